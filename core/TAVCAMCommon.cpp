@@ -92,8 +92,7 @@ std::pair<std::string, std::string> names()
 
 /// Runs `access` on the block under the semaphore. Writers open an existing block only;
 /// readers create it when needed.
-template <typename Access>
-bool withBlock(bool createWhenMissing, Access access)
+template <typename Access> bool withBlock(bool createWhenMissing, Access access)
 {
     const auto [blockName, semaphoreName] = names();
     std::lock_guard inProcess(channel().access);

@@ -35,8 +35,7 @@ TAVCoreFileIO::~TAVCoreFileIO()
 
 bool TAVCoreFileIO::OpenWrite(const std::string& path)
 {
-    return openWrite([&] { return gzopen(path.c_str(), "wb"); }, [&] { return std::fopen(path.c_str(), "wb"); },
-                     path);
+    return openWrite([&] { return gzopen(path.c_str(), "wb"); }, [&] { return std::fopen(path.c_str(), "wb"); }, path);
 }
 
 bool TAVCoreFileIO::OpenWriteDescriptor(int descriptor, const std::string& name)

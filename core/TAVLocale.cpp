@@ -13,9 +13,8 @@ struct LanguageEntry {
 
 // Searched in this order.
 constexpr LanguageEntry kLanguages[] = {
-    {1041, "Japanese"}, {1033, "English_United States"}, {1036, "French"}, {1031, "German"},
-    {1040, "Italian"},  {1034, "Spanish"},               {2052, "Chinese_China"},
-    {1028, "Chinese_Taiwan"},
+    {1041, "Japanese"}, {1033, "English_United States"}, {1036, "French"},         {1031, "German"}, {1040, "Italian"},
+    {1034, "Spanish"},  {2052, "Chinese_China"},         {1028, "Chinese_Taiwan"},
 };
 
 // Always one of the static names of the table, or "C".

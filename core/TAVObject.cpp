@@ -40,4 +40,4 @@ bool TAVObject::RemapPointer(TAVCoreObjectFile& /*file*/)
     return true;
 }
 
-void TAVObject::DumpIndent(int /*indentLevel*/, std::ostream& /*out*/) {}
+void TAVObject::DumpIndent(int /*indentLevel*/, std::ostream& /*out*/) { }

@@ -45,7 +45,7 @@ public:
     TAVObject() = default;
     /// A copy is a new object: it shares nothing with its source, its reference in a save is
     /// its own.
-    TAVObject(const TAVObject&) {}
+    TAVObject(const TAVObject&) { }
     TAVObject& operator=(const TAVObject&) { return *this; }
     virtual ~TAVObject();
 

@@ -6,8 +6,8 @@
 
 #include <GL/gl.h>
 
-TAVPresentableObject::TAVPresentableObject()
-    : aisIndex(TAVAISInfo::GetAISIndexCount()), aisIndex2(TAVAISInfo::GetAISIndexCount())
+TAVPresentableObject::TAVPresentableObject() :
+    aisIndex(TAVAISInfo::GetAISIndexCount()), aisIndex2(TAVAISInfo::GetAISIndexCount())
 {
 }
 
@@ -16,13 +16,9 @@ TAVPresentableObject::TAVPresentableObject(const std::uint32_t& color_) : TAVPre
     color = color_;
 }
 
-TAVPresentableObject::TAVPresentableObject(const TAVPresentableObject& other)
-    : TAVObject(other),
-      aisIndex(TAVAISInfo::GetAISIndexCount()),
-      aisIndex2(TAVAISInfo::GetAISIndexCount()),
-      isDisplay(other.isDisplay),
-      color(other.color),
-      dspProhibition(other.dspProhibition)
+TAVPresentableObject::TAVPresentableObject(const TAVPresentableObject& other) :
+    TAVObject(other), aisIndex(TAVAISInfo::GetAISIndexCount()), aisIndex2(TAVAISInfo::GetAISIndexCount()),
+    isDisplay(other.isDisplay), color(other.color), dspProhibition(other.dspProhibition)
 {
 }
 
@@ -60,10 +56,9 @@ int TAVPresentableObject::ObjectVersion() const
 bool TAVPresentableObject::SaveObjectDataPart(TAVCoreObjectFile& file)
 {
     TAVObject::SaveObjectDataPart(file);
-    return file.WriteInt(TAVObjectIds::kPresentableObject) &&
-           file.WriteInt(TAVObjectIds::kPresentableObjectVersion) && file.WriteInt(isDisplay ? 1 : 0) &&
-           file.WriteInt(static_cast<std::int32_t>(color)) && file.WriteInt(dspProhibition ? 1 : 0) &&
-           file.WriteInt(0);
+    return file.WriteInt(TAVObjectIds::kPresentableObject) && file.WriteInt(TAVObjectIds::kPresentableObjectVersion) &&
+           file.WriteInt(isDisplay ? 1 : 0) && file.WriteInt(static_cast<std::int32_t>(color)) &&
+           file.WriteInt(dspProhibition ? 1 : 0) && file.WriteInt(0);
 }
 
 bool TAVPresentableObject::LoadObjectDataPart(TAVCoreObjectFile& file)
@@ -99,14 +94,14 @@ int TAVPresentableObject::GetAISIndex() const
     return aisIndex;
 }
 
-void TAVPresentableObject::SetAISIndex(int /*index*/) {}
+void TAVPresentableObject::SetAISIndex(int /*index*/) { }
 
 int TAVPresentableObject::GetAISIndex2() const
 {
     return aisIndex2;
 }
 
-void TAVPresentableObject::SetAISIndex2(int /*index*/) {}
+void TAVPresentableObject::SetAISIndex2(int /*index*/) { }
 
 bool TAVPresentableObject::IsDisplay()
 {

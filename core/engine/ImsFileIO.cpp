@@ -9,8 +9,14 @@
 
 namespace {
 
-std::uint32_t swap32(std::uint32_t v) { return __builtin_bswap32(v); }
-std::uint64_t swap64(std::uint64_t v) { return __builtin_bswap64(v); }
+std::uint32_t swap32(std::uint32_t v)
+{
+    return __builtin_bswap32(v);
+}
+std::uint64_t swap64(std::uint64_t v)
+{
+    return __builtin_bswap64(v);
+}
 
 std::uint32_t loadU32(const unsigned char* p, bool swap)
 {
@@ -71,16 +77,16 @@ bool ImsFileIO::ReadRecordType(std::int64_t offset, std::int32_t& type) const
 bool ImsFileIO::RecordHolds(std::int64_t offset, std::int64_t fieldsEnd) const
 {
     std::int32_t size = 0;
-    return offset > 0 && offset + fieldsEnd <= static_cast<std::int64_t>(m_data.size()) &&
-           ReadInt(offset + 12, size) && size >= fieldsEnd;
+    return offset > 0 && offset + fieldsEnd <= static_cast<std::int64_t>(m_data.size()) && ReadInt(offset + 12, size) &&
+           size >= fieldsEnd;
 }
 
 bool ImsFileIO::ReadTriangles(std::int64_t offset, std::int32_t& n, std::vector<double>& out) const
 {
     std::int32_t arr = 0;
     std::vector<std::int32_t> corners;
-    if (!RecordHolds(offset, kTriangleRecordSize) || !ReadInt(offset + 16, n) || !ReadInt(offset + 20, arr) ||
-        n < 1 || arr == 0 || !ReadIntArray(arr, corners) || static_cast<std::int64_t>(corners.size()) < n)
+    if (!RecordHolds(offset, kTriangleRecordSize) || !ReadInt(offset + 16, n) || !ReadInt(offset + 20, arr) || n < 1 ||
+        arr == 0 || !ReadIntArray(arr, corners) || static_cast<std::int64_t>(corners.size()) < n)
         return false;
     out.clear();
     out.reserve(9 * static_cast<std::size_t>(n));
@@ -93,8 +99,7 @@ bool ImsFileIO::ReadTriangles(std::int64_t offset, std::int32_t& n, std::vector<
     return true;
 }
 
-bool ImsFileIO::ReadDoubleArray(std::int64_t offset, std::int64_t minCount,
-                                std::vector<double>& out) const
+bool ImsFileIO::ReadDoubleArray(std::int64_t offset, std::int64_t minCount, std::vector<double>& out) const
 {
     std::int32_t count = 0;
     if (offset <= 0 || !ReadInt(offset + 4, count) || count < 0 || count < minCount)
@@ -189,8 +194,7 @@ void ImsFileIO::Close()
     m_bSwap = false;
 }
 
-template <class F>
-void ImsFileIO::ForEachEntity(F&& f) const
+template <class F> void ImsFileIO::ForEachEntity(F&& f) const
 {
     for (const auto& bucket : m_table)
         for (const Entry& e : bucket)
@@ -326,8 +330,8 @@ const double* ImsFileIO::GetPolyline(int i, int& n, int& kind)
         std::int32_t cnt = 0;
         std::int32_t k = 0;
         std::int32_t arr = 0;
-        if (!RecordHolds(e.offset, kPolylineRecordSize) || !ReadInt(e.offset + 16, cnt) ||
-            !ReadInt(e.offset + 20, k) || !ReadInt(e.offset + 32, arr))
+        if (!RecordHolds(e.offset, kPolylineRecordSize) || !ReadInt(e.offset + 16, cnt) || !ReadInt(e.offset + 20, k) ||
+            !ReadInt(e.offset + 32, arr))
             return;
         n = cnt;
         kind = k;

@@ -21,11 +21,11 @@ public:
     /// Releases the file and the entity table.
     void Close();
 
-    virtual void OnBeginLoops() {}
-    virtual void OnEndLoop() {}
-    virtual void OnBeginLoop() {}
+    virtual void OnBeginLoops() { }
+    virtual void OnEndLoop() { }
+    virtual void OnBeginLoop() { }
     /// A trim curve's two double arrays.
-    virtual void OnCurve(const std::vector<double>&, const std::vector<double>&) {}
+    virtual void OnCurve(const std::vector<double>&, const std::vector<double>&) { }
     /// A patch with its corners (pointCount = 3n points, 9n doubles).
     virtual void OnPatch(const std::vector<double>& points, int pointCount);
     virtual int GetPatchCount() const { return m_nPatchCount; }
@@ -67,8 +67,7 @@ private:
     /// arrays; false when any of them cannot be read.
     bool ReadTriangles(std::int64_t offset, std::int32_t& n, std::vector<double>& out) const;
     void ReadSurface(std::int64_t offset);
-    template <class F>
-    void ForEachEntity(F&& f) const;
+    template <class F> void ForEachEntity(F&& f) const;
 
     int m_nPatchCount = 0;
     int m_nTrimmedSurfaceCount = 0;

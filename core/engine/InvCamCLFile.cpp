@@ -32,10 +32,22 @@ bool InvCamCLFile::WritePoint(int index, const IofPoint3d& p)
     return orThrow(m_pClFile && m_pClFile->WritePoint(index, p));
 }
 
-bool InvCamCLFile::WriteMode400(int code) { return orThrow(m_pClFile && m_pClFile->WriteMode400(code)); }
-bool InvCamCLFile::WriteMode450(int code) { return orThrow(m_pClFile && m_pClFile->WriteMode450(code)); }
-bool InvCamCLFile::WriteMode500(int code) { return orThrow(m_pClFile && m_pClFile->WriteMode500(code)); }
-bool InvCamCLFile::WriteMode550(int code) { return orThrow(m_pClFile && m_pClFile->WriteMode550(code)); }
+bool InvCamCLFile::WriteMode400(int code)
+{
+    return orThrow(m_pClFile && m_pClFile->WriteMode400(code));
+}
+bool InvCamCLFile::WriteMode450(int code)
+{
+    return orThrow(m_pClFile && m_pClFile->WriteMode450(code));
+}
+bool InvCamCLFile::WriteMode500(int code)
+{
+    return orThrow(m_pClFile && m_pClFile->WriteMode500(code));
+}
+bool InvCamCLFile::WriteMode550(int code)
+{
+    return orThrow(m_pClFile && m_pClFile->WriteMode550(code));
+}
 
 bool InvCamCLFile::WriteValue600(int index, double value)
 {

@@ -10,7 +10,7 @@ class IofClFile;
 class InvCamCLFile {
 public:
     /// `clFile` is not owned.
-    explicit InvCamCLFile(IofClFile* clFile) : m_pClFile(clFile) {}
+    explicit InvCamCLFile(IofClFile* clFile) : m_pClFile(clFile) { }
     virtual ~InvCamCLFile() = default;
 
     bool WriteMove(int kind, const IofPoint3d& p);

@@ -4,7 +4,7 @@
 
 class InvCamException {
 public:
-    explicit InvCamException(int code) : m_code(code) {}
+    explicit InvCamException(int code) : m_code(code) { }
     virtual ~InvCamException() = default;
     [[nodiscard]] int GetCode() const { return m_code; }
 
@@ -16,17 +16,14 @@ private:
 class InvCamExceptionCLFile : public InvCamException {
 public:
     static constexpr int kCode = 4;
-    InvCamExceptionCLFile() : InvCamException(kCode) {}
+    InvCamExceptionCLFile() : InvCamException(kCode) { }
 };
 
 /// The pocket-path pipeline failed for a cut zone (code 200).
 class InvCamExceptionCalcCL : public InvCamException {
 public:
     static constexpr int kCode = 200;
-    InvCamExceptionCalcCL(int zone, double height)
-        : InvCamException(kCode), m_zone(zone), m_height(height)
-    {
-    }
+    InvCamExceptionCalcCL(int zone, double height) : InvCamException(kCode), m_zone(zone), m_height(height) { }
     [[nodiscard]] int GetZone() const { return m_zone; }
     [[nodiscard]] double GetHeight() const { return m_height; }
 

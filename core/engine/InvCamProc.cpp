@@ -80,8 +80,8 @@ void InvCamProc::SetClFileName(const std::string& name)
 bool InvCamProc::Initialize()
 {
     {
-        const IofConfigFile config = m_configPath.empty() ? IofConfigFile("Config.iof")
-                                                          : IofConfigFile::FromPath(m_configPath);
+        const IofConfigFile config =
+            m_configPath.empty() ? IofConfigFile("Config.iof") : IofConfigFile::FromPath(m_configPath);
         if (config.GetInt("cache_size", m_nCacheSize))
             m_nCacheSize = std::clamp(m_nCacheSize, 100, 2000);
         if (config.GetInt("Zmap_type", m_nZmapType) && m_nZmapType != 0 && m_nZmapType != 1)
@@ -131,8 +131,7 @@ bool InvCamProc::CreateMeshModel()
     m_pMesh = nullptr;
     if (!m_pInvOffset)
         return false;
-    m_pMesh = m_pInvOffset->CreateIofMesh(&m_nBlockX, &m_nBlockY, m_pagingFileName.c_str(),
-                                          m_nCacheSize, true);
+    m_pMesh = m_pInvOffset->CreateIofMesh(&m_nBlockX, &m_nBlockY, m_pagingFileName.c_str(), m_nCacheSize, true);
     if (!m_pMesh)
         return false;
     for (int y = 0; y < m_nBlockY; ++y)
@@ -162,13 +161,20 @@ int InvCamProc::EndCalc(bool ok)
 const char* InvCamProc::GetResultMessage(int code)
 {
     switch (code) {
-    case kCalcClFailed: return "Warning!! Failed to Create CL Data!!\n";
-    case kNoClData: return "Warning!! No CL Data!!\n";
-    case kClWriteFailed: return "Error!! Failed to Write CL File!!\n";
-    case kContourFailed: return "Error!! Failed to Create Contour!!\n";
-    case kMeshFailed: return "Error!! Failed to Create Mesh Model!!\n";
-    case kMillingAreaFailed: return "Error!! Failed to Create Milling Area!!\n";
-    default: return "Another Error!!\n";
+    case kCalcClFailed:
+        return "Warning!! Failed to Create CL Data!!\n";
+    case kNoClData:
+        return "Warning!! No CL Data!!\n";
+    case kClWriteFailed:
+        return "Error!! Failed to Write CL File!!\n";
+    case kContourFailed:
+        return "Error!! Failed to Create Contour!!\n";
+    case kMeshFailed:
+        return "Error!! Failed to Create Mesh Model!!\n";
+    case kMillingAreaFailed:
+        return "Error!! Failed to Create Milling Area!!\n";
+    default:
+        return "Another Error!!\n";
     }
 }
 
@@ -191,9 +197,7 @@ void InvCamProc::WriteLog(const char* text)
 void InvCamProc::SetStepProgress(int percent)
 {
     if (m_bStepProgress)
-        WriteProgress(
-            m_progressLower +
-            static_cast<int>(percent / 100.0 * (m_progressUpper - m_progressLower)));
+        WriteProgress(m_progressLower + static_cast<int>(percent / 100.0 * (m_progressUpper - m_progressLower)));
 }
 
 void InvCamProc::SetRangeProgress(int start, int end, int value)
@@ -231,7 +235,10 @@ void InvCamProc::SetWorkProgress(int from, int to, double done, double total)
 
 InvCamZLScRoughing::InvCamZLScRoughing() = default;
 
-InvCamZLScRoughing::~InvCamZLScRoughing() { FreeLevelContours(); }
+InvCamZLScRoughing::~InvCamZLScRoughing()
+{
+    FreeLevelContours();
+}
 
 void InvCamZLScRoughing::SetStrategyFiles(const std::string& linkFile, const std::string& modelFile,
                                           const std::string& clFile)
@@ -277,11 +284,9 @@ bool InvCamZLScRoughing::MainProc(bool first, bool last)
 {
     const bool ok = DoCalc(first, last);
     m_procLog << "### InvCamZLScRoughing::MainProc(bool,bool) [" << m_nCurrentArea
-              << (ok ? "] End (DoCalc ResultCode = " : "] Terminated! (DoCalc ResultCode = ")
-              << m_nResultCode << ")\n";
+              << (ok ? "] End (DoCalc ResultCode = " : "] Terminated! (DoCalc ResultCode = ") << m_nResultCode << ")\n";
     return ok;
 }
-
 
 int InvCamZLScRoughing::TargetShapeKind() const
 {
@@ -302,21 +307,19 @@ int InvCamZLScRoughing::TargetShapeKind() const
 bool InvCamZLScRoughing::SetTargetShape()
 {
     m_procLog << "### InvCamZLScRoughing::SetTargetShape [" << m_nCurrentArea << "] Start \n";
-    if (!m_pInvOffset ||
-        m_pInvOffset->SetTargetShape(m_targetShapeName.c_str(), TargetShapeKind()) != 0) {
+    if (!m_pInvOffset || m_pInvOffset->SetTargetShape(m_targetShapeName.c_str(), TargetShapeKind()) != 0) {
         m_procLog << "### InvCamProc::SetTargetShape [" << m_nCurrentArea << "] Fail !!!\n";
         return false;
     }
     double zEnd = 0;
-    if (m_pParam && m_pParam->GetDouble("CAM_Z_END", m_nCurrentArea, zEnd) &&
-        m_pInvOffset->m_pTarget && zEnd < m_pInvOffset->m_pTarget->m_box[2])
+    if (m_pParam && m_pParam->GetDouble("CAM_Z_END", m_nCurrentArea, zEnd) && m_pInvOffset->m_pTarget &&
+        zEnd < m_pInvOffset->m_pTarget->m_box[2])
         m_pInvOffset->m_pTarget->m_box[2] = zEnd;
     m_procLog << "### InvCamProc::SetTargetShape [" << m_nCurrentArea << "] End \n";
     return true;
 }
 
-bool InvCamZLScRoughing::ComputeZLevels(double top, double bottom, double pitch,
-                                        std::vector<double>& levels)
+bool InvCamZLScRoughing::ComputeZLevels(double top, double bottom, double pitch, std::vector<double>& levels)
 {
     levels.clear();
     if (top <= bottom) {
@@ -393,14 +396,12 @@ bool InvCamZLScRoughing::SetCondition()
         m_pathTol = 1e-6;
 
     // The per-area values the strategies write for every area; a missing one fails the area.
-    static const char* const kAreaKeys[] = {
-        "CAM_Z_START",          "CAM_Z_END",            "CAM_WORKAREA_MINX",
-        "CAM_WORKAREA_MINY",    "CAM_WORKAREA_MAXX",    "CAM_WORKAREA_MAXY"};
+    static const char* const kAreaKeys[] = {"CAM_Z_START",       "CAM_Z_END",         "CAM_WORKAREA_MINX",
+                                            "CAM_WORKAREA_MINY", "CAM_WORKAREA_MAXX", "CAM_WORKAREA_MAXY"};
     for (const char* key : kAreaKeys) {
         double v = 0;
         if (!p.GetDouble(key, m_nCurrentArea, v)) {
-            m_procLog << "### InvCamZLScRoughing::SetCondition : no " << key << " for area "
-                      << m_nCurrentArea << "\n";
+            m_procLog << "### InvCamZLScRoughing::SetCondition : no " << key << " for area " << m_nCurrentArea << "\n";
             m_nResultCode = -1;
             return false;
         }
@@ -411,8 +412,7 @@ bool InvCamZLScRoughing::SetCondition()
     p.GetDouble("CAM_Z_END", m_nCurrentArea, zEnd);
     m_zPitch = gd("CUT_Z_PITCH");
     if (!ComputeZLevels(zStart + m_toolRadi, zEnd + m_toolRadi, m_zPitch, m_zLevels)) {
-        m_procLog << "### InvCamZLScRoughing::SetCondition : bad CUT_Z_PITCH = " << m_zPitch
-                  << "\n";
+        m_procLog << "### InvCamZLScRoughing::SetCondition : bad CUT_Z_PITCH = " << m_zPitch << "\n";
         m_nResultCode = -1;
         return false;
     }
@@ -491,7 +491,7 @@ bool InvCamZLScRoughing::GetMillingAreaFromIMS()
         return false;
     ImsFileIO ims;
     if (ims.Open(m_areaFileName.c_str(), 1) != 0)
-        return true;  // the boundaries stay as they are
+        return true; // the boundaries stay as they are
     ims.Scan();
     int flag = 0;
     if (m_pParam)
@@ -563,8 +563,7 @@ bool InvCamRunRoughing(InvCamZLScRoughing& engine)
     bool first = true;
     bool fatal = false;
     for (int i = 0; i < n; ++i) {
-        TAVCAMCommon::SetProgressMinMax(static_cast<int>(5 + i * 85.0 / n),
-                                        static_cast<int>(5 + (i + 1) * 85.0 / n));
+        TAVCAMCommon::SetProgressMinMax(static_cast<int>(5 + i * 85.0 / n), static_cast<int>(5 + (i + 1) * 85.0 / n));
         TAVCAMCommon::WriteProgressRatio(TAVCAMCommon::GetProgressMin());
         engine.SetMillingArea(i);
         engine.m_nResultCode = 0;

@@ -91,8 +91,8 @@ public:
     std::unique_ptr<IofLogFile> m_pLog;
     std::unique_ptr<InvCamParameter> m_pParam;
     int m_nResultCode = 0;
-    InvOffset* m_pInvOffset = nullptr;  // owned unless taken over by the caller
-    IofMeshModel* m_pMesh = nullptr;    // owned
+    InvOffset* m_pInvOffset = nullptr; // owned unless taken over by the caller
+    IofMeshModel* m_pMesh = nullptr;   // owned
     std::string m_pagingFileName;
     int m_nCacheSize = 500;
     int m_nZmapType = 1;
@@ -110,7 +110,7 @@ protected:
     /// Hands one value of the engine's window to the progress block.
     virtual void WriteProgress(int ratio) { (void)IofWriteProgressRatio(ratio); }
 
-    LogFile m_procLog;  // the calculation log of the run
+    LogFile m_procLog; // the calculation log of the run
 
 private:
     std::string m_configPath;
@@ -242,7 +242,7 @@ public:
         int level = 0;
         std::unique_ptr<contour::ZoneRegionSet> regions;
     };
-    std::vector<LevelZones> m_zones;  // owns the regions the zones point at
+    std::vector<LevelZones> m_zones; // owns the regions the zones point at
     std::unique_ptr<InvCutZoneTree> m_pZoneTree;
     std::unique_ptr<InvContourMap> m_pContourMap;
     /// Zones inserted into the tree.

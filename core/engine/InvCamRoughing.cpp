@@ -60,7 +60,7 @@ std::unique_ptr<contour::ElemList> LoopOf(const IofHoPolyline& poly, double z, i
 
 void InvCamZLScRoughing::FreeLevelContours()
 {
-    m_pContourMap.reset();  // it refers to the contours
+    m_pContourMap.reset(); // it refers to the contours
     for (auto* list : m_levelContours) {
         if (!list)
             continue;
@@ -170,8 +170,7 @@ bool InvCamZLScRoughing::CreateContour()
                             whole[static_cast<std::size_t>(i)].push_back(new IofHoPolyline(c));
                             continue;
                         }
-                        double box[5] = {block->box[0], block->box[1], block->box[2], block->box[3],
-                                         block->box[4]};
+                        double box[5] = {block->box[0], block->box[1], block->box[2], block->box[3], block->box[4]};
                         auto* piece = new IofHoPolyline(c);
                         ContPieceInfo* info = CreateContInfo(m_nBlockX, m_nBlockY, bx, by, box, piece);
                         if (info)
@@ -308,19 +307,22 @@ void InvCamZLScRoughing::SplitCrossedContours()
             std::vector<IofContourLoop> loops = IofSplitAtSelfCrossings(pts);
             if (loops.size() < 2)
                 continue;
-            const auto main = std::max_element(loops.begin(), loops.end(), [](const IofContourLoop& a, const IofContourLoop& b) {
-                return std::fabs(a.area) < std::fabs(b.area);
-            });
+            const auto main =
+                std::max_element(loops.begin(), loops.end(), [](const IofContourLoop& a, const IofContourLoop& b) {
+                    return std::fabs(a.area) < std::fabs(b.area);
+                });
             const double z = poly->GetZ();
             for (const IofContourLoop& loop : loops) {
                 if (&loop == &*main || !keepsSplitLoop(*main, loop))
                     continue;
                 auto* extra = new IofHoPolyline(z, static_cast<int>(loop.points.size()));
-                extra->SetPoints(loop.points.data(), static_cast<int>(loop.points.size()), static_cast<int>(loop.points.size()));
+                extra->SetPoints(loop.points.data(), static_cast<int>(loop.points.size()),
+                                 static_cast<int>(loop.points.size()));
                 extra->SetBox();
                 it = list->insert(std::next(it), extra);
             }
-            poly->SetPoints(main->points.data(), static_cast<int>(main->points.size()), static_cast<int>(main->points.size()));
+            poly->SetPoints(main->points.data(), static_cast<int>(main->points.size()),
+                            static_cast<int>(main->points.size()));
             poly->SetBox();
         }
     }
@@ -458,7 +460,8 @@ bool InvCamZLScRoughing::CreateCutZone()
         SetWorkProgress(70, 90, i, n);
         const double z = m_levelHeights[static_cast<std::size_t>(i)];
         auto loops = contour::NewElemListSet(4);
-        const auto* contours = i < static_cast<int>(m_levelContours.size()) ? m_levelContours[static_cast<std::size_t>(i)] : nullptr;
+        const auto* contours =
+            i < static_cast<int>(m_levelContours.size()) ? m_levelContours[static_cast<std::size_t>(i)] : nullptr;
         if (contours && !contours->empty()) {
             aboveEmpty = false;
             for (const IofHoPolyline* poly : *contours) {
@@ -612,8 +615,8 @@ int InvCamZLScRoughing::CreateCLData_CutZone(InvCutZoneTree& node, bool notFirst
     const double z = node.m_pZone->m_z;
     const int number = node.m_pZone->m_nNumber;
     const contour::ZonePolygon& outer = *zone.outerPolygon;
-    const IofPoint3d first = outer.pointCount > 0 ? IofPoint3d{outer.points[0].x, outer.points[0].y, z}
-                                                   : IofPoint3d{0, 0, z};
+    const IofPoint3d first =
+        outer.pointCount > 0 ? IofPoint3d{outer.points[0].x, outer.points[0].y, z} : IofPoint3d{0, 0, z};
     if (outer.zoneClass == 2) {
         if (m_nSlantFlag == 0)
             return 0;
@@ -658,8 +661,7 @@ int InvCamZLScRoughing::CreateCLData_CutZone(InvCutZoneTree& node, bool notFirst
 
     auto pair = contour::NewPathPntListPair(100);
     if (contour::CreateZonePocketPath(prm, zone, *pair) != 0) {
-        m_procLog << "### InvCamZLScRoughing::CreateCLData_CutZone : zone " << number << " (Z = " << z
-                  << ") failed\n";
+        m_procLog << "### InvCamZLScRoughing::CreateCLData_CutZone : zone " << number << " (Z = " << z << ") failed\n";
         DumpCutZone(node, prm);
         throw InvCamExceptionCalcCL(number, z);
     }
@@ -741,21 +743,48 @@ int InvCamZLScRoughing::CreateCLData_CutZone(InvCutZoneTree& node, bool notFirst
                 }
             };
             switch (c) {
-            case 0: cutMode(m_planeFeed); break;
-            case 1: cutMode(m_xyFeed); break;
-            case 4: cutMode(m_conFeed); break;
-            case 100: cutMode(m_contFeed); break;
-            case 2: case 102: case 40: case 140: lift = kLiftDue; break;
-            case 3: case 103: case 41: case 141: escXy = true; lift = kLiftDue; break;
-            case 50: escXy = true; break;
-            case 10: if (m_bAppXy) xyApp = kStarted; break;
-            case 30: break;
+            case 0:
+                cutMode(m_planeFeed);
+                break;
+            case 1:
+                cutMode(m_xyFeed);
+                break;
+            case 4:
+                cutMode(m_conFeed);
+                break;
+            case 100:
+                cutMode(m_contFeed);
+                break;
+            case 2:
+            case 102:
+            case 40:
+            case 140:
+                lift = kLiftDue;
+                break;
+            case 3:
+            case 103:
+            case 41:
+            case 141:
+                escXy = true;
+                lift = kLiftDue;
+                break;
+            case 50:
+                escXy = true;
+                break;
+            case 10:
+                if (m_bAppXy)
+                    xyApp = kStarted;
+                break;
+            case 30:
+                break;
             case 131:
                 feed = m_xyFeed;
                 cl.WriteMode550(550);
                 cl.WriteFeed(0, feed);
                 break;
-            default: feed = m_xyFeed; break;
+            default:
+                feed = m_xyFeed;
+                break;
             }
             prev = c;
         }

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <string>
 
-InvOffset::InvOffset(int zmapType) : m_nZmapType(zmapType) {}
+InvOffset::InvOffset(int zmapType) : m_nZmapType(zmapType) { }
 
 InvOffset::~InvOffset()
 {
@@ -40,8 +40,8 @@ int InvOffset::SetTargetShape(const char* path, int kind)
     return 0;
 }
 
-int InvOffset::SetTool(int toolKind, double diameter, double cornerRadius, int taperKind,
-                       double taperAngle, double taperValue)
+int InvOffset::SetTool(int toolKind, double diameter, double cornerRadius, int taperKind, double taperAngle,
+                       double taperValue)
 {
     if (diameter < 0.05) {
         m_log << "### InvOffset::SetTool : too small ToolDiameter.\n";
@@ -83,9 +83,8 @@ int InvOffset::SetTool(int toolKind, double diameter, double cornerRadius, int t
             return -5;
         }
         // An angle taken as 0 makes the length infinite and fails below.
-        length = a > 0.0 ? r * (1 - std::sin(a)) +
-                               (top / 2 - diameter / 2 + r * (1 - std::cos(a))) / std::tan(a)
-                         : HUGE_VAL;
+        length =
+            a > 0.0 ? r * (1 - std::sin(a)) + (top / 2 - diameter / 2 + r * (1 - std::cos(a))) / std::tan(a) : HUGE_VAL;
     }
     if (!(length >= 0.1 && length <= 500)) {
         m_log << "### InvOffset::SetTool : bad ToolTaperLen\n";
@@ -96,8 +95,8 @@ int InvOffset::SetTool(int toolKind, double diameter, double cornerRadius, int t
     return 0;
 }
 
-IofMeshModel* InvOffset::CreateIofMesh(int* blockCountX, int* blockCountY, const char* pagingPath,
-                                       int cacheMegabytes, bool margin)
+IofMeshModel* InvOffset::CreateIofMesh(int* blockCountX, int* blockCountY, const char* pagingPath, int cacheMegabytes,
+                                       bool margin)
 {
     if (!m_pTarget) {
         m_log << "### InvOffset::CreateIofMesh : TargetShape not setted\n";
@@ -143,19 +142,17 @@ IofMeshModel* InvOffset::CreateIofMesh(int* blockCountX, int* blockCountY, const
     m_pContact->m_dFloorZ = m_pTarget->m_box[2];
     // Every block's figure is filed into it before the block's mesh is built.
     m_pContact->m_nThreads = m_pZmap->m_nThreads;
-    if (m_pContact->SetTool(m_dDiameter, m_dCornerRadius, stock2, m_dTaperAngle > 0.0 ? 2 : 0,
-                            m_dTaperAngle, m_dTaperLength) != 0) {
+    if (m_pContact->SetTool(m_dDiameter, m_dCornerRadius, stock2, m_dTaperAngle > 0.0 ? 2 : 0, m_dTaperAngle,
+                            m_dTaperLength) != 0) {
         m_log << "### InvOffset::CreateIofMesh : status = -3\n";
         return nullptr;
     }
 
-    const long long cache =
-        std::max(0LL, static_cast<long long>(cacheMegabytes) - m_pTarget->MemorySize() / 1000000);
+    const long long cache = std::max(0LL, static_cast<long long>(cacheMegabytes) - m_pTarget->MemorySize() / 1000000);
     auto* model = new IofMeshModel(pagingPath, static_cast<int>(cache));
     model->CopyReferences(*this);
     if (model->Initialize(m_nBlockX, m_nBlockY, m_nSegment, m_nDetailLevel, m_pZmap, m_pContact,
-                          m_pPolygon->m_nToolKind, m_pPolygon->m_dDiameter,
-                          m_pPolygon->m_dCornerRad) != 0) {
+                          m_pPolygon->m_nToolKind, m_pPolygon->m_dDiameter, m_pPolygon->m_dCornerRad) != 0) {
         m_log << "### InvOffset::CreateIofMesh : status = -4\n";
         delete model;
         return nullptr;
@@ -172,8 +169,7 @@ double InvOffset::GetCuspStep() const
 
 int InvOffset::InitializeBlock(bool margin)
 {
-    if (!m_pTarget || !m_pTarget->m_pMeshList || m_pTarget->m_pMeshList->count == 0 ||
-        m_pTarget->m_nFaceCount == 0) {
+    if (!m_pTarget || !m_pTarget->m_pMeshList || m_pTarget->m_pMeshList->count == 0 || m_pTarget->m_nFaceCount == 0) {
         m_log << "### InvOffset::InitializeBlock : bad TargetShape\n";
         return -1;
     }
@@ -279,10 +275,10 @@ int blocksAlong(double extent, int size)
 
 int InvOffset::CalcBlockSize(double a, double b, int n)
 {
-    static const int kCandidates[][2] = {
-        {2000, 2000}, {2050, 1950}, {1950, 2050}, {2100, 1900}, {1900, 2100}, {2150, 1850},
-        {1850, 2150}, {2200, 1800}, {1800, 2200}, {2300, 1700}, {1700, 2300}, {2400, 1650},
-        {1650, 2400}, {2600, 1500}, {1500, 2600}, {2800, 1400}, {1400, 2800}};
+    static const int kCandidates[][2] = {{2000, 2000}, {2050, 1950}, {1950, 2050}, {2100, 1900}, {1900, 2100},
+                                         {2150, 1850}, {1850, 2150}, {2200, 1800}, {1800, 2200}, {2300, 1700},
+                                         {1700, 2300}, {2400, 1650}, {1650, 2400}, {2600, 1500}, {1500, 2600},
+                                         {2800, 1400}, {1400, 2800}};
     bool found = false;
     int ci = 0;
     int cj = 0;
@@ -370,7 +366,8 @@ void InvOffset::LogConditionInfo()
         return;
     const LogFile info(m_pInfoLog);
     const std::string type = m_nToolKind == BALL ? "BALL" : (m_nToolKind == FLAT ? "FLAT" : "RADIUS");
-    info << "\n" << "     --- Condition Infomation ---\n";
+    info << "\n"
+         << "     --- Condition Infomation ---\n";
     info << "          Tool Type     = " << type << "\n";
     info << "               Diameter = " << m_dDiameter << "\n";
     info << "               Radius   = " << m_dCornerRadius << "\n";
@@ -387,15 +384,24 @@ void InvOffset::LogZmapInfo()
     if (!m_pInfoLog || !m_pInfoLog->IsOpen())
         return;
     const LogFile info(m_pInfoLog);
-    info << "\n" << "     --- Zmap Infomation ---\n";
+    info << "\n"
+         << "     --- Zmap Infomation ---\n";
     info << "          Zmap type      = " << m_nZmapType;
-    info << "\n" << "          Origin         = " << IofPoint3d{m_origin[0], m_origin[1], m_origin[2]};
-    info << "\n" << "          Block count(X) = " << m_nBlockX;
-    info << "\n" << "                count(Y) = " << m_nBlockY;
-    info << "\n" << "          Pitch          = " << m_dPitch;
-    info << "\n" << "          Dot   count(X) = " << m_nDotX;
-    info << "\n" << "                count(Y) = " << m_nDotY;
-    info << "\n" << "          Segment count  = " << m_nSegment;
-    info << "\n" << "          Ditail level   = " << m_nDetailLevel << "\n";
+    info << "\n"
+         << "          Origin         = " << IofPoint3d{m_origin[0], m_origin[1], m_origin[2]};
+    info << "\n"
+         << "          Block count(X) = " << m_nBlockX;
+    info << "\n"
+         << "                count(Y) = " << m_nBlockY;
+    info << "\n"
+         << "          Pitch          = " << m_dPitch;
+    info << "\n"
+         << "          Dot   count(X) = " << m_nDotX;
+    info << "\n"
+         << "                count(Y) = " << m_nDotY;
+    info << "\n"
+         << "          Segment count  = " << m_nSegment;
+    info << "\n"
+         << "          Ditail level   = " << m_nDetailLevel << "\n";
     info.Flush();
 }

@@ -27,12 +27,12 @@ public:
     int SetTargetShape(const char* path, int kind);
     /// Taper kind 0: none; 1: `taperValue` is the diameter at the top of the taper; other
     /// positive kinds: the taper length. 0 or -1..-6.
-    int SetTool(int toolKind, double diameter, double cornerRadius, int taperKind,
-                double taperAngle, double taperValue);
+    int SetTool(int toolKind, double diameter, double cornerRadius, int taperKind, double taperAngle,
+                double taperValue);
     /// Builds the polygon, the Z-map and the contact object and returns a new mesh model owned
     /// by the caller (deleted before this object), or null.
-    IofMeshModel* CreateIofMesh(int* blockCountX, int* blockCountY, const char* pagingPath,
-                                int cacheMegabytes, bool margin);
+    IofMeshModel* CreateIofMesh(int* blockCountX, int* blockCountY, const char* pagingPath, int cacheMegabytes,
+                                bool margin);
     /// Makes block (ix, iy) of `model` exist: activated when built before, built otherwise.
     /// 0 or -1..-3.
     int SetBlockMesh(int ix, int iy, IofMeshModel* model, int borderDetail, int cellFaces);

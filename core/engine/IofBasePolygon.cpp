@@ -10,7 +10,7 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 }
 
-IofBasePolygon::IofBasePolygon(int zmapType) : m_nZmapType(zmapType) {}
+IofBasePolygon::IofBasePolygon(int zmapType) : m_nZmapType(zmapType) { }
 
 IofBasePolygon::~IofBasePolygon() = default;
 
@@ -22,8 +22,7 @@ int IofBasePolygon::SegmentCount(double q, double sweep, double chord)
     return 1 + static_cast<int>(std::trunc(sweep / (2.0 * h)));
 }
 
-int IofBasePolygon::Create(double diameter, double cornerRadius, double taperAngle,
-                           double taperLength, double stock)
+int IofBasePolygon::Create(double diameter, double cornerRadius, double taperAngle, double taperLength, double stock)
 {
     if (diameter > 300) {
         m_log << "### IofBasePolygon::Create : too large ToolDiameter\n";

@@ -71,8 +71,7 @@ void IofCalcCl::SetLinkFile(IofLinkFile* linkFile)
     m_pLink = linkFile;
 }
 
-template <class Apply>
-int IofCalcCl::ReadItems(const char* startWord, const char* caller, Apply apply)
+template <class Apply> int IofCalcCl::ReadItems(const char* startWord, const char* caller, Apply apply)
 {
     std::vector<std::string> tokens;
     while (true) {
@@ -443,8 +442,8 @@ int IofCalcCl::SetOptimaizeParam()
         }
         // HOLD_CHUCK<n>_<field>, n 1..4.
         const std::string& key = it.key;
-        if (key.size() > 12 && key.compare(0, 10, "HOLD_CHUCK") == 0 && key[10] >= '1' &&
-            key[10] <= '4' && key[11] == '_') {
+        if (key.size() > 12 && key.compare(0, 10, "HOLD_CHUCK") == 0 && key[10] >= '1' && key[10] <= '4' &&
+            key[11] == '_') {
             IofClFile::Chuck& c = m_chucks[key[10] - '1'];
             const std::string field = key.substr(12);
             if (field == "TOP_DIAM")
@@ -473,9 +472,15 @@ int IofCalcCl::SetCommentParam()
     });
 }
 
-int IofCalcCl::SetOtherSection(const std::vector<std::string>&) { return 100; }
+int IofCalcCl::SetOtherSection(const std::vector<std::string>&)
+{
+    return 100;
+}
 
-int IofCalcCl::CheckCalcParam() { return 0; }
+int IofCalcCl::CheckCalcParam()
+{
+    return 0;
+}
 
 void IofCalcCl::WriteCondition()
 {

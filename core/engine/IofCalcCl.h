@@ -141,8 +141,7 @@ public:
 protected:
     /// Reads the items of the current section into `apply` (key, value) until its end.
     /// 0, or -1 with "### IofCalcCl::<caller> : LinkFile read error" logged.
-    template <class Apply>
-    int ReadItems(const char* startWord, const char* caller, Apply apply);
+    template <class Apply> int ReadItems(const char* startWord, const char* caller, Apply apply);
 
     IofClFile* m_pCl = nullptr;
     IofLinkFile* m_pLink = nullptr;

@@ -28,7 +28,10 @@ constexpr std::int32_t kRecError = 999;
 
 constexpr double kPi = 3.14159265358979323846;
 
-std::size_t padded(std::size_t n) { return (n + 3) / 4 * 4; }
+std::size_t padded(std::size_t n)
+{
+    return (n + 3) / 4 * 4;
+}
 
 void putPoint(platform::ByteWriter& w, const IofPoint3d& p)
 {
@@ -45,8 +48,7 @@ void putText(platform::ByteWriter& w, std::string_view text, std::size_t n)
 
 double distance(const IofPoint3d& a, const IofPoint3d& b)
 {
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
-                     (a.z - b.z) * (a.z - b.z));
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
 } // namespace
@@ -338,25 +340,46 @@ std::vector<std::uint8_t> oneInt(std::int32_t v)
 }
 } // namespace
 
-bool IofClFile::WriteVersion(int version) { return WriteSub(301, oneInt(version)); }
+bool IofClFile::WriteVersion(int version)
+{
+    return WriteSub(301, oneInt(version));
+}
 
 bool IofClFile::WritePathPosition(int flag)
 {
     return (flag == 0 || flag == 1) && WriteSub(302, oneInt(flag));
 }
 
-bool IofClFile::WriteCutMode(int value) { return WriteSub(8, oneInt(value)); }
-bool IofClFile::WriteInfoKey(int value) { return WriteSub(9, oneInt(value)); }
+bool IofClFile::WriteCutMode(int value)
+{
+    return WriteSub(8, oneInt(value));
+}
+bool IofClFile::WriteInfoKey(int value)
+{
+    return WriteSub(9, oneInt(value));
+}
 
 bool IofClFile::WriteMode(int code, int lo, int hi)
 {
     return code >= lo && code <= hi && WriteSub(code, {});
 }
 
-bool IofClFile::WriteMode400(int code) { return WriteMode(code, 400, 449); }
-bool IofClFile::WriteMode450(int code) { return WriteMode(code, 450, 499); }
-bool IofClFile::WriteMode500(int code) { return WriteMode(code, 500, 549); }
-bool IofClFile::WriteMode550(int code) { return WriteMode(code, 550, 599); }
+bool IofClFile::WriteMode400(int code)
+{
+    return WriteMode(code, 400, 449);
+}
+bool IofClFile::WriteMode450(int code)
+{
+    return WriteMode(code, 450, 499);
+}
+bool IofClFile::WriteMode500(int code)
+{
+    return WriteMode(code, 500, 549);
+}
+bool IofClFile::WriteMode550(int code)
+{
+    return WriteMode(code, 550, 599);
+}
 
 bool IofClFile::WriteValue600(int index, double value)
 {
@@ -368,7 +391,10 @@ bool IofClFile::WriteValue600(int index, double value)
     return WriteSub(600, w.data());
 }
 
-bool IofClFile::WriteCode610() { return WriteSub(610, {}); }
+bool IofClFile::WriteCode610()
+{
+    return WriteSub(610, {});
+}
 
 bool IofClFile::WriteTransform(const double matrix[4][4])
 {
@@ -380,8 +406,14 @@ bool IofClFile::WriteTransform(const double matrix[4][4])
     return WriteSub(704, w.data());
 }
 
-bool IofClFile::WriteDataEnd() { return WriteRecord(oneInt(kRecEnd)); }
-bool IofClFile::WriteCode910() { return WriteRecord(oneInt(kRec910)); }
+bool IofClFile::WriteDataEnd()
+{
+    return WriteRecord(oneInt(kRecEnd));
+}
+bool IofClFile::WriteCode910()
+{
+    return WriteRecord(oneInt(kRec910));
+}
 
 bool IofClFile::WriteError(int code, int value, std::string_view text)
 {
@@ -433,7 +465,10 @@ bool IofClFile::WriteSpindleComment(int s)
     return s < 1 ? Comment("F S=UNDEF") : Comment("F S=%d", s);
 }
 
-bool IofClFile::WriteFeedComment(double f) { return f >= 0 && Comment("F F=%.2f", f); }
+bool IofClFile::WriteFeedComment(double f)
+{
+    return f >= 0 && Comment("F F=%.2f", f);
+}
 
 bool IofClFile::WriteToolNumber(int t)
 {
@@ -482,7 +517,10 @@ bool IofClFile::WriteShank(double length, double diameter)
     return Comment("F SHANK-LENG=UNDEF,DIAM=UNDEF");
 }
 
-bool IofClFile::WriteToolLength(double l) { return Comment("F CTLENG=%.2fMM", l); }
+bool IofClFile::WriteToolLength(double l)
+{
+    return Comment("F CTLENG=%.2fMM", l);
+}
 
 bool IofClFile::WriteActualToolLength(double l)
 {
@@ -492,11 +530,9 @@ bool IofClFile::WriteActualToolLength(double l)
 bool IofClFile::WriteTaper(bool lower, double z, double angle, double diameter)
 {
     if (diameter <= m_lengthTol) {
-        return Comment("F TAPER-LOC-Z=UNDEF") && Comment("F TAPER-ANGLE=UNDEF") &&
-               Comment("F TAPER-DIAM=UNDEF");
+        return Comment("F TAPER-LOC-Z=UNDEF") && Comment("F TAPER-ANGLE=UNDEF") && Comment("F TAPER-DIAM=UNDEF");
     }
-    if (!Comment(lower ? "F TAPER-ORIGIN=LOWER" : "F TAPER-ORIGIN=UPPER") ||
-        !Comment("F TAPER-LOC-Z=%.3f", z))
+    if (!Comment(lower ? "F TAPER-ORIGIN=LOWER" : "F TAPER-ORIGIN=UPPER") || !Comment("F TAPER-LOC-Z=%.3f", z))
         return false;
     const double radians = angle * kPi / 180.0;
     if (radians < m_angleTol || radians > kPi / 2 - m_angleTol)
@@ -504,8 +540,7 @@ bool IofClFile::WriteTaper(bool lower, double z, double angle, double diameter)
     return Comment("F TAPER-ANGLE=%.1f", angle) && Comment("F TAPER-DIAM=%.4f", diameter);
 }
 
-bool IofClFile::WriteHolder(double topDiam, double botDiam, double height, double orgHeight,
-                            double usefulLeng)
+bool IofClFile::WriteHolder(double topDiam, double botDiam, double height, double orgHeight, double usefulLeng)
 {
     bool ok = topDiam > m_lengthTol ? Comment("F HOLDER=%.4f", topDiam) : Comment("F HOLDER=UNDEF");
     if (usefulLeng > m_lengthTol && topDiam > m_lengthTol)
@@ -547,8 +582,7 @@ bool IofClFile::WriteMaterial(std::string_view text)
 
 bool IofClFile::WriteToolName(std::string_view text)
 {
-    return text.empty() ? Comment("F TOOL=UNDEF")
-                        : Comment("F TOOL=%.*s", static_cast<int>(text.size()), text.data());
+    return text.empty() ? Comment("F TOOL=UNDEF") : Comment("F TOOL=%.*s", static_cast<int>(text.size()), text.data());
 }
 
 bool IofClFile::WriteLife(double l)
@@ -558,8 +592,7 @@ bool IofClFile::WriteLife(double l)
 
 bool IofClFile::WriteInitPos(const IofPoint3d& p, bool bottom)
 {
-    return Comment(bottom ? "F INIT-POS-BOTTOM=%.3f,%.3f,%.3f" : "F INIT-POS=%.3f,%.3f,%.3f", p.x,
-                   p.y, p.z);
+    return Comment(bottom ? "F INIT-POS-BOTTOM=%.3f,%.3f,%.3f" : "F INIT-POS=%.3f,%.3f,%.3f", p.x, p.y, p.z);
 }
 
 bool IofClFile::WriteClear(double z, bool bottom)
@@ -599,22 +632,29 @@ bool IofClFile::WriteArcRadii(bool clockwise)
     return Comment("T %s LARGE-R=UNDEF,SMALL-R=UNDEF", dir);
 }
 
-bool IofClFile::WriteCutLength(double l) { return Comment("T TOTAL CUT-LENGTH=%.0fMM", l); }
-bool IofClFile::WriteFeedLength(double l) { return Comment("T TOTAL FEED-LENGTH=%.0fMM", l); }
+bool IofClFile::WriteCutLength(double l)
+{
+    return Comment("T TOTAL CUT-LENGTH=%.0fMM", l);
+}
+bool IofClFile::WriteFeedLength(double l)
+{
+    return Comment("T TOTAL FEED-LENGTH=%.0fMM", l);
+}
 
 bool IofClFile::WriteHeights(bool bottom, double lowest, double highest)
 {
-    return Comment(bottom ? "T LOWEST-BOTTOM=%.3f,HIGHEST-BOTTOM=%.3f" : "T LOWEST=%.3f,HIGHEST=%.3f",
-                   lowest, highest);
+    return Comment(bottom ? "T LOWEST-BOTTOM=%.3f,HIGHEST-BOTTOM=%.3f" : "T LOWEST=%.3f,HIGHEST=%.3f", lowest, highest);
 }
 
 bool IofClFile::WriteTime(double minutes)
 {
     const long seconds = static_cast<long>(std::max(minutes, 0.0) * 60);
     char text[64];
-    std::snprintf(text, sizeof text, "%03ld:%02ld:%02ld", seconds / 3600, seconds % 3600 / 60,
-                  seconds % 60);
+    std::snprintf(text, sizeof text, "%03ld:%02ld:%02ld", seconds / 3600, seconds % 3600 / 60, seconds % 60);
     return Comment("T TIME=%sSEC", text);
 }
 
-bool IofClFile::WriteChange() { return Comment("T CHANGE=0"); }
+bool IofClFile::WriteChange()
+{
+    return Comment("T CHANGE=0");
+}

@@ -92,8 +92,7 @@ public:
     bool WriteToolLength(double l);
     bool WriteActualToolLength(double l);
     bool WriteTaper(bool lower, double z, double angle, double diameter);
-    bool WriteHolder(double topDiam, double botDiam, double height, double orgHeight,
-                     double usefulLeng);
+    bool WriteHolder(double topDiam, double botDiam, double height, double orgHeight, double usefulLeng);
     bool WriteChucks(int count, const Chuck* chucks);
     bool WriteMaterial(std::string_view text);
     bool WriteToolName(std::string_view text);

@@ -14,8 +14,8 @@ IofContactPoint::~IofContactPoint()
     ClearCells();
 }
 
-int IofContactPoint::SetTool(double diameter, double cornerRadius, double stock, int taperKind,
-                             double taperAngle, double taperValue)
+int IofContactPoint::SetTool(double diameter, double cornerRadius, double stock, int taperKind, double taperAngle,
+                             double taperValue)
 {
     if (diameter > 300) {
         m_log << "### IofContactPoint::SetTool : too large ToolDiameter\n";
@@ -78,8 +78,7 @@ int IofContactPoint::SetTool(double diameter, double cornerRadius, double stock,
                 return -5;
             }
             const double R = cornerRadius;
-            len = (m_dCosA / m_dSinA) * (taperValue / 2 - (diameter / 2 - R) - R * m_dCosA) + R -
-                  R * m_dSinA;
+            len = (m_dCosA / m_dSinA) * (taperValue / 2 - (diameter / 2 - R) - R * m_dCosA) + R - R * m_dSinA;
         }
         if (len < 0.1 || len > 500) {
             m_log << "### IofContactPoint::SetTool : bad ToolTaperLen\n";
@@ -205,8 +204,8 @@ const IofContactPoint::Cell* IofContactPoint::CellAt(double x, double y) const
     return &m_cells[c];
 }
 
-inline void IofContactPoint::CellRange(double xmin, double ymin, double xmax, double ymax, int& i0, int& j0,
-                                int& i1, int& j1) const
+inline void IofContactPoint::CellRange(double xmin, double ymin, double xmax, double ymax, int& i0, int& j0, int& i1,
+                                       int& j1) const
 {
     auto idx = [](double v, double origin, double size, int n) {
         return static_cast<int>(std::clamp(std::floor((v - origin) / size), 0.0, static_cast<double>(n - 1)));
@@ -297,13 +296,13 @@ void IofContactPoint::MakeCellLists(std::size_t c) const
 {
     static constexpr std::vector<CellEntry> Cell::*kLists[3] = {&Cell::faces, &Cell::edges, &Cell::vertices};
     static constexpr std::vector<CellBlock> Cell::*kBlocks[3] = {&Cell::faceBlocks, &Cell::edgeBlocks,
-                                                                  &Cell::vertexBlocks};
+                                                                 &Cell::vertexBlocks};
     Cell& cell = m_cells[c];
     for (int l = 0; l < 3; ++l) {
         const FilingList& filing = m_filing[l];
         const std::size_t at = filing.cellOffsets[c];
-        BuildList(filing.entries.data(), filing.cellItems.data() + at, filing.cellOffsets[c + 1] - at,
-                  cell.*kLists[l], cell.*kBlocks[l]);
+        BuildList(filing.entries.data(), filing.cellItems.data() + at, filing.cellOffsets[c + 1] - at, cell.*kLists[l],
+                  cell.*kBlocks[l]);
     }
 }
 
@@ -334,16 +333,16 @@ void IofContactPoint::FileRun(FilingList& filing, int r, std::vector<G, IofUnset
             out.push_back(0);
             const int s = make(chunk->items[n], geometry[static_cast<std::size_t>(k)], entry,
                                [&](double x0, double y0, double x1, double y1, double grow, auto&& test) {
-                int i0, j0, i1, j1;
-                CellRange(x0 - grow, y0 - grow, x1 + grow, y1 + grow, i0, j0, i1, j1);
-                for (int j = j0; j <= j1; ++j)
-                    for (int i = i0; i <= i1; ++i)
-                        if (test(cx[i], cy[j])) {
-                            const int cell = j * m_nCellsX + i;
-                            out.push_back(static_cast<std::uint16_t>(cell));
-                            ++counts[cell];
-                        }
-            });
+                                   int i0, j0, i1, j1;
+                                   CellRange(x0 - grow, y0 - grow, x1 + grow, y1 + grow, i0, j0, i1, j1);
+                                   for (int j = j0; j <= j1; ++j)
+                                       for (int i = i0; i <= i1; ++i)
+                                           if (test(cx[i], cy[j])) {
+                                               const int cell = j * m_nCellsX + i;
+                                               out.push_back(static_cast<std::uint16_t>(cell));
+                                               ++counts[cell];
+                                           }
+                               });
             if (s < 0) {
                 out.resize(at);
                 run.status = s;
@@ -377,7 +376,7 @@ int IofContactPoint::FileLists(const IofFaceList* faces, const IofEdgeList* edge
     const double firstX = m_centres.front(), lastX = m_centres[static_cast<std::size_t>(m_nCellsX) - 1];
     const double firstY = m_centres[static_cast<std::size_t>(m_nCellsX)], lastY = m_centres.back();
     auto fileFace = [this, d, moved, halfDiagonal, firstX, lastX, firstY, lastY](const IofFace* f, FaceGeometry& g,
-                                                                                CellEntry& entry, auto&& file) {
+                                                                                 CellEntry& entry, auto&& file) {
         double x[3], y[3], sideLen[3], sideX[3], sideY[3];
         for (int k = 0; k < 3; ++k) {
             x[k] = f->vertex[k]->x;
@@ -400,21 +399,23 @@ int IofContactPoint::FileLists(const IofFaceList* faces, const IofEdgeList* edge
             // level face; the box moves alike.
             const double mx = g.vx[0] - x[0], my = g.vy[0] - y[0];
             const double nk = std::max({std::fabs(n[0]), std::fabs(n[1]), n[2]});
-            const double bw = static_cast<double>(f->box[3]) - f->box[0], bh = static_cast<double>(f->box[4]) - f->box[1];
+            const double bw = static_cast<double>(f->box[3]) - f->box[0],
+                         bh = static_cast<double>(f->box[4]) - f->box[1];
             const double D = std::sqrt(bw * bw + bh * bh) + 0.0003;
             double reach[3];
             for (int s = 0; s < 3; ++s)
                 reach[s] = halfDiagonal + kInsideSlack * D * D / (sideLen[s] * n[2] * nk * nk) * (1 + 1e-6) + 1e-6;
             // A cell of the border also answers the points beyond it: the moved box alone holds
             // every point the face answers.
-            file(f->box[0] + mx, f->box[1] + my, f->box[3] + mx, f->box[4] + my, 0.0001 + 1e-6, [&](double cx, double cy) {
-                if (cx == firstX || cx == lastX || cy == firstY || cy == lastY) // EXACT: the centres themselves
-                    return true;
-                for (int s = 0; s < 3; ++s)
-                    if ((cx - g.vx[s]) * -sideX[s] + (cy - g.vy[s]) * -sideY[s] > reach[s])
-                        return false;
-                return true;
-            });
+            file(f->box[0] + mx, f->box[1] + my, f->box[3] + mx, f->box[4] + my, 0.0001 + 1e-6,
+                 [&](double cx, double cy) {
+                     if (cx == firstX || cx == lastX || cy == firstY || cy == lastY) // EXACT: the centres themselves
+                         return true;
+                     for (int s = 0; s < 3; ++s)
+                         if ((cx - g.vx[s]) * -sideX[s] + (cy - g.vy[s]) * -sideY[s] > reach[s])
+                             return false;
+                     return true;
+                 });
             return 0;
         }
         file(f->box[0], f->box[1], f->box[3], f->box[4], m_dReachRad, [&, d](double cx, double cy) {
@@ -461,9 +462,8 @@ int IofContactPoint::FileLists(const IofFaceList* faces, const IofEdgeList* edge
         }
         entry = {e->box[5], e->box[0], e->box[1], e->box[3], e->box[4], 0, e};
         const double ux = dx / len, uy = dy / len;
-        file(e->box[0], e->box[1], e->box[3], e->box[4], m_dReachRad, [=](double x, double y) {
-            return std::fabs((x - ax) * uy - (y - ay) * ux) <= d;
-        });
+        file(e->box[0], e->box[1], e->box[3], e->box[4], m_dReachRad,
+             [=](double x, double y) { return std::fabs((x - ax) * uy - (y - ay) * ux) <= d; });
         return 0;
     };
     // A vertex lands in a cell whose centre lies within d of it.
@@ -484,7 +484,8 @@ int IofContactPoint::FileLists(const IofFaceList* faces, const IofEdgeList* edge
         const float fy = static_cast<float>(v->y);
         entry = {static_cast<float>(v->z), fx, fy, fx, fy, 0, v};
         const double x0 = v->x, y0 = v->y;
-        file(x0, y0, x0, y0, m_dReachRad, [=](double x, double y) { return (x - x0) * (x - x0) + (y - y0) * (y - y0) <= d * d; });
+        file(x0, y0, x0, y0, m_dReachRad,
+             [=](double x, double y) { return (x - x0) * (x - x0) + (y - y0) * (y - y0) <= d * d; });
         return 0;
     };
 
@@ -656,8 +657,8 @@ int IofContactPoint::SetTargetFig(const double box[6], bool useBox)
     return failed ? -5 - failed : 0;
 }
 
-int IofContactPoint::SetTargetFig(const double box[6], const IofFaceList* faces,
-                                  const IofEdgeList* edges, const IofVertexList* vertices)
+int IofContactPoint::SetTargetFig(const double box[6], const IofFaceList* faces, const IofEdgeList* edges,
+                                  const IofVertexList* vertices)
 {
     if (LayOutCells(box) != 0) {
         m_log << "### IofContactPoint::SetTargetFig : status = -1\n";

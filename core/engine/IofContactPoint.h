@@ -67,8 +67,7 @@ public:
     /// j * nx + i: the same heights as GetContactZ up to rounding. Tapered tools, and a tool
     /// set after the filing, get GetContactZ's answers. 0, or the first negative status of an
     /// element. Thread-safe as GetContactZ.
-    int GetContactGrid(const double* xs, int nx, const double* ys, int ny, double* z,
-                       int* status) const;
+    int GetContactGrid(const double* xs, int nx, const double* ys, int ny, double* z, int* status) const;
     /// Makes the tiles of the points of `polylines` on the filing threads, each once, before a
     /// run of queries there on several threads: queries that meet a tile not yet made at the
     /// same time would each make it. The heights do not change. Not while queries run.
@@ -105,15 +104,15 @@ public:
 
     // Tool model.
     int m_nToolKind = BALL;
-    double m_dDiameter = 0.0;     ///< Deff
-    double m_dCornerRad = 0.0;    ///< r
-    double m_dTaperAngle = 0.0;   ///< a
-    double m_dTaperTop = 0.0;     ///< H
-    double m_dToolRad2 = 0.0;     ///< Rt
-    double m_dToolRadF = 0.0;     ///< Rb
-    double m_dConeHeight = 0.0;   ///< G
-    double m_dReachRad = 0.0;     ///< Rmax
-    double m_dTangentRad = 0.0;   ///< Rc
+    double m_dDiameter = 0.0;   ///< Deff
+    double m_dCornerRad = 0.0;  ///< r
+    double m_dTaperAngle = 0.0; ///< a
+    double m_dTaperTop = 0.0;   ///< H
+    double m_dToolRad2 = 0.0;   ///< Rt
+    double m_dToolRadF = 0.0;   ///< Rb
+    double m_dConeHeight = 0.0; ///< G
+    double m_dReachRad = 0.0;   ///< Rmax
+    double m_dTangentRad = 0.0; ///< Rc
     int m_nTaper = 0;
     double m_dSinA = 0.0;
     double m_dCosA = 1.0;
@@ -194,8 +193,7 @@ public:
 
 private:
     /// GetFaceContactZ, with the test against the corners when `InsideTest`.
-    template <bool InsideTest>
-    int FaceContact(const IofFace* f, const double q[2], double best, double& z) const;
+    template <bool InsideTest> int FaceContact(const IofFace* f, const double q[2], double best, double& z) const;
     /// GetContactZ, through the point's tile when `tiled`.
     int PointContact(IofPoint3d& p, bool tiled) const;
     template <bool Hinted, bool Tiled>
@@ -229,12 +227,12 @@ private:
         const std::uint32_t* ids = nullptr;
         std::size_t count = 0;
     };
-    int QueryCellRect(std::size_t c, const double* xs, int nx, const double* ys, int ny, int stride,
-                      double* z, int* status, void* work) const;
+    int QueryCellRect(std::size_t c, const double* xs, int nx, const double* ys, int ny, int stride, double* z,
+                      int* status, void* work) const;
     /// QueryCellRect for the tool kind `Kind`, from the cell's faces, edges and vertices.
     template <int Kind>
-    int QueryCellRectOf(const CellSpan* lists, const double* xs, int nx, const double* ys, int ny,
-                        int stride, double* z, int* status, void* work) const;
+    int QueryCellRectOf(const CellSpan* lists, const double* xs, int nx, const double* ys, int ny, int stride,
+                        double* z, int* status, void* work) const;
     /// What the grid queries read of each filed element, by its entry's id, side by side: the
     /// records and their corners lie scattered in memory.
     ///
@@ -285,8 +283,7 @@ private:
     /// The band of a ball of radius r resting on edge `e` alone: each face of the edge bounds
     /// the signed distance from its line (ex, ey its unit direction in XY, sinS and cosS its
     /// slope's) on one side.
-    void BallEdgeBand(const IofEdge* e, double ex, double ey, double sinS, double cosS, double& wlo,
-                      double& whi) const;
+    void BallEdgeBand(const IofEdge* e, double ex, double ey, double sinS, double cosS, double& wlo, double& whi) const;
     // Working storage of a filing, kept between filings.
     /// A run of a list's chunks, filed by one thread: each record from `first` on, up to
     /// `end` (its first failing record, whose status it keeps, or the run's end), puts its
@@ -310,9 +307,10 @@ private:
         /// Run by run, each cell's records from the run, then the place of the run's first
         /// among the cell's records.
         std::vector<int> runCounts;
-        std::vector<CellEntry, IofUnsetAllocator<CellEntry>> entries;           ///< record by record
-        std::vector<std::uint32_t, IofUnsetAllocator<std::uint32_t>> cellItems; ///< each cell's records in order, cell after cell
-        std::vector<std::size_t> cellOffsets;  ///< where each cell's records start, and the end
+        std::vector<CellEntry, IofUnsetAllocator<CellEntry>> entries; ///< record by record
+        std::vector<std::uint32_t, IofUnsetAllocator<std::uint32_t>>
+            cellItems;                        ///< each cell's records in order, cell after cell
+        std::vector<std::size_t> cellOffsets; ///< where each cell's records start, and the end
     };
     FilingList m_filing[3]; ///< faces, edges, vertices
     /// Whether m_filing holds the cells' elements: set by a filing, cleared when the cells are
@@ -345,8 +343,7 @@ private:
     /// when `summedOnFailure`.
     int FileLists(const IofFaceList* faces, const IofEdgeList* edges, const IofVertexList* vertices,
                   bool summedOnFailure);
-    void CellRange(double xmin, double ymin, double xmax, double ymax, int& i0, int& j0, int& i1,
-                   int& j1) const;
+    void CellRange(double xmin, double ymin, double xmax, double ymax, int& i0, int& j0, int& i1, int& j1) const;
     /// Makes `list` of the `n` entries of `entries` at `ids`, given in record order, in the
     /// order the queries read, and sums up its runs into `blocks`: the highest kSortedPrefix
     /// first, highest first (of equal tops the earlier record), then the others in the order

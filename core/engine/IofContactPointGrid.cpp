@@ -59,7 +59,7 @@ struct FaceSet {
 /// An edge: the contact with its line over q bounds its contact.
 struct EdgeItem {
     double ax, ay, ex, ey, az, dz, slope, invCos, margin, sinSlope, zlo, zhi, len;
-    double wlo, whi; // signed distances from the line at which the edge may answer
+    double wlo, whi;  // signed distances from the line at which the edge may answer
     double torusRise; // a corner-radius tool's rise above the line's height at the foot, at most
     double touchMm;   // where from the axis a corner-radius tool about touches the line
     double hx, hy;    // the higher end in XY as the parameter along the line reaches it
@@ -98,8 +98,7 @@ struct EdgeSet {
 };
 
 /// Empties `set` for a rectangle of at most `most` items, keeping its room.
-template <class Set>
-void startSet(Set& set, std::size_t most)
+template <class Set> void startSet(Set& set, std::size_t most)
 {
     set.count = 0;
     if (set.item.size() < most) {
@@ -184,8 +183,7 @@ void prefetch(const void* at)
 }
 
 /// Asks early for the entry of `span` 3 kAhead places on and the geometry of the one kAhead on.
-template <class Span, class Geometry>
-void prefetchAhead(const Span& span, std::size_t at, const Geometry& geometry)
+template <class Span, class Geometry> void prefetchAhead(const Span& span, std::size_t at, const Geometry& geometry)
 {
     if (at + 3 * kAhead < span.count)
         prefetch(&span.entries[span.ids[at + 3 * kAhead]]);
@@ -324,8 +322,7 @@ void IofContactPoint::BallEdgeBand(const IofEdge* e, double ex, double ey, doubl
     }
 }
 
-int IofContactPoint::GetContactGrid(const double* xs, int nx, const double* ys, int ny, double* z,
-                                    int* status) const
+int IofContactPoint::GetContactGrid(const double* xs, int nx, const double* ys, int ny, double* z, int* status) const
 {
     if (m_nTaper || m_cells.empty() || m_dToolRad2 < 0 || m_dCornerRad < 0 || m_dFiledCornerRad != m_dCornerRad ||
         m_dFiledFlatRad != m_dToolRadF) {
@@ -359,8 +356,8 @@ int IofContactPoint::GetContactGrid(const double* xs, int nx, const double* ys, 
             while (i1 < nx && cellIndex(xs[i1], m_gridBox[0], m_dCellX, m_nCellsX) == ci)
                 ++i1;
             const std::size_t c = static_cast<std::size_t>(cj) * m_nCellsX + ci;
-            const int s = QueryCellRect(c, xs + i0, i1 - i0, ys + j0, j1 - j0, nx,
-                                        z + j0 * nx + i0, status + j0 * nx + i0, &scratch);
+            const int s = QueryCellRect(c, xs + i0, i1 - i0, ys + j0, j1 - j0, nx, z + j0 * nx + i0,
+                                        status + j0 * nx + i0, &scratch);
             if (s < 0)
                 return s;
             i0 = i1;
@@ -370,8 +367,8 @@ int IofContactPoint::GetContactGrid(const double* xs, int nx, const double* ys, 
     return 0;
 }
 
-int IofContactPoint::QueryCellRect(std::size_t c, const double* xs, int nx, const double* ys, int ny,
-                                   int stride, double* z, int* status, void* work) const
+int IofContactPoint::QueryCellRect(std::size_t c, const double* xs, int nx, const double* ys, int ny, int stride,
+                                   double* z, int* status, void* work) const
 {
     CellSpan lists[3]; // faces, edges, vertices
     for (int l = 0; l < 3; ++l) {
@@ -391,8 +388,8 @@ int IofContactPoint::QueryCellRect(std::size_t c, const double* xs, int nx, cons
 }
 
 template <int Kind>
-int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, int nx, const double* ys,
-                                     int ny, int stride, double* z, int* status, void* work) const
+int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, int nx, const double* ys, int ny,
+                                     int stride, double* z, int* status, void* work) const
 {
     Scratch& sc = *static_cast<Scratch*>(work);
     const double R = m_dReachRad;
@@ -431,8 +428,7 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
             const IofVertex* w = e->vertex1 == v ? e->vertex2 : e->vertex1;
             const double gx = w->x - v->x, gy = w->y - v->y, gz = w->z - v->z;
             const double least = std::min(gx * (x0 - v->x), gx * (x1 - v->x)) +
-                                 std::min(gy * (y0 - v->y), gy * (y1 - v->y)) +
-                                 (gz >= 0 ? sLo : sHi) * gz;
+                                 std::min(gy * (y0 - v->y), gy * (y1 - v->y)) + (gz >= 0 ? sLo : sHi) * gz;
             if (least > kHiddenSlack)
                 return true;
         }
@@ -469,17 +465,16 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
             if (at + 2 * kAhead < cellVertices.count)
                 prefetch(cellVertices.entries[cellVertices.ids[at + 2 * kAhead]].item);
             if (at + kAhead < cellVertices.count)
-                for (const IofEdgeNode* node = static_cast<const IofVertex*>(cellVertices.entries[cellVertices.ids[at + kAhead]].item)->edges; node;
-                     node = node->next)
+                for (const IofEdgeNode* node =
+                         static_cast<const IofVertex*>(cellVertices.entries[cellVertices.ids[at + kAhead]].item)->edges;
+                     node; node = node->next)
                     prefetch(node->edge);
         }
         if (ce.xmin < vx0 || ce.xmin > vx1 || ce.ymin < vy0 || ce.ymin > vy1)
             continue;
         const VertexGeometry& v = m_vertexGeometry[ce.id];
-        if (v.x >= x0 - R - 0.0001 && v.x <= x1 + R + 0.0001 && v.y >= y0 - R - 0.0001 &&
-            v.y <= y1 + R + 0.0001) {
-            const double farMm = std::sqrt(std::max(sq(x0 - v.x), sq(x1 - v.x)) +
-                                           std::max(sq(y0 - v.y), sq(y1 - v.y)));
+        if (v.x >= x0 - R - 0.0001 && v.x <= x1 + R + 0.0001 && v.y >= y0 - R - 0.0001 && v.y <= y1 + R + 0.0001) {
+            const double farMm = std::sqrt(std::max(sq(x0 - v.x), sq(x1 - v.x)) + std::max(sq(y0 - v.y), sq(y1 - v.y)));
             if (farMm < R - 1e-6)
                 floorZ = std::max(floorZ, v.z + reachAbove(farMm) - 1e-9);
             sc.vertices[vertexCount] = static_cast<const IofVertex*>(ce.item);
@@ -644,22 +639,22 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
         // tilt of the line, the slack on a level side's ends, and on a sloping one the 1e-6 mm
         // slack on the ends' heights.
         const bool ballLevel = l / L3 > 0.9999999999;
-        const double margin = kBoundSlackMm + 2e-6 * std::fabs(slope) +
-                              (std::fabs(dz) < 1e-4 * L3 ? std::fabs(dz) / 2 : 0.0);
+        const double margin =
+            kBoundSlackMm + 2e-6 * std::fabs(slope) + (std::fabs(dz) < 1e-4 * L3 ? std::fabs(dz) / 2 : 0.0);
         double bandCap = 1e300;
         if constexpr (Kind == BALL) {
             // The signed distance w = (q - A) . (-ey, ex) and the foot's parameter t along the
             // line are affine in q; the ball touches the line within r |sin slope| of the foot.
             const double along = r * std::fabs(dz) / L3 + 0.01 + (ballLevel ? 0.0 : 2e-6 * l / std::fabs(dz));
             const double ux = dx / l, uy = dy / l;
-            const double wMin = std::min(-uy * (x0 - a[0]), -uy * (x1 - a[0])) +
-                                std::min(ux * (y0 - a[1]), ux * (y1 - a[1]));
-            const double wMax = std::max(-uy * (x0 - a[0]), -uy * (x1 - a[0])) +
-                                std::max(ux * (y0 - a[1]), ux * (y1 - a[1]));
-            const double tMin = std::min(ux * (x0 - a[0]), ux * (x1 - a[0])) +
-                                std::min(uy * (y0 - a[1]), uy * (y1 - a[1]));
-            const double tMax = std::max(ux * (x0 - a[0]), ux * (x1 - a[0])) +
-                                std::max(uy * (y0 - a[1]), uy * (y1 - a[1]));
+            const double wMin =
+                std::min(-uy * (x0 - a[0]), -uy * (x1 - a[0])) + std::min(ux * (y0 - a[1]), ux * (y1 - a[1]));
+            const double wMax =
+                std::max(-uy * (x0 - a[0]), -uy * (x1 - a[0])) + std::max(ux * (y0 - a[1]), ux * (y1 - a[1]));
+            const double tMin =
+                std::min(ux * (x0 - a[0]), ux * (x1 - a[0])) + std::min(uy * (y0 - a[1]), uy * (y1 - a[1]));
+            const double tMax =
+                std::max(ux * (x0 - a[0]), ux * (x1 - a[0])) + std::max(uy * (y0 - a[1]), uy * (y1 - a[1]));
             if (wMax < wlo || wMin > whi || tMax < -along || tMin > l + along)
                 continue;
             wlo = g.wlo, whi = g.whi;
@@ -677,7 +672,8 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
         // within the box (0.003 mm covers either in both axes).
         const bool near = Kind != BALL || std::fabs(dz) >= 1e-3 * L3 || l / L3 > 0.9999999999;
         const double topMm = g.top + kBoundSlackMm + 1e-6 * std::fabs(slope);
-        const double edgeCap = std::min(near ? topMm + boxReach(ce.xmin, ce.ymin, ce.xmax, ce.ymax, 0.003) : topMm + r, bandCap);
+        const double edgeCap =
+            std::min(near ? topMm + boxReach(ce.xmin, ce.ymin, ce.xmax, ce.ymax, 0.003) : topMm + r, bandCap);
         if (edgeCap <= floorZ)
             continue;
         es.cap[es.count] = edgeCap;
@@ -752,7 +748,8 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
     bool found = false;
     Winner won;
     // GetFaceContactZInside, from the face's item: the same sums in the same order.
-    auto insideContact = [&](const FaceItem& it, const double q[2], double& h) __attribute__((always_inline)) -> int {
+    auto insideContact = [&](const FaceItem& it, const double q[2], double& h) __attribute__((always_inline))->int
+    {
         switch (it.contact) {
         case kFaceTilted: {
             const double tx = q[0] - it.stepX;
@@ -776,7 +773,8 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
         return h <= best ? 1 : 0;
     };
     // Each test: negative on a failed contact, else whether the element set a new best.
-    auto tryFace = [&](const double q[2], int k) __attribute__((always_inline)) -> int {
+    auto tryFace = [&](const double q[2], int k) __attribute__((always_inline))->int
+    {
         if (q[0] < fs.item[k].reach[0] || q[0] > fs.item[k].reach[2] || q[1] < fs.item[k].reach[1] ||
             q[1] > fs.item[k].reach[3])
             return 0;
@@ -795,7 +793,7 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
         // Well inside the face (the sums' rounding is far below the distance), the contact
         // point passes the test against the corners.
         const int s = fs.item[k].sides && least >= 1e-7 ? insideContact(fs.item[k], q, h)
-                                                   : GetFaceContactZ(fs.item[k].face, q, best, h);
+                                                        : GetFaceContactZ(fs.item[k].face, q, best, h);
         if (s < 0) {
             m_log << "### IofContactPoint::GetContactZ : status = -4\n";
             return -4;
@@ -805,7 +803,8 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
         best = h;
         return 1;
     };
-    auto tryEdge = [&](const double q[2], int k) __attribute__((always_inline)) -> int {
+    auto tryEdge = [&](const double q[2], int k) __attribute__((always_inline))->int
+    {
         const double px = q[0] - es.item[k].ax, py = q[1] - es.item[k].ay;
         const double ws = py * es.item[k].ex - px * es.item[k].ey;
         if (ws < es.item[k].wlo || ws > es.item[k].whi)
@@ -848,7 +847,8 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
             bound = zf + std::fabs(es.item[k].slope) * s;
             // The rim rests on the line at the crossing on the higher side, which
             // must not lie before the higher end (1e-6 slack).
-            if (!es.item[k].level && (es.item[k].slope <= 0 ? tf - s < -1e-6 - 1e-9 : tf + s > es.item[k].len + 1e-6 + 1e-9))
+            if (!es.item[k].level &&
+                (es.item[k].slope <= 0 ? tf - s < -1e-6 - 1e-9 : tf + s > es.item[k].len + 1e-6 + 1e-9))
                 return 0;
             break;
         }
@@ -890,8 +890,8 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
                     g = std::sqrt(m_dCornerRad2 - tc * tc);
                     dg = p > 0.0 ? -tc * a0 / (g * p) : 0.0;
                 }
-                const double tangent = std::max({m * aLo + g + dg * (aLo - a0), m * aHi + g + dg * (aHi - a0), m * aHi}) +
-                                       kBoundSlackMm;
+                const double tangent =
+                    std::max({m * aLo + g + dg * (aLo - a0), m * aHi + g + dg * (aHi - a0), m * aHi}) + kBoundSlackMm;
                 rise = std::min(rise, tangent);
             }
             bound = zf + rise;
@@ -920,7 +920,8 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
                 const double sb = std::sqrt(std::max(0.0, Rb * Rb - w * w));
                 const double lo = std::max(0.0, tf - sb), hi = std::min(es.item[k].len, tf + sb);
                 auto zLine = [&](double t) { return es.item[k].az + es.item[k].dz * (t / es.item[k].len); };
-                const double under = lo <= hi ? std::max(zLine(lo), zLine(hi)) : zLine(std::clamp(tf, 0.0, es.item[k].len));
+                const double under =
+                    lo <= hi ? std::max(zLine(lo), zLine(hi)) : zLine(std::clamp(tf, 0.0, es.item[k].len));
                 const double az = es.item[k].az, bz = es.item[k].zlo == az ? es.item[k].zhi : es.item[k].zlo;
                 h = std::max((az + bz) / 2, under) + r;
                 s = h <= best ? 1 : 0;
@@ -953,7 +954,8 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
         best = h;
         return 1;
     };
-    auto tryVertex = [&](const double q[2], int k) __attribute__((always_inline)) -> int {
+    auto tryVertex = [&](const double q[2], int k) __attribute__((always_inline))->int
+    {
         const double dx = q[0] - sc.vertexX[k], dy = q[1] - sc.vertexY[k];
         if (std::fabs(dx) > R + 0.0001 || std::fabs(dy) > R + 0.0001 || dx * dx + dy * dy > R * R)
             return 0;
@@ -973,7 +975,8 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
         best = h;
         return 1;
     };
-    auto tryElement = [&](const double q[2], const Winner& w) __attribute__((always_inline)) -> int {
+    auto tryElement = [&](const double q[2], const Winner& w) __attribute__((always_inline))->int
+    {
         switch (w.kind) {
         case kFace:
             return tryFace(q, w.index);
@@ -1001,7 +1004,8 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
                 found = false;
                 const Winner hint = won;
                 won = Winner{};
-                auto visit = [&](int kind, int k, int s) __attribute__((always_inline)) {
+                auto visit = [&](int kind, int k, int s) __attribute__((always_inline))
+                {
                     if (s > 0) {
                         found = true;
                         won = {kind, k};
@@ -1085,7 +1089,8 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
                     if (fs.cap[k] <= low)
                         continue;
                     const FaceItem& it = fs.item[k];
-                    if (!it.sides || it.xmin > cx + rho || it.xmax < cx - rho || it.ymin > cy + rho || it.ymax < cy - rho)
+                    if (!it.sides || it.xmin > cx + rho || it.xmax < cx - rho || it.ymin > cy + rho ||
+                        it.ymax < cy - rho)
                         continue;
                     // The plane's contact over q lies Rb + r nxy uphill of q (n the unit
                     // normal) and stands r nz below the contact height: the point rho uphill
@@ -1100,7 +1105,8 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
                     for (int e = 0; e < 3; ++e)
                         inside &= it.s0[e] + it.sx[e] * qx + it.sy[e] * qy >= 1e-9;
                     if (inside)
-                        low = std::max(low, it.a0 + it.ax * qx + it.ay * qy + r * (1.0 - nz) - 2 * kBoundSlackMm - 1e-6);
+                        low =
+                            std::max(low, it.a0 + it.ax * qx + it.ay * qy + r * (1.0 - nz) - 2 * kBoundSlackMm - 1e-6);
                 }
                 for (int k : sc.floorEdges) {
                     if (es.cap[k] <= low)
@@ -1139,7 +1145,8 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
                         !(it.a0 + std::max(it.ax * bx0, it.ax * bx1) + std::max(it.ay * by0, it.ay * by1) <= low);
             for (int e = 0; e < 3; ++e)
                 pass &= it.s0[e] + std::max(it.sx[e] * bx0, it.sx[e] * bx1) + std::max(it.sy[e] * by0, it.sy[e] * by1) -
-                            it.out[e] >= -1e-9;
+                            it.out[e] >=
+                        -1e-9;
             to0[kept] = k;
             kept += pass;
         }
@@ -1163,7 +1170,8 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
                 // the disc: not anywhere in the block when that end lies within Rt - 1e-5
                 // of all of it (the rim's crossing then passes the end by 1e-5 at least,
                 // far beyond the test's 1e-6 and its rounding).
-                const double far2 = std::max(sq(bx0 - it.hx), sq(bx1 - it.hx)) + std::max(sq(by0 - it.hy), sq(by1 - it.hy));
+                const double far2 =
+                    std::max(sq(bx0 - it.hx), sq(bx1 - it.hx)) + std::max(sq(by0 - it.hy), sq(by1 - it.hy));
                 pass &= it.level | !(far2 < sq(Rt - kEndInsideMm));
             }
             to1[kept] = k;
@@ -1211,7 +1219,8 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
                     const double bx0 = xs[i0], bx1 = xs[i1 - 1], by0 = ys[j0], by1 = ys[j1 - 1];
                     const double low = floorOf(bx0, bx1, by0, by1, midLow, midVertices);
                     select(bx0, bx1, by0, by1, low, midFaces, midEdges, midVertices, sc.subLists);
-                    if (const int s = runBlock(i0, i1, j0, j1, low, sc.subLists[0], sc.subLists[1], sc.subLists[2]); s != 0)
+                    if (const int s = runBlock(i0, i1, j0, j1, low, sc.subLists[0], sc.subLists[1], sc.subLists[2]);
+                        s != 0)
                         return s;
                     if constexpr (Kind != BALL) {
                         sc.floorFaces.swap(sc.subLists[0]);

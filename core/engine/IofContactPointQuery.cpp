@@ -83,8 +83,7 @@ inline bool reaches(const IofContactPoint& t, float xmin, float ymin, float xmax
 
 /// GetVertexContactZ, inlined into the query loop. A block of dots (IofContactPointGrid) works
 /// the corner's sums itself, from its copy of the vertex: a change here goes there too.
-inline int vertexContact(const IofContactPoint& t, const IofVertex* v, const double q[2], double best,
-                         double& z)
+inline int vertexContact(const IofContactPoint& t, const IofVertex* v, const double q[2], double best, double& z)
 {
     const double dx = q[0] - v->x;
     const double dy = q[1] - v->y;
@@ -113,20 +112,17 @@ bool IofContactPoint::CanReach(const float box[6], const double q[2], double bes
     return reaches(*this, box[0], box[1], box[3], box[4], box[5], q, best);
 }
 
-int IofContactPoint::GetVertexContactZ(const IofVertex* v, const double q[2], double best,
-                                       double& z) const
+int IofContactPoint::GetVertexContactZ(const IofVertex* v, const double q[2], double best, double& z) const
 {
     return vertexContact(*this, v, q, best, z);
 }
 
-int IofContactPoint::GetFaceContactZ(const IofFace* f, const double q[2], double best,
-                                     double& z) const
+int IofContactPoint::GetFaceContactZ(const IofFace* f, const double q[2], double best, double& z) const
 {
     return FaceContact<true>(f, q, best, z);
 }
 
-int IofContactPoint::GetFaceContactZInside(const IofFace* f, const double q[2], double best,
-                                           double& z) const
+int IofContactPoint::GetFaceContactZInside(const IofFace* f, const double q[2], double best, double& z) const
 {
     return FaceContact<false>(f, q, best, z);
 }
@@ -197,8 +193,8 @@ int IofContactPoint::FaceContact(const IofFace* f, const double q[2], double bes
         return 0;
     }
     constexpr double g = 0.0001;
-    if (cp[0] < f->box[0] - g || cp[0] > f->box[3] + g || cp[1] < f->box[1] - g ||
-        cp[1] > f->box[4] + g || cp[2] < f->box[2] - g || cp[2] > f->box[5] + g)
+    if (cp[0] < f->box[0] - g || cp[0] > f->box[3] + g || cp[1] < f->box[1] - g || cp[1] > f->box[4] + g ||
+        cp[2] < f->box[2] - g || cp[2] > f->box[5] + g)
         return 1;
     int k = 2;
     if (std::fabs(nx) > std::fabs(ny) && std::fabs(nx) > std::fabs(nz))
@@ -225,8 +221,7 @@ int IofContactPoint::FaceContact(const IofFace* f, const double q[2], double bes
     return 0;
 }
 
-int IofContactPoint::GetBallEdgeContactZ(const IofEdge* e, const double q[2], double best,
-                                         double& z) const
+int IofContactPoint::GetBallEdgeContactZ(const IofEdge* e, const double q[2], double best, double& z) const
 {
     EdgeFrame f;
     if (!makeFrame(e, q, f))
@@ -269,8 +264,7 @@ int IofContactPoint::GetBallEdgeContactZ(const IofEdge* e, const double q[2], do
     return 0;
 }
 
-int IofContactPoint::GetLevelEdgeContactZ(const IofEdge* e, const double q[2], double best,
-                                          double& z) const
+int IofContactPoint::GetLevelEdgeContactZ(const IofEdge* e, const double q[2], double best, double& z) const
 {
     EdgeFrame f;
     if (!makeFrame(e, q, f))
@@ -280,8 +274,7 @@ int IofContactPoint::GetLevelEdgeContactZ(const IofEdge* e, const double q[2], d
     const double s = std::sqrt(std::max(0.0, m_dToolRadF * m_dToolRadF - f.w * f.w));
     const double lo = std::max(0.0, f.t - s);
     const double hi = std::min(f.l, f.t + s);
-    const double under = lo <= hi ? std::max(zLine(f, lo), zLine(f, hi))
-                                  : zLine(f, std::clamp(f.t, 0.0, f.l));
+    const double under = lo <= hi ? std::max(zLine(f, lo), zLine(f, hi)) : zLine(f, std::clamp(f.t, 0.0, f.l));
     const double h = std::max((f.az + f.bz) / 2, under) + m_dCornerRad;
     if (h <= best)
         return 1;
@@ -297,8 +290,7 @@ int IofContactPoint::GetLevelEdgeContactZ(const IofEdge* e, const double q[2], d
 
 // A block of dots (IofContactPointGrid) works the sums of a flat end's edge, sloping or level,
 // itself, from its item: a change here or in GetLevelEdgeContactZ goes there too.
-int IofContactPoint::GetFlatEdgeContactZ(const IofEdge* e, const double q[2], double best,
-                                         double& z) const
+int IofContactPoint::GetFlatEdgeContactZ(const IofEdge* e, const double q[2], double best, double& z) const
 {
     EdgeFrame f;
     if (!makeFrame(e, q, f))
@@ -321,8 +313,7 @@ int IofContactPoint::GetFlatEdgeContactZ(const IofEdge* e, const double q[2], do
     return 0;
 }
 
-int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], double best,
-                                           double& z) const
+int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], double best, double& z) const
 {
     EdgeFrame f;
     if (!makeFrame(e, q, f))
@@ -483,8 +474,7 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
     return -2;
 }
 
-int IofContactPoint::GetTaperEdgeContactZ(const IofEdge* e, const double q[2], double best,
-                                          double& z) const
+int IofContactPoint::GetTaperEdgeContactZ(const IofEdge* e, const double q[2], double best, double& z) const
 {
     EdgeFrame f;
     if (!makeFrame(e, q, f))
@@ -720,7 +710,8 @@ int IofContactPoint::ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* h
     };
 
     // 0: go on with the run's first entry, 1: pass over the run, 2: end the list.
-    auto runVerdict = [&](const CellBlock& b, std::size_t k, bool vertexRun) __attribute__((always_inline)) {
+    auto runVerdict = [&](const CellBlock& b, std::size_t k, bool vertexRun) __attribute__((always_inline))
+    {
         const bool below = vertexRun ? b.zmax <= level - r : b.zmax < level - r;
         if (active && below)
             return k < static_cast<std::size_t>(kSortedPrefix) ? 2 : 1;
@@ -734,7 +725,9 @@ int IofContactPoint::ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* h
     // Visits the entries of a list in order (a tile's of its index range), `visit` answering
     // true to end the list; the runs are passed over as their first entry's verdict says.
     auto visitList = [&](const std::vector<CellEntry>& list, const std::vector<CellBlock>& blocks, bool vertexRun,
-                         std::uint32_t from, std::uint32_t to, auto&& keyPasses, auto&& visit) __attribute__((always_inline)) {
+                         std::uint32_t from, std::uint32_t to, auto&& keyPasses, auto&& visit)
+        __attribute__((always_inline))
+    {
         if constexpr (Tiled) {
             (void)blocks, (void)vertexRun;
             for (std::uint32_t n = from; n < to; ++n)
@@ -767,14 +760,16 @@ int IofContactPoint::ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* h
     const double* origin = Tiled ? tile->origin : nullptr;
     const double kx = Tiled ? q[0] - origin[0] : 0.0, ky = Tiled ? q[1] - origin[1] : 0.0;
     constexpr double kKeyRoomMm = 1e-5;
-    auto faceKeyPasses = [&](const float* key) __attribute__((always_inline)) {
+    auto faceKeyPasses = [&](const float* key) __attribute__((always_inline))
+    {
         return !(kx < key[0] || ky < key[1] || kx > key[2] || ky > key[3]);
     };
     // Whether a point at the height `top` and the horizontal distance sqrt(d2) - past (past
     // small) could hold the tool above the level: within Rb + sqrt(r^2 - b^2), b = level - top.
     // For a ball (Rb = 0) without the root: (sqrt(A) + past)^2 <= A + past (2 r + past).
     const bool ballKeys = m_dToolRadF == 0.0; // EXACT: a ball's flat radius
-    auto inReach = [&](double top, double d2, double past) __attribute__((always_inline)) {
+    auto inReach = [&](double top, double d2, double past) __attribute__((always_inline))
+    {
         double reach2;
         if (!active || !(level - top > 0)) {
             const double lim = m_dToolRad2 + past;
@@ -796,7 +791,8 @@ int IofContactPoint::ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* h
     // above the level touches it only where the segment so grown meets the tool at the level
     // or the column over its rim: lower on the tool's surface than the level, a point touched
     // from higher up lies inside the tool at the level.
-    auto edgeKeyPasses = [&](const float* key) __attribute__((always_inline)) {
+    auto edgeKeyPasses = [&](const float* key) __attribute__((always_inline))
+    {
         const double m = key[6] + kKeyRoomMm;
         const double ax = key[0], ay = key[1], az = key[2];
         const double dx = key[3] - ax, dy = key[4] - ay, dz = key[5] - az;
@@ -833,7 +829,8 @@ int IofContactPoint::ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* h
         const double hx = u * dx - cx, hy = u * dy - cy;
         return hx * hx + hy * hy < side * side;
     };
-    auto vertexKeyPasses = [&](const float* key) __attribute__((always_inline)) {
+    auto vertexKeyPasses = [&](const float* key) __attribute__((always_inline))
+    {
         const double dx = kx - key[0], dy = ky - key[1];
         return inReach(origin[2] + key[2] + kKeyRoomMm, dx * dx + dy * dy, kKeyRoomMm);
     };
@@ -845,103 +842,112 @@ int IofContactPoint::ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* h
     const float* const edgeKeys = Tiled ? tile->edgeKey.data() : nullptr;
     const float* const vertexKeys = Tiled ? tile->vertexKey.data() : nullptr;
     // Each key opens with the highest contact of its entry anywhere in the tile.
-    auto keyOf = [&](const float* key, auto&& passes) __attribute__((always_inline)) {
+    auto keyOf = [&](const float* key, auto&& passes) __attribute__((always_inline))
+    {
         return !(active && key[0] < level - origin[2]) && passes(key + 1);
     };
     // Inlined like the tests they wrap: called out of line, each key test of the hundred or so
     // a query makes went through the library's symbol table.
-    const auto vertexKeyOf = [&](std::uint32_t n) __attribute__((always_inline)) {
+    const auto vertexKeyOf = [&](std::uint32_t n) __attribute__((always_inline))
+    {
         return keyOf(vertexKeys + 4 * (n - edgeEnd), vertexKeyPasses);
     };
-    const auto faceKeyOf = [&](std::uint32_t n) __attribute__((always_inline)) {
+    const auto faceKeyOf = [&](std::uint32_t n) __attribute__((always_inline))
+    {
         return keyOf(faceKeys + 5 * n, faceKeyPasses);
     };
-    const auto edgeKeyOf = [&](std::uint32_t n) __attribute__((always_inline)) {
+    const auto edgeKeyOf = [&](std::uint32_t n) __attribute__((always_inline))
+    {
         return keyOf(edgeKeys + 8 * (n - faceEnd), edgeKeyPasses);
     };
-    visitList(cell.vertices, cell.vertexBlocks, true, edgeEnd, vertexEnd, vertexKeyOf, [&](std::size_t k) __attribute__((always_inline)) {
-        const CellEntry& ce = cell.vertices[k];
-        // A vertex no higher than best - r cannot raise the height; one just above it can.
-        if (active && ce.zmax <= level - r)
-            return k < static_cast<std::size_t>(kSortedPrefix);
-        const auto* v = static_cast<const IofVertex*>(ce.item);
-        if (vertexOutside(v))
+    visitList(
+        cell.vertices, cell.vertexBlocks, true, edgeEnd, vertexEnd,
+        vertexKeyOf, [&](std::size_t k) __attribute__((always_inline)) {
+            const CellEntry& ce = cell.vertices[k];
+            // A vertex no higher than best - r cannot raise the height; one just above it can.
+            if (active && ce.zmax <= level - r)
+                return k < static_cast<std::size_t>(kSortedPrefix);
+            const auto* v = static_cast<const IofVertex*>(ce.item);
+            if (vertexOutside(v))
+                return false;
+            double h;
+            if (vertexContact(*this, v, q, threshold(), h) == 0) {
+                raise(h);
+                winnerList = 0;
+                winnerIndex = k;
+            }
             return false;
-        double h;
-        if (vertexContact(*this, v, q, threshold(), h) == 0) {
-            raise(h);
-            winnerList = 0;
-            winnerIndex = k;
-        }
-        return false;
-    });
+        });
 
     // Faces that gave a contact; their edges cannot rise above it.
     const IofFace* hitFaces[64];
     int hitCount = 0;
     bool hitOverflow = false;
     int failure = 0;
-    visitList(cell.faces, cell.faceBlocks, false, 0, faceEnd, faceKeyOf, [&](std::size_t k) __attribute__((always_inline)) {
-        const CellEntry& ce = cell.faces[k];
-        if (active && ce.zmax < level - r)
-            return k < static_cast<std::size_t>(kSortedPrefix);
-        if (outside(ce))
+    visitList(
+        cell.faces, cell.faceBlocks, false, 0, faceEnd, faceKeyOf, [&](std::size_t k) __attribute__((always_inline)) {
+            const CellEntry& ce = cell.faces[k];
+            if (active && ce.zmax < level - r)
+                return k < static_cast<std::size_t>(kSortedPrefix);
+            if (outside(ce))
+                return false;
+            // The entry holds the face's box.
+            if (active && !reaches(*this, ce.xmin, ce.ymin, ce.xmax, ce.ymax, ce.zmax, q, level))
+                return false;
+            const auto* f = static_cast<const IofFace*>(ce.item);
+            double h;
+            const int s = GetFaceContactZ(f, q, threshold(), h);
+            if (s < 0) {
+                failure = -4;
+                return true;
+            }
+            if (s == 0) {
+                if (hitCount < 64)
+                    hitFaces[hitCount++] = f;
+                else
+                    hitOverflow = true;
+                raise(h);
+                winnerList = 1;
+                winnerIndex = k;
+            }
             return false;
-        // The entry holds the face's box.
-        if (active && !reaches(*this, ce.xmin, ce.ymin, ce.xmax, ce.ymax, ce.zmax, q, level))
-            return false;
-        const auto* f = static_cast<const IofFace*>(ce.item);
-        double h;
-        const int s = GetFaceContactZ(f, q, threshold(), h);
-        if (s < 0) {
-            failure = -4;
-            return true;
-        }
-        if (s == 0) {
-            if (hitCount < 64)
-                hitFaces[hitCount++] = f;
-            else
-                hitOverflow = true;
-            raise(h);
-            winnerList = 1;
-            winnerIndex = k;
-        }
-        return false;
-    });
+        });
     if (failure) {
         m_log << "### IofContactPoint::GetContactZ : status = -4\n";
         return failure;
     }
 
-    visitList(cell.edges, cell.edgeBlocks, false, faceEnd, edgeEnd, edgeKeyOf, [&](std::size_t k) __attribute__((always_inline)) {
-        const CellEntry& ce = cell.edges[k];
-        if (active && ce.zmax < level - r)
-            return k < static_cast<std::size_t>(kSortedPrefix);
-        if (outside(ce))
-            return false;
-        const auto* e = static_cast<const IofEdge*>(ce.item);
-        if (hitCount > 0 && !hitOverflow) {
-            bool skip = false;
-            for (int i = 0; i < hitCount && !skip; ++i)
-                skip = hitFaces[i] == e->face1 || hitFaces[i] == e->face2;
-            if (skip)
+    visitList(
+        cell.edges, cell.edgeBlocks, false, faceEnd, edgeEnd,
+        edgeKeyOf, [&](std::size_t k) __attribute__((always_inline)) {
+            const CellEntry& ce = cell.edges[k];
+            if (active && ce.zmax < level - r)
+                return k < static_cast<std::size_t>(kSortedPrefix);
+            if (outside(ce))
                 return false;
-        }
-        if (active && !reaches(*this, ce.xmin, ce.ymin, ce.xmax, ce.ymax, ce.zmax, q, level))
+            const auto* e = static_cast<const IofEdge*>(ce.item);
+            if (hitCount > 0 && !hitOverflow) {
+                bool skip = false;
+                for (int i = 0; i < hitCount && !skip; ++i)
+                    skip = hitFaces[i] == e->face1 || hitFaces[i] == e->face2;
+                if (skip)
+                    return false;
+            }
+            if (active && !reaches(*this, ce.xmin, ce.ymin, ce.xmax, ce.ymax, ce.zmax, q, level))
+                return false;
+            double h;
+            const int s = EdgeContactZ(e, q, threshold(), h);
+            if (s < 0) {
+                failure = -5;
+                return true;
+            }
+            if (s == 0 && h > threshold()) {
+                raise(h);
+                winnerList = 2;
+                winnerIndex = k;
+            }
             return false;
-        double h;
-        const int s = EdgeContactZ(e, q, threshold(), h);
-        if (s < 0) {
-            failure = -5;
-            return true;
-        }
-        if (s == 0 && h > threshold()) {
-            raise(h);
-            winnerList = 2;
-            winnerIndex = k;
-        }
-        return false;
-    });
+        });
     if (failure) {
         m_log << "### IofContactPoint::GetContactZ : status = -5\n";
         return failure;

@@ -167,7 +167,7 @@ void IofContactPoint::MakeTile(const Cell& cell, const double rect[4], const Til
         double t0 = 0, t1 = 1;
         const double dx = bx - ax, dy = by - ay;
         auto clip = [&](double p, double q) { // p t <= q
-            if (p == 0) // EXACT: parallel to the side
+            if (p == 0)                       // EXACT: parallel to the side
                 return q >= 0;
             const double t = q / p;
             if (p < 0)
@@ -301,9 +301,10 @@ void IofContactPoint::MakeTile(const Cell& cell, const double rect[4], const Til
             const double shift = level ? 0.0 : Rb / nxy + r;
             const double sx = shift * n[0], sy = shift * n[1];
             const double slack = kRoundingMm * (1 + std::fabs(f->box[0]) + std::fabs(f->box[1]) + shift);
-            tile.faceKey.insert(tile.faceKey.end(), {up(bound + kRoundingMm - o[2]), down(f->box[0] - g + sx - slack - o[0]),
-                                                     down(f->box[1] - g + sy - slack - o[1]), up(f->box[3] + g + sx + slack - o[0]),
-                                                     up(f->box[4] + g + sy + slack - o[1])});
+            tile.faceKey.insert(tile.faceKey.end(),
+                                {up(bound + kRoundingMm - o[2]), down(f->box[0] - g + sx - slack - o[0]),
+                                 down(f->box[1] - g + sy - slack - o[1]), up(f->box[3] + g + sx + slack - o[0]),
+                                 up(f->box[4] + g + sy + slack - o[1])});
         }
     });
     tile.faceEnd = static_cast<std::uint32_t>(tile.index.size());
@@ -359,10 +360,11 @@ void IofContactPoint::MakeTile(const Cell& cell, const double rect[4], const Til
         }
         tile.index.push_back(static_cast<std::uint32_t>(k));
         if (keys)
-            tile.edgeKey.insert(tile.edgeKey.end(), {up(highest - o[2]), static_cast<float>(a->x - o[0]), static_cast<float>(a->y - o[1]),
-                                                     static_cast<float>(a->z - o[2]), static_cast<float>(b->x - o[0]),
-                                                     static_cast<float>(b->y - o[1]), static_cast<float>(b->z - o[2]),
-                                                     up(pastMm + 1e-4 + 1e-6 * std::fabs(zTop - o[2]))});
+            tile.edgeKey.insert(tile.edgeKey.end(),
+                                {up(highest - o[2]), static_cast<float>(a->x - o[0]), static_cast<float>(a->y - o[1]),
+                                 static_cast<float>(a->z - o[2]), static_cast<float>(b->x - o[0]),
+                                 static_cast<float>(b->y - o[1]), static_cast<float>(b->z - o[2]),
+                                 up(pastMm + 1e-4 + 1e-6 * std::fabs(zTop - o[2]))});
     });
     tile.edgeEnd = static_cast<std::uint32_t>(tile.index.size());
 
@@ -379,7 +381,8 @@ void IofContactPoint::MakeTile(const Cell& cell, const double rect[4], const Til
             return;
         tile.index.push_back(static_cast<std::uint32_t>(k));
         if (keys)
-            tile.vertexKey.insert(tile.vertexKey.end(), {up(highest - o[2]), static_cast<float>(v->x - o[0]), static_cast<float>(v->y - o[1]),
-                                                         static_cast<float>(v->z - o[2])});
+            tile.vertexKey.insert(tile.vertexKey.end(),
+                                  {up(highest - o[2]), static_cast<float>(v->x - o[0]), static_cast<float>(v->y - o[1]),
+                                   static_cast<float>(v->z - o[2])});
     });
 }

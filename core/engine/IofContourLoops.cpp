@@ -40,7 +40,7 @@ bool firstCrossing(const std::vector<IofPoint2d>& p, std::size_t& first, std::si
         grid.Near(i, near);
         for (std::size_t j : near) {
             if (j <= i + 1 || (i == 0 && j == m - 1))
-                continue;  // each pair once; neighbours share a point
+                continue; // each pair once; neighbours share a point
             IofPoint2d x;
             if (properCrossing(p[i], p[i + 1], p[j], p[j + 1], x)) {
                 first = i, second = j, at = x;
@@ -53,8 +53,8 @@ bool firstCrossing(const std::vector<IofPoint2d>& p, std::size_t& first, std::si
 
 } // namespace
 
-IofSegmentGrid::IofSegmentGrid(const IofPoint2d* p, std::size_t m, double grow)
-    : m_p(p), m_m(m), m_grow(grow), m_stamp(m, 0)
+IofSegmentGrid::IofSegmentGrid(const IofPoint2d* p, std::size_t m, double grow) :
+    m_p(p), m_m(m), m_grow(grow), m_stamp(m, 0)
 {
     if (m == 0)
         return;

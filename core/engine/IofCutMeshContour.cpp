@@ -59,7 +59,8 @@ bool sameElement(int kindA, IofMeshIndex a, int kindB, IofMeshIndex b)
 void IofCutMeshModel::LogBlock()
 {
     const IofMeshBlock& b = *m_pMesh->ActiveBlock();
-    m_log << "    Block No (X) = " << b.ix << "\n" << "    Block No (Y) = " << b.iy << "\n";
+    m_log << "    Block No (X) = " << b.ix << "\n"
+          << "    Block No (Y) = " << b.iy << "\n";
 }
 
 void IofCutMeshModel::OrientedRing(IofMeshIndex face, bool forward, std::vector<IofMeshIndex>& ring) const
@@ -71,8 +72,8 @@ void IofCutMeshModel::OrientedRing(IofMeshIndex face, bool forward, std::vector<
         std::reverse(ring.begin(), ring.end());
 }
 
-void IofCutMeshModel::OrientedEnds(IofMeshIndex face, const std::vector<IofMeshIndex>& ring,
-                                   std::size_t k, bool forward, IofMeshIndex& a, IofMeshIndex& c) const
+void IofCutMeshModel::OrientedEnds(IofMeshIndex face, const std::vector<IofMeshIndex>& ring, std::size_t k,
+                                   bool forward, IofMeshIndex& a, IofMeshIndex& c) const
 {
     const IofMeshEdge& e = m_pMesh->ActiveBlock()->edges[ring[k]];
     a = e.left == face ? e.start : e.end;
@@ -215,8 +216,8 @@ int IofCutMeshModel::Get1stContLine(ContourState& st, double z, IofMeshIndex fac
     return 0;
 }
 
-void IofCutMeshModel::SetFaceMarkIfSingle(ContourState& st, double z, IofMeshIndex face, const std::vector<IofMeshIndex>& ring,
-                                          std::size_t from, std::size_t to)
+void IofCutMeshModel::SetFaceMarkIfSingle(ContourState& st, double z, IofMeshIndex face,
+                                          const std::vector<IofMeshIndex>& ring, std::size_t from, std::size_t to)
 {
     IofMeshBlock& b = *m_pMesh->ActiveBlock();
     const float zf = static_cast<float>(z);
@@ -232,8 +233,8 @@ void IofCutMeshModel::SetFaceMarkIfSingle(ContourState& st, double z, IofMeshInd
         st.markFace(face);
 }
 
-int IofCutMeshModel::GetNextContLine0(ContourState& st, double z, IofMeshIndex face, IofMeshIndex edge,
-                                      bool forward, IofHoPolyline& line, Crossing& next)
+int IofCutMeshModel::GetNextContLine0(ContourState& st, double z, IofMeshIndex face, IofMeshIndex edge, bool forward,
+                                      IofHoPolyline& line, Crossing& next)
 {
     const IofMeshBlock& b = *m_pMesh->ActiveBlock();
     if (b.faces[face].edgeCount > 4800) {
@@ -260,8 +261,8 @@ int IofCutMeshModel::GetNextContLine0(ContourState& st, double z, IofMeshIndex f
     return kInconsistent;
 }
 
-int IofCutMeshModel::GetNextContLine1(ContourState& st, double z, IofMeshIndex face, IofMeshIndex vertex,
-                                      bool forward, IofHoPolyline& line, Crossing& next)
+int IofCutMeshModel::GetNextContLine1(ContourState& st, double z, IofMeshIndex face, IofMeshIndex vertex, bool forward,
+                                      IofHoPolyline& line, Crossing& next)
 {
     const IofMeshBlock& b = *m_pMesh->ActiveBlock();
     const int count = b.faces[face].edgeCount;
@@ -315,8 +316,8 @@ int IofCutMeshModel::GetNextContLine1(ContourState& st, double z, IofMeshIndex f
     return 1;
 }
 
-int IofCutMeshModel::TraceContLine(ContourState& st, double z, IofMeshIndex face, const Crossing seg[2],
-                                   bool forward, IofHoPolyline& line)
+int IofCutMeshModel::TraceContLine(ContourState& st, double z, IofMeshIndex face, const Crossing seg[2], bool forward,
+                                   IofHoPolyline& line)
 {
     IofMeshBlock& b = *m_pMesh->ActiveBlock();
     const auto mark = [&](const Crossing& c) {
@@ -433,8 +434,8 @@ int IofCutMeshModel::TraceContLine(ContourState& st, double z, IofMeshIndex face
 }
 
 int IofCutMeshModel::GetContPolyline(const std::vector<double>& heights,
-                                     std::vector<std::vector<IofHoPolyline>>& contours,
-                                     std::vector<int>& failed, bool detail)
+                                     std::vector<std::vector<IofHoPolyline>>& contours, std::vector<int>& failed,
+                                     bool detail)
 {
     IofMeshBlock* block = m_pMesh ? m_pMesh->ActiveBlock() : nullptr;
     if (!block || block->bands.empty()) {
@@ -592,13 +593,15 @@ int IofCutMeshModel::MergeSmallLoops(std::vector<IofHoPolyline>& list) const
                 if (l <= 0)
                     continue;
                 const IofPoint2d e{(t.x - s.x) / l, (t.y - s.y) / l};
-                const double segBox[6] = {std::min(s.x, t.x), std::min(s.y, t.y), 0, std::max(s.x, t.x), std::max(s.y, t.y), 0};
+                const double segBox[6] = {std::min(s.x, t.x), std::min(s.y, t.y), 0,
+                                          std::max(s.x, t.x), std::max(s.y, t.y), 0};
                 int best = -1;
                 double bestDist = 1e9;
                 for (int k = 1; k < n; ++k) {
                     const IofPoint2d a = p[k - 1];
                     const IofPoint2d bb = p[k];
-                    const double loopBox[6] = {std::min(a.x, bb.x), std::min(a.y, bb.y), 0, std::max(a.x, bb.x), std::max(a.y, bb.y), 0};
+                    const double loopBox[6] = {std::min(a.x, bb.x), std::min(a.y, bb.y), 0,
+                                               std::max(a.x, bb.x), std::max(a.y, bb.y), 0};
                     if (!overlap(segBox, loopBox, 0.01))
                         continue;
                     bool ok = true;

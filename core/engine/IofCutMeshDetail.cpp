@@ -31,12 +31,30 @@ constexpr double kLegInMaterialMm = 0.001;
 /// Exact points one segment of a polyline may take before it is left as it is.
 constexpr int kMaxPointsPerSegment = 4096;
 
-IofPoint2d sub(const IofPoint2d& a, const IofPoint2d& b) { return {a.x - b.x, a.y - b.y}; }
-IofPoint2d add(const IofPoint2d& a, const IofPoint2d& b) { return {a.x + b.x, a.y + b.y}; }
-IofPoint2d mul(const IofPoint2d& a, double s) { return {a.x * s, a.y * s}; }
-double dot(const IofPoint2d& a, const IofPoint2d& b) { return a.x * b.x + a.y * b.y; }
-double cross(const IofPoint2d& a, const IofPoint2d& b) { return a.x * b.y - a.y * b.x; }
-double len(const IofPoint2d& a) { return std::hypot(a.x, a.y); }
+IofPoint2d sub(const IofPoint2d& a, const IofPoint2d& b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+IofPoint2d add(const IofPoint2d& a, const IofPoint2d& b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+IofPoint2d mul(const IofPoint2d& a, double s)
+{
+    return {a.x * s, a.y * s};
+}
+double dot(const IofPoint2d& a, const IofPoint2d& b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+double cross(const IofPoint2d& a, const IofPoint2d& b)
+{
+    return a.x * b.y - a.y * b.x;
+}
+double len(const IofPoint2d& a)
+{
+    return std::hypot(a.x, a.y);
+}
 
 IofPoint2d unit(const IofPoint2d& a)
 {
@@ -50,8 +68,7 @@ IofPoint2d turned(const IofPoint2d& w, double t)
     return unit({w.x + t * w.y, w.y - t * w.x});
 }
 
-bool intersect(const IofPoint2d& p, const IofPoint2d& d, const IofPoint2d& q, const IofPoint2d& e,
-               IofPoint2d& out)
+bool intersect(const IofPoint2d& p, const IofPoint2d& d, const IofPoint2d& q, const IofPoint2d& e, IofPoint2d& out)
 {
     const double pp[2] = {p.x, p.y}, dd[2] = {d.x, d.y}, qq[2] = {q.x, q.y}, ee[2] = {e.x, e.y};
     double r[2];
@@ -81,8 +98,7 @@ double IofCutMeshModel::CoarseCell() const
     return m_pMesh->m_nLevelCount > 0 ? m_pMesh->m_levelSize[m_pMesh->m_nLevelCount - 1] : 0.0;
 }
 
-int IofCutMeshModel::DivideSegment(int mode, IofPoint2d& a, IofPoint2d& b, IofPoint2d& d, double& step,
-                                   int& count)
+int IofCutMeshModel::DivideSegment(int mode, IofPoint2d& a, IofPoint2d& b, IofPoint2d& d, double& step, int& count)
 {
     double l = len(sub(b, a));
     d = l > 1e-10 ? unit(sub(b, a)) : sub(b, a);
@@ -189,8 +205,8 @@ int IofCutMeshModel::GetContactPntUp(Walk& w)
     return 0;
 }
 
-int IofCutMeshModel::IntersectSegments2d(const IofHoLine& a, const IofHoLine& b, IofPoint2d& out,
-                                         bool touching, double tol)
+int IofCutMeshModel::IntersectSegments2d(const IofHoLine& a, const IofHoLine& b, IofPoint2d& out, bool touching,
+                                         double tol)
 {
     const IofPoint2d da = sub(a.m_end, a.m_start);
     const IofPoint2d db = sub(b.m_end, b.m_start);
@@ -261,9 +277,8 @@ int IofCutMeshModel::CheckContCalcPnt(const IofPoint2d& p, IofPoint2d& q)
     return 1;
 }
 
-int IofCutMeshModel::GetContDetailPntTotu(const IofPoint2d& p0, const IofPoint2d& p1, double z,
-                                          const IofPoint2d& da, const IofPoint2d& db, const IofPoint2d& dc,
-                                          std::vector<IofPoint2d>& out)
+int IofCutMeshModel::GetContDetailPntTotu(const IofPoint2d& p0, const IofPoint2d& p1, double z, const IofPoint2d& da,
+                                          const IofPoint2d& db, const IofPoint2d& dc, std::vector<IofPoint2d>& out)
 {
     IofPoint2d x;
     if (!intersect(p0, unit(add(da, db)), p1, unit(add(dc, db)), x)) {
@@ -291,9 +306,8 @@ int IofCutMeshModel::GetContDetailPntTotu(const IofPoint2d& p0, const IofPoint2d
     return 0;
 }
 
-int IofCutMeshModel::GetContDetailPntHeko1(const IofPoint2d& p0, const IofPoint2d& p1, double z,
-                                           const IofPoint2d& da, const IofPoint2d& db, const IofPoint2d& dc,
-                                           double step, IofPoint2d& out)
+int IofCutMeshModel::GetContDetailPntHeko1(const IofPoint2d& p0, const IofPoint2d& p1, double z, const IofPoint2d& da,
+                                           const IofPoint2d& db, const IofPoint2d& dc, double step, IofPoint2d& out)
 {
     const auto fail = [this](int status) {
         m_log << "### IofCutMeshModel::GetContDetailPntHeko1 : status = " << status << "\n";
@@ -340,8 +354,8 @@ int IofCutMeshModel::GetContDetailPntHeko1(const IofPoint2d& p0, const IofPoint2
     return 0;
 }
 
-int IofCutMeshModel::GetContDetailPntHeko2(const IofPoint2d& p0, const IofPoint2d& x, const IofPoint2d& p1,
-                                           double z, double step, std::vector<IofPoint2d>& out)
+int IofCutMeshModel::GetContDetailPntHeko2(const IofPoint2d& p0, const IofPoint2d& x, const IofPoint2d& p1, double z,
+                                           double step, std::vector<IofPoint2d>& out)
 {
     const double g = CoarseCell();
     const double s = std::max(g / 5, 0.1);
@@ -403,8 +417,7 @@ int IofCutMeshModel::GetContDetailPntHeko2(const IofPoint2d& p0, const IofPoint2
 }
 
 int IofCutMeshModel::GetContDetailPntHeko3(const std::vector<IofPoint2d>& in, const IofPoint2d& first,
-                                           const IofPoint2d& last, double z, double step,
-                                           std::vector<IofPoint2d>& out)
+                                           const IofPoint2d& last, double z, double step, std::vector<IofPoint2d>& out)
 {
     const auto fail = [this](int status) {
         m_log << "### IofCutMeshModel::GetContDetailPntHeko3 : status = " << status << "\n";
@@ -468,9 +481,8 @@ int IofCutMeshModel::GetContDetailPntHeko3(const std::vector<IofPoint2d>& in, co
     return 0;
 }
 
-int IofCutMeshModel::GetContDetailPntHeko(const IofPoint2d& p0, const IofPoint2d& p1, double z,
-                                          const IofPoint2d& da, const IofPoint2d& db, const IofPoint2d& dc,
-                                          std::vector<IofPoint2d>& out)
+int IofCutMeshModel::GetContDetailPntHeko(const IofPoint2d& p0, const IofPoint2d& p1, double z, const IofPoint2d& da,
+                                          const IofPoint2d& db, const IofPoint2d& dc, std::vector<IofPoint2d>& out)
 {
     const auto fail = [this](int status) {
         m_log << "### IofCutMeshModel::GetContDetailPntHeko : status = " << status << "\n";
@@ -837,12 +849,12 @@ int IofCutMeshModel::KeepContourOffSurface(IofHoPolyline& contour, double tolera
         const bool onX = std::fabs(p.x - block->box[0]) < 1e-6 || std::fabs(p.x - block->box[3]) < 1e-6;
         const bool onY = std::fabs(p.y - block->box[1]) < 1e-6 || std::fabs(p.y - block->box[4]) < 1e-6;
         if (onX == onY)
-            return along;  // inside, or at a corner of the block
+            return along; // inside, or at a corner of the block
         along = onX ? IofPoint2d{0, 1} : IofPoint2d{1, 0};
         const IofPoint2d free = i == 0 ? left(pts[0], pts[1]) : left(pts[m - 2], pts[m - 1]);
         const double toward = dot(free, along);
         if (std::fabs(toward) < 0.1)
-            return IofPoint2d{0, 0};  // the contour runs along the border
+            return IofPoint2d{0, 0}; // the contour runs along the border
         return toward > 0 ? along : mul(along, -1);
     };
     for (std::size_t i = 0; i < m; ++i) {
@@ -924,7 +936,7 @@ int IofCutMeshModel::HoldActiveBlockContact()
     if (!block || !contact)
         return -1;
     // A block taken from the cache left the contact model holding the last block built.
-    if (std::equal(block->box, block->box + 6, contact->m_gridBox))  // EXACT: the same box
+    if (std::equal(block->box, block->box + 6, contact->m_gridBox)) // EXACT: the same box
         return 0;
     const int status = contact->SetTargetFig(block->box, true);
     return status < 0 ? status : 0;
@@ -1048,12 +1060,13 @@ int IofCutMeshModel::KeepPolylineOffSurface(std::vector<IofPoint3d>& points, dou
     // looked at again (it is short); the rest is walked on.
     const auto refine = [&](auto&& self, IofPoint3d a, const IofPoint3d& b, int depth) -> void {
         for (int added = 0; added < kMaxPointsPerSegment;) {
-            const double l = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
+            const double l =
+                std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
             // Over a wall the surface is a step in the plane: samples closer in the plane than
             // the tolerance would only repeat one height.
             const double lxy = std::hypot(b.x - a.x, b.y - a.y);
-            const int steps = static_cast<int>(
-                std::ceil(steep(a, b) ? std::min(l / spacing, lxy / tolerance) : l / (2.5 * spacing)));
+            const int steps =
+                static_cast<int>(std::ceil(steep(a, b) ? std::min(l / spacing, lxy / tolerance) : l / (2.5 * spacing)));
             int k = 1;
             IofPoint3d q;
             for (; k < steps; ++k) {

@@ -12,7 +12,7 @@
 
 class IofCutMeshModel : public IofObject {
 public:
-    explicit IofCutMeshModel(IofMeshModel* mesh) : m_pMesh(mesh) {}
+    explicit IofCutMeshModel(IofMeshModel* mesh) : m_pMesh(mesh) { }
     ~IofCutMeshModel() override = default;
 
     /// Cuts the active block with vertical planes one `pitch` apart, normal to the scan
@@ -25,8 +25,7 @@ public:
 
     /// Crossing of the segment P1 P2 with the plane n.X = d: 1 at P1, 2 at P2, 3 inside,
     /// 0 the segment lies in the plane, -1 no crossing.
-    static int IntersectPlane(const IofPoint3d& p1, const IofPoint3d& p2, const double plane[4],
-                              IofPoint3d& out);
+    static int IntersectPlane(const IofPoint3d& p1, const IofPoint3d& p2, const double plane[4], IofPoint3d& out);
 
     /// Cuts the active block at each height (from the top down) into contour lines, list i
     /// receiving the contours at height i; a height whose tracing meets an inconsistent mesh
@@ -34,9 +33,8 @@ public:
     /// contour are moved onto the exact tool-centre surface; a contour whose corners cannot
     /// be placed stays as traced (logged as status -7). 0, 1 when `failed` is not empty, or
     /// -1, -2, -4, -5.
-    int GetContPolyline(const std::vector<double>& heights,
-                        std::vector<std::vector<IofHoPolyline>>& contours, std::vector<int>& failed,
-                        bool detail);
+    int GetContPolyline(const std::vector<double>& heights, std::vector<std::vector<IofHoPolyline>>& contours,
+                        std::vector<int>& failed, bool detail);
     /// Removes tiny closed contours, merging those of up to four points into a neighbour.
     int MergeSmallLoops(std::vector<IofHoPolyline>& list) const;
     /// Moves the corners of a contour at its height onto the exact tool-centre surface.
@@ -60,13 +58,11 @@ public:
     int GetContactPntUp(Walk& w);
     /// Shrinks a segment and divides it into equal steps no longer than `step`. 0, or 1 when
     /// it is too short.
-    static int DivideSegment(int mode, IofPoint2d& a, IofPoint2d& b, IofPoint2d& d, double& step,
-                             int& count);
+    static int DivideSegment(int mode, IofPoint2d& a, IofPoint2d& b, IofPoint2d& d, double& step, int& count);
     /// Keeps Q inside P's cell of the coarse grid. 0 inside or moved, 1 unchanged, -1.
     int CheckContCalcPnt(const IofPoint2d& p, IofPoint2d& q);
     /// 1 when the segments cross (with `touching`, also when they touch at an end).
-    static int IntersectSegments2d(const IofHoLine& a, const IofHoLine& b, IofPoint2d& out,
-                                   bool touching, double tol);
+    static int IntersectSegments2d(const IofHoLine& a, const IofHoLine& b, IofPoint2d& out, bool touching, double tol);
     /// True when the point lies on a coarse grid line and `d` runs along it.
     bool IsOnCoarseGridLine(const IofPoint2d& p, const IofPoint2d& d) const;
 
@@ -79,10 +75,10 @@ public:
                               const IofPoint2d& db, const IofPoint2d& dc, double step, IofPoint2d& out);
     /// 0, 1 when a point of the legs lies in the material (the corner belongs to another free
     /// region and gets no points), or negative.
-    int GetContDetailPntHeko2(const IofPoint2d& p0, const IofPoint2d& x, const IofPoint2d& p1, double z,
-                              double step, std::vector<IofPoint2d>& out);
-    int GetContDetailPntHeko3(const std::vector<IofPoint2d>& in, const IofPoint2d& first,
-                              const IofPoint2d& last, double z, double step, std::vector<IofPoint2d>& out);
+    int GetContDetailPntHeko2(const IofPoint2d& p0, const IofPoint2d& x, const IofPoint2d& p1, double z, double step,
+                              std::vector<IofPoint2d>& out);
+    int GetContDetailPntHeko3(const std::vector<IofPoint2d>& in, const IofPoint2d& first, const IofPoint2d& last,
+                              double z, double step, std::vector<IofPoint2d>& out);
     int CheckDetailContour(IofHoPolyline* contour, double z);
     /// Holds a contour at its height off the exact tool-centre surface: where one of its
     /// points, or a point along a segment sampled at most `spacing` apart, lies over the
@@ -101,15 +97,15 @@ public:
     /// changes its own contour only, so they come out as on one core. `progress`, when given,
     /// is told on the calling thread how many are done of how many. 0, or -1 when a query of
     /// some contour failed.
-    int KeepContoursOffSurface(const std::vector<IofHoPolyline*>& contours, double tolerance, double spacing, bool touch,
-                               const std::function<void(int done, int count)>& progress = {});
+    int KeepContoursOffSurface(const std::vector<IofHoPolyline*>& contours, double tolerance, double spacing,
+                               bool touch, const std::function<void(int done, int count)>& progress = {});
     /// Holds a polyline of tool-centre points on the exact surface: a point more than
     /// `tolerance` below it is raised onto it, and one more than `tolerance` above it (where
     /// something is under the tool) lowered onto it; where a point along a segment, sampled
     /// at most `spacing` apart, lies that far below, the exact point over it is put in, and
     /// so is the exact point at a crease that a segment's neighbours show it straddles, where
-    /// the segment stands over it by more than `tolerance`. The contact model must hold the polyline's region. 0, or -1 a failed query (the
-    /// polyline unchanged). Safe to call from several threads at once.
+    /// the segment stands over it by more than `tolerance`. The contact model must hold the polyline's region. 0, or -1
+    /// a failed query (the polyline unchanged). Safe to call from several threads at once.
     int KeepPolylineOffSurface(std::vector<IofPoint3d>& points, double tolerance, double spacing) const;
     /// Readies the exact queries that KeepPolylineOffSurface makes along `polylines` on several
     /// threads at once, on all cores; the results do not change. Not while it runs.
@@ -136,21 +132,21 @@ private:
 
     void OrientedRing(IofMeshIndex face, bool forward, std::vector<IofMeshIndex>& ring) const;
     /// The vertices of ring edge `k` as the face runs it in the direction of travel.
-    void OrientedEnds(IofMeshIndex face, const std::vector<IofMeshIndex>& ring, std::size_t k,
-                      bool forward, IofMeshIndex& a, IofMeshIndex& b) const;
-    int GetEdgeCrossing(double z, IofMeshIndex face, const std::vector<IofMeshIndex>& ring,
-                        std::size_t index, bool forward, Crossing& c) const;
+    void OrientedEnds(IofMeshIndex face, const std::vector<IofMeshIndex>& ring, std::size_t k, bool forward,
+                      IofMeshIndex& a, IofMeshIndex& b) const;
+    int GetEdgeCrossing(double z, IofMeshIndex face, const std::vector<IofMeshIndex>& ring, std::size_t index,
+                        bool forward, Crossing& c) const;
     void ClassifyLevelEdge(double z, IofMeshIndex edge, int codes[2]) const;
     /// GetContPolyline at one height into `list`: 0, 1 when the mesh is inconsistent there (the
     /// list emptied), or -4, -5. Safe to call for several heights at once.
     int CutLevel(double z, std::vector<IofHoPolyline>& list, bool detail);
     int Get1stContLine(ContourState& st, double z, IofMeshIndex face, Crossing seg[2]);
-    int TraceContLine(ContourState& st, double z, IofMeshIndex face, const Crossing seg[2],
-                      bool forward, IofHoPolyline& line);
-    int GetNextContLine0(ContourState& st, double z, IofMeshIndex face, IofMeshIndex edge,
-                         bool forward, IofHoPolyline& line, Crossing& next);
-    int GetNextContLine1(ContourState& st, double z, IofMeshIndex face, IofMeshIndex vertex,
-                         bool forward, IofHoPolyline& line, Crossing& next);
+    int TraceContLine(ContourState& st, double z, IofMeshIndex face, const Crossing seg[2], bool forward,
+                      IofHoPolyline& line);
+    int GetNextContLine0(ContourState& st, double z, IofMeshIndex face, IofMeshIndex edge, bool forward,
+                         IofHoPolyline& line, Crossing& next);
+    int GetNextContLine1(ContourState& st, double z, IofMeshIndex face, IofMeshIndex vertex, bool forward,
+                         IofHoPolyline& line, Crossing& next);
     void SetFaceMarkIfSingle(ContourState& st, double z, IofMeshIndex face, const std::vector<IofMeshIndex>& ring,
                              std::size_t from, std::size_t to);
     void LogBlock();

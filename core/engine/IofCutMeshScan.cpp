@@ -18,8 +18,7 @@ double planeValue(const double plane[4], const IofPoint3d& p)
 
 } // namespace
 
-int IofCutMeshModel::IntersectPlane(const IofPoint3d& p1, const IofPoint3d& p2, const double plane[4],
-                                    IofPoint3d& out)
+int IofCutMeshModel::IntersectPlane(const IofPoint3d& p1, const IofPoint3d& p2, const double plane[4], IofPoint3d& out)
 {
     const double s1 = planeValue(plane, p1);
     const double s2 = planeValue(plane, p2);
@@ -98,8 +97,8 @@ int IofCutMeshModel::GetScanPolyline(const IofPoint2d& start, const IofPoint2d& 
     const bool opposite = (n.x > 1e-6 && n.y < -1e-6) || (n.x < -1e-6 && n.y > 1e-6);
     const IofPoint3d c1{box[3], opposite ? box[1] : box[4], box[5]};
     const IofPoint3d c2{box[0], opposite ? box[4] : box[1], box[2]};
-    const double span = std::fabs(n.x * c1.x + n.y * c1.y - startValue) +
-                        std::fabs(n.x * c2.x + n.y * c2.y - startValue);
+    const double span =
+        std::fabs(n.x * c1.x + n.y * c1.y - startValue) + std::fabs(n.x * c2.x + n.y * c2.y - startValue);
     const double planes = std::floor(span / std::fabs(pitch)) + 2;
 
     // The first plane: the first pitch multiple from the start that is not behind the box.
@@ -200,9 +199,9 @@ bool IofCutMeshModel::TraceScanPolyline(const double plane[4], const IofPoint3d&
             IofPoint3d a, c, x;
             edgeEnds(b.edges[mi], a, c);
             const int code = IntersectPlane(a, c, plane, x);
-            if (code == 3 || ((code == 1 || code == 2) && (std::fabs(x.x - point.x) >= 1e-4 ||
-                                                          std::fabs(x.y - point.y) >= 1e-4 ||
-                                                          std::fabs(x.z - point.z) >= 1e-4))) {
+            if (code == 3 ||
+                ((code == 1 || code == 2) && (std::fabs(x.x - point.x) >= 1e-4 || std::fabs(x.y - point.y) >= 1e-4 ||
+                                              std::fabs(x.z - point.z) >= 1e-4))) {
                 line.AddPoint(x, true, 1e-4);
                 point = x;
                 way = mi;

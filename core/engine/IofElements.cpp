@@ -42,8 +42,8 @@ bool unit3d(const IofPoint3d& d, IofPoint3d& v)
 // ---------------------------------------------------------------------------------------------
 // IofLine
 
-IofLine::IofLine(double x1, double y1, double z1, double x2, double y2, double z2)
-    : m_start{x1, y1, z1}, m_end{x2, y2, z2}
+IofLine::IofLine(double x1, double y1, double z1, double x2, double y2, double z2) :
+    m_start{x1, y1, z1}, m_end{x2, y2, z2}
 {
     SetBox();
 }
@@ -58,10 +58,22 @@ void IofLine::SetBox()
     m_box[5] = std::max(m_start.z, m_end.z);
 }
 
-bool IofLine::GetStartPoint(IofPoint3d& p) const { return p = m_start, true; }
-bool IofLine::GetStartPoint2d(IofPoint2d& p) const { return p = {m_start.x, m_start.y}, true; }
-bool IofLine::GetEndPoint(IofPoint3d& p) const { return p = m_end, true; }
-bool IofLine::GetEndPoint2d(IofPoint2d& p) const { return p = {m_end.x, m_end.y}, true; }
+bool IofLine::GetStartPoint(IofPoint3d& p) const
+{
+    return p = m_start, true;
+}
+bool IofLine::GetStartPoint2d(IofPoint2d& p) const
+{
+    return p = {m_start.x, m_start.y}, true;
+}
+bool IofLine::GetEndPoint(IofPoint3d& p) const
+{
+    return p = m_end, true;
+}
+bool IofLine::GetEndPoint2d(IofPoint2d& p) const
+{
+    return p = {m_end.x, m_end.y}, true;
+}
 
 bool IofLine::GetMidPoint(IofPoint3d& p) const
 {
@@ -145,15 +157,14 @@ void IofLine::SetZ(double z)
 // ---------------------------------------------------------------------------------------------
 // IofHoLine
 
-IofHoLine::IofHoLine(double x1, double y1, double x2, double y2, double z)
-    : m_start{x1, y1}, m_end{x2, y2}
+IofHoLine::IofHoLine(double x1, double y1, double x2, double y2, double z) : m_start{x1, y1}, m_end{x2, y2}
 {
     IofGeometry::SetZ(z);
     SetBox();
 }
 
-IofHoLine::IofHoLine(const IofPoint2d& start, const IofPoint2d& end, double z)
-    : IofHoLine(start.x, start.y, end.x, end.y, z)
+IofHoLine::IofHoLine(const IofPoint2d& start, const IofPoint2d& end, double z) :
+    IofHoLine(start.x, start.y, end.x, end.y, z)
 {
 }
 
@@ -165,10 +176,22 @@ void IofHoLine::SetBox()
     m_box[4] = std::max(m_start.y, m_end.y);
 }
 
-bool IofHoLine::GetStartPoint(IofPoint3d& p) const { return p = {m_start.x, m_start.y, GetZ()}, true; }
-bool IofHoLine::GetStartPoint2d(IofPoint2d& p) const { return p = m_start, true; }
-bool IofHoLine::GetEndPoint(IofPoint3d& p) const { return p = {m_end.x, m_end.y, GetZ()}, true; }
-bool IofHoLine::GetEndPoint2d(IofPoint2d& p) const { return p = m_end, true; }
+bool IofHoLine::GetStartPoint(IofPoint3d& p) const
+{
+    return p = {m_start.x, m_start.y, GetZ()}, true;
+}
+bool IofHoLine::GetStartPoint2d(IofPoint2d& p) const
+{
+    return p = m_start, true;
+}
+bool IofHoLine::GetEndPoint(IofPoint3d& p) const
+{
+    return p = {m_end.x, m_end.y, GetZ()}, true;
+}
+bool IofHoLine::GetEndPoint2d(IofPoint2d& p) const
+{
+    return p = m_end, true;
+}
 
 bool IofHoLine::GetMidPoint(IofPoint3d& p) const
 {
@@ -249,10 +272,10 @@ void IofHoLine::Transform(const IofTransform& t)
 // ---------------------------------------------------------------------------------------------
 // IofHoArc
 
-IofHoArc::IofHoArc(const IofPoint2d& centre, double radius, double startAngle, double endAngle,
-                   bool clockwise, double z)
-    : m_centre(centre), m_dRadius(radius), m_dStart(startAngle), m_dEnd(endAngle),
-      m_bClockwise(clockwise)
+IofHoArc::IofHoArc(const IofPoint2d& centre, double radius, double startAngle, double endAngle, bool clockwise,
+                   double z) :
+    m_centre(centre),
+    m_dRadius(radius), m_dStart(startAngle), m_dEnd(endAngle), m_bClockwise(clockwise)
 {
     IofGeometry::SetZ(z);
     SetBox();
@@ -337,10 +360,18 @@ void IofHoArc::SetBox()
         along = std::fmod(along + 2 * kTwoPi, kTwoPi);
         if (along > 0 && along < sweep) {
             switch (k) {
-            case 0: m_box[3] = m_centre.x + r; break;
-            case 1: m_box[4] = m_centre.y + r; break;
-            case 2: m_box[0] = m_centre.x - r; break;
-            default: m_box[1] = m_centre.y - r; break;
+            case 0:
+                m_box[3] = m_centre.x + r;
+                break;
+            case 1:
+                m_box[4] = m_centre.y + r;
+                break;
+            case 2:
+                m_box[0] = m_centre.x - r;
+                break;
+            default:
+                m_box[1] = m_centre.y - r;
+                break;
             }
         }
     }
@@ -352,7 +383,10 @@ bool IofHoArc::GetStartPoint(IofPoint3d& p) const
     return p = {q.x, q.y, GetZ()}, true;
 }
 
-bool IofHoArc::GetStartPoint2d(IofPoint2d& p) const { return p = PointAt(m_dStart), true; }
+bool IofHoArc::GetStartPoint2d(IofPoint2d& p) const
+{
+    return p = PointAt(m_dStart), true;
+}
 
 bool IofHoArc::GetEndPoint(IofPoint3d& p) const
 {
@@ -360,7 +394,10 @@ bool IofHoArc::GetEndPoint(IofPoint3d& p) const
     return p = {q.x, q.y, GetZ()}, true;
 }
 
-bool IofHoArc::GetEndPoint2d(IofPoint2d& p) const { return p = PointAt(m_dEnd), true; }
+bool IofHoArc::GetEndPoint2d(IofPoint2d& p) const
+{
+    return p = PointAt(m_dEnd), true;
+}
 
 bool IofHoArc::GetMidPoint(IofPoint3d& p) const
 {
@@ -400,7 +437,10 @@ bool IofHoArc::GetStartVector(IofPoint3d& v) const
     return v = {t.x, t.y, 0}, true;
 }
 
-bool IofHoArc::GetStartVector2d(IofPoint2d& v) const { return v = TangentAt(m_dStart), true; }
+bool IofHoArc::GetStartVector2d(IofPoint2d& v) const
+{
+    return v = TangentAt(m_dStart), true;
+}
 
 bool IofHoArc::GetEndVector(IofPoint3d& v) const
 {
@@ -408,7 +448,10 @@ bool IofHoArc::GetEndVector(IofPoint3d& v) const
     return v = {t.x, t.y, 0}, true;
 }
 
-bool IofHoArc::GetEndVector2d(IofPoint2d& v) const { return v = TangentAt(m_dEnd), true; }
+bool IofHoArc::GetEndVector2d(IofPoint2d& v) const
+{
+    return v = TangentAt(m_dEnd), true;
+}
 
 bool IofHoArc::GetTangentAt(const IofPoint3d& p, IofPoint3d& v) const
 {
@@ -516,8 +559,7 @@ void IofPolyline::AddPoint(const IofPoint3d& p, bool skip, double tolerance)
 {
     if (skip && !m_points.empty()) {
         const IofPoint3d& l = m_points.back();
-        if (std::fabs(l.x - p.x) < tolerance && std::fabs(l.y - p.y) < tolerance &&
-            std::fabs(l.z - p.z) < tolerance)
+        if (std::fabs(l.x - p.x) < tolerance && std::fabs(l.y - p.y) < tolerance && std::fabs(l.z - p.z) < tolerance)
             return;
     }
     if (static_cast<int>(m_points.size()) >= m_nCapacity)
@@ -671,8 +713,7 @@ bool IofPolyline::IsClosed(double tolerance) const
         return false;
     const IofPoint3d& a = m_points.front();
     const IofPoint3d& b = m_points.back();
-    return std::fabs(a.x - b.x) < tolerance && std::fabs(a.y - b.y) < tolerance &&
-           std::fabs(a.z - b.z) < tolerance;
+    return std::fabs(a.x - b.x) < tolerance && std::fabs(a.y - b.y) < tolerance && std::fabs(a.z - b.z) < tolerance;
 }
 
 void IofPolyline::Reverse()

@@ -69,8 +69,7 @@ public:
 class IofHoArc : public IofGeometry {
 public:
     /// `clockwise`: the angle decreases from start to end.
-    IofHoArc(const IofPoint2d& centre, double radius, double startAngle, double endAngle,
-             bool clockwise, double z);
+    IofHoArc(const IofPoint2d& centre, double radius, double startAngle, double endAngle, bool clockwise, double z);
 
     IofGeometry* Clone() const override { return new IofHoArc(*this); }
     bool IsHoArc() const override { return true; }

@@ -12,15 +12,11 @@
 #include <utility>
 #include <vector>
 
-template <class T>
-struct IofFirstTouchAllocator {
+template <class T> struct IofFirstTouchAllocator {
     using value_type = T;
 
     IofFirstTouchAllocator() = default;
-    template <class U>
-    IofFirstTouchAllocator(const IofFirstTouchAllocator<U>&) noexcept
-    {
-    }
+    template <class U> IofFirstTouchAllocator(const IofFirstTouchAllocator<U>&) noexcept { }
 
     T* allocate(std::size_t n)
     {
@@ -30,35 +26,22 @@ struct IofFirstTouchAllocator {
     }
     void deallocate(T* storage, std::size_t n) noexcept { std::allocator<T>().deallocate(storage, n); }
 
-    template <class U>
-    bool operator==(const IofFirstTouchAllocator<U>&) const noexcept
-    {
-        return true;
-    }
+    template <class U> bool operator==(const IofFirstTouchAllocator<U>&) const noexcept { return true; }
 };
 
 /// A list of a block mesh.
-template <class T>
-using IofMeshList = std::vector<T, IofFirstTouchAllocator<T>>;
+template <class T> using IofMeshList = std::vector<T, IofFirstTouchAllocator<T>>;
 
 /// An allocator that leaves new elements of a trivial type unset: storage that a filing writes
 /// whole grows without a pass of zeros on one thread.
-template <class T>
-struct IofUnsetAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
+template <class T> struct IofUnsetAllocator : std::allocator<T> {
+    template <class U> struct rebind {
         using other = IofUnsetAllocator<U>;
     };
     IofUnsetAllocator() = default;
-    template <class U>
-    IofUnsetAllocator(const IofUnsetAllocator<U>&) noexcept {}
-    template <class U>
-    void construct(U* p) noexcept
-    {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args)
+    template <class U> IofUnsetAllocator(const IofUnsetAllocator<U>&) noexcept { }
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args)
     {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }

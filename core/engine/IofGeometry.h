@@ -18,7 +18,7 @@ public:
     virtual bool IsHoArc() const { return false; }
     virtual bool IsPolyline() const { return false; }
     virtual bool IsHoPolyline() const { return false; }
-    virtual void SetBox() {}
+    virtual void SetBox() { }
     virtual bool GetStartPoint(IofPoint3d&) const { return false; }
     virtual bool GetStartPoint2d(IofPoint2d&) const { return false; }
     virtual bool GetEndPoint(IofPoint3d&) const { return false; }
@@ -37,8 +37,8 @@ public:
     virtual bool GetTangentAt2d(const IofPoint2d&, IofPoint2d&) const { return false; }
     virtual double GetLength() const { return 0.0; }
     virtual bool IsClosed(double) const { return false; }
-    virtual void Reverse() {}
-    virtual void Transform(const IofTransform&) {}
+    virtual void Reverse() { }
+    virtual void Transform(const IofTransform&) { }
     virtual void SetZ(double z) { m_box[2] = m_box[5] = z; }
     virtual double GetZ() const { return m_box[2]; }
     virtual double GetMaxZ() const { return m_box[5]; }

@@ -157,8 +157,7 @@ bool IofHoPolyline::GetEndVector2d(IofPoint2d& v) const
 {
     if (m_nCount < 2)
         return false;
-    v = {m_pPoints[m_nCount - 1].x - m_pPoints[m_nCount - 2].x,
-         m_pPoints[m_nCount - 1].y - m_pPoints[m_nCount - 2].y};
+    v = {m_pPoints[m_nCount - 1].x - m_pPoints[m_nCount - 2].x, m_pPoints[m_nCount - 1].y - m_pPoints[m_nCount - 2].y};
     return true;
 }
 
@@ -176,8 +175,7 @@ bool IofHoPolyline::GetTangentAt2d(const IofPoint2d& p, IofPoint2d& v) const
     if (m_nCount < 2)
         return false;
     for (int i = 0; i < m_nCount; ++i) {
-        if (std::fabs(m_pPoints[i].x - p.x) >= kPointTolerance ||
-            std::fabs(m_pPoints[i].y - p.y) >= kPointTolerance)
+        if (std::fabs(m_pPoints[i].x - p.x) >= kPointTolerance || std::fabs(m_pPoints[i].y - p.y) >= kPointTolerance)
             continue;
         int s = 0;
         int e = 1;

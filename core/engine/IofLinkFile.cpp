@@ -15,8 +15,7 @@ bool isLineSpace(int c)
 }
 
 // Cuts the token that starts at or after `cursor`; see IofLinkFile::GetNextToken.
-int cutToken(const std::string& line, std::int32_t length, std::int32_t& cursor,
-             std::string& token)
+int cutToken(const std::string& line, std::int32_t length, std::int32_t& cursor, std::string& token)
 {
     std::int32_t i = cursor < 0 ? 0 : cursor;
     while (i < length && line[static_cast<std::size_t>(i)] == ' ')
@@ -39,7 +38,7 @@ int cutToken(const std::string& line, std::int32_t length, std::int32_t& cursor,
 
 } // namespace
 
-IofLinkFile::IofLinkFile(const char* path) : m_path(path ? path : "") {}
+IofLinkFile::IofLinkFile(const char* path) : m_path(path ? path : "") { }
 
 IofLinkFile::~IofLinkFile()
 {
@@ -244,8 +243,7 @@ int IofLinkFile::ReadNextSection(const char* startWords, std::vector<std::string
     }
 }
 
-int IofLinkFile::ReadNextItem(const char* startWord, unsigned char& plural,
-                              std::vector<std::string>& tokens)
+int IofLinkFile::ReadNextItem(const char* startWord, unsigned char& plural, std::vector<std::string>& tokens)
 {
     if (!m_bOpen) {
         m_log << "### IofLinkFile::ReadNextItem : LinkFile not open\n";

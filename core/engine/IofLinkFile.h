@@ -60,8 +60,7 @@ public:
     /// "PURAL" (which sets `plural` to 1). In a "HEADER" block the "MODEL" item's value is the
     /// trimmed rest of the line. 1: the line "END" + startWord was reached (consumed) or end of
     /// file; -1: not open; -2: read error; -5: a MODEL value of 260 characters or more.
-    int ReadNextItem(const char* startWord, unsigned char& plural,
-                     std::vector<std::string>& tokens);
+    int ReadNextItem(const char* startWord, unsigned char& plural, std::vector<std::string>& tokens);
     /// The next data line of a plural block. 1: "ENDPURAL" (consumed) or end of file; -1: not
     /// open; -2: read error.
     int ReadNextPluralData(std::vector<std::string>& tokens);

@@ -9,13 +9,12 @@
 namespace {
 std::int64_t nowSeconds()
 {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 } // namespace
 
-IofLogFile::IofLogFile(const char* path) : m_path(path ? path : "") {}
+IofLogFile::IofLogFile(const char* path) : m_path(path ? path : "") { }
 
 IofLogFile::~IofLogFile()
 {
@@ -41,9 +40,8 @@ std::string IofLogFile::TimeText(std::int64_t t)
     static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%s %s %2d %02d:%02d:%02d %d\n", kDays[tmv.tm_wday % 7],
-                  kMonths[tmv.tm_mon % 12], tmv.tm_mday, tmv.tm_hour, tmv.tm_min, tmv.tm_sec,
-                  tmv.tm_year + 1900);
+    std::snprintf(buf, sizeof buf, "%s %s %2d %02d:%02d:%02d %d\n", kDays[tmv.tm_wday % 7], kMonths[tmv.tm_mon % 12],
+                  tmv.tm_mday, tmv.tm_hour, tmv.tm_min, tmv.tm_sec, tmv.tm_year + 1900);
     return buf;
 }
 

@@ -44,8 +44,7 @@ double planeDistance(const double plane[4], double x, double y, double z)
 
 } // namespace
 
-int IofMeshModel::CreateBlockMesh(int ix, int iy, const double box[6], bool borderDetail,
-                                  bool cellFaces)
+int IofMeshModel::CreateBlockMesh(int ix, int iy, const double box[6], bool borderDetail, bool cellFaces)
 {
     if (m_nBlockX <= 0 || m_nBlockY <= 0) {
         m_log << "### IofMeshModel::CreateBlockMesh : status = -1\n";
@@ -165,9 +164,11 @@ void IofMeshModel::StoreBorderHeights(const float* heights)
     if (b.iy < m_nBlockY - 1)
         keepOrFree(m_rowBorderHeights[static_cast<std::size_t>(b.iy) * m_nBlockX + b.ix], [&] { return row(h - 1); });
     if (b.ix > 0)
-        keepOrFree(m_colBorderHeights[static_cast<std::size_t>(b.ix - 1) * m_nBlockY + b.iy], [&] { return column(0); });
+        keepOrFree(m_colBorderHeights[static_cast<std::size_t>(b.ix - 1) * m_nBlockY + b.iy],
+                   [&] { return column(0); });
     if (b.ix < m_nBlockX - 1)
-        keepOrFree(m_colBorderHeights[static_cast<std::size_t>(b.ix) * m_nBlockY + b.iy], [&] { return column(w - 1); });
+        keepOrFree(m_colBorderHeights[static_cast<std::size_t>(b.ix) * m_nBlockY + b.iy],
+                   [&] { return column(w - 1); });
 }
 
 void IofMeshModel::OpenBorderPointStores()
@@ -307,7 +308,8 @@ int IofMeshModel::CreateSquareMesh()
     const auto share = [&](std::size_t count, auto&& work) {
         const int runs = static_cast<int>((count + kRun - 1) / kRun);
         IofParallelFor(IofThreadCount(m_nThreads, runs), runs, 1, [&](int r0, int r1) {
-            for (std::size_t k = static_cast<std::size_t>(r0) * kRun; k < std::min(count, static_cast<std::size_t>(r1) * kRun); ++k)
+            for (std::size_t k = static_cast<std::size_t>(r0) * kRun;
+                 k < std::min(count, static_cast<std::size_t>(r1) * kRun); ++k)
                 work(k);
         });
     };
@@ -407,8 +409,13 @@ bool IofMeshModel::CreateSquareBands(int threads)
             tile.dotVertex.assign(dots, kIofNone);
             tile.dotEdgeX.assign(dots, kIofNone);
             tile.dotEdgeY.assign(dots, kIofNone);
-            SquareTarget st{&tile.mesh, tile.dotVertex.data(), tile.dotEdgeX.data(), tile.dotEdgeY.data(),
-                            tile.row * n, tile.c0 * n, width};
+            SquareTarget st{&tile.mesh,
+                            tile.dotVertex.data(),
+                            tile.dotEdgeX.data(),
+                            tile.dotEdgeY.data(),
+                            tile.row * n,
+                            tile.c0 * n,
+                            width};
             tile.status = CreateSquareRows(st, tile.row, tile.row + 1, tile.c0, tile.c1);
         }
     });
@@ -480,7 +487,7 @@ bool IofMeshModel::CreateSquareBands(int threads)
     });
     for (std::size_t t = 0; t < tileCount; ++t)
         at[t + 1] = {at[t].vertex + own[t].vertex, at[t].edge + own[t].edge, at[t].face + own[t].face,
-                     at[t].box + own[t].box, at[t].ref + own[t].ref, at[t].faceRef + own[t].faceRef};
+                     at[t].box + own[t].box,       at[t].ref + own[t].ref,   at[t].faceRef + own[t].faceRef};
     const auto resizeLists = [&b](const Place& size) {
         b.vertices.resize(size.vertex);
         b.edges.resize(size.edge);
@@ -638,14 +645,12 @@ int IofMeshModel::CreateSquareFace(SquareTarget& t, int level, int col, int row,
     if (planar || level == m_nLevelCount) {
         bool smooth = true;
         if (m_bCellFaces && !planar) {
-            const double twist = std::fabs((h[dot + n] + h[dot + n * w]) / 2.0 -
-                                           (h[dot] + h[dot + n * (w + 1)]) / 2.0);
+            const double twist = std::fabs((h[dot + n] + h[dot + n * w]) / 2.0 - (h[dot] + h[dot + n * (w + 1)]) / 2.0);
             if (twist > s / 3) {
                 smooth = false;
             } else {
                 // Bottom row, right column, top row, left column, middle row, middle column.
-                const int lines[6][3] = {{0, 0, 0},     {n, 0, 1},     {0, n, 0},
-                                         {0, 0, 1},     {0, n / 2, 0}, {n / 2, 0, 1}};
+                const int lines[6][3] = {{0, 0, 0}, {n, 0, 1}, {0, n, 0}, {0, 0, 1}, {0, n / 2, 0}, {n / 2, 0, 1}};
                 const int count = n >= 2 ? 6 : 4;
                 for (int li = 0; li < count && smooth; ++li) {
                     const int dc = lines[li][2] == 0 ? 1 : 0;
@@ -694,8 +699,8 @@ int IofMeshModel::CreateSquareFace(SquareTarget& t, int level, int col, int row,
     return 0;
 }
 
-bool IofMeshModel::IsPlaneSquare(int level, int quadrant, int col, int row, int dot,
-                                 const double plane[4], double tol) const
+bool IofMeshModel::IsPlaneSquare(int level, int quadrant, int col, int row, int dot, const double plane[4],
+                                 double tol) const
 {
     const IofMeshBlock& b = *m_pActive;
     const int n = m_levelCells[level - 1];
@@ -766,10 +771,22 @@ int IofMeshModel::SetSquareFace(SquareTarget& t, int level, bool planar, int col
             int c, r;
             bool alongX = side == 0 || side == 2;
             switch (side) {
-            case 0: c = col + i; r = row; break;
-            case 1: c = col + m; r = row + i; break;
-            case 2: c = col + m - i - 1; r = row + m; break;
-            default: c = col; r = row + m - i - 1; break;
+            case 0:
+                c = col + i;
+                r = row;
+                break;
+            case 1:
+                c = col + m;
+                r = row + i;
+                break;
+            case 2:
+                c = col + m - i - 1;
+                r = row + m;
+                break;
+            default:
+                c = col;
+                r = row + m - i - 1;
+                break;
             }
             const std::size_t at = t.At(c, r);
             IofMeshIndex& slot = alongX ? t.dotEdgeX[at] : t.dotEdgeY[at];
@@ -869,11 +886,10 @@ int IofMeshModel::SetDetailSquareFace(SquareTarget& t, int level, int col, int r
                 }
                 b.edgeRefs[ring + k] = slot;
             }
-            const IofPoint3d q[4] = {
-                {src.box[0] + c * p, src.box[1] + r * p, src.heights[a]},
-                {src.box[0] + (c + 1) * p, src.box[1] + r * p, src.heights[a + 1]},
-                {src.box[0] + c * p, src.box[1] + (r + 1) * p, src.heights[a + w]},
-                {src.box[0] + (c + 1) * p, src.box[1] + (r + 1) * p, src.heights[a + w + 1]}};
+            const IofPoint3d q[4] = {{src.box[0] + c * p, src.box[1] + r * p, src.heights[a]},
+                                     {src.box[0] + (c + 1) * p, src.box[1] + r * p, src.heights[a + 1]},
+                                     {src.box[0] + c * p, src.box[1] + (r + 1) * p, src.heights[a + w]},
+                                     {src.box[0] + (c + 1) * p, src.box[1] + (r + 1) * p, src.heights[a + w + 1]}};
             IofMeshBox& box = b.boxes[b.faces[face].box];
             for (const auto& pt : q) {
                 box.Add(pt);

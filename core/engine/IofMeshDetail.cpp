@@ -385,8 +385,8 @@ int IofMeshModel::GetPreNextEdgePnt(IofMeshIndex edge, IofPoint3d q[4])
     return 0;
 }
 
-int IofMeshModel::DivideEdge(IofMeshIndex edge, const IofPoint3d q[4], const IofPoint3d u[3],
-                             const int g[3], int n, const IofPoint3d* points)
+int IofMeshModel::DivideEdge(IofMeshIndex edge, const IofPoint3d q[4], const IofPoint3d u[3], const int g[3], int n,
+                             const IofPoint3d* points)
 {
     if (n > static_cast<int>(kMostEdgeCandidates)) {
         m_log << "### IofMeshModel::DivideEdge : status = -1\n";
@@ -504,8 +504,7 @@ int IofMeshModel::GetBlkBndCntPnt(IofMeshIndex edge, std::vector<IofPoint3d>& po
         const std::size_t at = 2 * static_cast<std::size_t>(store->first[segment] + k);
         const double c = store->points[at];
         const double z = store->points[at + 1];
-        points.push_back(alongX ? IofPoint3d{c, b.box[1] + s.row * p, z}
-                                : IofPoint3d{b.box[0] + s.col * p, c, z});
+        points.push_back(alongX ? IofPoint3d{c, b.box[1] + s.row * p, z} : IofPoint3d{b.box[0] + s.col * p, c, z});
     }
     return 0;
 }
@@ -529,8 +528,8 @@ int IofMeshModel::QueryHeights(std::vector<IofPoint3d>& pts, double fallback)
     return 0;
 }
 
-double IofMeshModel::GetSteepBound(bool upward, const IofPoint3d& c, const IofPoint3d& q1,
-                                   const IofPoint3d& q2, int axis) const
+double IofMeshModel::GetSteepBound(bool upward, const IofPoint3d& c, const IofPoint3d& q1, const IofPoint3d& q2,
+                                   int axis) const
 {
     const double k = m_dPitch[0] > m_dCornerRadius ? 0.8 : 0.4;
     if (!upward)
@@ -538,9 +537,8 @@ double IofMeshModel::GetSteepBound(bool upward, const IofPoint3d& c, const IofPo
     return m_nToolKind == 1 ? q2.z + 0.0002 : q2.z - (along(q2, axis) - along(c, axis)) * k;
 }
 
-bool IofMeshModel::IntersectLinesInPlane(const IofPoint3d& p, const IofPoint3d& d,
-                                         const IofPoint3d& q, const IofPoint3d& e, int plane,
-                                         IofPoint3d& out)
+bool IofMeshModel::IntersectLinesInPlane(const IofPoint3d& p, const IofPoint3d& d, const IofPoint3d& q,
+                                         const IofPoint3d& e, int plane, IofPoint3d& out)
 {
     const auto uw = [plane](const IofPoint3d& v) {
         return plane == 0 ? std::pair{v.x, v.y} : (plane == 1 ? std::pair{v.x, v.z} : std::pair{v.y, v.z});
@@ -562,15 +560,24 @@ bool IofMeshModel::IntersectLinesInPlane(const IofPoint3d& p, const IofPoint3d& 
     }
     out = p;
     switch (plane) {
-    case 0: out.x = ru; out.y = rw; break;
-    case 1: out.x = ru; out.z = rw; break;
-    default: out.y = ru; out.z = rw; break;
+    case 0:
+        out.x = ru;
+        out.y = rw;
+        break;
+    case 1:
+        out.x = ru;
+        out.z = rw;
+        break;
+    default:
+        out.y = ru;
+        out.z = rw;
+        break;
     }
     return true;
 }
 
-int IofMeshModel::GetDetailPntHeko(int axis, const IofPoint3d q[4], const IofPoint3d u[3],
-                                   const int g[3], bool mild, std::vector<IofPoint3d>& out)
+int IofMeshModel::GetDetailPntHeko(int axis, const IofPoint3d q[4], const IofPoint3d u[3], const int g[3], bool mild,
+                                   std::vector<IofPoint3d>& out)
 {
     IofPoint3d k;
     if (!IntersectLinesInPlane(q[1], u[0], q[2], u[2], axis == 0 ? 1 : 2, k)) {
@@ -654,17 +661,16 @@ int IofMeshModel::GetDetailPntHeko(int axis, const IofPoint3d q[4], const IofPoi
         return -3;
     }
     for (const auto& pt : c) {
-        const double bound = g[1] != 0 ? GetSteepBound(g[1] > 0, pt, q[1], q[2], axis)
-                                       : lineZ(q[1], u[1], pt, axis) - 0.001;
+        const double bound =
+            g[1] != 0 ? GetSteepBound(g[1] > 0, pt, q[1], q[2], axis) : lineZ(q[1], u[1], pt, axis) - 0.001;
         if (bound > pt.z)
             out.push_back(pt);
     }
     return 0;
 }
 
-int IofMeshModel::KeepCandidates(const char* routine, int axis, const IofPoint3d q[4],
-                                 const int g[3], std::vector<IofPoint3d>& c,
-                                 const std::function<double(const IofPoint3d&)>& plainBound,
+int IofMeshModel::KeepCandidates(const char* routine, int axis, const IofPoint3d q[4], const int g[3],
+                                 std::vector<IofPoint3d>& c, const std::function<double(const IofPoint3d&)>& plainBound,
                                  std::vector<IofPoint3d>& out)
 {
     if (QueryHeights(c, std::min(q[1].z, q[2].z)) != 0) {
@@ -683,8 +689,8 @@ int IofMeshModel::KeepCandidates(const char* routine, int axis, const IofPoint3d
     return 0;
 }
 
-int IofMeshModel::GetDetailPntTotu(int axis, const IofPoint3d q[4], const IofPoint3d u[3],
-                                   const int g[3], bool mild, std::vector<IofPoint3d>& out)
+int IofMeshModel::GetDetailPntTotu(int axis, const IofPoint3d q[4], const IofPoint3d u[3], const int g[3], bool mild,
+                                   std::vector<IofPoint3d>& out)
 {
     const double p = m_dPitch[0];
     std::vector<IofPoint3d> c;
@@ -711,8 +717,7 @@ void fifths(std::vector<IofPoint3d>& c, const IofPoint3d& q1, int axis, double p
 
 /// The candidates of a fold on a steep edge (fifths) or a mild one (a third from either end);
 /// false for the others.
-bool foldCandidates(std::vector<IofPoint3d>& c, const IofPoint3d q[4], int axis, double p,
-                    bool steep, bool mild)
+bool foldCandidates(std::vector<IofPoint3d>& c, const IofPoint3d q[4], int axis, double p, bool steep, bool mild)
 {
     if (steep) {
         fifths(c, q[1], axis, p);
@@ -727,9 +732,8 @@ bool foldCandidates(std::vector<IofPoint3d>& c, const IofPoint3d q[4], int axis,
 
 } // namespace
 
-int IofMeshModel::GetDetailPntOreSE(int axis, const IofPoint3d q[4], const IofPoint3d u[3],
-                                    const int g[3], bool concave, bool mild,
-                                    std::vector<IofPoint3d>& out)
+int IofMeshModel::GetDetailPntOreSE(int axis, const IofPoint3d q[4], const IofPoint3d u[3], const int g[3],
+                                    bool concave, bool mild, std::vector<IofPoint3d>& out)
 {
     const double p = m_dPitch[0];
     std::vector<IofPoint3d> c;
@@ -746,9 +750,8 @@ int IofMeshModel::GetDetailPntOreSE(int axis, const IofPoint3d q[4], const IofPo
     return KeepCandidates("GetDetailPntOreSE", axis, q, g, c, bound, out);
 }
 
-int IofMeshModel::GetDetailPntOreS(int axis, const IofPoint3d q[4], const IofPoint3d u[3],
-                                   const int g[3], bool concave, bool mild,
-                                   std::vector<IofPoint3d>& out)
+int IofMeshModel::GetDetailPntOreS(int axis, const IofPoint3d q[4], const IofPoint3d u[3], const int g[3], bool concave,
+                                   bool mild, std::vector<IofPoint3d>& out)
 {
     const double p = m_dPitch[0];
     std::vector<IofPoint3d> c;
@@ -761,15 +764,12 @@ int IofMeshModel::GetDetailPntOreS(int axis, const IofPoint3d q[4], const IofPoi
             c.push_back(shifted(q[1], axis, p / 2));
         }
     }
-    const auto bound = [&](const IofPoint3d& pt) {
-        return lineZ(q[1], concave ? u[1] : u[0], pt, axis) - 0.001;
-    };
+    const auto bound = [&](const IofPoint3d& pt) { return lineZ(q[1], concave ? u[1] : u[0], pt, axis) - 0.001; };
     return KeepCandidates("GetDetailPntOreS", axis, q, g, c, bound, out);
 }
 
-int IofMeshModel::GetDetailPntOreE(int axis, const IofPoint3d q[4], const IofPoint3d u[3],
-                                   const int g[3], bool concave, bool mild,
-                                   std::vector<IofPoint3d>& out)
+int IofMeshModel::GetDetailPntOreE(int axis, const IofPoint3d q[4], const IofPoint3d u[3], const int g[3], bool concave,
+                                   bool mild, std::vector<IofPoint3d>& out)
 {
     const double p = m_dPitch[0];
     std::vector<IofPoint3d> c;
@@ -783,14 +783,11 @@ int IofMeshModel::GetDetailPntOreE(int axis, const IofPoint3d q[4], const IofPoi
             c.push_back(shifted(q[2], axis, -p / 4));
         }
     }
-    const auto bound = [&](const IofPoint3d& pt) {
-        return lineZ(q[2], concave ? u[1] : u[2], pt, axis) - 0.001;
-    };
+    const auto bound = [&](const IofPoint3d& pt) { return lineZ(q[2], concave ? u[1] : u[2], pt, axis) - 0.001; };
     return KeepCandidates("GetDetailPntOreE", axis, q, g, c, bound, out);
 }
 
-int IofMeshModel::AddWallDetailPnt(int axis, const IofPoint3d q[4], const int g[3],
-                                   std::vector<IofPoint3d>& candidates)
+int IofMeshModel::AddWallDetailPnt(int axis, const IofPoint3d q[4], const int g[3], std::vector<IofPoint3d>& candidates)
 {
     const double d = 0.3 * std::fabs(q[2].z - q[1].z);
     std::vector<IofPoint3d> seq;
@@ -813,8 +810,8 @@ int IofMeshModel::AddWallDetailPnt(int axis, const IofPoint3d q[4], const int g[
     return 0;
 }
 
-int IofMeshModel::GetWallDetailPnt(int type, int axis, double span, const IofPoint3d& lower,
-                                   const IofPoint3d& upper, std::vector<IofPoint3d>& out)
+int IofMeshModel::GetWallDetailPnt(int type, int axis, double span, const IofPoint3d& lower, const IofPoint3d& upper,
+                                   std::vector<IofPoint3d>& out)
 {
     const double fallback = std::min(lower.z, upper.z);
     const auto single = [&](IofPoint3d pt, IofPoint3d& result) {

@@ -26,9 +26,8 @@ std::int64_t IofMeshBlock::Estimate() const
     return estimate;
 }
 
-int IofMeshModel::Initialize(int blocksX, int blocksY, int segmentCount, int levelCount,
-                             IofZmap* zmap, IofContactPoint* contact, int toolKind,
-                             double toolDiameter, double cornerRadius)
+int IofMeshModel::Initialize(int blocksX, int blocksY, int segmentCount, int levelCount, IofZmap* zmap,
+                             IofContactPoint* contact, int toolKind, double toolDiameter, double cornerRadius)
 {
     if (blocksX <= 0 || blocksY <= 0) {
         m_log << "### IofMeshModel::Initialize : BlockCount error\n";
@@ -171,7 +170,8 @@ void IofMeshModel::AddFacesToBands()
     const double h = b.bandHeight;
     IofParallelFor(IofThreadCount(m_nThreads, runs), runs, 1, [&](int r0, int r1) {
         for (int r = r0; r < r1; ++r)
-            for (std::size_t fi = static_cast<std::size_t>(r) * kRun; fi < std::min(faces, (static_cast<std::size_t>(r) + 1) * kRun); ++fi) {
+            for (std::size_t fi = static_cast<std::size_t>(r) * kRun;
+                 fi < std::min(faces, (static_cast<std::size_t>(r) + 1) * kRun); ++fi) {
                 const IofMeshBox& box = b.boxes[b.faces[fi].box];
                 const int first = std::max(0, static_cast<int>((top - box.v[5]) / h));
                 const int last = std::min(b.bandCount - 1, static_cast<int>((top - box.v[2]) / h));
@@ -385,10 +385,10 @@ int IofMeshModel::UpdateMesh()
     std::vector<IofMeshIndex>& vertexMap = m_vertexMap;
     vertexMap.resize(vertexCount);
     share(vertexCount, [&](std::size_t v0, std::size_t v1, std::size_t) {
-        std::fill(firstRun.begin() + static_cast<std::ptrdiff_t>(v0), firstRun.begin() + static_cast<std::ptrdiff_t>(v1),
-                  std::numeric_limits<int>::max());
-        std::fill(vertexMap.begin() + static_cast<std::ptrdiff_t>(v0), vertexMap.begin() + static_cast<std::ptrdiff_t>(v1),
-                  kIofNone);
+        std::fill(firstRun.begin() + static_cast<std::ptrdiff_t>(v0),
+                  firstRun.begin() + static_cast<std::ptrdiff_t>(v1), std::numeric_limits<int>::max());
+        std::fill(vertexMap.begin() + static_cast<std::ptrdiff_t>(v0),
+                  vertexMap.begin() + static_cast<std::ptrdiff_t>(v1), kIofNone);
     });
     share(b.edges.size(), [&](std::size_t e0, std::size_t e1, std::size_t r) {
         const int run = static_cast<int>(r);
@@ -396,8 +396,7 @@ int IofMeshModel::UpdateMesh()
             for (IofMeshIndex v : {b.edges[i].start, b.edges[i].end}) {
                 std::atomic_ref<int> first(firstRun[v]);
                 int seen = first.load(std::memory_order_relaxed);
-                while (run < seen && !first.compare_exchange_weak(seen, run, std::memory_order_relaxed)) {
-                }
+                while (run < seen && !first.compare_exchange_weak(seen, run, std::memory_order_relaxed)) { }
             }
     });
     std::vector<std::size_t> vertexStart(static_cast<std::size_t>(runsOf(b.edges.size())), 0);
@@ -420,8 +419,8 @@ int IofMeshModel::UpdateMesh()
     vertices.swap(m_spareVertices);
     vertices.resize(startsOf(vertexStart));
     share(vertexCount, [&](std::size_t v0, std::size_t v1, std::size_t) {
-        std::fill(vertexMap.begin() + static_cast<std::ptrdiff_t>(v0), vertexMap.begin() + static_cast<std::ptrdiff_t>(v1),
-                  kIofNone);
+        std::fill(vertexMap.begin() + static_cast<std::ptrdiff_t>(v0),
+                  vertexMap.begin() + static_cast<std::ptrdiff_t>(v1), kIofNone);
     });
     share(b.edges.size(), [&](std::size_t e0, std::size_t e1, std::size_t r) {
         std::size_t at = vertexStart[r];

@@ -138,9 +138,8 @@ public:
 
     /// Lays out the block grid and the levels of a block. 0, or -1 bad block counts, -2 / -3 a
     /// segment count not positive / odd, -4 a level count outside 1..9.
-    int Initialize(int blocksX, int blocksY, int segmentCount, int levelCount, IofZmap* zmap,
-                   IofContactPoint* contact, int toolKind, double toolDiameter,
-                   double cornerRadius);
+    int Initialize(int blocksX, int blocksY, int segmentCount, int levelCount, IofZmap* zmap, IofContactPoint* contact,
+                   int toolKind, double toolDiameter, double cornerRadius);
 
     /// Makes block (ix, iy) active: 0 active, 1 never built (no block active), negative on
     /// failure. The block that was active stays resident within the cache budget; blocks
@@ -156,10 +155,7 @@ public:
     int SetPointerToId(IofMeshBlock* block);
     int SetIdToPointer();
     /// Byte offset of block (ix, iy)'s record in the paging file, 0 when not written.
-    std::int64_t BlockOffset(int ix, int iy) const
-    {
-        return m_offsets[static_cast<std::size_t>(iy) * m_nBlockX + ix];
-    }
+    std::int64_t BlockOffset(int ix, int iy) const { return m_offsets[static_cast<std::size_t>(iy) * m_nBlockX + ix]; }
     /// Number of blocks kept in memory besides the active one.
     std::size_t ResidentCount() const { return m_resident.size(); }
 
@@ -216,8 +212,7 @@ public:
         }
     };
     int CreateSquareFace(SquareTarget& t, int level, int col, int row, int dot);
-    bool IsPlaneSquare(int level, int quadrant, int col, int row, int dot, const double plane[4],
-                       double tol) const;
+    bool IsPlaneSquare(int level, int quadrant, int col, int row, int dot, const double plane[4], double tol) const;
     int SetSquareFace(SquareTarget& t, int level, bool planar, int col, int row, int dot);
     int SetDetailSquareFace(SquareTarget& t, int level, int col, int row, int dot);
     /// The squares of the top cells of rows [r0, r1) and columns [c0, c1) into `t`, the cells'
@@ -255,8 +250,8 @@ public:
     /// edge the neighbouring block has not divided, between faces of the level it works on.
     bool WantsEdgeDetail(IofMeshIndex edge, int levelFilter, std::vector<IofPoint3d>& border);
     int GetPreNextEdgePnt(IofMeshIndex edge, IofPoint3d q[4]);
-    int DivideEdge(IofMeshIndex edge, const IofPoint3d q[4], const IofPoint3d u[3],
-                   const int g[3], int n, const IofPoint3d* points);
+    int DivideEdge(IofMeshIndex edge, const IofPoint3d q[4], const IofPoint3d u[3], const int g[3], int n,
+                   const IofPoint3d* points);
     /// Divides grid edge `edge` at the `count` dividing points (none: it stays whole) and hands
     /// them to the neighbouring block on a shared line; 0, or DivideEdge's status.
     int SplitDividedEdge(IofMeshIndex edge, int count, const IofPoint3d* points);
@@ -265,22 +260,20 @@ public:
     int GetBlkBndCntPnt(IofMeshIndex edge, std::vector<IofPoint3d>& points);
 
     // Detail point candidates. `axis` 0 x, 1 y; the kept points go to `out`.
-    int GetDetailPntHeko(int axis, const IofPoint3d q[4], const IofPoint3d u[3], const int g[3],
+    int GetDetailPntHeko(int axis, const IofPoint3d q[4], const IofPoint3d u[3], const int g[3], bool mild,
+                         std::vector<IofPoint3d>& out);
+    int GetDetailPntTotu(int axis, const IofPoint3d q[4], const IofPoint3d u[3], const int g[3], bool mild,
+                         std::vector<IofPoint3d>& out);
+    int GetDetailPntOreSE(int axis, const IofPoint3d q[4], const IofPoint3d u[3], const int g[3], bool concave,
+                          bool mild, std::vector<IofPoint3d>& out);
+    int GetDetailPntOreS(int axis, const IofPoint3d q[4], const IofPoint3d u[3], const int g[3], bool concave,
                          bool mild, std::vector<IofPoint3d>& out);
-    int GetDetailPntTotu(int axis, const IofPoint3d q[4], const IofPoint3d u[3], const int g[3],
+    int GetDetailPntOreE(int axis, const IofPoint3d q[4], const IofPoint3d u[3], const int g[3], bool concave,
                          bool mild, std::vector<IofPoint3d>& out);
-    int GetDetailPntOreSE(int axis, const IofPoint3d q[4], const IofPoint3d u[3], const int g[3],
-                          bool concave, bool mild, std::vector<IofPoint3d>& out);
-    int GetDetailPntOreS(int axis, const IofPoint3d q[4], const IofPoint3d u[3], const int g[3],
-                         bool concave, bool mild, std::vector<IofPoint3d>& out);
-    int GetDetailPntOreE(int axis, const IofPoint3d q[4], const IofPoint3d u[3], const int g[3],
-                         bool concave, bool mild, std::vector<IofPoint3d>& out);
-    int AddWallDetailPnt(int axis, const IofPoint3d q[4], const int g[3],
-                         std::vector<IofPoint3d>& candidates);
-    int GetWallDetailPnt(int type, int axis, double span, const IofPoint3d& lower,
-                         const IofPoint3d& upper, std::vector<IofPoint3d>& out);
-    double GetSteepBound(bool upward, const IofPoint3d& c, const IofPoint3d& q1,
-                         const IofPoint3d& q2, int axis) const;
+    int AddWallDetailPnt(int axis, const IofPoint3d q[4], const int g[3], std::vector<IofPoint3d>& candidates);
+    int GetWallDetailPnt(int type, int axis, double span, const IofPoint3d& lower, const IofPoint3d& upper,
+                         std::vector<IofPoint3d>& out);
+    double GetSteepBound(bool upward, const IofPoint3d& c, const IofPoint3d& q1, const IofPoint3d& q2, int axis) const;
     /// Crossing of the lines P + tD and Q + sE in plane 0 XY, 1 XZ, 2 YZ.
     static bool IntersectLinesInPlane(const IofPoint3d& p, const IofPoint3d& d, const IofPoint3d& q,
                                       const IofPoint3d& e, int plane, IofPoint3d& out);
@@ -320,19 +313,14 @@ private:
     int Deactivate();
     /// The log's follow-up line naming the paging file and what went wrong.
     void LogPagingFile(const std::string& what);
-    float Height(int col, int row) const
-    {
-        return m_pActive->heights[static_cast<std::size_t>(row) * m_nDotX + col];
-    }
+    float Height(int col, int row) const { return m_pActive->heights[static_cast<std::size_t>(row) * m_nDotX + col]; }
     /// The point of grid dot (col, row), also one dot outside the block on a border.
     IofPoint3d DotPoint(int col, int row) const;
     int QueryHeights(std::vector<IofPoint3d>& pts, double fallback);
     /// Exact heights for the candidates `c` of a bent edge, wall points on a steep edge, and the
     /// candidates below the bound (`plainBound` on an edge that is not steep) appended to `out`.
-    int KeepCandidates(const char* routine, int axis, const IofPoint3d q[4], const int g[3],
-                       std::vector<IofPoint3d>& c,
-                       const std::function<double(const IofPoint3d&)>& plainBound,
-                       std::vector<IofPoint3d>& out);
+    int KeepCandidates(const char* routine, int axis, const IofPoint3d q[4], const int g[3], std::vector<IofPoint3d>& c,
+                       const std::function<double(const IofPoint3d&)>& plainBound, std::vector<IofPoint3d>& out);
     IofBorderPointStore* SideStore(const IofMeshEdge& e, bool alongX);
 
     bool m_bHasPath = false;

@@ -15,7 +15,6 @@
 #include <system_error>
 #include <thread>
 
-
 static_assert(std::endian::native == std::endian::little, "the paging file is little-endian");
 
 namespace {
@@ -30,8 +29,7 @@ std::mutex& pagingMutex()
     return m;
 }
 
-template <class T>
-void put(std::vector<char>& out, const T& v)
+template <class T> void put(std::vector<char>& out, const T& v)
 {
     const char* p = reinterpret_cast<const char*>(&v);
     out.insert(out.end(), p, p + sizeof(T));
@@ -39,8 +37,7 @@ void put(std::vector<char>& out, const T& v)
 
 /// A pool as chunks of at most `kChunk` elements: the chunk count, then per chunk its fill
 /// count and its elements.
-template <class T, class A>
-void putPool(std::vector<char>& out, const std::vector<T, A>& pool)
+template <class T, class A> void putPool(std::vector<char>& out, const std::vector<T, A>& pool)
 {
     const std::size_t chunks = (pool.size() + kChunk - 1) / kChunk;
     put(out, static_cast<std::int32_t>(chunks));
@@ -72,7 +69,7 @@ struct IofMeshModel::PagingWriter {
         std::promise<int> done;
     };
 
-    explicit PagingWriter(const platform::ScratchFile& file) : file(file), thread([this] { Run(); }) {}
+    explicit PagingWriter(const platform::ScratchFile& file) : file(file), thread([this] { Run(); }) { }
 
     ~PagingWriter()
     {
@@ -133,8 +130,8 @@ struct IofMeshModel::PagingWriter {
     std::thread thread;
 };
 
-IofMeshModel::IofMeshModel(const char* pagingPath, int cacheMegabytes)
-    : m_nCacheBytes(static_cast<std::int64_t>(cacheMegabytes) * 1000000)
+IofMeshModel::IofMeshModel(const char* pagingPath, int cacheMegabytes) :
+    m_nCacheBytes(static_cast<std::int64_t>(cacheMegabytes) * 1000000)
 {
     if (pagingPath) {
         m_bHasPath = true;
@@ -164,8 +161,8 @@ IofMeshModel::~IofMeshModel()
 
 void IofMeshModel::LogPagingFile(const std::string& what)
 {
-    m_log << "    paging file " << (m_openedPath.empty() ? m_pagingPath : m_openedPath) << " ("
-          << m_mutexName << "): " << what << "\n";
+    m_log << "    paging file " << (m_openedPath.empty() ? m_pagingPath : m_openedPath) << " (" << m_mutexName
+          << "): " << what << "\n";
 }
 
 int IofMeshModel::OpenPagingFile()
@@ -335,8 +332,8 @@ int IofMeshModel::PutBlockInfo(std::unique_ptr<IofMeshBlock> block)
 
     const IofMeshBlock& b = *block;
     std::vector<char> bytes;
-    bytes.reserve(kHeadBytes + 16 * (b.faces.size() + b.vertices.size()) + 4 * b.edgeRefs.size() +
-                  24 * b.edges.size() + 64);
+    bytes.reserve(kHeadBytes + 16 * (b.faces.size() + b.vertices.size()) + 4 * b.edgeRefs.size() + 24 * b.edges.size() +
+                  64);
     put(bytes, static_cast<std::int32_t>(b.ix));
     put(bytes, static_cast<std::int32_t>(b.iy));
     for (double v : b.box)

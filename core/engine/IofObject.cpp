@@ -82,9 +82,7 @@ const IofObject::LogFile& IofObject::LogFile::operator<<(const IofPoint3d& p) co
     return *this;
 }
 
-IofObject::IofObject()
-    : m_matrix{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, m_axisX{1, 0, 0}, m_axisY{0, 1, 0},
-      m_axisZ{0, 0, 1}
+IofObject::IofObject() : m_matrix{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, m_axisX{1, 0, 0}, m_axisY{0, 1, 0}, m_axisZ{0, 0, 1}
 {
 }
 

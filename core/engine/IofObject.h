@@ -16,7 +16,7 @@ public:
     class LogFile {
     public:
         LogFile() = default;
-        explicit LogFile(IofLogFile* log) : m_pLog(log) {}
+        explicit LogFile(IofLogFile* log) : m_pLog(log) { }
 
         const LogFile& operator<<(const char* text) const;
         const LogFile& operator<<(const std::string& text) const { return *this << text.c_str(); }
@@ -47,8 +47,7 @@ public:
 
     /// normal = (p3 - p2) x (p1 - p2), made unit when longer than 1e-10; true when its length
     /// exceeds 1e-6.
-    static bool GetTriangleNormal(const IofPoint3d& p1, const IofPoint3d& p2, const IofPoint3d& p3,
-                                  IofPoint3d& normal);
+    static bool GetTriangleNormal(const IofPoint3d& p1, const IofPoint3d& p2, const IofPoint3d& p3, IofPoint3d& normal);
     /// A diagnostic drawing into the CL file: the triangle's outline and, for d above 0.001, a
     /// whisker of length d along its normal from the centroid. False when a record was refused.
     bool WriteTriangle(const IofPoint3d& p1, const IofPoint3d& p2, const IofPoint3d& p3, double d);

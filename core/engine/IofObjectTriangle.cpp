@@ -4,8 +4,7 @@
 
 #include <cmath>
 
-bool IofObject::GetTriangleNormal(const IofPoint3d& p1, const IofPoint3d& p2, const IofPoint3d& p3,
-                                  IofPoint3d& normal)
+bool IofObject::GetTriangleNormal(const IofPoint3d& p1, const IofPoint3d& p2, const IofPoint3d& p3, IofPoint3d& normal)
 {
     const IofPoint3d a{p3.x - p2.x, p3.y - p2.y, p3.z - p2.z};
     const IofPoint3d b{p1.x - p2.x, p1.y - p2.y, p1.z - p2.z};
@@ -19,17 +18,15 @@ bool IofObject::GetTriangleNormal(const IofPoint3d& p1, const IofPoint3d& p2, co
     return length > 0.000001;
 }
 
-bool IofObject::WriteTriangle(const IofPoint3d& p1, const IofPoint3d& p2, const IofPoint3d& p3,
-                              double d)
+bool IofObject::WriteTriangle(const IofPoint3d& p1, const IofPoint3d& p2, const IofPoint3d& p3, double d)
 {
     IofClFile* cl = m_pClFile;
     if (!cl)
         return false;
-    bool ok = cl->WriteMode400(400) && cl->WriteMove(0, p1) && cl->WriteMode400(410) &&
-              cl->WriteMove(1, p2) && cl->WriteMove(1, p3) && cl->WriteMove(1, p1);
+    bool ok = cl->WriteMode400(400) && cl->WriteMove(0, p1) && cl->WriteMode400(410) && cl->WriteMove(1, p2) &&
+              cl->WriteMove(1, p3) && cl->WriteMove(1, p1);
     if (ok && d > 0.001) {
-        const IofPoint3d c{(p1.x + p2.x + p3.x) / 3, (p1.y + p2.y + p3.y) / 3,
-                           (p1.z + p2.z + p3.z) / 3};
+        const IofPoint3d c{(p1.x + p2.x + p3.x) / 3, (p1.y + p2.y + p3.y) / 3, (p1.z + p2.z + p3.z) / 3};
         ok = cl->WriteMode450(460) && cl->WriteMove(1, c);
         IofPoint3d n;
         if (ok && GetTriangleNormal(p1, p2, p3, n))

@@ -33,8 +33,7 @@ inline int IofThreadCount(int requested, int work)
 void IofTouchPages(void* storage, std::size_t bytes);
 
 /// Runs f(begin, end) over [0, count) in pieces of `grain` items on `threads` threads.
-template <class F>
-void IofParallelFor(int threads, int count, int grain, F&& f)
+template <class F> void IofParallelFor(int threads, int count, int grain, F&& f)
 {
     if (threads <= 1 || count <= grain) {
         f(0, count);
@@ -46,7 +45,8 @@ void IofParallelFor(int threads, int count, int grain, F&& f)
             f(b, std::min(count, b + grain));
     };
     using Work = decltype(work);
-    if (IofRunOnWorkers(threads - 1, [](void* w) { (*static_cast<Work*>(w))(); }, &work))
+    if (IofRunOnWorkers(
+            threads - 1, [](void* w) { (*static_cast<Work*>(w))(); }, &work))
         return;
     std::vector<std::thread> pool;
     for (int t = 1; t < threads; ++t)

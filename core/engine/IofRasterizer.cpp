@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
-IofRasterizer::IofRasterizer(double pitch, double x0, double y0, float floor, int width,
-                             int height, float* buffer, int gridMode, int f)
-    : m_fFloor(floor), m_dPitch(pitch), m_nWidth(width), m_nHeight(height), m_pBuffer(buffer),
-      m_nGridMode(gridMode), m_nRowEnd(height)
+IofRasterizer::IofRasterizer(double pitch, double x0, double y0, float floor, int width, int height, float* buffer,
+                             int gridMode, int f) :
+    m_fFloor(floor),
+    m_dPitch(pitch), m_nWidth(width), m_nHeight(height), m_pBuffer(buffer), m_nGridMode(gridMode), m_nRowEnd(height)
 {
     m_store.reserve(kMaxVertices);
     m_dCx = x0 + width * pitch / 2;
@@ -58,13 +58,12 @@ void IofRasterizer::Begin(int mode)
 
 void IofRasterizer::Vertex(const double p[3])
 {
-    if (static_cast<int>(m_store.size()) >= kMaxVertices || !std::isfinite(p[0]) ||
-        !std::isfinite(p[1]) || !std::isfinite(p[2])) {
+    if (static_cast<int>(m_store.size()) >= kMaxVertices || !std::isfinite(p[0]) || !std::isfinite(p[1]) ||
+        !std::isfinite(p[2])) {
         m_nStatus = OVERFLOW;
         return;
     }
-    m_store.push_back({static_cast<float>(p[0] - m_dCx), static_cast<float>(p[1] - m_dCy),
-                       static_cast<float>(p[2])});
+    m_store.push_back({static_cast<float>(p[0] - m_dCx), static_cast<float>(p[1] - m_dCy), static_cast<float>(p[2])});
     if (m_nMode == TRIANGLES && m_store.size() == 3) {
         const V* v[3] = {&m_store[0], &m_store[1], &m_store[2]};
         DrawPrimitive(v, 3);
@@ -108,8 +107,7 @@ void IofRasterizer::DrawPrimitive(const V* const* v, int n)
     }
 }
 
-bool IofRasterizer::RowRange(float lo, float hi, double origin, double pitch, int last, int& r0,
-                             int& r1) const
+bool IofRasterizer::RowRange(float lo, float hi, double origin, double pitch, int last, int& r0, int& r1) const
 {
     // Clamp in double before converting so that far-away input cannot overflow an int.
     const double limit = static_cast<double>(last) + 2.0;

@@ -15,8 +15,8 @@ public:
 
     /// Dot (i, j) of the width x height buffer lies at (x0 + i pitch, y0 + j pitch).
     /// gridMode 0 full grid, 1 every f-th row, 2 every f-th column, 3 both.
-    IofRasterizer(double pitch, double x0, double y0, float floor, int width, int height,
-                  float* buffer, int gridMode, int f);
+    IofRasterizer(double pitch, double x0, double y0, float floor, int width, int height, float* buffer, int gridMode,
+                  int f);
     ~IofRasterizer();
 
     IofRasterizer(const IofRasterizer&) = delete;
@@ -51,7 +51,7 @@ private:
     };
     struct Grid {
         double xPitch, yPitch, xOrigin, yOrigin;
-        int rowStart, rowStep;   // buffer row of grid row k = rowStart + k * rowStep
+        int rowStart, rowStep; // buffer row of grid row k = rowStart + k * rowStep
         int colStart, colStep;
         int lastRow, lastCol;
     };

@@ -28,8 +28,7 @@ double lineDistance(const IofPoint2d& p, const IofPoint2d& a, const IofPoint2d& 
 }
 
 /// The kept points strictly between f and l. False when a chord is degenerate.
-bool thinPass(const IofPoint2d* p, int f, int l, double tolerance, double cosAngle,
-              std::vector<IofPoint2d>& out)
+bool thinPass(const IofPoint2d* p, int f, int l, double tolerance, double cosAngle, std::vector<IofPoint2d>& out)
 {
     int k = f;
     int counter = 1;
@@ -106,8 +105,8 @@ int IofObject::ReducePoints2d(IofPoint2d* points, int& count, double tolerance, 
     return 0;
 }
 
-int IofReduceContPolyline(const IofObject& logger, IofHoPolyline* polyline, double tolerance,
-                          double angle, int head, int tail, int open)
+int IofReduceContPolyline(const IofObject& logger, IofHoPolyline* polyline, double tolerance, double angle, int head,
+                          int tail, int open)
 {
     const auto fail = [&logger](int status) {
         logger.m_log << "### IofCalcCl::ReduceContPolyline : status = " << status << "\n";

@@ -10,8 +10,8 @@ class IofObject;
 /// unless `open`, is thinned whole, its closing point included). 0, -1 no polyline, -2 a
 /// negative head or tail, -3..-6 degenerate geometry (polyline unchanged). Failures are logged
 /// through `logger`.
-int IofReduceContPolyline(const IofObject& logger, IofHoPolyline* polyline, double tolerance,
-                          double angle, int head, int tail, int open);
+int IofReduceContPolyline(const IofObject& logger, IofHoPolyline* polyline, double tolerance, double angle, int head,
+                          int tail, int open);
 
 /// Sorts the heights and drops each that lies within `tolerance` of the last kept one, walking
 /// up (`ascending`) or down.

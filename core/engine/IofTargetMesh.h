@@ -87,8 +87,7 @@ struct IofMeshChunk {
 };
 
 /// A chunked list of element pointers as the box query hands them out.
-template <class T>
-struct IofFigList {
+template <class T> struct IofFigList {
     int count = 0;
     T* items[kIofBlockSize];
     IofFigList* next = nullptr;
@@ -99,8 +98,7 @@ using IofEdgeList = IofFigList<IofEdge>;
 using IofVertexList = IofFigList<IofVertex>;
 
 /// Appends `item` to the chunked list whose head is `head` (a new block when full).
-template <class T>
-void IofFigListAppend(IofFigList<T>*& head, IofFigList<T>*& tail, T* item)
+template <class T> void IofFigListAppend(IofFigList<T>*& head, IofFigList<T>*& tail, T* item)
 {
     if (!tail || tail->count >= kIofBlockSize) {
         auto* block = new IofFigList<T>;
@@ -114,8 +112,7 @@ void IofFigListAppend(IofFigList<T>*& head, IofFigList<T>*& tail, T* item)
 }
 
 /// Frees a chunked list and sets the head to none.
-template <class T>
-void IofFigListFree(IofFigList<T>*& head)
+template <class T> void IofFigListFree(IofFigList<T>*& head)
 {
     while (head) {
         IofFigList<T>* next = head->next;
@@ -125,8 +122,7 @@ void IofFigListFree(IofFigList<T>*& head)
 }
 
 /// Calls f(T*) for every entry of a chunked list in order.
-template <class T, class F>
-void IofFigListForEach(const IofFigList<T>* head, F&& f)
+template <class T, class F> void IofFigListForEach(const IofFigList<T>* head, F&& f)
 {
     for (; head; head = head->next)
         for (int i = 0; i < head->count; ++i)

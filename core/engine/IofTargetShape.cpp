@@ -40,8 +40,7 @@ int reversedDigits(long long a)
 
 /// Hands out the next item of a block list, starting a new block (and the list, if `first` is
 /// empty) when the current one is full.
-template <typename Block>
-auto* takeSlot(Block*& block, Block*& first)
+template <typename Block> auto* takeSlot(Block*& block, Block*& first)
 {
     if (!block || block->count >= kIofBlockSize) {
         auto* nb = new Block;
@@ -372,8 +371,7 @@ IofMesh* IofTargetShape::NewMesh()
     return &chunk->meshes[0];
 }
 
-IofVertex* IofTargetShape::AddVertex(IofMesh* mesh, IofVertexBlock*& block, const double p[3],
-                                     bool registerIt)
+IofVertex* IofTargetShape::AddVertex(IofMesh* mesh, IofVertexBlock*& block, const double p[3], bool registerIt)
 {
     return AddVertexKeyed(mesh, block, p, registerIt ? PrimaryBucket(p) : -1);
 }
@@ -422,8 +420,7 @@ IofVertex* IofTargetShape::FindVertexKeyed(const double p[3], int primary) const
     return second >= 0 ? SearchBucket(second, p) : nullptr;
 }
 
-IofFace* IofTargetShape::AddFace(IofMesh* mesh, IofFaceBlock*& block, IofVertex* v1, IofVertex* v2,
-                                 IofVertex* v3)
+IofFace* IofTargetShape::AddFace(IofMesh* mesh, IofFaceBlock*& block, IofVertex* v1, IofVertex* v2, IofVertex* v3)
 {
     double p[3][3] = {{v1->x, v1->y, v1->z}, {v2->x, v2->y, v2->z}, {v3->x, v3->y, v3->z}};
     double n[3];
@@ -436,8 +433,8 @@ IofFace* IofTargetShape::AddFace(IofMesh* mesh, IofFaceBlock*& block, IofVertex*
     return f;
 }
 
-IofFace* IofTargetShape::AddTriangle(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock,
-                                     const double p1[3], const double p2[3], const double p3[3])
+IofFace* IofTargetShape::AddTriangle(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock, const double p1[3],
+                                     const double p2[3], const double p3[3])
 {
     const double* corners[3] = {p1, p2, p3};
     const int primary[3] = {PrimaryBucket(p1), PrimaryBucket(p2), PrimaryBucket(p3)};
@@ -539,8 +536,7 @@ int IofTargetShape::SetEdge(IofMesh* mesh, IofEdgeBlock*& block, IofFace* face)
                 }
             }
             if (changed && found->face1 && found->face2) {
-                double d[3] = {found->vertex2->x - found->vertex1->x,
-                               found->vertex2->y - found->vertex1->y,
+                double d[3] = {found->vertex2->x - found->vertex1->x, found->vertex2->y - found->vertex1->y,
                                found->vertex2->z - found->vertex1->z};
                 IofUnitize2d(d);
                 double c[3];
@@ -729,8 +725,7 @@ int IofTargetShape::SetShapeInRange(const double* points, int pointCount, int st
     return 0;
 }
 
-int IofTargetShape::SetShapeInRangeNumbered(const double* points, const std::int32_t* ids, int pointCount,
-                                            int idCount)
+int IofTargetShape::SetShapeInRangeNumbered(const double* points, const std::int32_t* ids, int pointCount, int idCount)
 {
     Clear();
     IofMesh* mesh = NewMesh();
@@ -780,8 +775,8 @@ int IofTargetShape::SetShapeInRangeNumbered(const double* points, const std::int
     return 0;
 }
 
-int IofTargetShape::GetTargetFig(const double* box, int kind, IofFaceList** faces,
-                                 IofEdgeList** edges, IofVertexList** vertices)
+int IofTargetShape::GetTargetFig(const double* box, int kind, IofFaceList** faces, IofEdgeList** edges,
+                                 IofVertexList** vertices)
 {
     if (static_cast<unsigned>(kind) > 3u) {
         m_log << "### IofTargetShape::GetTargetFig : status = -1\n";

@@ -36,8 +36,7 @@ public:
     /// Faces (and by kind edges and vertices) whose boxes meet `box` (min x, y, z, max x, y, z;
     /// z ignored), or all of them without a box. Kind 0 all three, 1 faces and edges, 2 faces
     /// and vertices, 3 faces only. 0 when a face was found, 1 when none, -1 for a bad kind.
-    int GetTargetFig(const double* box, int kind, IofFaceList** faces, IofEdgeList** edges,
-                     IofVertexList** vertices);
+    int GetTargetFig(const double* box, int kind, IofFaceList** faces, IofEdgeList** edges, IofVertexList** vertices);
     static void FreeFigLists(IofFaceList** faces, IofEdgeList** edges, IofVertexList** vertices);
 
     /// The polygon-mesh information dump (information log only).
@@ -55,8 +54,8 @@ public:
     IofVertex* AddVertex(IofMesh* mesh, IofVertexBlock*& block, const double p[3], bool registerIt);
     IofVertex* FindVertex(const double p[3]);
     IofFace* AddFace(IofMesh* mesh, IofFaceBlock*& block, IofVertex* v1, IofVertex* v2, IofVertex* v3);
-    IofFace* AddTriangle(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock,
-                         const double p1[3], const double p2[3], const double p3[3]);
+    IofFace* AddTriangle(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock, const double p1[3],
+                         const double p2[3], const double p3[3]);
     /// AddTriangle for every triangle of `corners` (nine coordinates each), in order.
     void AddTriangles(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock,
                       const std::vector<double>& corners);

@@ -35,7 +35,7 @@ bool readWholeFile(const char* path, std::vector<char>& data)
 /// characters, up to and including the line feed.
 class LineReader {
 public:
-    LineReader(const std::vector<char>& data, std::size_t size) : m_data(data), m_size(size) {}
+    LineReader(const std::vector<char>& data, std::size_t size) : m_data(data), m_size(size) { }
 
     /// False at the end of the data.
     bool Next(std::string& line)
@@ -67,8 +67,7 @@ const char* skipBlanks(const char* p, const char* end)
 
 /// Parses up to `count` numbers (doubles or ints) separated by white space, in the C locale;
 /// returns how many were read.
-template <typename T>
-int parseNumbers(const char* p, const char* end, T* out, int count)
+template <typename T> int parseNumbers(const char* p, const char* end, T* out, int count)
 {
     for (int i = 0; i < count; ++i) {
         p = skipBlanks(p, end);
@@ -96,7 +95,7 @@ int parseNumbers(const char* p, const char* end, T* out, int count)
 
 class ByteCursor {
 public:
-    explicit ByteCursor(const std::vector<char>& data) : m_data(data) {}
+    explicit ByteCursor(const std::vector<char>& data) : m_data(data) { }
     bool Int32(std::int32_t& v)
     {
         std::uint32_t u = 0;
@@ -132,8 +131,7 @@ public:
 
 private:
     /// Reads an unsigned integer stored least significant byte first.
-    template <typename U>
-    bool LittleEndian(U& u)
+    template <typename U> bool LittleEndian(U& u)
     {
         constexpr std::size_t kBytes = sizeof(U);
         if (m_pos + kBytes > m_data.size())
@@ -168,7 +166,7 @@ bool usablePoint(const double p[3])
 /// few, then their count.
 class SkippedEntities {
 public:
-    SkippedEntities(const IofObject::LogFile& log, const char* reader) : m_log(log), m_reader(reader) {}
+    SkippedEntities(const IofObject::LogFile& log, const char* reader) : m_log(log), m_reader(reader) { }
     ~SkippedEntities()
     {
         if (m_count > kLines)
@@ -316,8 +314,7 @@ int IofTargetShape::ReadModelFile(const char* path)
     ByteCursor cur(data);
     std::int32_t tag = 0;
     std::int32_t length = 0;
-    if (!cur.Int32(tag) || tag != 0 || !cur.Int32(length) || length < 0 ||
-        !cur.Skip(static_cast<std::size_t>(length)))
+    if (!cur.Int32(tag) || tag != 0 || !cur.Int32(length) || length < 0 || !cur.Skip(static_cast<std::size_t>(length)))
         return -1;
     std::int32_t value = 0;
     if (!cur.Int32(tag) || tag != 1 || !cur.Int32(length) || !cur.Int32(value))

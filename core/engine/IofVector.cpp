@@ -36,10 +36,22 @@ static double unitize2(double v[2], double threshold)
     return len;
 }
 
-double IofUnitize3d(double v[3]) { return unitize3(v, 1e-10); }
-double IofUnitize2d(double v[2]) { return unitize2(v, 1e-10); }
-double IofUnitize3dCoarse(double v[3]) { return unitize3(v, 1e-6); }
-double IofUnitize2dCoarse(double v[2]) { return unitize2(v, 1e-6); }
+double IofUnitize3d(double v[3])
+{
+    return unitize3(v, 1e-10);
+}
+double IofUnitize2d(double v[2])
+{
+    return unitize2(v, 1e-10);
+}
+double IofUnitize3dCoarse(double v[3])
+{
+    return unitize3(v, 1e-6);
+}
+double IofUnitize2dCoarse(double v[2])
+{
+    return unitize2(v, 1e-6);
+}
 
 double IofUnitize2dTo(const double v[2], double out[2])
 {
@@ -73,8 +85,7 @@ void IofMidPoint2d(const double a[2], const double b[2], double m[2])
     m[1] = (a[1] + b[1]) / 2.0;
 }
 
-int IofIntersectLines2d(const double P[2], const double D[2], const double Q[2], const double E[2],
-                        double out[2])
+int IofIntersectLines2d(const double P[2], const double D[2], const double Q[2], const double E[2], double out[2])
 {
     const double cross = D[0] * E[1] - D[1] * E[0];
     if (std::fabs(cross) < 1e-14)
@@ -97,8 +108,7 @@ int IofIntersectLines2d(const double P[2], const double D[2], const double Q[2],
     return 1;
 }
 
-int IofLineCircle2d(const double P[2], const double D[2], const double C[2], double r,
-                    double out1[2], double out2[2])
+int IofLineCircle2d(const double P[2], const double D[2], const double C[2], double r, double out1[2], double out2[2])
 {
     const double t = (C[0] - P[0]) * D[0] + (C[1] - P[1]) * D[1];
     const double F[2] = {P[0] + t * D[0], P[1] + t * D[1]};

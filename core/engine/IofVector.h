@@ -18,11 +18,9 @@ void IofPlaneFromNormal(const double n[3], const double p[3], double plane[4]);
 bool IofTriangleNormal(const double p1[3], const double p2[3], const double p3[3], double n[3]);
 void IofMidPoint2d(const double a[2], const double b[2], double m[2]);
 /// Lines P + tD and Q + sE: 1 with the crossing point, -1 when parallel.
-int IofIntersectLines2d(const double P[2], const double D[2], const double Q[2], const double E[2],
-                        double out[2]);
+int IofIntersectLines2d(const double P[2], const double D[2], const double Q[2], const double E[2], double out[2]);
 /// Line P + tD (D unit) against the circle (C, r): 0, 1 or 2 points.
-int IofLineCircle2d(const double P[2], const double D[2], const double C[2], double r,
-                    double out1[2], double out2[2]);
+int IofLineCircle2d(const double P[2], const double D[2], const double C[2], double r, double out1[2], double out2[2]);
 /// Line P + tD against a plane: false when parallel within 1e-10.
 bool IofLinePlane(const double D[3], const double P[3], const double plane[4], double out[3]);
 /// Box (min x, y, z, max x, y, z) of `count` points, grown by `margin` when it is not 0.

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-IofZmap::IofZmap(int zmapType) : m_nZmapType(zmapType) {}
+IofZmap::IofZmap(int zmapType) : m_nZmapType(zmapType) { }
 
 IofZmap::~IofZmap()
 {
@@ -111,8 +111,7 @@ int IofZmap::CreateZmap(int blockId, int mode, int count)
 int IofZmap::ConfigureContact(IofContactPoint& cp)
 {
     cp.CopyReferences(*this);
-    if (cp.SetTool(m_dDiameter, m_dCornerRad, 0.0, m_dTaperAngle > 0 ? 2 : 0, m_dTaperAngle,
-                   m_dTaperEnd) != 0)
+    if (cp.SetTool(m_dDiameter, m_dCornerRad, 0.0, m_dTaperAngle > 0 ? 2 : 0, m_dTaperAngle, m_dTaperEnd) != 0)
         return -1;
     cp.m_pTarget = m_pTarget;
     cp.m_dFloorZ = m_box[2];
@@ -206,10 +205,10 @@ int IofZmap::CreateZmap2(int mode, int count)
             starts.push_back(visited);
             return starts;
         };
-        const std::vector<int> colRuns = runs((m_nDotX - 1) / colStep + 1, colStep, m_box[0], cp->m_gridBox[0],
-                                              cp->m_dCellX, cp->m_nCellsX);
-        const std::vector<int> rowRuns = runs((m_nDotY - 1) / rowStep + 1, rowStep, m_box[1], cp->m_gridBox[1],
-                                              cp->m_dCellY, cp->m_nCellsY);
+        const std::vector<int> colRuns =
+            runs((m_nDotX - 1) / colStep + 1, colStep, m_box[0], cp->m_gridBox[0], cp->m_dCellX, cp->m_nCellsX);
+        const std::vector<int> rowRuns =
+            runs((m_nDotY - 1) / rowStep + 1, rowStep, m_box[1], cp->m_gridBox[1], cp->m_dCellY, cp->m_nCellsY);
         const int nCols = static_cast<int>(colRuns.size()) - 1;
         const int rects = nCols * (static_cast<int>(rowRuns.size()) - 1);
         // The rectangles whose dots were written: after a failure the others are put on the floor.
@@ -252,8 +251,10 @@ int IofZmap::CreateZmap2(int mode, int count)
         if (failure && everyDot)
             for (int t = 0; t < rects; ++t)
                 if (!written[static_cast<std::size_t>(t)])
-                    for (int b = rowRuns[static_cast<std::size_t>(t / nCols)]; b < rowRuns[static_cast<std::size_t>(t / nCols) + 1]; ++b)
-                        for (int a = colRuns[static_cast<std::size_t>(t % nCols)]; a < colRuns[static_cast<std::size_t>(t % nCols) + 1]; ++a)
+                    for (int b = rowRuns[static_cast<std::size_t>(t / nCols)];
+                         b < rowRuns[static_cast<std::size_t>(t / nCols) + 1]; ++b)
+                        for (int a = colRuns[static_cast<std::size_t>(t % nCols)];
+                             a < colRuns[static_cast<std::size_t>(t % nCols) + 1]; ++a)
                             Height(a, b) = floor;
     } else {
         const int rows = m_nDotY;
@@ -395,9 +396,10 @@ int IofZmap::CheckZmap(IofContactPoint* contact, int mode, int step)
         const auto row = [&](int j) {
             const double y = m_box[1] + j * m_dPitch;
             return pass(
-                m_nDotX, [&](int k) -> float& { return Height(k, j); },
-                [&] { return m_rowBorders[2 * j + 1]; },
-                [&](int k) { return IofPoint3d{m_box[0] + k * m_dPitch, y, 0.0}; });
+                m_nDotX, [&](int k) -> float& { return Height(k, j); }, [&] { return m_rowBorders[2 * j + 1]; },
+                [&](int k) {
+                    return IofPoint3d{m_box[0] + k * m_dPitch, y, 0.0};
+                });
         };
         const auto restoreRow = [&](const std::vector<float>& before, int j) {
             for (int i = 0; i < m_nDotX; ++i)
@@ -412,9 +414,10 @@ int IofZmap::CheckZmap(IofContactPoint* contact, int mode, int step)
         const auto column = [&](int i) {
             const double x = m_box[0] + i * m_dPitch;
             return pass(
-                m_nDotY, [&](int k) -> float& { return Height(i, k); },
-                [&] { return m_colBorders[2 * i + 1]; },
-                [&](int k) { return IofPoint3d{x, m_box[1] + k * m_dPitch, 0.0}; });
+                m_nDotY, [&](int k) -> float& { return Height(i, k); }, [&] { return m_colBorders[2 * i + 1]; },
+                [&](int k) {
+                    return IofPoint3d{x, m_box[1] + k * m_dPitch, 0.0};
+                });
         };
         const auto restoreColumn = [&](const std::vector<float>& before, int i) {
             for (int j = 0; j < m_nDotY; ++j)

@@ -32,11 +32,11 @@ struct IofZmapBackend {
 
     IofZmap& z;
     int digit;
-    double margin;            ///< angular margin at both ends of an angular range
-    double flatVertexMargin;  ///< sector margin of flat-tool vertices
-    double mergeTol;          ///< a range reversed by less than this collapses to one angle
-    double widen;             ///< widening of vertex strips and of the top disc
-    double skirt;             ///< width of the skirt under a steep taper face
+    double margin;           ///< angular margin at both ends of an angular range
+    double flatVertexMargin; ///< sector margin of flat-tool vertices
+    double mergeTol;         ///< a range reversed by less than this collapses to one angle
+    double widen;            ///< widening of vertex strips and of the top disc
+    double skirt;            ///< width of the skirt under a steep taper face
     std::vector<const IofVertex*> vertices;
     std::vector<const IofEdge*> edges;
     std::vector<const IofFace*> faces;

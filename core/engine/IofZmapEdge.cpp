@@ -21,8 +21,8 @@ constexpr double kShallowEdge = 0.05;
 struct EdgeData {
     double A[3];
     double B[3];
-    double d[3];   // unit direction A -> B
-    double dz;     // B.z - A.z
+    double d[3];      // unit direction A -> B
+    double dz;        // B.z - A.z
     const double* n1; // first face normal or null
     const double* n2;
 };
@@ -55,8 +55,7 @@ int edgeStart(IofZmapBackend& be, const IofEdge* e, EdgeData& ed, bool flatTaper
 
 /// Index walk with level-of-detail bands: from i0 to i1, the step growing by one inside each
 /// band that holds the next index.
-template <class F>
-void walkBands(int i0, int i1, const std::vector<std::pair<int, int>>& bands, F&& emit)
+template <class F> void walkBands(int i0, int i1, const std::vector<std::pair<int, int>>& bands, F&& emit)
 {
     int i = i0;
     for (;;) {
@@ -72,8 +71,7 @@ void walkBands(int i0, int i1, const std::vector<std::pair<int, int>>& bands, F&
     }
 }
 
-void drawBallEdgeStrip(IofZmapBackend& be, const EdgeData& ed, const double E[3], const double N[3],
-                       double s, double t)
+void drawBallEdgeStrip(IofZmapBackend& be, const EdgeData& ed, const double E[3], const double N[3], double s, double t)
 {
     const IofBasePolygon* poly = be.z.m_pPolygon;
     const int nh = poly->m_nHalfCircle;
@@ -166,8 +164,8 @@ bool insideArc(double x, double s, double e)
     return false;
 }
 
-void drawTorusEdge(IofZmapBackend& be, int level, const EdgeData& ed, const double P[2],
-                   const double h[2], double start, double end)
+void drawTorusEdge(IofZmapBackend& be, int level, const EdgeData& ed, const double P[2], const double h[2],
+                   double start, double end)
 {
     const IofBasePolygon* poly = be.z.m_pPolygon;
     const int n = poly->m_nSemi[level];

@@ -16,13 +16,13 @@
 
 namespace {
 
-constexpr double kGlMargin = 0.003490658503988659;  // 0.2 degrees
-constexpr double kGlMerge = 0.017453292519943295;   // 1 degree
+constexpr double kGlMargin = 0.003490658503988659;   // 0.2 degrees
+constexpr double kGlMerge = 0.017453292519943295;    // 1 degree
 constexpr double kSoftMerge = 0.0017453292519943296; // 0.1 degree
 
 class GlBackend : public IofZmapBackend {
 public:
-    explicit GlBackend(IofZmap& zmap) : IofZmapBackend(zmap, 0) {}
+    explicit GlBackend(IofZmap& zmap) : IofZmapBackend(zmap, 0) { }
     void Begin(int kind) override
     {
         switch (kind) {
@@ -46,7 +46,7 @@ public:
 
 class SoftBackend : public IofZmapBackend {
 public:
-    SoftBackend(IofZmap& zmap, IofRasterizer& r) : IofZmapBackend(zmap, 1), m_r(r) {}
+    SoftBackend(IofZmap& zmap, IofRasterizer& r) : IofZmapBackend(zmap, 1), m_r(r) { }
     void Begin(int kind) override { m_r.Begin(kind); }
     void Vertex(const double p[3]) override { m_r.Vertex(p); }
     void End() override { m_r.End(); }
@@ -57,8 +57,7 @@ private:
 
 /// Every `parts`-th item of the list from item `part` on: neighbouring items cost alike to
 /// draw, so each part takes its share of every region of the figure.
-template <class T>
-void listToVector(const IofFigList<T>* list, std::vector<const T*>& out, int part, int parts)
+template <class T> void listToVector(const IofFigList<T>* list, std::vector<const T*>& out, int part, int parts)
 {
     std::size_t k = 0;
     out.clear();
@@ -97,8 +96,8 @@ IofZmapBackend::IofZmapBackend(IofZmap& zmap, int d) : z(zmap), digit(d)
 
 int IofZmapBackend::Fail(const char* routine, int status)
 {
-    log += "### IofZmap::" + std::string(routine) + std::to_string(digit) + " : status = " +
-           std::to_string(status) + "\n";
+    log +=
+        "### IofZmap::" + std::string(routine) + std::to_string(digit) + " : status = " + std::to_string(status) + "\n";
     return status;
 }
 
@@ -263,8 +262,7 @@ int IofZmap::DrawSoftware(int mode, int count)
     auto work = [&](int t) {
         auto& own = frames[static_cast<std::size_t>(t)];
         own.assign(static_cast<std::size_t>(W) * H, floor);
-        IofRasterizer raster(m_dPitch, m_box[0] - m_dPitch, m_box[1] - m_dPitch, floor, W, H,
-                             own.data(), mode, count);
+        IofRasterizer raster(m_dPitch, m_box[0] - m_dPitch, m_box[1] - m_dPitch, floor, W, H, own.data(), mode, count);
         SoftBackend be(*this, raster);
         fillFigure(be, *this, t, threads);
         status[static_cast<std::size_t>(t)] = DrawInvOffPolygon(be);
@@ -275,8 +273,8 @@ int IofZmap::DrawSoftware(int mode, int count)
         IofRasterizer* keep = nullptr;
         std::vector<float>& own = frames[0];
         own.assign(static_cast<std::size_t>(W) * H, floor);
-        auto raster = std::make_unique<IofRasterizer>(m_dPitch, m_box[0] - m_dPitch, m_box[1] - m_dPitch,
-                                                      floor, W, H, own.data(), mode, count);
+        auto raster = std::make_unique<IofRasterizer>(m_dPitch, m_box[0] - m_dPitch, m_box[1] - m_dPitch, floor, W, H,
+                                                      own.data(), mode, count);
         keep = raster.get();
         m_pRasterizer = keep;
         SoftBackend be(*this, *raster);
@@ -471,28 +469,94 @@ int IofZmap::DrawInvOffPolygon1()
     return s;
 }
 
-int IofZmap::DrawFlatVertex0() { return runShape(*this, 0, IofDrawFlatVertex); }
-int IofZmap::DrawFlatVertex1() { return runShape(*this, 1, IofDrawFlatVertex); }
-int IofZmap::DrawRadiusVertex0() { return runShape(*this, 0, IofDrawRadiusVertex); }
-int IofZmap::DrawRadiusVertex1() { return runShape(*this, 1, IofDrawRadiusVertex); }
-int IofZmap::DrawBallEdge0() { return runShape(*this, 0, IofDrawBallEdge); }
-int IofZmap::DrawBallEdge1() { return runShape(*this, 1, IofDrawBallEdge); }
-int IofZmap::DrawFlatEdge0() { return runShape(*this, 0, IofDrawFlatEdge); }
-int IofZmap::DrawFlatEdge1() { return runShape(*this, 1, IofDrawFlatEdge); }
-int IofZmap::DrawRadiusEdge0() { return runShape(*this, 0, IofDrawRadiusEdge); }
-int IofZmap::DrawRadiusEdge1() { return runShape(*this, 1, IofDrawRadiusEdge); }
-int IofZmap::DrawBallFace0() { return runShape(*this, 0, IofDrawBallFace); }
-int IofZmap::DrawBallFace1() { return runShape(*this, 1, IofDrawBallFace); }
-int IofZmap::DrawFlatFace0() { return runShape(*this, 0, IofDrawFlatFace); }
-int IofZmap::DrawFlatFace1() { return runShape(*this, 1, IofDrawFlatFace); }
-int IofZmap::DrawRadiusFace0() { return runShape(*this, 0, IofDrawRadiusFace); }
-int IofZmap::DrawRadiusFace1() { return runShape(*this, 1, IofDrawRadiusFace); }
-int IofZmap::DrawTaperVertex0() { return runShape(*this, 0, IofDrawTaperVertex); }
-int IofZmap::DrawTaperVertex1() { return runShape(*this, 1, IofDrawTaperVertex); }
-int IofZmap::DrawTaperEdge0() { return runShape(*this, 0, IofDrawTaperEdge); }
-int IofZmap::DrawTaperEdge1() { return runShape(*this, 1, IofDrawTaperEdge); }
-int IofZmap::DrawTaperFace0() { return runShape(*this, 0, IofDrawTaperFace); }
-int IofZmap::DrawTaperFace1() { return runShape(*this, 1, IofDrawTaperFace); }
+int IofZmap::DrawFlatVertex0()
+{
+    return runShape(*this, 0, IofDrawFlatVertex);
+}
+int IofZmap::DrawFlatVertex1()
+{
+    return runShape(*this, 1, IofDrawFlatVertex);
+}
+int IofZmap::DrawRadiusVertex0()
+{
+    return runShape(*this, 0, IofDrawRadiusVertex);
+}
+int IofZmap::DrawRadiusVertex1()
+{
+    return runShape(*this, 1, IofDrawRadiusVertex);
+}
+int IofZmap::DrawBallEdge0()
+{
+    return runShape(*this, 0, IofDrawBallEdge);
+}
+int IofZmap::DrawBallEdge1()
+{
+    return runShape(*this, 1, IofDrawBallEdge);
+}
+int IofZmap::DrawFlatEdge0()
+{
+    return runShape(*this, 0, IofDrawFlatEdge);
+}
+int IofZmap::DrawFlatEdge1()
+{
+    return runShape(*this, 1, IofDrawFlatEdge);
+}
+int IofZmap::DrawRadiusEdge0()
+{
+    return runShape(*this, 0, IofDrawRadiusEdge);
+}
+int IofZmap::DrawRadiusEdge1()
+{
+    return runShape(*this, 1, IofDrawRadiusEdge);
+}
+int IofZmap::DrawBallFace0()
+{
+    return runShape(*this, 0, IofDrawBallFace);
+}
+int IofZmap::DrawBallFace1()
+{
+    return runShape(*this, 1, IofDrawBallFace);
+}
+int IofZmap::DrawFlatFace0()
+{
+    return runShape(*this, 0, IofDrawFlatFace);
+}
+int IofZmap::DrawFlatFace1()
+{
+    return runShape(*this, 1, IofDrawFlatFace);
+}
+int IofZmap::DrawRadiusFace0()
+{
+    return runShape(*this, 0, IofDrawRadiusFace);
+}
+int IofZmap::DrawRadiusFace1()
+{
+    return runShape(*this, 1, IofDrawRadiusFace);
+}
+int IofZmap::DrawTaperVertex0()
+{
+    return runShape(*this, 0, IofDrawTaperVertex);
+}
+int IofZmap::DrawTaperVertex1()
+{
+    return runShape(*this, 1, IofDrawTaperVertex);
+}
+int IofZmap::DrawTaperEdge0()
+{
+    return runShape(*this, 0, IofDrawTaperEdge);
+}
+int IofZmap::DrawTaperEdge1()
+{
+    return runShape(*this, 1, IofDrawTaperEdge);
+}
+int IofZmap::DrawTaperFace0()
+{
+    return runShape(*this, 0, IofDrawTaperFace);
+}
+int IofZmap::DrawTaperFace1()
+{
+    return runShape(*this, 1, IofDrawTaperFace);
+}
 
 int IofZmap::GetTorusDrawRange0(const IofVertex* v, double start[2], double end[2])
 {

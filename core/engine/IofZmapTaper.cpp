@@ -40,8 +40,8 @@ FaceInfo faceInfo(const IofFace* f)
 }
 
 /// Contact directions of the cone's generators on both sides of an edge of direction e.
-void getTaperLines(const IofZmap& z, const double e[3], bool level, const double h[2],
-                   const FaceInfo fi[2], TaperSide side[2])
+void getTaperLines(const IofZmap& z, const double e[3], bool level, const double h[2], const FaceInfo fi[2],
+                   TaperSide side[2])
 {
     const double sinA = z.m_dSinTaper;
     const double cosA = z.m_dCosTaper;

@@ -14,7 +14,7 @@ void PmObject::unref()
         delete this;
 }
 
-PmCld::PmCld(const char* path) : m_path(path ? path : "") {}
+PmCld::PmCld(const char* path) : m_path(path ? path : "") { }
 
 namespace {
 
@@ -78,9 +78,8 @@ std::int32_t PmCld::dataSize(std::span<const std::uint8_t> record)
         }
     }
     if (length <= 0 || length > static_cast<std::int64_t>(kRecordBuffer)) {
-        std::printf("CL data error [ADDRESS 0x%X = %d  0x%8.8X = %d]\n",
-                    static_cast<unsigned>(m_position), static_cast<int>(m_position),
-                    static_cast<unsigned>(type), static_cast<int>(type));
+        std::printf("CL data error [ADDRESS 0x%X = %d  0x%8.8X = %d]\n", static_cast<unsigned>(m_position),
+                    static_cast<int>(m_position), static_cast<unsigned>(type), static_cast<int>(type));
         return 0;
     }
     return static_cast<std::int32_t>(length);

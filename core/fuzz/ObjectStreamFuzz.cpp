@@ -47,11 +47,21 @@ void runScript(TAVCoreObjectFile& file, const std::uint8_t* script, std::size_t 
         std::uint8_t buffer[64];
         int count = 0;
         switch (script[i] % 8) {
-        case 0: file.ReadInt(i32); break;
-        case 1: file.ReadDouble(d); break;
-        case 2: file.ReadString(text); break;
-        case 3: file.ReadGUID(guid); break;
-        case 4: file.ReadBytes(buffer, script[i] % sizeof buffer, count); break;
+        case 0:
+            file.ReadInt(i32);
+            break;
+        case 1:
+            file.ReadDouble(d);
+            break;
+        case 2:
+            file.ReadString(text);
+            break;
+        case 3:
+            file.ReadGUID(guid);
+            break;
+        case 4:
+            file.ReadBytes(buffer, script[i] % sizeof buffer, count);
+            break;
         case 5:
             if (file.ReadPointer(i32))
                 (void)file.FindPointer(i32);

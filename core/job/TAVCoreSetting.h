@@ -24,8 +24,8 @@ public:
 
     void SetMachineData(std::int32_t machine, std::int32_t spindle, std::int32_t rotationUnit, std::int32_t atc,
                         std::int32_t atcStock, std::int32_t table);
-    void GetMachineData(std::int32_t& machine, std::int32_t& spindle, std::int32_t& rotationUnit,
-                        std::int32_t& atc, std::int32_t& atcStock, std::int32_t& table) const;
+    void GetMachineData(std::int32_t& machine, std::int32_t& spindle, std::int32_t& rotationUnit, std::int32_t& atc,
+                        std::int32_t& atcStock, std::int32_t& table) const;
     [[nodiscard]] std::int32_t GetMachineID() const { return machineId; }
     [[nodiscard]] std::int32_t GetRotationUnitID() const { return rotationUnitId; }
     [[nodiscard]] std::int32_t GetTableID() const { return tableId; }

@@ -42,12 +42,10 @@ std::string& openProjectName()
 
 } // namespace
 
-TAVFile::TAVFile()
-    : millingEnv(std::make_unique<TAVMillingEnv>()),
-      project(std::make_unique<TAVProject>()),
-      coreSetting(std::make_unique<TAVCoreSetting>()),
-      cuttingDB(std::make_unique<CTAVdbCuttingDB>()),
-      simModel(std::make_unique<TAVSimModel>(kHeightMapStock))
+TAVFile::TAVFile() :
+    millingEnv(std::make_unique<TAVMillingEnv>()), project(std::make_unique<TAVProject>()),
+    coreSetting(std::make_unique<TAVCoreSetting>()), cuttingDB(std::make_unique<CTAVdbCuttingDB>()),
+    simModel(std::make_unique<TAVSimModel>(kHeightMapStock))
 {
 }
 
@@ -399,8 +397,7 @@ namespace {
 
 /// How deep a region or hole of depth mode `mode` reaches: its own end height (mode 1), the
 /// frame's bottom (mode 0), or zero less the radius of a ball tool (mode 2).
-double depthBottom(const TAVProcess& process, TAVProcess::TAVPRO_CUTDEPTH mode, double endHeight,
-                   const TPMBox3D& under)
+double depthBottom(const TAVProcess& process, TAVProcess::TAVPRO_CUTDEPTH mode, double endHeight, const TPMBox3D& under)
 {
     switch (mode) {
     case TAVProcess::CUTDEPTH_OWN:

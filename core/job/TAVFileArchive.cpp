@@ -33,13 +33,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::int32_t kArchiveMagicValue = 0x5441564A;  // "TAVJ"
-constexpr std::int32_t kProjectMagicValue = 0x5441565B;  // "TAV["
+constexpr std::int32_t kArchiveMagicValue = 0x5441564A; // "TAVJ"
+constexpr std::int32_t kProjectMagicValue = 0x5441565B; // "TAV["
 constexpr std::int32_t kFileVersion = 10;
 constexpr std::int32_t kOldestArchiveVersion = 3;
 constexpr std::int32_t kThirdValue = 4096;
 constexpr std::int32_t kCheckValue = 0x00020304;
-constexpr std::int32_t kEndMarker = 0x42445654;     // "TVDB"
+constexpr std::int32_t kEndMarker = 0x42445654; // "TVDB"
 constexpr std::int32_t kTopObjectCount = 4;
 constexpr std::size_t kCopyPieceBytes = 32768;
 /// The stream code of a number or block that cannot be read.
@@ -247,8 +247,8 @@ bool TAVFile::buildSaveItems(std::vector<SaveItem>& items)
         TAVProcess* process = project->GetProcess(i);
         if (process == nullptr)
             continue;
-        for (const auto& [kind, path] : {std::pair{kKindYCL, process->GetYCLFileName()},
-                                         std::pair{kKindYLK, process->GetYLKFileName()}}) {
+        for (const auto& [kind, path] :
+             {std::pair{kKindYCL, process->GetYCLFileName()}, std::pair{kKindYLK, process->GetYLKFileName()}}) {
             const std::string name = GetFileName(path);
             if (isPlainFileName(name))
                 add(kind, name);
@@ -440,9 +440,8 @@ int TAVFile::extractItems(TAVCoreFileIO& archive, std::vector<SaveItem>& items, 
                     std::remove(path.c_str());
                     return kExtractionFailed;
                 }
-                writeFailed = writeFailed ||
-                              std::fwrite(piece.data(), 1, static_cast<std::size_t>(count), out) !=
-                                  static_cast<std::size_t>(count);
+                writeFailed = writeFailed || std::fwrite(piece.data(), 1, static_cast<std::size_t>(count), out) !=
+                                                 static_cast<std::size_t>(count);
             }
             if (IsOnExeCancel()) {
                 if (out != nullptr) {
@@ -526,8 +525,8 @@ int TAVFile::loadProjectFile(const std::string& path, Staging& staging)
         } catch (const TAVCoreFileIOException&) {
         }
         if (!readId) {
-            leaveOut(LeftOut::What::Records, fileName, "the file ends without its end marker after record " +
-                                                           std::to_string(record - 1));
+            leaveOut(LeftOut::What::Records, fileName,
+                     "the file ends without its end marker after record " + std::to_string(record - 1));
             break;
         }
         if (id == kEndMarker)
@@ -826,8 +825,8 @@ int TAVFile::OpeneTAVFile(const std::string& path)
     Staging objects;
     try {
         // Without a project file in the archive, its opening fails as a missing file does.
-        const int loaded =
-            loadProjectFile(staging + "/" + (projectName.empty() ? std::string(kProjectFileName) : projectName), objects);
+        const int loaded = loadProjectFile(
+            staging + "/" + (projectName.empty() ? std::string(kProjectFileName) : projectName), objects);
         if (loaded != 0)
             return loaded;
     } catch (const TAVCoreFileIOException& e) {

@@ -128,8 +128,7 @@ void fillScanCommon(TAVCalc4AxisScanCPInfo& record, const TAVProcess& process, c
 
 /// The X range and angles of a 4-axis scan: `calcArea` shrunk by the allowance, margin, tool
 /// radius and `extraMm`; a partial range is clamped into it.
-void setScanRange(TAVCalc4AxisScanCPInfo& record, const TAVProcess& process, const TPMBox3D& calcArea,
-                  double extraMm)
+void setScanRange(TAVCalc4AxisScanCPInfo& record, const TAVProcess& process, const TPMBox3D& calcArea, double extraMm)
 {
     const double allowance =
         process.GetSlopeFlag() && process.GetSlopeAngle() <= kSteepSlopeDeg ? 0.0 : kRotaryAllowance;
@@ -326,8 +325,8 @@ bool TAVFile::WriteYlkCLZLScRoughCP(TAVProcess& process, const std::string& ylk)
     const double top = workTop(process);
     const std::int32_t count = regionCount(process);
     for (std::int32_t i = 0; i < count; ++i) {
-        record.AddCuttingBox(process.GetCutRange() == TAVProcess::CUTRANGE_WHOLE ? base
-                                                                                 : regionBox(process, i, base, calcArea));
+        record.AddCuttingBox(
+            process.GetCutRange() == TAVProcess::CUTRANGE_WHOLE ? base : regionBox(process, i, base, calcArea));
         const TAVProcess::TAVPRO_CUTDEPTH mode = process.GetCutDepth(i);
         if (mode == TAVProcess::CUTDEPTH_OWN)
             record.AddStartEndHeight(process.GetStartHeight(i), process.GetEndHeight(i));
@@ -362,9 +361,8 @@ bool TAVFile::WriteYlkCL4AxisScanCP(TAVProcess& process, const std::string& ylk)
         record.SetEndHeight(std::max(process.GetEndHeight(0), 0.0));
     } else {
         record.SetStartHeight(radius + process.GetZPitch());
-        record.SetEndHeight(mode == TAVProcess::CUTDEPTH_ZERO
-                                ? std::max(process.GetEndHeight(0), kRotaryLowestHeight)
-                                : kRotaryLowestHeight);
+        record.SetEndHeight(mode == TAVProcess::CUTDEPTH_ZERO ? std::max(process.GetEndHeight(0), kRotaryLowestHeight)
+                                                              : kRotaryLowestHeight);
     }
     const double clearance = radius + kFinishClearance;
     setClearance(record, clearance, clearance);
@@ -427,8 +425,8 @@ bool TAVFile::WriteYlkCLFinishCP(TAVProcess& process, const std::string& ylk, bo
         if (mode == TAVProcess::CUTDEPTH_OWN)
             record.AddStartEndHeight(1, process.GetStartHeight(i), process.GetEndHeight(i));
         else
-            record.AddStartEndHeight(mode == TAVProcess::CUTDEPTH_ZERO ? 1 : 0,
-                                     process.GetZPitch() + calcArea.max.z, defaultEndHeight(process, mode, calcArea));
+            record.AddStartEndHeight(mode == TAVProcess::CUTDEPTH_ZERO ? 1 : 0, process.GetZPitch() + calcArea.max.z,
+                                     defaultEndHeight(process, mode, calcArea));
     }
 
     switch (process.GetCutMethod()) {

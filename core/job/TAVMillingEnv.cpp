@@ -65,18 +65,17 @@ void TAVMillingEnv::GetScaleLength(double& x, double& y, double& z) const
 
 std::string TAVMillingEnv::FirstValueNotFinite() const
 {
-    std::vector<std::pair<std::string, double>> values{
-        {"scale", scale},
-        {"model's temporary radius", modelTempRadius},
-        {"work radius", work.radius},
-        {"work length", work.length},
-        {"work minimum diameter", work.minDiameter},
-        {"work minimum length", work.minLength},
-        {"left clamp length", work.leftClampLength},
-        {"right clamp length", work.rightClampLength},
-        {"support size", support.size},
-        {"support depth", support.depth},
-        {"support position length", support.firstPositionValue}};
+    std::vector<std::pair<std::string, double>> values{{"scale", scale},
+                                                       {"model's temporary radius", modelTempRadius},
+                                                       {"work radius", work.radius},
+                                                       {"work length", work.length},
+                                                       {"work minimum diameter", work.minDiameter},
+                                                       {"work minimum length", work.minLength},
+                                                       {"left clamp length", work.leftClampLength},
+                                                       {"right clamp length", work.rightClampLength},
+                                                       {"support size", support.size},
+                                                       {"support depth", support.depth},
+                                                       {"support position length", support.firstPositionValue}};
     static const char* const kAxes[] = {" X", " Y", " Z"};
     for (int a = 0; a < 3; ++a) {
         const auto i = static_cast<std::size_t>(a);
@@ -121,9 +120,8 @@ bool TAVMillingEnv::SaveObjectDataPart(TAVCoreObjectFile& f)
          writeVec(f, work.minSize) && f.WriteDouble(work.minDiameter) && f.WriteDouble(work.minLength) &&
          f.WriteInt(work.clamp ? 1 : 0) && f.WriteInt(work.clampType) && f.WriteDouble(work.leftClampLength) &&
          f.WriteDouble(work.rightClampLength) && f.WriteInt(work.fourAxis ? 1 : 0);
-    ok = ok && f.WriteDouble(support.size) && f.WriteDouble(support.values[0]) &&
-         f.WriteDouble(support.values[1]) && writeVec(f, support.firstPosition) &&
-         f.WriteDouble(support.firstPositionValue);
+    ok = ok && f.WriteDouble(support.size) && f.WriteDouble(support.values[0]) && f.WriteDouble(support.values[1]) &&
+         writeVec(f, support.firstPosition) && f.WriteDouble(support.firstPositionValue);
     ok = ok && f.WriteInt(pp3TransSet ? 1 : 0) && writeVec(f, pp3TransVec) && f.WriteInt(kExtensionLevel);
     ok = ok && f.WriteDouble(support.depth) && f.WriteDouble(support.values[2]) && f.WriteDouble(support.values[3]);
     for (std::size_t i = 0; i < 4; ++i)
@@ -147,8 +145,7 @@ bool TAVMillingEnv::LoadObjectDataPart(TAVCoreObjectFile& f)
         ok = ok && f.ReadDouble(v);
     ok = ok && f.ReadInt(fixRatio) && readVec(f, currentSize) && readFlag(f, fileOpend) &&
          readFlag(f, changeModelStatus) && readFlag(f, modelFlag) && f.ReadGUID(cuttingMaterial) &&
-         f.ReadInt(cuttingMethod) && f.ReadInt(openFileKind) && readVec(f, modelMove) &&
-         f.ReadDouble(modelTempRadius);
+         f.ReadInt(cuttingMethod) && f.ReadInt(openFileKind) && readVec(f, modelMove) && f.ReadDouble(modelTempRadius);
     ok = ok && readFlag(f, work.created) && readFlag(f, work.display) && readVec(f, work.size) &&
          readVec(f, work.center) && f.ReadDouble(work.radius) && f.ReadDouble(work.length) &&
          readVec(f, work.minSize) && f.ReadDouble(work.minDiameter) && f.ReadDouble(work.minLength) &&
@@ -241,9 +238,8 @@ void TAVMillingEnv::SetSupportMethod(TAVSupport* supportModel)
         return;
     // The four extents come in the order left X, right X, front Y, back Y: the third to sixth
     // values of the stored form.
-    supportModel->GetRetriveData(support.size, support.depth, support.values[0], support.values[1],
-                                 support.values[2], support.values[3], support.positions.data(),
-                                 support.positionValues.data());
+    supportModel->GetRetriveData(support.size, support.depth, support.values[0], support.values[1], support.values[2],
+                                 support.values[3], support.positions.data(), support.positionValues.data());
     support.firstPosition = support.positions[0];
     support.firstPositionValue = support.positionValues[0];
 }

@@ -72,7 +72,7 @@ TAVMolderFlask::TAVMolderFlask() : TAVModel(kFlaskColor)
     isDisplay = false;
 }
 
-TAVMolderFlask::TAVMolderFlask(int /*objectId*/) {}
+TAVMolderFlask::TAVMolderFlask(int /*objectId*/) { }
 
 TAVMolderFlask::TAVMolderFlask(const TAVMolderFlask& other) : TAVModel(other)
 {
@@ -332,8 +332,7 @@ void TAVMolderFlask::SetUp4Axis()
             const TPMVec3D origin(xL, 0.0, 0.0);
             TAVOpenGLAPI::PolyLine(origin, TPMPntsLine(TPMVec3D(0.0, innerR, 0.0), TPMVec3D(0.0, innerR, xR - xL)),
                                    toLeft);
-            TAVOpenGLAPI::PolyLine(origin,
-                                   TPMPntsLine(TPMVec3D(0.0, -innerR, 0.0), TPMVec3D(0.0, -innerR, xR - xL)),
+            TAVOpenGLAPI::PolyLine(origin, TPMPntsLine(TPMVec3D(0.0, -innerR, 0.0), TPMVec3D(0.0, -innerR, xR - xL)),
                                    toLeft);
         }
         glEndList();

@@ -31,8 +31,7 @@ std::string freshSibling(const std::string& path)
     const std::filesystem::path original(path);
     for (int n = 1;; ++n) {
         std::filesystem::path candidate = original;
-        candidate.replace_filename(original.stem().string() + "_" + std::to_string(n) +
-                                   original.extension().string());
+        candidate.replace_filename(original.stem().string() + "_" + std::to_string(n) + original.extension().string());
         std::error_code ignored;
         if (!std::filesystem::exists(candidate, ignored))
             return candidate.string();
@@ -191,27 +190,24 @@ bool TAVProcess::SaveObjectDataPart(TAVCoreObjectFile& f)
 {
     TAVPresentableObject::SaveObjectDataPart(f);
     const bool hasPath = !clPath.IsEmpty();
-    bool ok = f.WriteInt(TAVObjectIds::kProcess) && f.WriteInt(TAVObjectIds::kProcessVersion) &&
-              f.WriteInt(cutMode) && f.WriteInt(cutMethod) && f.WriteInt(cutType) &&
-              f.WriteInt(startPosition) && f.WriteInt(toolType) && f.WriteInt(cutFace) &&
-              f.WriteInt(cutRange) && f.WriteInt(axis4Mode) && f.WriteDouble(cutFeed) &&
+    bool ok = f.WriteInt(TAVObjectIds::kProcess) && f.WriteInt(TAVObjectIds::kProcessVersion) && f.WriteInt(cutMode) &&
+              f.WriteInt(cutMethod) && f.WriteInt(cutType) && f.WriteInt(startPosition) && f.WriteInt(toolType) &&
+              f.WriteInt(cutFace) && f.WriteInt(cutRange) && f.WriteInt(axis4Mode) && f.WriteDouble(cutFeed) &&
               f.WriteDouble(apFeed) && f.WriteInt(spindle) && f.WriteInt(outPutFlag ? 1 : 0) &&
               f.WriteInt(slopeFlag ? 1 : 0) && f.WriteInt(mgnFlag ? 1 : 0) && f.WriteDouble(zPitch) &&
-              f.WriteDouble(xyPitch) && f.WriteDouble(margin) && f.WriteDouble(toolDia) &&
-              f.WriteDouble(cornerR) && f.WriteDouble(toolTipWidth) && f.WriteDouble(toolTipAngle) &&
-              f.WriteDouble(toolTipLength) && f.WriteDouble(cutAngle) &&
-              f.WriteInt(static_cast<std::int32_t>(regions.size()));
+              f.WriteDouble(xyPitch) && f.WriteDouble(margin) && f.WriteDouble(toolDia) && f.WriteDouble(cornerR) &&
+              f.WriteDouble(toolTipWidth) && f.WriteDouble(toolTipAngle) && f.WriteDouble(toolTipLength) &&
+              f.WriteDouble(cutAngle) && f.WriteInt(static_cast<std::int32_t>(regions.size()));
     for (const TAVPRO_REGION_INFO& r : regions) {
         ok = ok && f.WriteInt(r.cutDepth) && f.WriteDouble(r.startHeight) && f.WriteDouble(r.endHeight) &&
              f.WriteDouble(r.minX) && f.WriteDouble(r.minY) && f.WriteDouble(r.maxX) && f.WriteDouble(r.maxY);
     }
-    ok = ok && f.WriteInt(currentRegion) && f.WriteDouble(startX) && f.WriteDouble(startY) &&
-         f.WriteDouble(startZ) && f.WriteDouble(mgnLeft) && f.WriteDouble(mgnRight) && f.WriteDouble(mgnTop) &&
-         f.WriteDouble(mgnBtm) && f.WriteDouble(slopeAngle) && f.WriteDouble(leftX) && f.WriteDouble(rightX) &&
-         f.WriteDouble(startAngle) && f.WriteDouble(endAngle) && f.WriteString(yclFileName) &&
-         f.WriteString(ylkFileName) && f.WriteString(prnFileName) && f.WriteString(processName) &&
-         f.WriteString(toolName) && f.WriteString(toolMaterial) && f.WriteGUID(toolID) &&
-         f.WriteInt(hasPath ? 1 : 0);
+    ok = ok && f.WriteInt(currentRegion) && f.WriteDouble(startX) && f.WriteDouble(startY) && f.WriteDouble(startZ) &&
+         f.WriteDouble(mgnLeft) && f.WriteDouble(mgnRight) && f.WriteDouble(mgnTop) && f.WriteDouble(mgnBtm) &&
+         f.WriteDouble(slopeAngle) && f.WriteDouble(leftX) && f.WriteDouble(rightX) && f.WriteDouble(startAngle) &&
+         f.WriteDouble(endAngle) && f.WriteString(yclFileName) && f.WriteString(ylkFileName) &&
+         f.WriteString(prnFileName) && f.WriteString(processName) && f.WriteString(toolName) &&
+         f.WriteString(toolMaterial) && f.WriteGUID(toolID) && f.WriteInt(hasPath ? 1 : 0);
     writeCLPath = false;
     ok = ok && f.WriteInt(1) && f.WriteInt(scanAngle);
     if (ok && cutMode == CUTMODE_DRILL) {
@@ -227,8 +223,7 @@ bool TAVProcess::SaveObjectDataPart(TAVCoreObjectFile& f)
 
 namespace {
 
-template <typename Enum>
-bool readEnum(TAVCoreObjectFile& f, Enum& value)
+template <typename Enum> bool readEnum(TAVCoreObjectFile& f, Enum& value)
 {
     std::int32_t raw = 0;
     if (!f.ReadInt(raw))
@@ -263,18 +258,17 @@ bool TAVProcess::LoadObjectDataPart(TAVCoreObjectFile& f)
     if (!f.ReadInt(id) || id != TAVObjectIds::kProcess || !f.ReadInt(version))
         return false;
     const bool old = version < TAVObjectIds::kProcessVersion;
-    if (!readEnum(f, cutMode) || !readEnum(f, cutMethod) || !readEnum(f, cutType) ||
-        !readEnum(f, startPosition) || !readEnum(f, toolType) || !readEnum(f, cutFace) ||
-        !readEnum(f, cutRange))
+    if (!readEnum(f, cutMode) || !readEnum(f, cutMethod) || !readEnum(f, cutType) || !readEnum(f, startPosition) ||
+        !readEnum(f, toolType) || !readEnum(f, cutFace) || !readEnum(f, cutRange))
         return false;
     TAVPRO_CUTDEPTH oldCutDepth = CUTDEPTH_BOTTOM;
     if (old && !readEnum(f, oldCutDepth))
         return false;
     if (!f.ReadInt(axis4Mode) || !f.ReadDouble(cutFeed) || !f.ReadDouble(apFeed) || !f.ReadInt(spindle) ||
-        !readFlag(f, outPutFlag) || !readFlag(f, slopeFlag) || !readFlag(f, mgnFlag) ||
-        !f.ReadDouble(zPitch) || !f.ReadDouble(xyPitch) || !f.ReadDouble(margin) || !f.ReadDouble(toolDia) ||
-        !f.ReadDouble(cornerR) || !f.ReadDouble(toolTipWidth) || !f.ReadDouble(toolTipAngle) ||
-        !f.ReadDouble(toolTipLength) || !f.ReadDouble(cutAngle))
+        !readFlag(f, outPutFlag) || !readFlag(f, slopeFlag) || !readFlag(f, mgnFlag) || !f.ReadDouble(zPitch) ||
+        !f.ReadDouble(xyPitch) || !f.ReadDouble(margin) || !f.ReadDouble(toolDia) || !f.ReadDouble(cornerR) ||
+        !f.ReadDouble(toolTipWidth) || !f.ReadDouble(toolTipAngle) || !f.ReadDouble(toolTipLength) ||
+        !f.ReadDouble(cutAngle))
         return false;
     if (old) {
         TAVPRO_REGION_INFO r;
@@ -300,11 +294,10 @@ bool TAVProcess::LoadObjectDataPart(TAVCoreObjectFile& f)
             return false;
     }
     if (!f.ReadDouble(startX) || !f.ReadDouble(startY) || !f.ReadDouble(startZ) || !f.ReadDouble(mgnLeft) ||
-        !f.ReadDouble(mgnRight) || !f.ReadDouble(mgnTop) || !f.ReadDouble(mgnBtm) ||
-        !f.ReadDouble(slopeAngle) || !f.ReadDouble(leftX) || !f.ReadDouble(rightX) ||
-        !f.ReadDouble(startAngle) || !f.ReadDouble(endAngle) || !f.ReadString(yclFileName) ||
-        !f.ReadString(ylkFileName) || !f.ReadString(prnFileName) || !f.ReadString(processName) ||
-        !f.ReadString(toolName) || !f.ReadString(toolMaterial) || !f.ReadGUID(toolID))
+        !f.ReadDouble(mgnRight) || !f.ReadDouble(mgnTop) || !f.ReadDouble(mgnBtm) || !f.ReadDouble(slopeAngle) ||
+        !f.ReadDouble(leftX) || !f.ReadDouble(rightX) || !f.ReadDouble(startAngle) || !f.ReadDouble(endAngle) ||
+        !f.ReadString(yclFileName) || !f.ReadString(ylkFileName) || !f.ReadString(prnFileName) ||
+        !f.ReadString(processName) || !f.ReadString(toolName) || !f.ReadString(toolMaterial) || !f.ReadGUID(toolID))
         return false;
     std::int32_t pathFlag = 0;
     if (!f.ReadInt(pathFlag))
@@ -325,8 +318,8 @@ bool TAVProcess::LoadObjectDataPart(TAVCoreObjectFile& f)
         holes.clear();
         for (std::int32_t i = 0; i < count; ++i) {
             TAVPRO_POSITION_INFO h;
-            if (!f.ReadDouble(h.x) || !f.ReadDouble(h.y) || !readEnum(f, h.cutDepth) ||
-                !f.ReadDouble(h.startHeight) || !f.ReadDouble(h.endHeight))
+            if (!f.ReadDouble(h.x) || !f.ReadDouble(h.y) || !readEnum(f, h.cutDepth) || !f.ReadDouble(h.startHeight) ||
+                !f.ReadDouble(h.endHeight))
                 return false;
             holes.push_back(h);
         }

@@ -16,8 +16,7 @@ namespace {
 constexpr double kSameXYToleranceMm = 0.005;
 
 template <typename Record>
-std::size_t checkedIndex(const std::vector<Record>& list, std::int32_t index, std::int32_t current,
-                         const char* what)
+std::size_t checkedIndex(const std::vector<Record>& list, std::int32_t index, std::int32_t current, const char* what)
 {
     const std::int32_t i = index == -1 ? current : index;
     if (i < 0 || static_cast<std::size_t>(i) >= list.size())
@@ -55,9 +54,8 @@ void TAVProcess::CreateNewBoxRegion(TAVPRO_REGION_INFO& info)
 
 void TAVProcess::DeleteBoxRegion(std::int32_t index)
 {
-    regions.erase(regions.begin() +
-                  static_cast<std::ptrdiff_t>(checkedIndex(regions, index, currentRegion,
-                                                           "TAVProcess: region index out of range")));
+    regions.erase(regions.begin() + static_cast<std::ptrdiff_t>(checkedIndex(regions, index, currentRegion,
+                                                                             "TAVProcess: region index out of range")));
 }
 
 void TAVProcess::DeleteCurrentRegion()
@@ -71,8 +69,7 @@ bool TAVProcess::IsExistSameXYRegion(TAVPRO_REGION_INFO& info) const
     return std::any_of(regions.begin(), regions.end(), [&](const TAVPRO_REGION_INFO& r) {
         return std::fabs(r.minX - info.minX) < kSameXYToleranceMm &&
                std::fabs(r.maxX - info.maxX) < kSameXYToleranceMm &&
-               std::fabs(r.minY - info.minY) < kSameXYToleranceMm &&
-               std::fabs(r.maxY - info.maxY) < kSameXYToleranceMm;
+               std::fabs(r.minY - info.minY) < kSameXYToleranceMm && std::fabs(r.maxY - info.maxY) < kSameXYToleranceMm;
     });
 }
 

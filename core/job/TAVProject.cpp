@@ -268,8 +268,7 @@ bool TAVProject::SaveObjectDataPart(TAVCoreObjectFile& f)
     for (TAVProcess* process : processes)
         ok = ok && f.WriteObject(process, /*root=*/false);
     return ok && f.WriteInt(procIndex[0]) && f.WriteInt(procIndex[1]) && f.WriteInt(procNameIndex[0]) &&
-           f.WriteInt(procNameIndex[1]) && f.WriteInt(procIndex[2]) && f.WriteInt(procNameIndex[2]) &&
-           f.WriteInt(0);
+           f.WriteInt(procNameIndex[1]) && f.WriteInt(procIndex[2]) && f.WriteInt(procNameIndex[2]) && f.WriteInt(0);
 }
 
 bool TAVProject::LoadObjectDataPart(TAVCoreObjectFile& f)

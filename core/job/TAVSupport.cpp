@@ -33,7 +33,7 @@ bool inRange(double v, double lo, double hi)
 
 } // namespace
 
-TAVSupport::TAVSupport() : TAVSupport(5.0, 5.0) {}
+TAVSupport::TAVSupport() : TAVSupport(5.0, 5.0) { }
 
 TAVSupport::TAVSupport(double size, double depth) : supportSize(size), supportDepth(depth)
 {
@@ -200,8 +200,8 @@ void TAVSupport::Undo()
     SetUpDisplay(static_cast<TAVProcess*>(nullptr));
 }
 
-void TAVSupport::GetRetriveData(double& size, double& depth, double& left, double& right, double& front,
-                                double& back, TPMVec3D pos[4], double length[4]) const
+void TAVSupport::GetRetriveData(double& size, double& depth, double& left, double& right, double& front, double& back,
+                                TPMVec3D pos[4], double length[4]) const
 {
     size = supportSize;
     depth = supportDepth;
@@ -216,8 +216,7 @@ void TAVSupport::GetRetriveData(double& size, double& depth, double& left, doubl
 }
 
 void TAVSupport::SetRetriveData(const double& size, const double& depth, const double& left, const double& right,
-                                const double& front, const double& back, const TPMVec3D pos[4],
-                                const double length[4])
+                                const double& front, const double& back, const TPMVec3D pos[4], const double length[4])
 {
     // A stored size of (nearly) zero comes from a job saved before the bars were placed.
     if (size >= kMinStoredSize) {

@@ -11,8 +11,7 @@ TAVCalc4AxisScanCPInfo::TAVCalc4AxisScanCPInfo()
     SetTAVCuttingType(kRotaryCuttingType);
 }
 
-TAVCalc4AxisScanCPInfo::TAVCalc4AxisScanCPInfo(const char* ylkFileName)
-    : TAVCuttingProjectInfo(ylkFileName)
+TAVCalc4AxisScanCPInfo::TAVCalc4AxisScanCPInfo(const char* ylkFileName) : TAVCuttingProjectInfo(ylkFileName)
 {
     SetCuttingMode(TAV_CUTTING_4AXIS_FINISH);
     SetTAVCuttingType(kRotaryCuttingType);

@@ -6,8 +6,7 @@
 
 namespace {
 
-template <typename T>
-T& entryAt(std::vector<T>& list, int index)
+template <typename T> T& entryAt(std::vector<T>& list, int index)
 {
     if (index < 0)
         throw std::out_of_range("area index below 0");
@@ -31,8 +30,7 @@ TAVCalcFinishCLCPInfo::TAVCalcFinishCLCPInfo()
     SetCuttingMode(TAV_CUTTING_FINISH);
 }
 
-TAVCalcFinishCLCPInfo::TAVCalcFinishCLCPInfo(const char* ylkFileName)
-    : TAVCuttingProjectInfo(ylkFileName)
+TAVCalcFinishCLCPInfo::TAVCalcFinishCLCPInfo(const char* ylkFileName) : TAVCuttingProjectInfo(ylkFileName)
 {
     SetCuttingMode(TAV_CUTTING_FINISH);
 }

@@ -6,8 +6,7 @@ TAVCalcFixedCycleCLCPInfo::TAVCalcFixedCycleCLCPInfo()
     SetCuttingMode(TAV_CUTTING_FIXED_CYCLE);
 }
 
-TAVCalcFixedCycleCLCPInfo::TAVCalcFixedCycleCLCPInfo(const char* ylkFileName)
-    : TAVCuttingProjectInfo(ylkFileName)
+TAVCalcFixedCycleCLCPInfo::TAVCalcFixedCycleCLCPInfo(const char* ylkFileName) : TAVCuttingProjectInfo(ylkFileName)
 {
     SetCuttingMode(TAV_CUTTING_FIXED_CYCLE);
 }

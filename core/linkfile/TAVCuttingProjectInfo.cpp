@@ -82,15 +82,10 @@ TAVCuttingProjectInfo::TAVCuttingProjectInfo(const char* ylkFileName) : TAVCutti
     SetYlkFileName(ylkFileName);
 }
 
-TAVCuttingProjectInfo::TAVCuttingProjectInfo(const TAVCuttingProjectInfo& other)
-    : TPMPathInfo(other),
-      m_ylkFileName(other.m_ylkFileName),
-      m_targetMdlName(other.m_targetMdlName),
-      m_yclFileName(other.m_yclFileName),
-      m_processName(other.m_processName),
-      m_cuttingBoxes(other.m_cuttingBoxes),
-      m_cuttingMode(other.m_cuttingMode),
-      m_readRureziion(other.m_readRureziion)
+TAVCuttingProjectInfo::TAVCuttingProjectInfo(const TAVCuttingProjectInfo& other) :
+    TPMPathInfo(other), m_ylkFileName(other.m_ylkFileName), m_targetMdlName(other.m_targetMdlName),
+    m_yclFileName(other.m_yclFileName), m_processName(other.m_processName), m_cuttingBoxes(other.m_cuttingBoxes),
+    m_cuttingMode(other.m_cuttingMode), m_readRureziion(other.m_readRureziion)
 {
 }
 
@@ -279,8 +274,7 @@ void TAVCuttingProjectInfo::PutFromPoint()
     PutItemDouble("CAM_TOOL_Z", GetFromPoint().z);
 }
 
-void TAVCuttingProjectInfo::PutAreaItems(const std::vector<double>& startHeights,
-                                         const std::vector<double>& endHeights)
+void TAVCuttingProjectInfo::PutAreaItems(const std::vector<double>& startHeights, const std::vector<double>& endHeights)
 {
     // The work area reaches this far beyond the milling area in X and Y.
     constexpr double kWorkAreaMarginMm = 2.0;
@@ -321,8 +315,8 @@ void TAVCuttingProjectInfo::WriteHeader()
     std::tm local{};
     localtime_r(&now, &local);
     PutLine("HEADER");
-    PutLine(headerLine("DATE", platform::formatC("%04d/%02d/%02d", local.tm_year + 1900,
-                                                 local.tm_mon + 1, local.tm_mday)));
+    PutLine(
+        headerLine("DATE", platform::formatC("%04d/%02d/%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday)));
     PutLine(headerLine("VERSION", "2.1"));
     PutLine(headerLine("UNIT", "mm"));
     PutLine(headerLine("TOTAL_FEATURE", "4"));
@@ -360,7 +354,7 @@ void TAVCuttingProjectInfo::WriteFeature()
     };
     static constexpr Feature kPolygons[] = {{"1", "16777230", "3"}, {"4", "16777231", "3"}};
     static constexpr Feature kPolylines[] = {{"8", "9", "3"}, {"10", "12", "11"}};
-    auto writeSection = [this](const char* head, const Feature (&features)[2]) {
+    auto writeSection = [this](const char* head, const Feature(&features)[2]) {
         PutLine(head);
         for (const Feature& f : features) {
             PutLine("  ELEMENT");
@@ -507,8 +501,8 @@ std::int32_t TAVCuttingProjectInfo::LinkAtoi(const std::string& text)
     std::size_t used = 0;
     if (!platform::parseInt64Prefix(text, value, used, 10))
         return 0;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
 bool TAVCuttingProjectInfo::OpenReader()
@@ -547,8 +541,7 @@ int TAVCuttingProjectInfo::ReadSectionItem(std::vector<std::string>& tokens)
     return m_pLinkFile->ReadNextItem("SECTION", plural, tokens);
 }
 
-bool TAVCuttingProjectInfo::ReadCommonConditionItem(const std::string& key,
-                                                    const std::string& value)
+bool TAVCuttingProjectInfo::ReadCommonConditionItem(const std::string& key, const std::string& value)
 {
     if (key == "YCLFILE_NAME") {
         if (!value.empty() && value.front() == '"')
@@ -562,8 +555,7 @@ bool TAVCuttingProjectInfo::ReadCommonConditionItem(const std::string& key,
         SetTAVIndexCuttingAngle(angle);
         if (angle > 0.0) {
             // The index angle turns the part about X; the path is computed in the turned frame.
-            static_cast<void>(
-                GetTrsfMatrix().MakeRotate(TPMVec3D(1.0, 0.0, 0.0), -angle / 180.0 * kPi));
+            static_cast<void>(GetTrsfMatrix().MakeRotate(TPMVec3D(1.0, 0.0, 0.0), -angle / 180.0 * kPi));
         }
         return true;
     }
@@ -660,7 +652,7 @@ bool TAVCuttingProjectInfo::ReadPrecision()
         if (t.size() != 2 || t[0] != "CUT_RUREZIION")
             return;
         double value = LinkAtof(t[1]);
-        if (value == kOldFineRureziion)  // EXACT: the value as old files wrote it
+        if (value == kOldFineRureziion) // EXACT: the value as old files wrote it
             value = kOldFineRureziionReplacement;
         m_readRureziion = value;
     });
@@ -752,8 +744,7 @@ bool TAVCuttingProjectInfo::DeleteCLFile(const std::string& pattern)
     const std::string namePattern = full.filename().string();
     std::error_code error;
     std::vector<std::filesystem::path> matches;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         if (it->is_regular_file(error) && matchesWildcard(it->path().filename().string(), namePattern))
             matches.push_back(it->path());
     }
@@ -764,9 +755,8 @@ bool TAVCuttingProjectInfo::DeleteCLFile(const std::string& pattern)
     return true;
 }
 
-void TAVCuttingProjectInfo::SetClPathLineElement(TPMCLPath& path, const TPMVec3D& start,
-                                                 const TPMVec3D& end, std::int32_t code,
-                                                 double dwell)
+void TAVCuttingProjectInfo::SetClPathLineElement(TPMCLPath& path, const TPMVec3D& start, const TPMVec3D& end,
+                                                 std::int32_t code, double dwell)
 {
     TPMCLPathElm elm;
     elm.AddPoint(start);

@@ -67,8 +67,8 @@ public:
     /// Appends to `path` the two-point line element start-end with CL code `code`. Code 550
     /// feeds at the main feed, 410 at the approach feed (half the main feed when that is not
     /// above 0), both with the path's spindle; a positive dwell (seconds) is kept.
-    static void SetClPathLineElement(TPMCLPath& path, const TPMVec3D& start, const TPMVec3D& end,
-                                     std::int32_t code, double dwell);
+    static void SetClPathLineElement(TPMCLPath& path, const TPMVec3D& start, const TPMVec3D& end, std::int32_t code,
+                                     double dwell);
     /// Length of the vertical feed approach for a tool of diameter `toolDiaMm`: 0.5 d + 0.2, at
     /// least 3.0.
     static double GetVerticalApprochG01Length(double toolDiaMm);
@@ -105,10 +105,10 @@ protected:
     void PutLine(const std::string& line);
     /// "   KEY<padded to 29>value".
     void PutItem(const char* key, const std::string& value);
-    void PutItemDouble(const char* key, double value);   ///< "%lf"
-    void PutItemInt(const char* key, std::int32_t value);  ///< "%d"
-    void PutIndexedDouble(const char* key, int index, double value);  ///< "%d   %lf"
-    void PutIndexedInt(const char* key, int index, std::int32_t value);  ///< "%d   %d"
+    void PutItemDouble(const char* key, double value);                  ///< "%lf"
+    void PutItemInt(const char* key, std::int32_t value);               ///< "%d"
+    void PutIndexedDouble(const char* key, int index, double value);    ///< "%d   %lf"
+    void PutIndexedInt(const char* key, int index, std::int32_t value); ///< "%d   %d"
     /// The YCLFILE_NAME, CUTTING_MODE and TAV_INDEX_ANGLE lines that open every CONDITION.
     void PutConditionHead();
     /// The CAM_TOOL_X, CAM_TOOL_Y and CAM_TOOL_Z lines of the from point.
@@ -124,8 +124,7 @@ protected:
     /// ReadNextItem of the current SECTION block: 0 item, 1 end, negative error.
     int ReadSectionItem(std::vector<std::string>& tokens);
     /// The block loop: calls `item` for every item until the section ends; false on an error.
-    template <typename F>
-    bool ReadSectionItems(F item)
+    template <typename F> bool ReadSectionItems(F item)
     {
         std::vector<std::string> tokens;
         for (;;) {

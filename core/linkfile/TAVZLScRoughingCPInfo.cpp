@@ -19,8 +19,7 @@ TAVZLScRoughingCPInfo::TAVZLScRoughingCPInfo()
     SetCuttingMode(TAV_CUTTING_ZLEVEL_ROUGH);
 }
 
-TAVZLScRoughingCPInfo::TAVZLScRoughingCPInfo(const char* ylkFileName)
-    : TAVCuttingProjectInfo(ylkFileName)
+TAVZLScRoughingCPInfo::TAVZLScRoughingCPInfo(const char* ylkFileName) : TAVCuttingProjectInfo(ylkFileName)
 {
     SetCuttingMode(TAV_CUTTING_ZLEVEL_ROUGH);
 }

@@ -14,8 +14,8 @@ namespace tavmodel {
 /// semaphore, and a million-facet file would otherwise spend most of its time there.
 class FacetProgress {
 public:
-    explicit FacetProgress(int total)
-        : total_(total), min_(TAVCAMCommon::GetProgressMin()), max_(TAVCAMCommon::GetProgressMax())
+    explicit FacetProgress(int total) :
+        total_(total), min_(TAVCAMCommon::GetProgressMin()), max_(TAVCAMCommon::GetProgressMax())
     {
     }
 

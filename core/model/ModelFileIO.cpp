@@ -61,8 +61,7 @@ const std::uint8_t* ByteSource::take(std::size_t n)
     return p;
 }
 
-const std::uint8_t* ByteSource::takeUnits(std::size_t unitBytes, std::size_t maxUnits,
-                                          std::size_t& units)
+const std::uint8_t* ByteSource::takeUnits(std::size_t unitBytes, std::size_t maxUnits, std::size_t& units)
 {
     units = 0;
     if (failed_ || unitBytes == 0 || unitBytes * maxUnits > blockBytes_)
@@ -115,7 +114,10 @@ bool ByteSource::readDouble(double& v)
     return true;
 }
 
-ReplacingFile::~ReplacingFile() { discard(); }
+ReplacingFile::~ReplacingFile()
+{
+    discard();
+}
 
 bool ReplacingFile::open(const char* path)
 {

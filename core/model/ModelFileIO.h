@@ -34,8 +34,7 @@ public:
     /// As many whole units of `unitBytes` as are at hand, at least one and at most `maxUnits`
     /// (whose bytes must fit the block size); null, with `units` 0, when not one whole unit is
     /// left.
-    [[nodiscard]] const std::uint8_t* takeUnits(std::size_t unitBytes, std::size_t maxUnits,
-                                                std::size_t& units);
+    [[nodiscard]] const std::uint8_t* takeUnits(std::size_t unitBytes, std::size_t maxUnits, std::size_t& units);
     /// Skips n bytes; false when fewer are left.
     [[nodiscard]] bool skip(std::uint64_t n);
     [[nodiscard]] bool readInt32(std::int32_t& v);
@@ -56,15 +55,20 @@ private:
 
 inline std::uint32_t loadU32(const std::uint8_t* p)
 {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 inline std::uint64_t loadU64(const std::uint8_t* p)
 {
     return std::uint64_t(loadU32(p)) | std::uint64_t(loadU32(p + 4)) << 32;
 }
-inline float loadFloat(const std::uint8_t* p) { return std::bit_cast<float>(loadU32(p)); }
-inline double loadDouble(const std::uint8_t* p) { return std::bit_cast<double>(loadU64(p)); }
+inline float loadFloat(const std::uint8_t* p)
+{
+    return std::bit_cast<float>(loadU32(p));
+}
+inline double loadDouble(const std::uint8_t* p)
+{
+    return std::bit_cast<double>(loadU64(p));
+}
 
 inline void storeU16(std::uint8_t* p, std::uint16_t v)
 {
@@ -81,8 +85,14 @@ inline void storeU64(std::uint8_t* p, std::uint64_t v)
     for (int i = 0; i < 8; ++i)
         p[i] = std::uint8_t(v >> (8 * i));
 }
-inline void storeFloat(std::uint8_t* p, float v) { storeU32(p, std::bit_cast<std::uint32_t>(v)); }
-inline void storeDouble(std::uint8_t* p, double v) { storeU64(p, std::bit_cast<std::uint64_t>(v)); }
+inline void storeFloat(std::uint8_t* p, float v)
+{
+    storeU32(p, std::bit_cast<std::uint32_t>(v));
+}
+inline void storeDouble(std::uint8_t* p, double v)
+{
+    storeU64(p, std::bit_cast<std::uint64_t>(v));
+}
 
 /// Writes beside the final name, in a temporary file of its own (platform::FileReplacement), and
 /// renames into place on `commit`; without a successful commit the partial file is removed, so a
@@ -104,7 +114,11 @@ public:
     [[nodiscard]] bool open(const char* path);
     /// Room for n more bytes at the end of the buffer; write them and call `commitBytes(n)`.
     std::uint8_t* reserve(std::size_t n);
-    void commitBytes(std::size_t n) { used_ += n; maybeFlush(); }
+    void commitBytes(std::size_t n)
+    {
+        used_ += n;
+        maybeFlush();
+    }
     void append(std::string_view bytes);
     /// Flushes, closes and renames into place; false (and nothing under the final name
     /// changed) when any write, the close or the rename failed.

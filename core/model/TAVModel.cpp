@@ -20,22 +20,14 @@ constexpr double kStartMinR2 = 9.999e9;
 
 TAVModel::TAVModel() = default;
 
-TAVModel::TAVModel(const std::uint32_t& color) : TAVPresentableObject(color) {}
+TAVModel::TAVModel(const std::uint32_t& color) : TAVPresentableObject(color) { }
 
-TAVModel::TAVModel(const TAVModel& other)
-    : TAVPresentableObject(other),
-      m_BaseMatrix(other.m_BaseMatrix),
-      m_MoveMatrix(other.m_MoveMatrix),
-      m_TempRadius(other.m_TempRadius),
-      m_MdlFileName(other.m_MdlFileName),
-      m_TriMdl(other.m_TriMdl),
-      m_DspMinMax(other.m_DspMinMax),
-      m_DspOutR(other.m_DspOutR),
-      m_DspInR(other.m_DspInR),
-      m_IsSupport(other.m_IsSupport),
-      m_IsGLRotate(other.m_IsGLRotate),
-      m_GLRotateAngle(other.m_GLRotateAngle),
-      m_AdjustModelOriginType(other.m_AdjustModelOriginType)
+TAVModel::TAVModel(const TAVModel& other) :
+    TAVPresentableObject(other), m_BaseMatrix(other.m_BaseMatrix), m_MoveMatrix(other.m_MoveMatrix),
+    m_TempRadius(other.m_TempRadius), m_MdlFileName(other.m_MdlFileName), m_TriMdl(other.m_TriMdl),
+    m_DspMinMax(other.m_DspMinMax), m_DspOutR(other.m_DspOutR), m_DspInR(other.m_DspInR),
+    m_IsSupport(other.m_IsSupport), m_IsGLRotate(other.m_IsGLRotate), m_GLRotateAngle(other.m_GLRotateAngle),
+    m_AdjustModelOriginType(other.m_AdjustModelOriginType)
 {
 }
 

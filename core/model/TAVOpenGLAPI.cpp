@@ -61,15 +61,17 @@ AxisRows GetAxisVec(int code, double angleRad)
     const double c = std::cos(angleRad);
     const double s = std::sin(angleRad);
     switch (code) {
-    case 0: return {{c, 0.0, s}, {0.0, 1.0, 0.0}, {-s, 0.0, c}};
-    case 1: return {{1.0, 0.0, 0.0}, {0.0, c, -s}, {0.0, s, c}};
-    default: return {{c, -s, 0.0}, {s, c, 0.0}, {0.0, 0.0, 1.0}};
+    case 0:
+        return {{c, 0.0, s}, {0.0, 1.0, 0.0}, {-s, 0.0, c}};
+    case 1:
+        return {{1.0, 0.0, 0.0}, {0.0, c, -s}, {0.0, s, c}};
+    default:
+        return {{c, -s, 0.0}, {s, c, 0.0}, {0.0, 0.0, 1.0}};
     }
 }
 
 /// One quad of a sweep: the ring before the sector (p0, p1) and after it (q0, q1).
-using QuadSink = std::function<void(const TPMVec3D& p0, const TPMVec3D& q0, const TPMVec3D& q1,
-                                    const TPMVec3D& p1)>;
+using QuadSink = std::function<void(const TPMVec3D& p0, const TPMVec3D& q0, const TPMVec3D& q1, const TPMVec3D& p1)>;
 /// Called with the ring before each sector is turned.
 using SectorSink = std::function<void(const std::vector<TPMVec3D>& prev)>;
 
@@ -116,31 +118,30 @@ void transformedSweep(const TPMVec3D& origin, const TPMPntsLine& profile, int co
         transform.TransformVec(p);
         return p + origin;
     };
-    sweep(profile, code, sector,
-          [&](const TPMVec3D& p0, const TPMVec3D& q0, const TPMVec3D& q1, const TPMVec3D& p1) {
-              const TPMVec3D a = place(p0);
-              const TPMVec3D b = place(q0);
-              const TPMVec3D c = place(q1);
-              const TPMVec3D d = place(p1);
-              const bool ab = same(a, b);
-              const bool dc = same(d, c);
-              const TPMVec3D n = ab ? TAVOpenGLAPI::GetNormalVec(a, d, c) : TAVOpenGLAPI::GetNormalVec(a, b, d);
-              if (!noDraw) {
-                  glBegin(ab || dc ? GL_TRIANGLE_FAN : GL_QUADS);
-                  normal(n);
-                  vertex(a);
-                  if (!ab)
-                      vertex(b);
-                  vertex(c);
-                  if (!dc)
-                      vertex(d);
-                  glEnd();
-              }
-              if (!ab)
-                  surface.AddTriangle(a, b, c);
-              if (!dc)
-                  surface.AddTriangle(a, d, c);
-          });
+    sweep(profile, code, sector, [&](const TPMVec3D& p0, const TPMVec3D& q0, const TPMVec3D& q1, const TPMVec3D& p1) {
+        const TPMVec3D a = place(p0);
+        const TPMVec3D b = place(q0);
+        const TPMVec3D c = place(q1);
+        const TPMVec3D d = place(p1);
+        const bool ab = same(a, b);
+        const bool dc = same(d, c);
+        const TPMVec3D n = ab ? TAVOpenGLAPI::GetNormalVec(a, d, c) : TAVOpenGLAPI::GetNormalVec(a, b, d);
+        if (!noDraw) {
+            glBegin(ab || dc ? GL_TRIANGLE_FAN : GL_QUADS);
+            normal(n);
+            vertex(a);
+            if (!ab)
+                vertex(b);
+            vertex(c);
+            if (!dc)
+                vertex(d);
+            glEnd();
+        }
+        if (!ab)
+            surface.AddTriangle(a, b, c);
+        if (!dc)
+            surface.AddTriangle(a, d, c);
+    });
     model.AddTriSurface(surface);
 }
 
@@ -208,8 +209,8 @@ void TAVOpenGLAPI::Sphere(const TPMVec3D& centre, const double& radius, const do
             const TPMVec3D& q1 = cur[j];
             const TPMVec3D& p1 = prev[j];
             // The meridian's end lies on the axis, where P1 and Q1 coincide.
-            const TPMVec3D n = j + 1 == prev.size() ? (q0 - p0).Cross(p1 - p0).UnitVec()
-                                                    : (p0 - p1).Cross(q1 - p1).UnitVec();
+            const TPMVec3D n =
+                j + 1 == prev.size() ? (q0 - p0).Cross(p1 - p0).UnitVec() : (p0 - p1).Cross(q1 - p1).UnitVec();
             glBegin(GL_TRIANGLE_FAN);
             normal(n);
             vertex(p0 + centre);
@@ -238,8 +239,7 @@ void TAVOpenGLAPI::Axis(const TPMVec3D& point, const double& length, const int& 
     }
 }
 
-void TAVOpenGLAPI::Arrow(const TPMVec3D& base, const TPMVec3D& direction, const double& length,
-                         const TPMVec3D& colour)
+void TAVOpenGLAPI::Arrow(const TPMVec3D& base, const TPMVec3D& direction, const double& length, const TPMVec3D& colour)
 {
     const double l = length;
     const double r = l / 10.0;
@@ -289,7 +289,10 @@ void TAVOpenGLAPI::MakeScale(TAVOpenGL* viewer, const TPMVec3D& p1, const TPMVec
         viewTextWriter(*viewer, midpoint, text, std::uint32_t{0xFFFFFF});
 }
 
-void setViewTextWriter(TAVViewTextWriter writer) { viewTextWriter = writer; }
+void setViewTextWriter(TAVViewTextWriter writer)
+{
+    viewTextWriter = writer;
+}
 
 void TAVOpenGLAPI::MakeSolid(const TPMVec3D& origin, const TPMPntsLine& profile, const int& axisCode,
                              const TPMTrsf& transform, TAVTriModel& model, const bool& noDraw)
@@ -319,30 +322,38 @@ void TAVOpenGLAPI::MakeZRevolShape(const TPMVec3D& origin, const TPMPntsLine& pr
             if (p.z >= top.z)
                 top = p;
     };
-    sweep(profile, axisCode, 0.6283185307179586,
-          [&](const TPMVec3D& p0, const TPMVec3D& q0, const TPMVec3D& q1, const TPMVec3D& p1) {
-              TPMVec3D n;
-              switch (normalKind) {
-              case 0: n = -p0 / p0.Length(); break;
-              case 1: n = -(p0 - TPMVec3D(top.x, top.y, 0.0)).UnitVec(); break;
-              case 3: n = (q0 - p0).Cross(p1 - p0).UnitVec(); break;
-              default: break;
-              }
-              const TPMVec3D a = p0 + origin;
-              const TPMVec3D b = q0 + origin;
-              const TPMVec3D c = q1 + origin;
-              const TPMVec3D d = p1 + origin;
-              glBegin(GL_TRIANGLE_FAN);
-              normal(n);
-              vertex(a);
-              vertex(b);
-              vertex(c);
-              vertex(d);
-              glEnd();
-              surface.AddTriangle(a, b, c);
-              surface.AddTriangle(a, d, c);
-          },
-          highest);
+    sweep(
+        profile, axisCode, 0.6283185307179586,
+        [&](const TPMVec3D& p0, const TPMVec3D& q0, const TPMVec3D& q1, const TPMVec3D& p1) {
+            TPMVec3D n;
+            switch (normalKind) {
+            case 0:
+                n = -p0 / p0.Length();
+                break;
+            case 1:
+                n = -(p0 - TPMVec3D(top.x, top.y, 0.0)).UnitVec();
+                break;
+            case 3:
+                n = (q0 - p0).Cross(p1 - p0).UnitVec();
+                break;
+            default:
+                break;
+            }
+            const TPMVec3D a = p0 + origin;
+            const TPMVec3D b = q0 + origin;
+            const TPMVec3D c = q1 + origin;
+            const TPMVec3D d = p1 + origin;
+            glBegin(GL_TRIANGLE_FAN);
+            normal(n);
+            vertex(a);
+            vertex(b);
+            vertex(c);
+            vertex(d);
+            glEnd();
+            surface.AddTriangle(a, b, c);
+            surface.AddTriangle(a, d, c);
+        },
+        highest);
     model.AddTriSurface(surface);
 }
 
@@ -365,9 +376,9 @@ void TAVOpenGLAPI::MakeTriangles(const TAVTriModel& model)
     }
 }
 
-void TAVOpenGLAPI::RectangularSolid(const TPMVec3D& p1, const TPMVec3D& p2, const TPMVec3D& p3,
-                                    const TPMVec3D& p4, const double& /*unused*/, const TPMVec3D& offset,
-                                    const bool& noDraw, TAVTriModel& model)
+void TAVOpenGLAPI::RectangularSolid(const TPMVec3D& p1, const TPMVec3D& p2, const TPMVec3D& p3, const TPMVec3D& p4,
+                                    const double& /*unused*/, const TPMVec3D& offset, const bool& noDraw,
+                                    TAVTriModel& model)
 {
     const TPMVec3D t1 = p1 + offset;
     const TPMVec3D t2 = p2 + offset;
@@ -388,8 +399,7 @@ void TAVOpenGLAPI::RectangularSolid(const TPMVec3D& p1, const TPMVec3D& p2, cons
     }
 }
 
-TAVTriSurface TAVOpenGLAPI::GetTriangle(const TPMVec3D& a, const TPMVec3D& b, const TPMVec3D& c,
-                                        const TPMVec3D& d)
+TAVTriSurface TAVOpenGLAPI::GetTriangle(const TPMVec3D& a, const TPMVec3D& b, const TPMVec3D& c, const TPMVec3D& d)
 {
     TAVTriSurface surface;
     surface.AddTriangle(a, b, c);

@@ -23,8 +23,7 @@ public:
 
     /// A circle of `radius` about the origin in XY, transformed by `transform`, then moved by
     /// `centre`; one line strip with the chord height `tolerance`.
-    static void Circle(const TPMVec3D& centre, const double& radius, const double& tolerance,
-                       const TPMTrsf& transform);
+    static void Circle(const TPMVec3D& centre, const double& radius, const double& tolerance, const TPMTrsf& transform);
     /// The line transformed by `transform` and moved by `offset`; one line strip (nothing when empty).
     static void PolyLine(const TPMVec3D& offset, const TPMPntsLine& line, const TPMTrsf& transform);
     /// A shaded sphere (fans with normals); draws only.
@@ -34,8 +33,7 @@ public:
     static void Axis(const TPMVec3D& point, const double& length, const int& kind);
     /// An arrow of `length` from `base` along +X, +Y or (for any other direction) +Z; `colour` is
     /// red, green, blue in 0..1.
-    static void Arrow(const TPMVec3D& base, const TPMVec3D& direction, const double& length,
-                      const TPMVec3D& colour);
+    static void Arrow(const TPMVec3D& base, const TPMVec3D& direction, const double& length, const TPMVec3D& colour);
     /// A dimension line p1, p1 + offset, p2 + offset, p2 (offset along X for kind 0, else Y);
     /// `midpoint` gets the middle of the offset segment, where `viewer` (if any) writes `text`.
     static void MakeScale(TAVOpenGL* viewer, const TPMVec3D& p1, const TPMVec3D& p2, const double& offset,
@@ -56,12 +54,10 @@ public:
     static void MakeTriangles(const TAVTriModel& model);
     /// A box from the base corners p1..p4 extruded by `offset`: six faces, each drawn (unless
     /// `noDraw`) and added to `model` as its own two-triangle surface.
-    static void RectangularSolid(const TPMVec3D& p1, const TPMVec3D& p2, const TPMVec3D& p3,
-                                 const TPMVec3D& p4, const double& unused, const TPMVec3D& offset,
-                                 const bool& noDraw, TAVTriModel& model);
+    static void RectangularSolid(const TPMVec3D& p1, const TPMVec3D& p2, const TPMVec3D& p3, const TPMVec3D& p4,
+                                 const double& unused, const TPMVec3D& offset, const bool& noDraw, TAVTriModel& model);
     /// The triangles (a, b, c) and (a, c, d).
-    static TAVTriSurface GetTriangle(const TPMVec3D& a, const TPMVec3D& b, const TPMVec3D& c,
-                                     const TPMVec3D& d);
+    static TAVTriSurface GetTriangle(const TPMVec3D& a, const TPMVec3D& b, const TPMVec3D& c, const TPMVec3D& d);
     /// (b - a) x (c - b), normalised unless its length is at most 1e-10.
     static TPMVec3D GetNormalVec(const TPMVec3D& a, const TPMVec3D& b, const TPMVec3D& c);
     /// (b - a) x (c - a), normalised.

@@ -72,7 +72,10 @@ void TAVTriModel::AddTriMdl(const TAVTriModel& other)
     Setting();
 }
 
-void TAVTriModel::Setting() { settingAfterRead(GetSurfaceNumber()); }
+void TAVTriModel::Setting()
+{
+    settingAfterRead(GetSurfaceNumber());
+}
 
 void TAVTriModel::settingAfterRead(int firstRead)
 {
@@ -144,9 +147,8 @@ void TAVTriModel::TransformIndexCutting(double angleDeg, const TPMVec3D& point)
     const double angleRad = angleDeg * kPi / 180.0;
     const TPMVec3D axis(1.0, 0.0, 0.0);
     TPMTrsf trsf;
-    const bool made = point.IsEqual(TPMVec3D(0.0, 0.0, 0.0), kOriginTolMm)
-                          ? trsf.MakeRotate(axis, angleRad)
-                          : trsf.MakeRotate(axis, angleRad, point);
+    const bool made = point.IsEqual(TPMVec3D(0.0, 0.0, 0.0), kOriginTolMm) ? trsf.MakeRotate(axis, angleRad)
+                                                                           : trsf.MakeRotate(axis, angleRad, point);
     if (made)
         Transform(trsf);
 }
@@ -302,8 +304,8 @@ bool TAVTriModel::ReadModel(const char* path)
             // The announced count only saves reallocations; never reserve more than the rest
             // of the file can hold.
             const std::uint64_t possible = in.bytesLeft() / kTriangleRecordBytes;
-            const auto wanted = static_cast<int>(std::min<std::uint64_t>(
-                static_cast<std::uint64_t>(std::max(count, 0)), possible));
+            const auto wanted =
+                static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(count, 0)), possible));
             if (working.GetCapcity() < wanted)
                 working.Reserve(wanted);
         } else if (tag == kTagEnd) {

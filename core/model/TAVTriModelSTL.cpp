@@ -95,9 +95,15 @@ private:
     bool eof_ = false;
 };
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 /// Whether `text` starts with the lower-case `word`, in any case.
 bool startsWithNoCase(std::string_view text, std::string_view word)
@@ -205,8 +211,7 @@ bool parseVertexLine(std::string_view line, TPMVec3D& vertex)
         return false;
     const char* p = line.data() + kKeyword.size();
     const char* end = line.data() + line.size();
-    return parseNumber(p, end, vertex.x) && parseNumber(p, end, vertex.y) &&
-           parseNumber(p, end, vertex.z);
+    return parseNumber(p, end, vertex.x) && parseNumber(p, end, vertex.y) && parseNumber(p, end, vertex.z);
 }
 
 /// Appends "%lf" of v: six decimals, exactly as the C library prints them.
@@ -236,8 +241,7 @@ int readFacets(const char* path, int first, int count, TAVTriSurface& surface)
             double c[9];
             for (int i = 0; i < 9; ++i)
                 c[i] = tavmodel::loadFloat(v + 4 * i);
-            surface.AddTriangle(TPMVec3D(c[0], c[1], c[2]), TPMVec3D(c[3], c[4], c[5]),
-                                TPMVec3D(c[6], c[7], c[8]));
+            surface.AddTriangle(TPMVec3D(c[0], c[1], c[2]), TPMVec3D(c[3], c[4], c[5]), TPMVec3D(c[6], c[7], c[8]));
             if (done == 0 && u == 0) {
                 // Only now is the start of the reserved room known; the rest is still untouched.
                 const std::vector<TPMTriangle>& triangles = surface.GetTriangles();
@@ -310,7 +314,8 @@ bool TAVTriModel::ReadTxtSTLModel(const char* path, std::string* fault)
                     break;
                 }
                 if (!parseVertexLine(line, v)) {
-                    why = "line " + std::to_string(lineNumber) + ": " + quoted(line) + " is not a vertex of three numbers";
+                    why = "line " + std::to_string(lineNumber) + ": " + quoted(line) +
+                          " is not a vertex of three numbers";
                     break;
                 }
             }
@@ -333,8 +338,8 @@ bool TAVTriModel::ReadTxtSTLModel(const char* path, std::string* fault)
         }
     }
     if (why.empty() && count > 0 && solidLine > 0) {
-        why = "the file ends at line " + std::to_string(lineNumber) + " without the \"endsolid\" of the solid of line " +
-              std::to_string(solidLine) + ": it is cut short";
+        why = "the file ends at line " + std::to_string(lineNumber) +
+              " without the \"endsolid\" of the solid of line " + std::to_string(solidLine) + ": it is cut short";
     }
     if (!why.empty()) {
         Clear();
@@ -548,9 +553,9 @@ bool TAVTriModel::WriteBinarySTLModel(const char* path) const
             std::uint8_t* p = file.reserve(kSTLFacetBytes);
             TPMVec3D n;
             (void)t.GetNorVec().GetUnitVec(n); // (0, 0, 0) for a degenerate triangle
-            const float values[12] = {
-                float(n.x),    float(n.y),    float(n.z),    float(t.V0.x), float(t.V0.y), float(t.V0.z),
-                float(t.V1.x), float(t.V1.y), float(t.V1.z), float(t.V2.x), float(t.V2.y), float(t.V2.z)};
+            const float values[12] = {float(n.x),    float(n.y),    float(n.z),    float(t.V0.x),
+                                      float(t.V0.y), float(t.V0.z), float(t.V1.x), float(t.V1.y),
+                                      float(t.V1.z), float(t.V2.x), float(t.V2.y), float(t.V2.z)};
             for (int i = 0; i < 12; ++i)
                 tavmodel::storeFloat(p + 4 * i, values[i]);
             tavmodel::storeU16(p + 48, 0);

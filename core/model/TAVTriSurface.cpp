@@ -16,7 +16,10 @@ void TAVTriSurface::AddSurface(const TAVTriSurface& other)
     m_Box.Merge(other.m_Box);
 }
 
-void TAVTriSurface::Clear() { m_Triangles.clear(); }
+void TAVTriSurface::Clear()
+{
+    m_Triangles.clear();
+}
 
 void TAVTriSurface::Copy(const TAVTriSurface& other)
 {

@@ -19,25 +19,13 @@ constexpr double kOutlineTol = 0.01;
 
 TAVWorkModel::TAVWorkModel() = default;
 
-TAVWorkModel::TAVWorkModel(const TAVWorkModel& other)
-    : TAVModel(other),
-      m_WorkSize(other.m_WorkSize),
-      m_WorkCenter(other.m_WorkCenter),
-      m_WorkRadius(other.m_WorkRadius),
-      m_WorkLength(other.m_WorkLength),
-      m_MinSize(other.m_MinSize),
-      m_MinDiam(other.m_MinDiam),
-      m_MinLength(other.m_MinLength),
-      m_IsClamp(other.m_IsClamp),
-      m_ClampType(other.m_ClampType),
-      m_LeftClampLegth(other.m_LeftClampLegth),
-      m_RightClampLegth(other.m_RightClampLegth),
-      m_Is4Axis(other.m_Is4Axis),
-      m_IsCreate(other.m_IsCreate),
-      m_ModelPosition(other.m_ModelPosition),
-      m_TargetModelBox(other.m_TargetModelBox),
-      m_IsRotate(other.m_IsRotate),
-      m_DspRotate(other.m_DspRotate)
+TAVWorkModel::TAVWorkModel(const TAVWorkModel& other) :
+    TAVModel(other), m_WorkSize(other.m_WorkSize), m_WorkCenter(other.m_WorkCenter), m_WorkRadius(other.m_WorkRadius),
+    m_WorkLength(other.m_WorkLength), m_MinSize(other.m_MinSize), m_MinDiam(other.m_MinDiam),
+    m_MinLength(other.m_MinLength), m_IsClamp(other.m_IsClamp), m_ClampType(other.m_ClampType),
+    m_LeftClampLegth(other.m_LeftClampLegth), m_RightClampLegth(other.m_RightClampLegth), m_Is4Axis(other.m_Is4Axis),
+    m_IsCreate(other.m_IsCreate), m_ModelPosition(other.m_ModelPosition), m_TargetModelBox(other.m_TargetModelBox),
+    m_IsRotate(other.m_IsRotate), m_DspRotate(other.m_DspRotate)
 {
     // The clamp lists stay with the source, which deletes them; the copy makes its own on demand.
 }
@@ -287,9 +275,8 @@ void TAVWorkModel::makeSurface(const TPMVec3D corners[4], double height, bool re
         TPMVec3D a, b, c, d, n;
     };
     const Face faces[6] = {
-        {t1, t2, t3, t4, {0.0, 0.0, 1.0}},        {p1, p2, t2, t1, {0.0, -side, 0.0}},
-        {p2, p3, t3, t2, {side, 0.0, 0.0}},       {p3, p4, t4, t3, {0.0, side, 0.0}},
-        {p4, p1, t1, t4, {-side, 0.0, 0.0}},      {p1, p2, p3, p4, {0.0, 0.0, -1.0}},
+        {t1, t2, t3, t4, {0.0, 0.0, 1.0}},  {p1, p2, t2, t1, {0.0, -side, 0.0}}, {p2, p3, t3, t2, {side, 0.0, 0.0}},
+        {p3, p4, t4, t3, {0.0, side, 0.0}}, {p4, p1, t1, t4, {-side, 0.0, 0.0}}, {p1, p2, p3, p4, {0.0, 0.0, -1.0}},
     };
     for (const Face& f : faces) {
         TPMVec3D n = f.n;

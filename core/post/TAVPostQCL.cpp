@@ -20,18 +20,20 @@ constexpr double kAxisHeightTolMm = 0.0001;
 constexpr int kTopSpindleStep = 15;
 constexpr const char* kLineEnd = "\r\n";
 
-bool isRapid(const TPMCLPathElm& elm) { return elm.GetClMode() == PmCLCuttingMode::Rapid; }
+bool isRapid(const TPMCLPathElm& elm)
+{
+    return elm.GetClMode() == PmCLCuttingMode::Rapid;
+}
 
 } // namespace
 
-TAVPostQCL::TAVPostQCL(const TPMCLPath* path, const char* fileName, double resolutionMmPerStep)
-    : m_FileName(fileName), m_Path(path), m_ResolutionMmPerStep(static_cast<float>(resolutionMmPerStep))
+TAVPostQCL::TAVPostQCL(const TPMCLPath* path, const char* fileName, double resolutionMmPerStep) :
+    m_FileName(fileName), m_Path(path), m_ResolutionMmPerStep(static_cast<float>(resolutionMmPerStep))
 {
 }
 
-void TAVPostQCL::SetMachineParameter(bool endFlag, float zRetractSteps, float yCenterSteps,
-                                     float speedMmPerSec, bool spindleRangeFlag,
-                                     std::int32_t spindleMin, std::int32_t spindleMax,
+void TAVPostQCL::SetMachineParameter(bool endFlag, float zRetractSteps, float yCenterSteps, float speedMmPerSec,
+                                     bool spindleRangeFlag, std::int32_t spindleMin, std::int32_t spindleMax,
                                      bool& startFlag)
 {
     m_EndFlag = endFlag;
@@ -44,7 +46,10 @@ void TAVPostQCL::SetMachineParameter(bool endFlag, float zRetractSteps, float yC
     m_StartFlag = startFlag;
 }
 
-float TAVPostQCL::steps(double mm) const { return static_cast<float>(mm) / m_ResolutionMmPerStep; }
+float TAVPostQCL::steps(double mm) const
+{
+    return static_cast<float>(mm) / m_ResolutionMmPerStep;
+}
 
 float TAVPostQCL::elementSpeed(const TPMCLPathElm& elm, bool rotary) const
 {
@@ -97,7 +102,10 @@ double TAVPostQCL::ConvCuttingAngle(double angleDeg) const
     return angleDeg - 360.0;
 }
 
-void TAVPostQCL::SetCuttingInfo(const TPMCLPath& path) { m_Spindle = path.GetMainSpindle(); }
+void TAVPostQCL::SetCuttingInfo(const TPMCLPath& path)
+{
+    m_Spindle = path.GetMainSpindle();
+}
 
 bool TAVPostQCL::Execute(int& toolSlot, bool& returnTool, TPMVec3D& offset, bool& rotaryUnit)
 {
@@ -195,8 +203,8 @@ void TAVPostQCL::CuttingNormal(std::string& out, const TPMVec3D& offset, bool ro
 
     const TPMVec3D first = SetToolTopPoint(path.GetElm(start).GetPoint(0) + offset);
     if (!rotaryUnit && !m_StartFlag)
-        platform::appendFormatC(out, "Z%.0f,%.0f,%.0f;\r\n", double(steps(first.x)),
-                                double(steps(first.y)), double(m_ZRetractSteps));
+        platform::appendFormatC(out, "Z%.0f,%.0f,%.0f;\r\n", double(steps(first.x)), double(steps(first.y)),
+                                double(m_ZRetractSteps));
     else
         platform::appendFormatC(out, "!ZEX%.0fY%.0f;\r\n", double(steps(first.x)), double(steps(first.y)));
     platform::appendFormatC(out, "Z%.0f,%.0f,%.0f;\r\n", double(steps(first.x)), double(steps(first.y)),
@@ -220,8 +228,7 @@ void TAVPostQCL::CuttingNormal(std::string& out, const TPMVec3D& offset, bool ro
             out += "!DW;\r\n";
         previousDwell = elm.GetDwellTime() > 0.0;
         if (previousDwell)
-            platform::appendFormatC(out, "!DW%.0f;\r\n",
-                                    double(static_cast<float>(elm.GetDwellTime()) * 1000.0f));
+            platform::appendFormatC(out, "!DW%.0f;\r\n", double(static_cast<float>(elm.GetDwellTime()) * 1000.0f));
         previousSpeed = speed;
     }
 }
@@ -248,8 +255,7 @@ void TAVPostQCL::CuttingCylinderXZA(std::string& out, const TPMCLPath& path, con
     const TPMVec3D& first = path.GetElm(start).GetPoint(0);
     const double x = first.x + offset.x;
     platform::appendFormatC(out, "!ZEX%.0f;\r\n", double(steps(x)));
-    platform::appendFormatC(out, "!ZEX%.0fZ%.0fA%.2f;\r\n", double(steps(x)), double(steps(first.y)),
-                            degrees(first.z));
+    platform::appendFormatC(out, "!ZEX%.0fZ%.0fA%.2f;\r\n", double(steps(x)), double(steps(first.y)), degrees(first.z));
 
     float previousSpeed = 0.0f;
     for (int k = start; k < count; ++k) {

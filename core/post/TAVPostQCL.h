@@ -23,9 +23,8 @@ public:
     /// for moves without a feed of their own; a spindle-range machine takes a step 0..15 mapped
     /// from [spindleMin, spindleMax]; `startFlag` starts 3-axis output with "^PA;!ZM0;" and
     /// chooses the trailer of rotary-axis output.
-    void SetMachineParameter(bool endFlag, float zRetractSteps, float yCenterSteps,
-                             float speedMmPerSec, bool spindleRangeFlag, std::int32_t spindleMin,
-                             std::int32_t spindleMax, bool& startFlag);
+    void SetMachineParameter(bool endFlag, float zRetractSteps, float yCenterSteps, float speedMmPerSec,
+                             bool spindleRangeFlag, std::int32_t spindleMin, std::int32_t spindleMax, bool& startFlag);
 
     /// Writes the command file. `toolSlot`: the 1-based magazine slot, 0 for none;
     /// `returnTool` puts the tool back at the end; `offset` is added to every point (to x only

@@ -14,9 +14,18 @@ namespace {
 
 using Quad = std::array<int, 4>;
 
-bool isUsed(int mark) { return (mark & kMarkUsed) == kMarkUsed; }
-bool isExcluded(int mark) { return (mark & kMarkExcluded) != 0; }
-bool isComplete(int mark) { return (mark & kClaimBits) == kClaimBits; }
+bool isUsed(int mark)
+{
+    return (mark & kMarkUsed) == kMarkUsed;
+}
+bool isExcluded(int mark)
+{
+    return (mark & kMarkExcluded) != 0;
+}
+bool isComplete(int mark)
+{
+    return (mark & kClaimBits) == kClaimBits;
+}
 int claimCount(int mark)
 {
     return (mark & 1) + ((mark >> 1) & 1) + ((mark >> 2) & 1) + ((mark >> 3) & 1);
@@ -24,14 +33,16 @@ int claimCount(int mark)
 
 class Matcher {
 public:
-    Matcher(CornerWork& work, float tol) : w(work), tol(tol) {}
+    Matcher(CornerWork& work, float tol) : w(work), tol(tol) { }
 
     int run()
     {
-        for (int k = 0; k < 4; ++k) std::fill_n(w.mark[std::size_t(k)].begin(), w.count[std::size_t(k)], 0);
+        for (int k = 0; k < 4; ++k)
+            std::fill_n(w.mark[std::size_t(k)].begin(), w.count[std::size_t(k)], 0);
         w.quadCount = 0;
         firstPass(2.0f * tol);
-        if (w.quadCount == 0) firstPass(10.0f * tol);
+        if (w.quadCount == 0)
+            firstPass(10.0f * tol);
         std::sort(w.quads.begin(), w.quads.begin() + w.quadCount,
                   [](const Quad& a, const Quad& b) { return a[0] < b[0]; });
         if (w.quadCount > 0) {
@@ -51,7 +62,8 @@ public:
         for (int k = 0; k < 4; ++k) {
             int n = 0;
             for (int j = 0; j < count(k) && n < low; ++j)
-                if (isComplete(mark(k, j))) w.list[std::size_t(k)][std::size_t(n++)] = j;
+                if (isComplete(mark(k, j)))
+                    w.list[std::size_t(k)][std::size_t(n++)] = j;
             if (n < low) { // a corner that could not be evened out: nothing is drawn here
                 w.matched.fill(0);
                 return 0;
@@ -68,13 +80,13 @@ private:
 
     /// Nearest point of j's parity in corner o passing `allowed`, nearer than `limit`
     /// (ties to the earlier point); -1 when none.
-    template <class Allowed>
-    int nearest(int o, int j, float zj, float limit, Allowed allowed)
+    template <class Allowed> int nearest(int o, int j, float zj, float limit, Allowed allowed)
     {
         int best = -1;
         float bestD = limit;
         for (int q = j % 2; q < count(o); q += 2) {
-            if (!allowed(q)) continue;
+            if (!allowed(q))
+                continue;
             const float d = std::fabs(z(o, q) - zj);
             if (d < bestD) {
                 bestD = d;
@@ -88,13 +100,16 @@ private:
     {
         for (int k = 0; k < 4; ++k)
             for (int j = 0; j < count(k); ++j)
-                if (mark(k, j) != kMarkUsed) mark(k, j) = 0;
+                if (mark(k, j) != kMarkUsed)
+                    mark(k, j) = 0;
     }
 
     void addQuad(const Quad& q)
     {
-        if (w.quadCount >= kMaxQuads) return;
-        for (int k = 0; k < 4; ++k) mark(k, q[std::size_t(k)]) |= kMarkUsed;
+        if (w.quadCount >= kMaxQuads)
+            return;
+        for (int k = 0; k < 4; ++k)
+            mark(k, q[std::size_t(k)]) |= kMarkUsed;
         w.quads[std::size_t(w.quadCount++)] = q;
     }
 
@@ -104,14 +119,16 @@ private:
     {
         for (int c = 0; c < 4; ++c) {
             for (int j = 0; j < count(c); ++j) {
-                if (isUsed(mark(c, j))) continue;
+                if (isUsed(mark(c, j)))
+                    continue;
                 const int bit = 1 << c;
                 mark(c, j) |= bit;
                 Quad pick{};
                 pick[std::size_t(c)] = j;
                 bool all = true;
                 for (int o = 0; o < 4; ++o) {
-                    if (o == c) continue;
+                    if (o == c)
+                        continue;
                     const int q = nearest(o, j, z(c, j), limit, [&](int i) { return !isUsed(mark(o, i)); });
                     pick[std::size_t(o)] = q;
                     if (q < 0)
@@ -119,7 +136,8 @@ private:
                     else
                         mark(o, q) |= bit;
                 }
-                if (all) addQuad(pick);
+                if (all)
+                    addQuad(pick);
             }
         }
         clearClaims();
@@ -127,15 +145,18 @@ private:
 
     void excludeRange(int k, int from, int to)
     {
-        for (int j = std::max(from, 0); j < std::min(to, count(k)); ++j) mark(k, j) |= kMarkExcluded;
+        for (int j = std::max(from, 0); j < std::min(to, count(k)); ++j)
+            mark(k, j) |= kMarkExcluded;
     }
 
     /// When the top quad starts at the top of some corner, nothing above it can form a sheet.
     void excludeAboveTopQuad()
     {
         const Quad& first = w.quads[0];
-        if (std::none_of(first.begin(), first.end(), [](int i) { return i == 0; })) return;
-        for (int k = 0; k < 4; ++k) excludeRange(k, 0, first[std::size_t(k)]);
+        if (std::none_of(first.begin(), first.end(), [](int i) { return i == 0; }))
+            return;
+        for (int k = 0; k < 4; ++k)
+            excludeRange(k, 0, first[std::size_t(k)]);
     }
 
     /// Quads that touch in one corner leave no room for a sheet between them in any corner.
@@ -145,8 +166,10 @@ private:
             const Quad& a = w.quads[std::size_t(q)];
             const Quad& b = w.quads[std::size_t(q + 1)];
             bool adjacent = false;
-            for (int k = 0; k < 4; ++k) adjacent = adjacent || std::abs(a[std::size_t(k)] - b[std::size_t(k)]) == 1;
-            if (!adjacent) continue;
+            for (int k = 0; k < 4; ++k)
+                adjacent = adjacent || std::abs(a[std::size_t(k)] - b[std::size_t(k)]) == 1;
+            if (!adjacent)
+                continue;
             for (int k = 0; k < 4; ++k) {
                 const int lo = std::min(a[std::size_t(k)], b[std::size_t(k)]);
                 const int hi = std::max(a[std::size_t(k)], b[std::size_t(k)]);
@@ -172,14 +195,13 @@ private:
                     all = false;
                 }
             }
-            if (all) addQuad(pick);
+            if (all)
+                addQuad(pick);
         };
         tryGap([](int) { return -1; }, [&](int k) { return w.quads[0][std::size_t(k)]; });
         for (int q = 0; q < original; ++q) {
             tryGap([&](int k) { return w.quads[std::size_t(q)][std::size_t(k)]; },
-                   [&](int k) {
-                       return q + 1 < original ? w.quads[std::size_t(q + 1)][std::size_t(k)] : count(k);
-                   });
+                   [&](int k) { return q + 1 < original ? w.quads[std::size_t(q + 1)][std::size_t(k)] : count(k); });
         }
         std::sort(w.quads.begin(), w.quads.begin() + w.quadCount,
                   [](const Quad& a, const Quad& b) { return a[0] < b[0]; });
@@ -191,15 +213,20 @@ private:
     {
         for (int q = 0; q < w.quadCount; ++q) {
             const Quad& quad = w.quads[std::size_t(q)];
-            if (std::any_of(quad.begin(), quad.end(), [](int i) { return i == 0; })) continue;
+            if (std::any_of(quad.begin(), quad.end(), [](int i) { return i == 0; }))
+                continue;
             float g = -std::numeric_limits<float>::max();
-            for (int k = 0; k < 4; ++k) g = std::max(g, z(k, quad[std::size_t(k)]));
+            for (int k = 0; k < 4; ++k)
+                g = std::max(g, z(k, quad[std::size_t(k)]));
             for (int k = 0; k < 4; ++k) {
                 const int idx = quad[std::size_t(k)];
                 int n = 0;
-                for (int j = idx - 1; j >= 0 && !isUsed(mark(k, j)) && z(k, j) < g; --j) ++n;
-                if (n % 2 == 0) --n;
-                if (n > 2) excludeRange(k, idx - (n - 1), idx);
+                for (int j = idx - 1; j >= 0 && !isUsed(mark(k, j)) && z(k, j) < g; --j)
+                    ++n;
+                if (n % 2 == 0)
+                    --n;
+                if (n > 2)
+                    excludeRange(k, idx - (n - 1), idx);
             }
         }
     }
@@ -209,17 +236,21 @@ private:
     {
         for (int c = 0; c < 4; ++c) {
             for (int j = 0; j < count(c); ++j) {
-                if (!isExcluded(mark(c, j))) continue;
+                if (!isExcluded(mark(c, j)))
+                    continue;
                 for (int o = 0; o < 4; ++o) {
-                    if (o == c) continue;
+                    if (o == c)
+                        continue;
                     for (int q = j % 2; q < count(o); q += 2)
-                        if (mark(o, q) == 0 && std::fabs(z(o, q) - z(c, j)) <= tol) mark(o, q) = kMarkFar;
+                        if (mark(o, q) == 0 && std::fabs(z(o, q) - z(c, j)) <= tol)
+                            mark(o, q) = kMarkFar;
                 }
             }
         }
         for (int k = 0; k < 4; ++k)
             for (int j = 0; j < count(k); ++j)
-                if (mark(k, j) & kMarkFar) mark(k, j) = (mark(k, j) & ~kMarkFar) | kMarkExcluded;
+                if (mark(k, j) & kMarkFar)
+                    mark(k, j) = (mark(k, j) & ~kMarkFar) | kMarkExcluded;
     }
 
     // Every free point claims the nearest free point of its kind in every other corner, at any
@@ -229,19 +260,24 @@ private:
         for (int c = 0; c < 4; ++c) {
             const int bit = 1 << c;
             for (int j = 0; j < count(c); ++j) {
-                if (isUsed(mark(c, j)) || isExcluded(mark(c, j))) continue;
+                if (isUsed(mark(c, j)) || isExcluded(mark(c, j)))
+                    continue;
                 mark(c, j) |= bit;
                 for (int o = 0; o < 4; ++o) {
-                    if (o == c) continue;
+                    if (o == c)
+                        continue;
                     const float zj = z(c, j);
                     const int q = nearest(o, j, zj, std::numeric_limits<float>::max(), [&](int i) {
                         const int m = mark(o, i);
-                        if (isComplete(m) || isExcluded(m)) return false;
+                        if (isComplete(m) || isExcluded(m))
+                            return false;
                         return (m & bit) == 0 || std::fabs(z(o, i) - zj) >= 10.0f * tol;
                     });
-                    if (q < 0) continue;
+                    if (q < 0)
+                        continue;
                     mark(o, q) |= bit;
-                    if (std::fabs(z(o, q) - zj) > 50.0f * tol) mark(o, q) |= kMarkFar;
+                    if (std::fabs(z(o, q) - zj) > 50.0f * tol)
+                        mark(o, q) |= kMarkFar;
                 }
             }
         }
@@ -255,20 +291,24 @@ private:
             int rank = 0;
             for (int j = 0; j < count(k); ++j) {
                 const int m = mark(k, j);
-                if (!isComplete(m) || (m & kMarkFar)) continue;
-                if (j % 2 != rank % 2) return;
+                if (!isComplete(m) || (m & kMarkFar))
+                    continue;
+                if (j % 2 != rank % 2)
+                    return;
                 ++rank;
             }
         }
         for (int k = 0; k < 4; ++k)
             for (int j = 0; j < count(k); ++j)
-                if (mark(k, j) & kMarkFar) mark(k, j) = 0;
+                if (mark(k, j) & kMarkFar)
+                    mark(k, j) = 0;
     }
 
     [[nodiscard]] int completeCount(int k)
     {
         int n = 0;
-        for (int j = 0; j < count(k); ++j) n += isComplete(mark(k, j)) ? 1 : 0;
+        for (int j = 0; j < count(k); ++j)
+            n += isComplete(mark(k, j)) ? 1 : 0;
         return n;
     }
 
@@ -276,17 +316,20 @@ private:
     int evenOut()
     {
         std::array<int, 4> n{};
-        for (int k = 0; k < 4; ++k) n[std::size_t(k)] = completeCount(k);
+        for (int k = 0; k < 4; ++k)
+            n[std::size_t(k)] = completeCount(k);
         int low = *std::min_element(n.begin(), n.end()) & ~1;
         const int high = *std::max_element(n.begin(), n.end()) & ~1;
         int whollyComplete = 0;
-        for (int k = 0; k < 4; ++k) whollyComplete += n[std::size_t(k)] == count(k) ? 1 : 0;
+        for (int k = 0; k < 4; ++k)
+            whollyComplete += n[std::size_t(k)] == count(k) ? 1 : 0;
         if (whollyComplete == 2 || whollyComplete == 3 || low < w.quadCount) {
             for (int k = 0; k < 4; ++k) {
                 for (int claims = 3; claims >= 1 && n[std::size_t(k)] < high; --claims) {
                     for (int j = 0; j < count(k) && n[std::size_t(k)] < high; ++j) {
                         int& m = mark(k, j);
-                        if (isComplete(m) || claimCount(m) != claims) continue;
+                        if (isComplete(m) || claimCount(m) != claims)
+                            continue;
                         m |= kClaimBits;
                         ++n[std::size_t(k)];
                     }
@@ -296,7 +339,8 @@ private:
         }
         for (int k = 0; k < 4; ++k) {
             while (n[std::size_t(k)] > low) {
-                if (!dropOne(k)) break;
+                if (!dropOne(k))
+                    break;
                 --n[std::size_t(k)];
             }
         }
@@ -311,8 +355,10 @@ private:
         float deepest = -std::numeric_limits<float>::max();
         for (int j = 0; j < count(k); ++j) {
             const int m = mark(k, j);
-            if (!isComplete(m)) continue;
-            if (first < 0) first = j;
+            if (!isComplete(m))
+                continue;
+            if (first < 0)
+                first = j;
             if (previous >= 0 && !isUsed(m)) {
                 const float drop = z(k, previous) - z(k, j);
                 if (drop > deepest) {
@@ -322,8 +368,10 @@ private:
             }
             previous = j;
         }
-        if (victim < 0) victim = first;
-        if (victim < 0 || isUsed(mark(k, victim))) return false;
+        if (victim < 0)
+            victim = first;
+        if (victim < 0 || isUsed(mark(k, victim)))
+            return false;
         mark(k, victim) &= ~kClaimBits;
         return true;
     }
@@ -336,19 +384,22 @@ private:
 
 int GatherCorners(CornerWork& w, const Op5Sol5N& s, int col, int row)
 {
-    const int cells[4] = {s.index(col, row), s.index(col, row + 1), s.index(col + 1, row),
-                          s.index(col + 1, row + 1)};
+    const int cells[4] = {s.index(col, row), s.index(col, row + 1), s.index(col + 1, row), s.index(col + 1, row + 1)};
     int largest = 0;
     for (int k = 0; k < 4; ++k) {
         w.count[std::size_t(k)] = std::min(s.pointCount(cells[k]), kMaxCornerPoints);
         w.points[std::size_t(k)] = s.pointsOf(cells[k]);
         w.matched[std::size_t(k)] = w.count[std::size_t(k)];
-        for (int i = 0; i < w.count[std::size_t(k)]; ++i) w.list[std::size_t(k)][std::size_t(i)] = i;
+        for (int i = 0; i < w.count[std::size_t(k)]; ++i)
+            w.list[std::size_t(k)][std::size_t(i)] = i;
         largest = std::max(largest, w.count[std::size_t(k)]);
     }
     return largest;
 }
 
-int MatchCorners(CornerWork& work, float tol) { return Matcher(work, tol).run(); }
+int MatchCorners(CornerWork& work, float tol)
+{
+    return Matcher(work, tol).run();
+}
 
 } // namespace op5match

@@ -15,7 +15,8 @@ int Op5Pol::Reserve(int n)
     capacity = 0;
     const int b = std::max((n + kBlockSize - 1) / kBlockSize, 0);
     try {
-        for (int i = 0; i < b; ++i) blocks.emplace_back(new Op5Triangle[kBlockSize]);
+        for (int i = 0; i < b; ++i)
+            blocks.emplace_back(new Op5Triangle[kBlockSize]);
     } catch (const std::bad_alloc&) {
         blocks.clear();
         return 0;
@@ -27,16 +28,19 @@ int Op5Pol::Reserve(int n)
 
 int Op5Pol::EnsureCapacity(std::int64_t n)
 {
-    if (n <= capacity) return 1;
+    if (n <= capacity)
+        return 1;
     return ReallocTable(int((n + kBlockSize - 1) / kBlockSize));
 }
 
 int Op5Pol::ReallocTable(int b)
 {
     std::printf("Op5Pol::ReallocTable %d (%d Polygon)\n", b, b * kBlockSize);
-    if (blockCount >= b) return 1;
+    if (blockCount >= b)
+        return 1;
     try {
-        while (int(blocks.size()) < b) blocks.emplace_back(new Op5Triangle[kBlockSize]);
+        while (int(blocks.size()) < b)
+            blocks.emplace_back(new Op5Triangle[kBlockSize]);
     } catch (const std::bad_alloc&) {
         blocks.resize(std::size_t(blockCount));
         return 0;
@@ -53,13 +57,17 @@ float manhattan(const Op5Vertex& a, const Op5Vertex& b)
     return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z);
 }
 
-Op5Vertex vertexOf(const Op5Corner& c) { return {c.x, c.y, c.z}; }
+Op5Vertex vertexOf(const Op5Corner& c)
+{
+    return {c.x, c.y, c.z};
+}
 
 } // namespace
 
 int Op5Pol::AddTriangle(int code, const Op5Vertex& p, const Op5Vertex& q, const Op5Vertex& r)
 {
-    if (!EnsureCapacity(std::int64_t(count) + 1)) return -1;
+    if (!EnsureCapacity(std::int64_t(count) + 1))
+        return -1;
     if (manhattan(p, q) < kMinEdge || manhattan(q, r) < kMinEdge || manhattan(r, p) < kMinEdge)
         return 0;
     Op5Triangle& t = at(count);
@@ -96,7 +104,8 @@ void Op5Pol::Transform(const double m[16])
     };
     for (int i = 0; i < count; ++i) {
         Op5Triangle& t = at(i);
-        for (auto& v : t.p) apply(v, true);
+        for (auto& v : t.p)
+            apply(v, true);
         apply(t.normal, false);
     }
 }
@@ -131,8 +140,10 @@ int ChooseCode(int c1, float z1, int c2, float z2, int c3, float z3)
     const bool allStock = (c1 & 7) == 2 && (c2 & 7) == 2 && (c3 & 7) == 2;
     int best = -1;
     for (int k = 0; k < 3; ++k) {
-        if (c[k] == 0) continue;
-        if (best < 0 || (allStock ? z[k] < z[best] : z[k] > z[best])) best = k;
+        if (c[k] == 0)
+            continue;
+        if (best < 0 || (allStock ? z[k] < z[best] : z[k] > z[best]))
+            best = k;
     }
     return best < 0 ? 0 : c[best];
 }
@@ -146,7 +157,8 @@ int chooseFor(const Op5Corner& a, const Op5Corner& b, const Op5Corner& c)
 
 int addIfCoded(Op5Pol& pol, int code, const Op5Corner& a, const Op5Corner& b, const Op5Corner& c)
 {
-    if (code == 0) return 0;
+    if (code == 0)
+        return 0;
     return pol.AddTriangle(code, vertexOf(a), vertexOf(b), vertexOf(c));
 }
 
@@ -170,26 +182,38 @@ int AddCornerTriangle(Op5Pol& pol, const Op5Corner& a, const Op5Corner& b, const
     return addIfCoded(pol, chooseFor(a, b, c), a, b, c);
 }
 
-int BuildCellPolygons(Op5Pol& pol, const Op5Corner& A, const Op5Corner& B, const Op5Corner& C,
-                      const Op5Corner& D, const Op5Corner& a, const Op5Corner& b,
-                      const Op5Corner& c, const Op5Corner& d)
+int BuildCellPolygons(Op5Pol& pol, const Op5Corner& A, const Op5Corner& B, const Op5Corner& C, const Op5Corner& D,
+                      const Op5Corner& a, const Op5Corner& b, const Op5Corner& c, const Op5Corner& d)
 {
     const int index = (A.code ? 8 : 0) + (B.code ? 4 : 0) + (C.code ? 2 : 0) + (D.code ? 1 : 0);
     switch (index) {
-    case 15: return AddQuad(pol, B, A, C, D);
-    case 14: return AddCornerTriangle(pol, A, C, B) + AddQuad(pol, B, C, c, b);
-    case 13: return AddCornerTriangle(pol, A, D, B) + AddQuad(pol, D, A, a, d);
-    case 12: return AddQuad(pol, B, A, a, b);
-    case 11: return AddCornerTriangle(pol, A, C, D) + AddQuad(pol, A, D, d, a);
-    case 10: return AddQuad(pol, A, C, c, a);
-    case 7: return AddCornerTriangle(pol, B, C, D) + AddQuad(pol, C, B, b, c);
-    case 5: return AddQuad(pol, D, B, b, d);
-    case 3: return AddQuad(pol, C, D, d, c);
-    default: return 0;
+    case 15:
+        return AddQuad(pol, B, A, C, D);
+    case 14:
+        return AddCornerTriangle(pol, A, C, B) + AddQuad(pol, B, C, c, b);
+    case 13:
+        return AddCornerTriangle(pol, A, D, B) + AddQuad(pol, D, A, a, d);
+    case 12:
+        return AddQuad(pol, B, A, a, b);
+    case 11:
+        return AddCornerTriangle(pol, A, C, D) + AddQuad(pol, A, D, d, a);
+    case 10:
+        return AddQuad(pol, A, C, c, a);
+    case 7:
+        return AddCornerTriangle(pol, B, C, D) + AddQuad(pol, C, B, b, c);
+    case 5:
+        return AddQuad(pol, D, B, b, d);
+    case 3:
+        return AddQuad(pol, C, D, d, c);
+    default:
+        return 0;
     }
 }
 
-void CopyMatrix(const double from[16], double to[16]) { std::copy(from, from + 16, to); }
+void CopyMatrix(const double from[16], double to[16])
+{
+    std::copy(from, from + 16, to);
+}
 
 int InvertMatrix(double m[16])
 {
@@ -207,15 +231,18 @@ int InvertMatrix(double m[16])
             }
         }
         const double pivot = at(m, c, c);
-        if (std::fabs(pivot) < 1e-12) return 0;
+        if (std::fabs(pivot) < 1e-12)
+            return 0;
         for (int k = 0; k < 4; ++k) {
             at(m, c, k) /= pivot;
             at(inv, c, k) /= pivot;
         }
         for (int r = 0; r < 4; ++r) {
-            if (r == c) continue;
+            if (r == c)
+                continue;
             const double f = at(m, r, c);
-            if (f == 0.0) continue; // EXACT: nothing to eliminate
+            if (f == 0.0)
+                continue; // EXACT: nothing to eliminate
             for (int k = 0; k < 4; ++k) {
                 at(m, r, k) -= f * at(m, c, k);
                 at(inv, r, k) -= f * at(inv, c, k);
@@ -229,9 +256,12 @@ int InvertMatrix(double m[16])
 int IsRotated(const double m[16])
 {
     constexpr double kRotationTolerance = 0.001;
-    const double off = std::fabs(m[1]) + std::fabs(m[2]) + std::fabs(m[4]) + std::fabs(m[6]) +
-                       std::fabs(m[8]) + std::fabs(m[9]);
+    const double off =
+        std::fabs(m[1]) + std::fabs(m[2]) + std::fabs(m[4]) + std::fabs(m[6]) + std::fabs(m[8]) + std::fabs(m[9]);
     return (off > kRotationTolerance || std::fabs(m[0] + m[5] + m[10] - 3.0) > kRotationTolerance) ? 1 : 0;
 }
 
-double TiltFactor(const double m[16]) { return 1.0 - std::fabs(m[10]); }
+double TiltFactor(const double m[16])
+{
+    return 1.0 - std::fabs(m[10]);
+}

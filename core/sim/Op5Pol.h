@@ -60,7 +60,10 @@ public:
     int MergeInto(Op5Sol5N& solid, double pitch, double widen) const;
 
     [[nodiscard]] Op5Triangle& at(int i) { return blocks[std::size_t(i / kBlockSize)][std::size_t(i % kBlockSize)]; }
-    [[nodiscard]] const Op5Triangle& at(int i) const { return blocks[std::size_t(i / kBlockSize)][std::size_t(i % kBlockSize)]; }
+    [[nodiscard]] const Op5Triangle& at(int i) const
+    {
+        return blocks[std::size_t(i / kBlockSize)][std::size_t(i % kBlockSize)];
+    }
 
     std::int32_t count = 0;
     std::int32_t capacity = 0;
@@ -76,7 +79,8 @@ struct Op5Line {
     std::vector<Op5Vertex> points;
     void add(const Op5Vertex& v)
     {
-        if (count < capacity) points[std::size_t(count++)] = v;
+        if (count < capacity)
+            points[std::size_t(count++)] = v;
     }
 };
 
@@ -93,9 +97,8 @@ int ChooseCode(int c1, float z1, int c2, float z2, int c3, float z3);
 int AddQuad(Op5Pol& pol, const Op5Corner& a, const Op5Corner& b, const Op5Corner& c, const Op5Corner& d);
 int AddCornerTriangle(Op5Pol& pol, const Op5Corner& a, const Op5Corner& b, const Op5Corner& c);
 /// Triangles of one rotary cell quad: outer corners A B C D, inner corners a b c d.
-int BuildCellPolygons(Op5Pol& pol, const Op5Corner& A, const Op5Corner& B, const Op5Corner& C,
-                      const Op5Corner& D, const Op5Corner& a, const Op5Corner& b,
-                      const Op5Corner& c, const Op5Corner& d);
+int BuildCellPolygons(Op5Pol& pol, const Op5Corner& A, const Op5Corner& B, const Op5Corner& C, const Op5Corner& D,
+                      const Op5Corner& a, const Op5Corner& b, const Op5Corner& c, const Op5Corner& d);
 
 /// A triangle in the target grid's cell units (x, y) and model units (z).
 struct Op5RasterTriangle {

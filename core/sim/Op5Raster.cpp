@@ -13,7 +13,10 @@ namespace {
 constexpr double kEdgeTolerance = 0.001;
 constexpr double kSlopeTolerance = 0.0001;
 
-double xyLength(double x0, double y0, double x1, double y1) { return std::hypot(x1 - x0, y1 - y0); }
+double xyLength(double x0, double y0, double x1, double y1)
+{
+    return std::hypot(x1 - x0, y1 - y0);
+}
 
 } // namespace
 
@@ -38,16 +41,20 @@ void RasteriseTriangle(const Op5RasterTriangle& tri, double normalZ, int code, O
     const int rows = solid.header.rows;
     const int xlo = std::max(int(std::min({x[0], x[1], x[2]})), 0);
     const int xhi = std::min(int(std::max({x[0], x[1], x[2]})), cols - 1);
-    if (xlo >= cols || xhi < 0) return;
+    if (xlo >= cols || xhi < 0)
+        return;
     const int ylo = std::max(int(std::ceil(y[0] - kEdgeTolerance)), 0);
     const int yhi = std::min(int(y[2] + kEdgeTolerance), rows - 1);
-    if (yhi < ylo) return;
+    if (yhi < ylo)
+        return;
     const double l02 = xyLength(x[0], y[0], x[2], y[2]);
     const double l01 = xyLength(x[0], y[0], x[1], y[1]);
     const double l12 = xyLength(x[1], y[1], x[2], y[2]);
-    if (l02 < kEdgeTolerance || l01 < kEdgeTolerance || l12 < kEdgeTolerance) return;
+    if (l02 < kEdgeTolerance || l01 < kEdgeTolerance || l12 < kEdgeTolerance)
+        return;
     const double slope02 = (y[2] - y[0]) / l02;
-    if (slope02 < kSlopeTolerance) return;
+    if (slope02 < kSlopeTolerance)
+        return;
     const double slope01 = (y[1] - y[0]) / l01;
     const double slope12 = (y[2] - y[1]) / l12;
     const bool upper = normalZ > 0.0;
@@ -84,8 +91,7 @@ void RasteriseTriangle(const Op5RasterTriangle& tri, double normalZ, int code, O
         const int ib = std::min(int(xb + kEdgeTolerance), xhi);
         const bool spread = xb - xa > kEdgeTolerance;
         for (int i = ia; i <= ib; ++i) {
-            double h = spread ? za + (i - xa) * (zb - za) / (xb - xa)
-                              : (upper ? std::max(za, zb) : std::min(za, zb));
+            double h = spread ? za + (i - xa) * (zb - za) / (xb - xa) : (upper ? std::max(za, zb) : std::min(za, zb));
             h = std::clamp(h, zmin, zmax);
             if (upper)
                 solid.AddUpper(i, j, float(h), code);
@@ -112,14 +118,16 @@ void rasteriseOne(const Op5Triangle& t, Op5Sol3& solid, double pitch)
 
 int Op5Pol::Rasterise(Op5Sol3& solid, double pitch) const
 {
-    for (int i = 0; i < count; ++i) rasteriseOne(at(i), solid, pitch);
+    for (int i = 0; i < count; ++i)
+        rasteriseOne(at(i), solid, pitch);
     return 1;
 }
 
 int Op5Pol::MakeSolid(Op5Sol3& solid, double pitch) const
 {
     double box[6];
-    if (!GetBox(box)) return 0;
+    if (!GetBox(box))
+        return 0;
     solid.header.cols = int((2 * pitch + box[3] - box[0]) / pitch + 0.5);
     solid.header.rows = int((2 * pitch + box[4] - box[1]) / pitch + 0.5);
     solid.header.originX = float(box[0] - pitch);
@@ -127,7 +135,8 @@ int Op5Pol::MakeSolid(Op5Sol3& solid, double pitch) const
     solid.header.pitchX = solid.header.pitchY = float(pitch);
     solid.header.minZ = float(box[2]);
     solid.header.maxZ = float(box[5]);
-    if (!solid.AllocCells(true)) return 0;
+    if (!solid.AllocCells(true))
+        return 0;
     return Rasterise(solid, pitch);
 }
 
@@ -139,13 +148,17 @@ int Op5Pol::MergeInto(Op5Sol5N& solid, double pitch, double widen) const
     const int n = count;
     const int tick = n / 50;
     const bool bar = n >= kBarTriangles;
-    if (bar) std::printf("|----+----|----+----|----+----|----+----|----+----|\n");
+    if (bar)
+        std::printf("|----+----|----+----|----+----|----+----|----+----|\n");
     for (int i = 0; i < n; ++i) {
         const Op5Triangle& t = at(i);
-        if (std::fabs(t.normal.z) >= kWallNormal) rasteriseOne(t, solid, pitch);
-        if (bar && tick > 0 && i % tick == tick - 1) std::printf("*");
+        if (std::fabs(t.normal.z) >= kWallNormal)
+            rasteriseOne(t, solid, pitch);
+        if (bar && tick > 0 && i % tick == tick - 1)
+            std::printf("*");
     }
-    if (bar) std::printf("\n");
+    if (bar)
+        std::printf("\n");
     const double f = (fatten >= 0.0f && fatten <= 1.0f) ? double(fatten) : 0.0;
     solid.CheckTempSolid(f * widen);
     solid.MergeTempSolid();

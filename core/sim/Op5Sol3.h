@@ -92,9 +92,7 @@ public:
     /// Triangle table of the solid's surface, every `step`-th cell (step < 2: every cell).
     int CreatePolygon(Op5Pol& pol, int step);
 
-    [[nodiscard]] std::int64_t cellCount() const {
-        return std::int64_t(header.cols) * std::int64_t(header.rows);
-    }
+    [[nodiscard]] std::int64_t cellCount() const { return std::int64_t(header.cols) * std::int64_t(header.rows); }
     [[nodiscard]] int index(int col, int row) const { return row * header.cols + col; }
     [[nodiscard]] bool hasCells() const { return allocated_; }
     [[nodiscard]] std::uint8_t codeAt(int col, int row) const { return code[std::size_t(index(col, row))]; }
@@ -110,19 +108,17 @@ protected:
     /// Reads the file and its header; restores the old header on failure.
     bool loadFile(const std::string& path, std::vector<std::uint8_t>& bytes, Op5SolidHeader& read) const;
     /// Checks cols and rows of a header read from `bytes` against the bytes after the header.
-    static bool countsFit(const Op5SolidHeader& h, const std::vector<std::uint8_t>& bytes,
-                          std::int64_t bytesPerCell);
+    static bool countsFit(const Op5SolidHeader& h, const std::vector<std::uint8_t>& bytes, std::int64_t bytesPerCell);
     /// A cursor over the bytes after the header of a file that loadFile() accepted.
     static platform::ByteCursor bodyOf(const std::vector<std::uint8_t>& bytes);
     int writeBytes(const std::string& path, const platform::ByteWriter& out) const;
     /// Opens `path` for writing and calls `writeCell` once per cell index, in order. 0 without
     /// cells or when the file cannot be written.
-    int writeCellLines(const std::string& path,
-                       const std::function<void(std::FILE*, std::int64_t)>& writeCell) const;
+    int writeCellLines(const std::string& path, const std::function<void(std::FILE*, std::int64_t)>& writeCell) const;
     /// Drops the cells, reads a Z-map file's header, tops and codes, then allocates the cells
     /// for its cols and rows; the caller fills them from `topOut`, `codeOut` and `baseLevel`.
-    int readZMapCommon(const std::string& path, std::vector<float>& topOut,
-                       std::vector<std::uint8_t>& codeOut, float& baseLevel);
+    int readZMapCommon(const std::string& path, std::vector<float>& topOut, std::vector<std::uint8_t>& codeOut,
+                       float& baseLevel);
 
     bool allocated_ = false;
 };

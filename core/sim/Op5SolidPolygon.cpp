@@ -10,7 +10,10 @@
 
 namespace {
 
-Op5Vertex v(const Op5Corner& c) { return {c.x, c.y, c.z}; }
+Op5Vertex v(const Op5Corner& c)
+{
+    return {c.x, c.y, c.z};
+}
 
 int addRaw(Op5Pol& pol, int code, const Op5Corner& a, const Op5Corner& b, const Op5Corner& c)
 {
@@ -40,7 +43,8 @@ Op5Corner rotaryCorner(const Op5Sol4& s, int col, int row, float radius, std::ui
 
 int reserveOrExtend(Op5Pol& pol, int size, bool append)
 {
-    if (append) return pol.EnsureCapacity(std::int64_t(pol.count) + size);
+    if (append)
+        return pol.EnsureCapacity(std::int64_t(pol.count) + size);
     return pol.Reserve(size);
 }
 
@@ -54,7 +58,8 @@ int Op5Sol3::CreatePolygon(Op5Pol& pol, int step)
         s.size = (4 * rows - 4) * (cols - 1) + 4 * (rows + cols) - 8;
     else
         s = coarseSteps(cols, rows, step);
-    if (!pol.Reserve(std::max(s.size, 1))) return 0;
+    if (!pol.Reserve(std::max(s.size, 1)))
+        return 0;
     int sum = 0;
     for (int col0 = 0; col0 < cols - 1; col0 += s.cs) {
         const int col1 = std::min(col0 + s.cs, cols - 1);
@@ -100,11 +105,20 @@ int Op5Sol3::CreatePolygon(Op5Pol& pol, int step)
                 sum += addRaw(pol, cd, T00, T10, T11) + addRaw(pol, cd, B00, B11, B10);
                 sum += AddQuad(pol, T00, T11, B11, B00);
                 break;
-            case 3: sum += AddQuad(pol, T01, T00, B00, B01); break;  // a and b
-            case 5: sum += AddQuad(pol, T00, T10, B10, B00); break;  // a and d
-            case 10: sum += AddQuad(pol, T11, T01, B01, B11); break; // b and e
-            case 12: sum += AddQuad(pol, T10, T11, B11, B10); break; // d and e
-            default: break;
+            case 3:
+                sum += AddQuad(pol, T01, T00, B00, B01);
+                break; // a and b
+            case 5:
+                sum += AddQuad(pol, T00, T10, B10, B00);
+                break; // a and d
+            case 10:
+                sum += AddQuad(pol, T11, T01, B01, B11);
+                break; // b and e
+            case 12:
+                sum += AddQuad(pol, T10, T11, B11, B10);
+                break; // d and e
+            default:
+                break;
             }
         }
     }
@@ -120,7 +134,8 @@ int Op5Sol4::CreatePolygon(Op5Pol& pol, int step, bool append)
         s.size = 2 * (cols + 2) * rows;
     else
         s = coarseSteps(cols, rows, step);
-    if (!reserveOrExtend(pol, s.size, append)) return 0;
+    if (!reserveOrExtend(pol, s.size, append))
+        return 0;
     const float core = header.minZ;
     int sum = 0;
     for (int r = 0; r < rows; r += s.rs) {
@@ -136,8 +151,10 @@ int Op5Sol4::CreatePolygon(Op5Pol& pol, int step, bool append)
             const Op5Corner c = rotaryCorner(*this, col1, r, core, C.code);
             const Op5Corner d = rotaryCorner(*this, col1, sr, core, D.code);
             sum += BuildCellPolygons(pol, A, B, C, D, a, b, c, d);
-            if (col0 == 0 && A.code && B.code) sum += AddQuad(pol, A, B, b, a);
-            if (col1 + 1 == cols && C.code && D.code) sum += AddQuad(pol, C, c, d, D);
+            if (col0 == 0 && A.code && B.code)
+                sum += AddQuad(pol, A, B, b, a);
+            if (col1 + 1 == cols && C.code && D.code)
+                sum += AddQuad(pol, C, c, d, D);
         }
     }
     std::printf("POLYGON %d -> %d\n", s.size, sum);
@@ -152,7 +169,8 @@ int Op5Sol4::CreateShellPolygon(Op5Pol& pol, const Op5Sol4& next, int step, bool
         s.size = 2 * (cols + 2) * rows;
     else
         s = coarseSteps(cols, rows, step);
-    if (!reserveOrExtend(pol, s.size, append)) return 0;
+    if (!reserveOrExtend(pol, s.size, append))
+        return 0;
     const bool nextUsable = next.hasCells() && next.header.cols == cols && next.header.rows == rows;
     std::vector<int> adjusted0(static_cast<std::size_t>(rows)), adjusted1(static_cast<std::size_t>(rows));
     auto adjustColumn = [&](int col, std::vector<int>& out) {
@@ -162,11 +180,13 @@ int Op5Sol4::CreateShellPolygon(Op5Pol& pol, const Op5Sol4& next, int step, bool
                 const int prev = (row - 1 + rows) % rows, after = (row + 1) % rows;
                 if (codeAt(col, prev) != 2) {
                     const int e = FindMaterialEnd(col, row, -1, next);
-                    if (e >= 0) a = e;
+                    if (e >= 0)
+                        a = e;
                 }
                 if (codeAt(col, after) != 2) {
                     const int e = FindMaterialEnd(col, row, +1, next);
-                    if (e >= 0) a = e;
+                    if (e >= 0)
+                        a = e;
                 }
             }
             out[std::size_t(row)] = a;
@@ -177,7 +197,8 @@ int Op5Sol4::CreateShellPolygon(Op5Pol& pol, const Op5Sol4& next, int step, bool
         const int a = adj[std::size_t(row)];
         float radius = GetTop(col, row);
         const std::uint8_t c = codeAt(col, row);
-        if (c == 2 && a == row && nextUsable && next.codeAt(col, row) != 0) radius = next.GetTop(col, row);
+        if (c == 2 && a == row && nextUsable && next.codeAt(col, row) != 0)
+            radius = next.GetTop(col, row);
         return rotaryCorner(*this, col, a, radius, c);
     };
     int sum = 0;
@@ -196,11 +217,14 @@ int Op5Sol4::CreateShellPolygon(Op5Pol& pol, const Op5Sol4& next, int step, bool
             const bool allStock = A.code == 2 && B.code == 2 && C.code == 2 && D.code == 2;
             if (!allStock) {
                 for (Op5Corner* k : {&A, &B, &C, &D})
-                    if (k->code) k->code = 5;
+                    if (k->code)
+                        k->code = 5;
                 sum += BuildCellPolygons(pol, A, B, C, D, a, b, c, d);
             }
-            if (col0 == 0 && A.code && B.code) sum += AddQuad(pol, A, B, b, a);
-            if (col1 + 1 == cols && C.code && D.code) sum += AddQuad(pol, C, c, d, D);
+            if (col0 == 0 && A.code && B.code)
+                sum += AddQuad(pol, A, B, b, a);
+            if (col1 + 1 == cols && C.code && D.code)
+                sum += AddQuad(pol, C, c, d, D);
         }
     }
     std::printf("POLYGON %d -> %d\n", s.size, sum);
@@ -226,8 +250,10 @@ int Op5Sol4::CreateWire(int n, Op5LineList& list) const
         const int c = std::min(int(j * fx), cols - 1);
         for (int k = 0; k <= n; ++k) {
             int row = std::min(int(k * fy + 0.5), rows - 1);
-            if (codeAt(c, row) == 0 && row > 0 && fy >= 2) --row;
-            if (codeAt(c, row) != 0) around.add(point(c, row, GetTop(c, row)));
+            if (codeAt(c, row) == 0 && row > 0 && fy >= 2)
+                --row;
+            if (codeAt(c, row) != 0)
+                around.add(point(c, row, GetTop(c, row)));
         }
         Op5Line& along = list.lines[std::size_t(2 * j + 1)];
         along.capacity = n + 4;
@@ -235,8 +261,10 @@ int Op5Sol4::CreateWire(int n, Op5LineList& list) const
         const int row = std::min(int(j * fy), rows - 1);
         for (int l = 0; l <= n; ++l) {
             int col = std::min(int(l * fx), cols - 1);
-            if (codeAt(col, row) == 0 && col > 0 && fx >= 2) --col;
-            if (codeAt(col, row) != 0) along.add(point(col, row, GetTop(col, row)));
+            if (codeAt(col, row) == 0 && col > 0 && fx >= 2)
+                --col;
+            if (codeAt(col, row) != 0)
+                along.add(point(col, row, GetTop(col, row)));
         }
         along.add(point(cols - 1, row, GetBottom(cols - 1, row)));
         along.add(point(0, row, GetBottom(0, row)));

@@ -10,13 +10,16 @@ namespace sim_detail {
 bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in)
+        return false;
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
-    if (size < 0) return false;
+    if (size < 0)
+        return false;
     in.seekg(0, std::ios::beg);
     out.resize(static_cast<std::size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) return false;
+    if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size))
+        return false;
     return true;
 }
 

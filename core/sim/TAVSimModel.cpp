@@ -46,13 +46,22 @@ constexpr int kMinPointsForWorkers = 256;
 
 } // namespace
 
-TAVSimModel::TAVSimModel() : TAVSimModel(3) {}
+TAVSimModel::TAVSimModel() : TAVSimModel(3) { }
 
-TAVSimModel::TAVSimModel(int mode) : TAVPresentableObject(0x80FFFF), axisMode(mode) { Clear(); }
+TAVSimModel::TAVSimModel(int mode) : TAVPresentableObject(0x80FFFF), axisMode(mode)
+{
+    Clear();
+}
 
-TAVSimModel::~TAVSimModel() { Clear(); }
+TAVSimModel::~TAVSimModel()
+{
+    Clear();
+}
 
-TAVSimModel::TAVSimModel(const TAVSimModel& other) : TAVPresentableObject(other) { copyValues(other); }
+TAVSimModel::TAVSimModel(const TAVSimModel& other) : TAVPresentableObject(other)
+{
+    copyValues(other);
+}
 
 TAVSimModel& TAVSimModel::operator=(const TAVSimModel& other)
 {
@@ -89,7 +98,8 @@ void TAVSimModel::copyValues(const TAVSimModel& o)
 
 bool TAVSimModel::SaveObjectDataPart(TAVCoreObjectFile& file)
 {
-    if (!TAVPresentableObject::SaveObjectDataPart(file)) return false;
+    if (!TAVPresentableObject::SaveObjectDataPart(file))
+        return false;
     return file.WriteInt(kObjectId) && file.WriteInt(kObjectVersion) && file.WriteInt(axisMode) &&
            file.WriteInt(wireMdlIndex) && file.WriteInt(wireMdlViewMode ? 1 : 0) && file.WriteInt(viewDetail) &&
            file.WriteInt(writeViewFile ? 1 : 0) && file.WriteInt(0);
@@ -99,7 +109,8 @@ bool TAVSimModel::LoadObjectDataPart(TAVCoreObjectFile& file)
 {
     (void)TAVPresentableObject::LoadObjectDataPart(file);
     std::int32_t id = 0, version = 0, mode = 0, wire = 0, wireView = 0, detail = 0, written = 0, extra = 0;
-    if (!file.ReadInt(id) || id != kObjectId) return false;
+    if (!file.ReadInt(id) || id != kObjectId)
+        return false;
     if (!file.ReadInt(version) || !file.ReadInt(mode) || !file.ReadInt(wire) || !file.ReadInt(wireView) ||
         !file.ReadInt(detail) || !file.ReadInt(written) || !file.ReadInt(extra))
         return false;
@@ -110,12 +121,16 @@ bool TAVSimModel::LoadObjectDataPart(TAVCoreObjectFile& file)
     writeViewFile = written == 1;
     for (std::int32_t i = 0; i < extra; ++i) {
         std::int32_t skipped = 0;
-        if (!file.ReadInt(skipped)) return false;
+        if (!file.ReadInt(skipped))
+            return false;
     }
     return true;
 }
 
-double TAVSimModel::GetCalcProgressRatio() { return g_progress.load(); }
+double TAVSimModel::GetCalcProgressRatio()
+{
+    return g_progress.load();
+}
 
 std::string TAVSimModel::workFile(const std::string& name) const
 {
@@ -140,20 +155,23 @@ bool TAVSimModel::MakeYSOBaseModel(const TPMBox3D& box, TPMZMap& map) const
     pitch = std::max(pitch, lowerBound);
     const TPMVec2D p0(box.GetMin().x - pitch, box.GetMin().y - pitch);
     const TPMVec2D p1(box.GetMax().x + pitch, box.GetMax().y + pitch);
-    if (!map.SetParam(p0, p1, pitch, pitch) || !map.AllocZMap()) return false;
+    if (!map.SetParam(p0, p1, pitch, pitch) || !map.AllocZMap())
+        return false;
     map.AllSetZ(float(box.GetMin().z));
     map.SetNoZPos(map.GetNoZPos());
     const int ni = map.GetNi(), nj = map.GetNj();
     const float topZ = float(box.GetMax().z);
     for (int i = 1; i + 1 < ni; ++i)
-        for (int j = 1; j + 1 < nj; ++j) map.SetZ(i, j, topZ);
+        for (int j = 1; j + 1 < nj; ++j)
+            map.SetZ(i, j, topZ);
     return true;
 }
 
 bool TAVSimModel::InitalBase3AxisModel(const TPMBox3D& box)
 {
     baseInitialised = true;
-    if (!zMap) zMap = std::make_unique<TPMZMap>();
+    if (!zMap)
+        zMap = std::make_unique<TPMZMap>();
     return MakeYSOBaseModel(box, *zMap);
 }
 
@@ -161,11 +179,14 @@ bool TAVSimModel::InitalBaseIndexModel(const TPMBox3D& box)
 {
     baseInitialised = true;
     TPMZMap map;
-    if (!MakeYSOBaseModel(box, map)) return false;
+    if (!MakeYSOBaseModel(box, map))
+        return false;
     const std::string file = workFile("BaseMdl.yso");
-    if (!map.WriteYsoZMap(file.c_str())) return false;
+    if (!map.WriteYsoZMap(file.c_str()))
+        return false;
     map.Clear();
-    if (!indexSolid) indexSolid = std::make_unique<Op5Sol5N>(false);
+    if (!indexSolid)
+        indexSolid = std::make_unique<Op5Sol5N>(false);
     (void)indexSolid->ReadZMapFile(file);
     removeFile(file);
     return true;
@@ -205,7 +226,8 @@ bool makeShell(Op5Sol4& s, const TPMBox3D& box, const RotaryGrid& g, double inne
 {
     s.header.cols = g.nX;
     s.header.rows = g.nA;
-    if (!s.AllocCells(false)) return false;
+    if (!s.AllocCells(false))
+        return false;
     s.header.pitchX = float(g.pitchX);
     s.header.mergeCount = 0;
     s.header.pitchY = float(g.stepDeg / 180.0 * std::numbers::pi);
@@ -233,13 +255,15 @@ bool TAVSimModel::NeoInitalBase4AxisModel(const TPMBox3D& box, double r)
             inner = shell * R / 5.0;
             outer = shell == 4 ? R : (shell + 1) * R / 5.0;
         } else {
-            if (std::fabs(g.radius - R) < 0.01) break;
+            if (std::fabs(g.radius - R) < 0.01)
+                break;
             inner = R;
             outer = g.radius;
         }
         SimSolidEntry entry;
         entry.solid = std::make_unique<Op5Sol4>();
-        if (!makeShell(*entry.solid, box, g, inner, outer)) return false;
+        if (!makeShell(*entry.solid, box, g, inner, outer))
+            return false;
         cylGroup.push_back(std::move(entry));
     }
     return true;
@@ -248,7 +272,8 @@ bool TAVSimModel::NeoInitalBase4AxisModel(const TPMBox3D& box, double r)
 bool TAVSimModel::InitalBase4AxisModel(const TPMBox3D& box, double r)
 {
     baseInitialised = true;
-    if (!cylSolid) cylSolid = std::make_unique<Op5Sol4>();
+    if (!cylSolid)
+        cylSolid = std::make_unique<Op5Sol4>();
     const RotaryGrid g = rotaryGrid(box, r, viewDetail);
     return makeShell(*cylSolid, box, g, 0.0, g.radius);
 }
@@ -258,22 +283,32 @@ bool TAVSimModel::InitalBase4AxisModel(const TPMBox3D& box, double r)
 bool TAVSimModel::CuttingMdl(const TPMCLPath* path)
 {
     g_progress = 0.0;
-    if (!processInfo) return false;
+    if (!processInfo)
+        return false;
     TAVCAMCommon::InitalizeExecuteMode();
     executing = false;
     baseInitialised = false;
     if (!path) {
         TPMCLPath* own = processInfo->GetCLPath();
-        if (own && !own->IsEmpty()) path = own;
+        if (own && !own->IsEmpty())
+            path = own;
     }
     bool ok = true;
     switch (axisMode) {
-    case 3: ok = path && CuttingZMapMdl(*path); break;
-    case 4: ok = path && NeoCuttingCylMdl(*path); break;
-    case 5: ok = path && CuttingIndexMdl(); break;
-    default: break;
+    case 3:
+        ok = path && CuttingZMapMdl(*path);
+        break;
+    case 4:
+        ok = path && NeoCuttingCylMdl(*path);
+        break;
+    case 5:
+        ok = path && CuttingIndexMdl();
+        break;
+    default:
+        break;
     }
-    if (!ok) return false;
+    if (!ok)
+        return false;
     removeFile(workFile("Opt.lst"));
     removeFile(workFile("out.lst"));
     return true;
@@ -281,9 +316,11 @@ bool TAVSimModel::CuttingMdl(const TPMCLPath* path)
 
 bool TAVSimModel::CuttingZMapMdl(const TPMCLPath& path)
 {
-    if (!zMap || axisMode != 3 || !zMap->IsEffectiveZMap()) return false;
+    if (!zMap || axisMode != 3 || !zMap->IsEffectiveZMap())
+        return false;
     TPMTool tool(path.GetToolDia(), path.GetToolConerR());
-    if (path.IsTipTaper()) tool.SetToolTipTaper(path.GetToolTaper());
+    if (path.IsTipTaper())
+        tool.SetToolTipTaper(path.GetToolTaper());
     const PmToolType kind = tool.GetToolTipType();
     if (kind != PmToolType::Ball && kind != PmToolType::CornerRadius && kind != PmToolType::Flat &&
         kind != PmToolType::Taper)
@@ -308,46 +345,62 @@ bool TAVSimModel::CuttingZMapMdl(const TPMCLPath& path)
     long long points = 0;
     for (int e = 0; e < n; ++e) {
         const TPMCLPathElm& elm = path.GetElm(e);
-        if (elm.GetPointNumber() == 0) continue;
+        if (elm.GetPointNumber() == 0)
+            continue;
         ElementPlan& plan = plans[std::size_t(e)];
         elm.GetMinMax(0, plan.lo, plan.hi);
-        if (kind == PmToolType::Ball) plan.planeAxis = TPMZMapCheck::PlaneAxis(elm);
+        if (kind == PmToolType::Ball)
+            plan.planeAxis = TPMZMapCheck::PlaneAxis(elm);
         points += elm.GetPointNumber();
     }
     const int ni = zMap->GetNi();
     int threads = cuttingThreads > 0 ? cuttingThreads : int(std::thread::hardware_concurrency());
     threads = std::clamp(threads, 1, std::max(ni / kMinBandColumns, 1));
-    if (points < kMinPointsForWorkers) threads = 1;
+    if (points < kMinPointsForWorkers)
+        threads = 1;
     const int bands = threads == 1 ? 1 : threads * kBandsPerWorker;
     std::atomic<int> nextBand{0}, doneBands{0};
     auto worker = [&]() {
         for (int b = nextBand++; b < bands; b = nextBand++) {
             const int i0 = int(std::int64_t(ni) * b / bands);
             const int i1 = int(std::int64_t(ni) * (b + 1) / bands) - 1;
-            if (i1 < i0) continue;
+            if (i1 < i0)
+                continue;
             TPMZMapCheck op(*zMap);
             op.SetMode(TPMZMapCheck::kModeCut);
             op.SetColumnWindow(i0, i1);
             const double x0 = zMap->GetX(i0) - reach, x1 = zMap->GetX(i1) + reach;
             for (int e = 0; e < n; ++e) {
                 const ElementPlan& plan = plans[std::size_t(e)];
-                if (plan.hi < x0 || plan.lo > x1) continue;
+                if (plan.hi < x0 || plan.lo > x1)
+                    continue;
                 const TPMCLPathElm& line = path.GetElm(e);
                 switch (kind) {
-                case PmToolType::Ball: op.CutBallPath(line, corner > 0 ? corner : radius, plan.planeAxis); break;
-                case PmToolType::CornerRadius: op.CutRadiusPath(line, radius, corner); break;
-                case PmToolType::Flat: op.CutFlatPath(line, radius); break;
-                case PmToolType::Taper: op.CutTaperPath(line, taper.lowerRad, taper.upperRad, taper.length); break;
-                default: break;
+                case PmToolType::Ball:
+                    op.CutBallPath(line, corner > 0 ? corner : radius, plan.planeAxis);
+                    break;
+                case PmToolType::CornerRadius:
+                    op.CutRadiusPath(line, radius, corner);
+                    break;
+                case PmToolType::Flat:
+                    op.CutFlatPath(line, radius);
+                    break;
+                case PmToolType::Taper:
+                    op.CutTaperPath(line, taper.lowerRad, taper.upperRad, taper.length);
+                    break;
+                default:
+                    break;
                 }
             }
             g_progress = double(++doneBands) / bands;
         }
     };
     std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(worker);
     worker();
-    for (auto& t : pool) t.join();
+    for (auto& t : pool)
+        t.join();
     return true;
 }
 
@@ -355,7 +408,8 @@ void TAVSimModel::pathMatrix(double m[16]) const
 {
     // Row-vector form of the path's transform: p' = x X + y Y + z Z + origin.
     TPMTrsf t;
-    if (processInfo && processInfo->GetCLPath()) t = processInfo->GetCLPath()->GetTrsfMatrix();
+    if (processInfo && processInfo->GetCLPath())
+        t = processInfo->GetCLPath()->GetTrsfMatrix();
     const TPMVec3D* axes[3] = {&t.X, &t.Y, &t.Z};
     for (int i = 0; i < 3; ++i) {
         m[4 * i + 0] = axes[i]->x;
@@ -381,21 +435,27 @@ bool TAVSimModel::CuttingIndexMdl()
     g_progress = 0.05;
     double m[16];
     pathMatrix(m);
-    if (!MakeIndexYso3Map(initMdl, rotMdl, m)) return false;
+    if (!MakeIndexYso3Map(initMdl, rotMdl, m))
+        return false;
     g_progress = 0.1;
-    if (TAVCAMCommon::CheckExecuteCancelMode()) return false;
+    if (TAVCAMCommon::CheckExecuteCancelMode())
+        return false;
     // A stale result of an earlier run must never be merged as this run's.
     removeFile(optMdl);
-    if (!CuttingIndexMode(rotMdl, optMdl)) return false;
+    if (!CuttingIndexMode(rotMdl, optMdl))
+        return false;
     g_progress = 0.4;
-    if (TAVCAMCommon::CheckExecuteCancelMode()) return false;
+    if (TAVCAMCommon::CheckExecuteCancelMode())
+        return false;
     try {
-        if (!MergeMdl(optMdl)) return false;
+        if (!MergeMdl(optMdl))
+            return false;
     } catch (const std::exception&) {
         return false;
     }
     g_progress = 1.0;
-    if (TAVCAMCommon::CheckExecuteCancelMode()) return false;
+    if (TAVCAMCommon::CheckExecuteCancelMode())
+        return false;
     removeFile(initMdl);
     removeFile(rotMdl);
     removeFile(optMdl);
@@ -405,22 +465,28 @@ bool TAVSimModel::CuttingIndexMdl()
 bool TAVSimModel::MakeIndexYso3Map(const std::string& source, const std::string& target, const double m[16])
 {
     Op5Sol5N src(false);
-    if (!src.ReadSolidFile(source) || src.GetVolume() < kMinVolume) return false;
+    if (!src.ReadSolidFile(source) || src.GetVolume() < kMinVolume)
+        return false;
     src.ReplaceCodes(2);
     src.header.mergeCount = 0;
     src.UpdateZRange();
-    if (src.header.maxZ - src.header.minZ > kMaxZRange) return false;
+    if (src.header.maxZ - src.header.minZ > kMaxZRange)
+        return false;
     Op5Sol3 out;
     if (!IsRotated(m)) {
-        if (!src.ToOp5Sol3(out, m)) return false;
+        if (!src.ToOp5Sol3(out, m))
+            return false;
     } else {
         src.Widen(1.0);
         Op5Sol5N dilated(false);
-        if (!src.Dilate(dilated)) return false;
+        if (!src.Dilate(dilated))
+            return false;
         Op5Pol pol;
-        if (!dilated.CreatePolygon(pol)) return false;
+        if (!dilated.CreatePolygon(pol))
+            return false;
         pol.Transform(m);
-        if (!pol.MakeSolid(out, dilated.header.pitchX)) return false;
+        if (!pol.MakeSolid(out, dilated.header.pitchX))
+            return false;
         out.Offset(src.header.pitchX / 2.0f);
     }
     out.UpdateZRange();
@@ -428,8 +494,8 @@ bool TAVSimModel::MakeIndexYso3Map(const std::string& source, const std::string&
     return out.WriteSolidFile(target) == 1;
 }
 
-bool TAVSimModel::runOptimiser(const std::string& program, const std::vector<std::string>& arguments,
-                               bool& cancelled, const std::function<void(int)>& onProgress)
+bool TAVSimModel::runOptimiser(const std::string& program, const std::vector<std::string>& arguments, bool& cancelled,
+                               const std::function<void(int)>& onProgress)
 {
     cancelled = false;
     const std::filesystem::path folder =
@@ -437,10 +503,12 @@ bool TAVSimModel::runOptimiser(const std::string& program, const std::vector<std
     std::int32_t reported = -1;
     (void)TAVCAMCommon::GetProgressRatio(reported); // what an earlier program left is not this one's
     platform::Process child;
-    if (!child.start(folder / program, arguments, std::filesystem::current_path())) return false;
+    if (!child.start(folder / program, arguments, std::filesystem::current_path()))
+        return false;
     while (child.exitCode() == platform::Process::kStillActive) {
         std::this_thread::sleep_for(kPollInterval);
-        if (onProgress && TAVCAMCommon::GetProgressRatio(reported) && reported >= 0) onProgress(reported);
+        if (onProgress && TAVCAMCommon::GetProgressRatio(reported) && reported >= 0)
+            onProgress(reported);
         if (TAVCAMCommon::CheckExecuteCancelMode()) {
             // Asked first, so that a cutter lets go of the progress channel on its way out.
             constexpr std::uint32_t kEndGraceMs = 1000;
@@ -455,12 +523,12 @@ bool TAVSimModel::runOptimiser(const std::string& program, const std::vector<std
 
 bool TAVSimModel::CuttingIndexMode(const std::string& input, const std::string& output)
 {
-    if (!processInfo) return false;
+    if (!processInfo)
+        return false;
     const std::string optYcl = workFile("Opt.ycl");
     bool cancelled = false;
-    const bool ran = runOptimiser("tavdiravu5",
-                                  {processInfo->GetYLKFileName(), processInfo->GetYCLFileName(), input, optYcl, output},
-                                  cancelled);
+    const bool ran = runOptimiser(
+        "tavdiravu5", {processInfo->GetYLKFileName(), processInfo->GetYCLFileName(), input, optYcl, output}, cancelled);
     removeFile(optYcl);
     return ran;
 }
@@ -473,20 +541,24 @@ bool TAVSimModel::MergeMdl(const std::string& cutSolid)
     // A missing, unreadable or empty result would intersect the stock with nothing and erase
     // it: such a run fails and leaves the stock as it was.
     Op5Sol3 cut;
-    if (!cut.ReadSolidFile(cutSolid) || cut.GetVolume() <= 0.0) return false;
+    if (!cut.ReadSolidFile(cutSolid) || cut.GetVolume() <= 0.0)
+        return false;
     Op5Pol pol;
-    if (!cut.CreatePolygon(pol, -1) || pol.count == 0) return false;
+    if (!cut.CreatePolygon(pol, -1) || pol.count == 0)
+        return false;
     pol.Transform(m);
     ViewRegistry registry;
     double f = 1.0;
     (void)registry.ReadFatten(f);
     pol.fatten = float(TiltFactor(m) * f);
-    if (TAVCAMCommon::CheckExecuteCancelMode()) return false;
+    if (TAVCAMCommon::CheckExecuteCancelMode())
+        return false;
     indexSolid->AndCodes(7);
     indexSolid->ReplaceCodes(2);
     (void)registry.ReadFatten(f);
     pol.MergeInto(*indexSolid, indexSolid->header.pitchX, indexSolid->header.pitchX * f);
-    if (TAVCAMCommon::CheckExecuteCancelMode()) return false;
+    if (TAVCAMCommon::CheckExecuteCancelMode())
+        return false;
     indexSolid->header.mergeCount += 1;
     indexSolid->FillHoles();
     return true;
@@ -494,20 +566,24 @@ bool TAVSimModel::MergeMdl(const std::string& cutSolid)
 
 bool TAVSimModel::NeoCuttingCylMdl(const TPMCLPath& path)
 {
-    if (cylGroup.empty()) return false;
+    if (cylGroup.empty())
+        return false;
     const std::string solYcl = workFile("sol.ycl");
     const std::string inYs4 = workFile("in.ys4");
     const std::string outYs4 = workFile("out.ys4");
     // Numbers in the CL file are always written in the C locale by the writer itself.
-    if (!path.WriteYCLFormat(solYcl.c_str())) return false;
+    if (!path.WriteYCLFormat(solYcl.c_str()))
+        return false;
     g_progress = 0.0;
     const int n = int(cylGroup.size());
     try {
         for (int i = 0; i <= n; ++i) {
             Op5Sol4* solid = i < n ? cylGroup[std::size_t(i)].solid.get() : cylSolid.get();
-            if (!solid) continue;
+            if (!solid)
+                continue;
             removeFile(outYs4);
-            if (!solid->WriteSolidFile(inYs4)) continue; // an emptied shell has nothing to cut
+            if (!solid->WriteSolidFile(inYs4))
+                continue; // an emptied shell has nothing to cut
             // Each shell is one run of the cutter, which says how far along the path it is.
             const double runs = n + 1;
             g_progress = i / runs;
@@ -516,7 +592,8 @@ bool TAVSimModel::NeoCuttingCylMdl(const TPMCLPath& path)
                 g_progress = (i + std::clamp(percent, 0, 100) / 100.0) / runs;
             });
             if (cancelled) {
-                if (i < n) solid->FreeCells();
+                if (i < n)
+                    solid->FreeCells();
                 removeFile(solYcl);
                 removeFile(inYs4);
                 removeFile(outYs4);
@@ -552,27 +629,34 @@ bool TAVSimModel::NeoCuttingCylMdl(const TPMCLPath& path)
 bool TAVSimModel::WriteModel(const std::string& file)
 {
     // A stock that could not be written is not reported as saved; an absent one writes nothing.
-    if (axisMode == 4 && cylSolid) return cylSolid->WriteSolidFile(file) == 1;
-    if (axisMode == 3 && zMap) return zMap->WriteYsoZMap(file.c_str());
-    if (axisMode == 5 && indexSolid) return indexSolid->WriteSolidFile(file) == 1;
+    if (axisMode == 4 && cylSolid)
+        return cylSolid->WriteSolidFile(file) == 1;
+    if (axisMode == 3 && zMap)
+        return zMap->WriteYsoZMap(file.c_str());
+    if (axisMode == 5 && indexSolid)
+        return indexSolid->WriteSolidFile(file) == 1;
     return true;
 }
 
 bool TAVSimModel::ReadModel(const std::string& file)
 {
-    if (axisMode != 3) return true;
-    if (!zMap) zMap = std::make_unique<TPMZMap>();
+    if (axisMode != 3)
+        return true;
+    if (!zMap)
+        zMap = std::make_unique<TPMZMap>();
     return zMap->ReadYsoZMap(file.c_str());
 }
 
 bool TAVSimModel::WriteClyCL(const TPMCLPath& path, const std::string& file)
 {
-    if (path.GetTAVCuttingType() != 2) return path.WriteYCLFormat(file.c_str());
+    if (path.GetTAVCuttingType() != 2)
+        return path.WriteYCLFormat(file.c_str());
     TPMCLPath copy(path);
     auto toCartesian = [](TPMVec3D& p) { p = TPMVec3D(p.x, p.y * std::sin(p.z), p.y * std::cos(p.z)); };
     for (int e = 0; e < copy.GetSize(); ++e) {
         TPMCLPathElm& elm = copy.GetElm(e);
-        for (int k = 0; k < elm.GetPointNumber(); ++k) toCartesian(elm.GetPoint(k));
+        for (int k = 0; k < elm.GetPointNumber(); ++k)
+            toCartesian(elm.GetPoint(k));
     }
     TPMVec3D from = copy.GetFromPoint();
     toCartesian(from);
@@ -580,7 +664,10 @@ bool TAVSimModel::WriteClyCL(const TPMCLPath& path, const std::string& file)
     return copy.WriteYCLFormat(file.c_str());
 }
 
-void TAVSimModel::ClearCyGroupData() { cylGroup.clear(); }
+void TAVSimModel::ClearCyGroupData()
+{
+    cylGroup.clear();
+}
 
 void TAVSimModel::ClearData()
 {
@@ -598,7 +685,8 @@ void TAVSimModel::Clear()
     ClearData();
     ClearAISObject();
     processInfo = nullptr;
-    if (writeViewFile) removeFile(viewModelFileName);
+    if (writeViewFile)
+        removeFile(viewModelFileName);
     writeViewFile = false;
     g_progress = 0.0;
 }

@@ -26,21 +26,29 @@ constexpr double kCylinderToleranceMm = 0.001;
 /// Tolerance the outline polylines are reduced by.
 constexpr double kWireToleranceMm = 0.0001;
 
-bool listExists(int list) { return list > 0 && glIsList(GLuint(list)) == GL_TRUE; }
+bool listExists(int list)
+{
+    return list > 0 && glIsList(GLuint(list)) == GL_TRUE;
+}
 
 void deleteList(int list)
 {
-    if (list > 0) glDeleteLists(GLuint(list), 1);
+    if (list > 0)
+        glDeleteLists(GLuint(list), 1);
 }
 
-void vertex(const TPMVec3D& v) { glVertex3d(v.x, v.y, v.z); }
+void vertex(const TPMVec3D& v)
+{
+    glVertex3d(v.x, v.y, v.z);
+}
 
 /// Draws one model triangle with its unit normal; false for a degenerate one (not drawn).
 bool drawTriangle(const TPMTriangle& t, bool doubled)
 {
     const TPMVec3D n = t.GetNorVec();
     const double length = n.Length();
-    if (length < kMinNormalLength) return false;
+    if (length < kMinNormalLength)
+        return false;
     glNormal3d(n.x / length, n.y / length, n.z / length);
     vertex(t.V0);
     vertex(t.V1);
@@ -59,7 +67,8 @@ void drawModel(const TAVTriModel& model, bool doubled, TPMBox3D* box)
     glBegin(GL_TRIANGLES);
     for (int s = 0; s < model.GetSurfaceNumber(); ++s) {
         for (const TPMTriangle& t : model.GetSurface(s).GetTriangles()) {
-            if (!drawTriangle(t, doubled)) continue;
+            if (!drawTriangle(t, doubled))
+                continue;
             if (box) {
                 box->Merge(t.V0);
                 box->Merge(t.V1);
@@ -87,7 +96,8 @@ void drawTable(const Op5Pol& table, TPMBox3D& box)
 void drawLoop(const TPMPntsLine& line)
 {
     glBegin(GL_LINE_LOOP);
-    for (int k = 0; k < line.GetPointNumber(); ++k) vertex(line.GetPoint(k));
+    for (int k = 0; k < line.GetPointNumber(); ++k)
+        vertex(line.GetPoint(k));
     glEnd();
 }
 
@@ -107,45 +117,59 @@ bool TAVSimModel::CreateAISObject(const bool& viewPolygons)
     if (baseInitialised) {
         switch (axisMode) {
         case 3:
-        case 5: return CreateBoxAISObject();
-        case 4: return CreateClyAISObject();
-        default: return false;
+        case 5:
+            return CreateBoxAISObject();
+        case 4:
+            return CreateClyAISObject();
+        default:
+            return false;
         }
     }
     viewTriModel.Clear();
     switch (axisMode) {
-    case 3: return CreateZMapAISObject();
-    case 4: return CreateClyGroupMapAISObject(viewPolygons);
-    case 5: return CreateIndexAISObject(viewPolygons);
-    default: return false;
+    case 3:
+        return CreateZMapAISObject();
+    case 4:
+        return CreateClyGroupMapAISObject(viewPolygons);
+    case 5:
+        return CreateIndexAISObject(viewPolygons);
+    default:
+        return false;
     }
 }
 
 bool TAVSimModel::CreateViewAISObject()
 {
-    if (viewTriModel.GetSurfaceNumber() == 0) return true;
-    if (!CreatePolygonAISObject(aisIndex, /*doubled=*/false)) return false;
+    if (viewTriModel.GetSurfaceNumber() == 0)
+        return true;
+    if (!CreatePolygonAISObject(aisIndex, /*doubled=*/false))
+        return false;
     // Without a list number of its own (3-axis stock) there is nowhere to put the outlines.
-    if (wireMdlIndex > 0 && !CreateWireAISObject(wireMdlIndex)) return false;
+    if (wireMdlIndex > 0 && !CreateWireAISObject(wireMdlIndex))
+        return false;
     return true;
 }
 
 void TAVSimModel::ClearAISObject()
 {
-    if (aisIndex > 1) glDeleteLists(GLuint(aisIndex), 1);
-    if (wireMdlIndex >= 0 && wireMdlViewMode) deleteList(wireMdlIndex);
+    if (aisIndex > 1)
+        glDeleteLists(GLuint(aisIndex), 1);
+    if (wireMdlIndex >= 0 && wireMdlViewMode)
+        deleteList(wireMdlIndex);
 }
 
 void TAVSimModel::DisplayWireMdl()
 {
-    if (wireMdlIndex >= 0 && wireMdlViewMode && listExists(wireMdlIndex)) glCallList(GLuint(wireMdlIndex));
+    if (wireMdlIndex >= 0 && wireMdlViewMode && listExists(wireMdlIndex))
+        glCallList(GLuint(wireMdlIndex));
 }
 
 // ---- blank --------------------------------------------------------------------------------------
 
 bool TAVSimModel::CreateBoxAISObject()
 {
-    if (indexStockRange.IsEmpty()) return false;
+    if (indexStockRange.IsEmpty())
+        return false;
     viewTriModel.Clear();
     AddPolygonFromBox(indexStockRange);
     return CreatePolygonAISObject(aisIndex, /*doubled=*/false);
@@ -153,7 +177,8 @@ bool TAVSimModel::CreateBoxAISObject()
 
 bool TAVSimModel::CreateClyAISObject()
 {
-    if (axisStockRange.IsEmpty()) return false;
+    if (axisStockRange.IsEmpty())
+        return false;
     viewTriModel.Clear();
     AddPolygonFromClynder(TPMCylinder(TPMVec3D(axisStockRange.GetMin(), 0.0, 0.0),
                                       TPMVec3D(axisStockRange.GetMax(), 0.0, 0.0), stockRadius));
@@ -178,12 +203,15 @@ void TAVSimModel::DrawQuad(double x, double y, double px, double py, double zA, 
 
 bool TAVSimModel::CreateZMapAISObject()
 {
-    if (!zMap || !zMap->IsEffectiveZMap()) return false;
+    if (!zMap || !zMap->IsEffectiveZMap())
+        return false;
     const TPMZMap& map = *zMap;
     const int nX = map.GetNi(), nY = map.GetNj();
-    if (nX < 2 || nY < 2) return false;
+    if (nX < 2 || nY < 2)
+        return false;
     deleteList(aisIndex);
-    if (aisIndex <= 0) return false;
+    if (aisIndex <= 0)
+        return false;
     glNewList(GLuint(aisIndex), GL_COMPILE);
     const double px = map.GetDx(), py = map.GetDy();
     auto node = [&](int i, int j) { return TPMVec3D(map.GetX(i), map.GetY(j), map.GetZ(i, j)); };
@@ -203,7 +231,8 @@ bool TAVSimModel::CreateZMapAISObject()
                 glNormal3d(0.0, 0.0, 1.0);
             glBegin(GL_TRIANGLE_FAN);
             vertex(centre);
-            for (const auto& d : kRing) vertex(node(i + d[0], j + d[1]));
+            for (const auto& d : kRing)
+                vertex(node(i + d[0], j + d[1]));
             glEnd();
         }
     }
@@ -213,9 +242,11 @@ bool TAVSimModel::CreateZMapAISObject()
                  map.GetZ(i + 1, j + 1));
     };
     if (nY % 2 == 0)
-        for (int i = 0; i <= nX - 2; ++i) cell(i, nY - 2);
+        for (int i = 0; i <= nX - 2; ++i)
+            cell(i, nY - 2);
     if (nX % 2 == 0)
-        for (int j = 0; j <= nY - 2; ++j) cell(nX - 2, j);
+        for (int j = 0; j <= nY - 2; ++j)
+            cell(nX - 2, j);
     // The underside, at the height of the first node (the uncut border is at the stock bottom).
     const double x0 = map.GetX(0), x1 = map.GetX(nX - 1), y0 = map.GetY(0), y1 = map.GetY(nY - 1);
     const double zBottom = map.GetZ(0, 0);
@@ -234,19 +265,23 @@ bool TAVSimModel::CreateZMapAISObject()
 
 bool TAVSimModel::CreateClyGroupMapAISObject(bool viewPolygons)
 {
-    if (cylGroup.empty() || axisMode != 4) return false;
+    if (cylGroup.empty() || axisMode != 4)
+        return false;
     try {
         Op5Pol table;
-        if (!CreatePolygonMergeClyData(table)) return false;
+        if (!CreatePolygonMergeClyData(table))
+            return false;
         if (viewPolygons) {
-            if (!CreateViewPolygon(&table)) return false;
+            if (!CreateViewPolygon(&table))
+                return false;
             AddOuterClyPolygon();
             return CreatePolygonAISObject(aisIndex, /*doubled=*/false);
         }
         AddOuterClyPolygon();
         const bool ok = CreatePolygonAISObject(aisIndex, table, viewTriModel);
         viewTriModel.Clear();
-        if (!ok) return false;
+        if (!ok)
+            return false;
     } catch (const std::exception&) {
         return false;
     }
@@ -255,13 +290,15 @@ bool TAVSimModel::CreateClyGroupMapAISObject(bool viewPolygons)
 
 bool TAVSimModel::CreateClyMapAISObject()
 {
-    if (!cylSolid || axisMode != 4) return false;
+    if (!cylSolid || axisMode != 4)
+        return false;
     try {
         executing = true;
         Op5Pol table;
         const int built = cylSolid->CreatePolygon(table, 300 * viewDetail, /*append=*/false);
         executing = false;
-        if (!built || !CreateViewPolygon(&table)) return false;
+        if (!built || !CreateViewPolygon(&table))
+            return false;
         return CreatePolygonAISObject(aisIndex, /*doubled=*/false);
     } catch (const std::exception&) {
         executing = false;
@@ -271,15 +308,18 @@ bool TAVSimModel::CreateClyMapAISObject()
 
 bool TAVSimModel::CreateIndexAISObject(bool viewPolygons)
 {
-    if (!indexSolid || axisMode != 5) return false;
+    if (!indexSolid || axisMode != 5)
+        return false;
     try {
         executing = true;
         Op5Pol table;
         const int built = indexSolid->CreatePolygon(table);
         executing = false;
-        if (!built) return false;
+        if (!built)
+            return false;
         if (viewPolygons) {
-            if (!CreateViewPolygon(&table)) return false;
+            if (!CreateViewPolygon(&table))
+                return false;
             AddOuterWorkPolygon();
             return CreatePolygonAISObject(aisIndex, /*doubled=*/false);
         }
@@ -297,8 +337,10 @@ bool TAVSimModel::CreateIndexAISObject(bool viewPolygons)
 
 bool TAVSimModel::CreatePolygonAISObject(int list, bool doubled)
 {
-    if (viewTriModel.GetSurfaceNumber() == 0) return true;
-    if (list <= 0) return false;
+    if (viewTriModel.GetSurfaceNumber() == 0)
+        return true;
+    if (list <= 0)
+        return false;
     try {
         deleteList(list);
         glNewList(GLuint(list), GL_COMPILE);
@@ -320,7 +362,8 @@ bool TAVSimModel::CreatePolygonAISObject(int list, const Op5Pol& table)
 
 bool TAVSimModel::CreatePolygonAISObject(int list, const Op5Pol& table, const TAVTriModel& triangles)
 {
-    if (list <= 0) return false;
+    if (list <= 0)
+        return false;
     boundingBox = TPMBox3D();
     glNewList(GLuint(list), GL_COMPILE);
     try {
@@ -336,19 +379,23 @@ bool TAVSimModel::CreatePolygonAISObject(int list, const Op5Pol& table, const TA
 
 bool TAVSimModel::CreateWireAISObject(int list)
 {
-    if (list <= 0) return false;
+    if (list <= 0)
+        return false;
     glNewList(GLuint(list), GL_COMPILE);
-    for (int l = 0; l < wireLines.GetElmNumber(); ++l) drawLoop(wireLines.GetElm(l));
+    for (int l = 0; l < wireLines.GetElmNumber(); ++l)
+        drawLoop(wireLines.GetElm(l));
     glEndList();
     return true;
 }
 
 bool TAVSimModel::CreateWireAISObject(int list, const TPMPntsLineGroup& lines)
 {
-    if (list <= 0) return false;
+    if (list <= 0)
+        return false;
     glNewList(GLuint(list), GL_COMPILE);
     for (int l = 0; l < lines.GetElmNumber(); ++l) {
-        if (lines.GetElm(l).GetPointNumber() > 1) drawLoop(reducedLine(lines.GetElm(l)));
+        if (lines.GetElm(l).GetPointNumber() > 1)
+            drawLoop(reducedLine(lines.GetElm(l)));
     }
     glEndList();
     return true;
@@ -358,7 +405,8 @@ bool TAVSimModel::CreateWire(const TPMPntsLineGroup& lines)
 {
     wireLines.Clear();
     for (int l = 0; l < lines.GetElmNumber(); ++l) {
-        if (lines.GetElm(l).GetPointNumber() > 1) wireLines.AddElm(reducedLine(lines.GetElm(l)));
+        if (lines.GetElm(l).GetPointNumber() > 1)
+            wireLines.AddElm(reducedLine(lines.GetElm(l)));
     }
     return true;
 }
@@ -369,21 +417,24 @@ void TAVSimModel::AddPolygonFromBox(const TPMBox3D& box)
 {
     TAVTriSurface surface;
     surface.MakeSurfaceByBox(box);
-    if (!surface.IsEmpty()) viewTriModel.AddTriSurface(surface);
+    if (!surface.IsEmpty())
+        viewTriModel.AddTriSurface(surface);
 }
 
 void TAVSimModel::AddPolygonFromClynder(const TPMCylinder& cylinder)
 {
     TAVTriSurface surface;
     surface.MakeSurfaceByCylinder(cylinder, /*mode=*/0, kCylinderToleranceMm);
-    if (!surface.IsEmpty()) viewTriModel.AddTriSurface(surface);
+    if (!surface.IsEmpty())
+        viewTriModel.AddTriSurface(surface);
 }
 
 void TAVSimModel::AddOuterWorkPolygon()
 {
     const TPMBox3D& s = indexStockRange;
     const TPMBox3D& w = indexWorkRange;
-    if (s.IsEmpty() || w.IsEmpty()) return;
+    if (s.IsEmpty() || w.IsEmpty())
+        return;
     const TPMVec3D& sMin = s.GetMin();
     const TPMVec3D& sMax = s.GetMax();
     const TPMVec3D& wMin = w.GetMin();
@@ -400,7 +451,8 @@ void TAVSimModel::AddOuterWorkPolygon()
 
 void TAVSimModel::AddOuterClyPolygon()
 {
-    if (axisStockRange.IsEmpty() || axisWorkRange.IsEmpty()) return;
+    if (axisStockRange.IsEmpty() || axisWorkRange.IsEmpty())
+        return;
     auto add = [&](double from, double to) {
         if (to - from > kMinOuterThicknessMm)
             AddPolygonFromClynder(TPMCylinder(TPMVec3D(from, 0.0, 0.0), TPMVec3D(to, 0.0, 0.0), stockRadius));

@@ -36,7 +36,8 @@ TPMVec3D readPoint(platform::ByteCursor& in)
 
 bool TAVSimModel::WriteViewModel(const std::string& name)
 {
-    if (viewTriModel.GetSurfaceNumber() == 0 && wireLines.IsEmpty()) return false;
+    if (viewTriModel.GetSurfaceNumber() == 0 && wireLines.IsEmpty())
+        return false;
     const std::string path = (std::filesystem::path(targetDirName) / name).string();
     viewModelFileName = path;
     platform::ByteWriter w;
@@ -84,7 +85,8 @@ bool TAVSimModel::WriteViewModel(const std::string& name)
     w.i32(kTagEnd);
     w.i32(8);
     w.bytes("EndModel", 8);
-    if (!sim_detail::writeWholeFile(path, w.data())) return false;
+    if (!sim_detail::writeWholeFile(path, w.data()))
+        return false;
     writeViewFile = true;
     return true;
 }
@@ -92,37 +94,44 @@ bool TAVSimModel::WriteViewModel(const std::string& name)
 bool TAVSimModel::ReadViewModel(const std::string& path)
 {
     std::vector<std::uint8_t> bytes;
-    if (!sim_detail::readWholeFile(path, bytes)) return false;
+    if (!sim_detail::readWholeFile(path, bytes))
+        return false;
     viewTriModel.Clear();
     wireLines.Clear();
     viewModelFileName = path;
     platform::ByteCursor in(bytes.data(), bytes.size());
     const std::int32_t tag = in.i32();
     const std::int32_t length = in.i32();
-    if (!in.ok() || tag != kTagHeader || length < 0 || std::size_t(length) > in.left()) return false;
+    if (!in.ok() || tag != kTagHeader || length < 0 || std::size_t(length) > in.left())
+        return false;
     std::vector<std::uint8_t> name(static_cast<std::size_t>(length));
     in.bytes(name.data(), name.size());
     const std::int32_t versionTag = in.i32();
     const std::int32_t version = in.i32();
-    if (!in.ok() || versionTag != kTagVersion || version != kVersion) return false;
+    if (!in.ok() || versionTag != kTagVersion || version != kVersion)
+        return false;
 
     enum class Section { None, Triangles, Lines } section = Section::None;
     TAVTriSurface surface;
     TPMPntsLine line;
     auto flushSurface = [&] {
-        if (surface.GetTriNumber() > 0) viewTriModel.AddTriSurface(surface);
+        if (surface.GetTriNumber() > 0)
+            viewTriModel.AddTriSurface(surface);
         surface.Clear();
     };
     auto flushLine = [&] {
-        if (line.GetPointNumber() > 0) wireLines.AddElm(line);
+        if (line.GetPointNumber() > 0)
+            wireLines.AddElm(line);
         line = TPMPntsLine();
     };
     while (in.left() >= 4) {
         const std::int32_t t = in.i32();
-        if (t == kTagEnd) break;
+        if (t == kTagEnd)
+            break;
         if (t == kTagSection) {
             const std::int32_t marker = in.i32();
-            if (!in.ok()) break;
+            if (!in.ok())
+                break;
             if (marker == kTrianglesBegin) {
                 section = Section::Triangles;
             } else if (marker == kLinesBegin) {
@@ -142,18 +151,21 @@ bool TAVSimModel::ReadViewModel(const std::string& path)
                 flushSurface();
                 const std::int32_t n = in.i32();
                 // Reserve only what the bytes left can hold (76 bytes per triangle record).
-                if (n > 0 && std::size_t(n) <= in.left() / 76) surface.Reserve(n);
+                if (n > 0 && std::size_t(n) <= in.left() / 76)
+                    surface.Reserve(n);
             } else if (section == Section::Lines) {
                 flushLine();
                 (void)in.i32();
             }
         } else if (t == kTagTriangle) {
             const TPMVec3D a = readPoint(in), b = readPoint(in), c = readPoint(in);
-            if (!in.ok()) break;
+            if (!in.ok())
+                break;
             surface.AddTriangle(a, b, c);
         } else if (t == kTagPoint) {
             const TPMVec3D p = readPoint(in);
-            if (!in.ok()) break;
+            if (!in.ok())
+                break;
             line.AddPoint(p);
         }
     }
@@ -168,7 +180,8 @@ bool TAVSimModel::ReadViewModel(const std::string& path)
 
 bool TAVSimModel::CreateViewPolygon(const Op5Pol* table)
 {
-    if (!table) return false;
+    if (!table)
+        return false;
     viewTriModel.Clear();
     TAVTriSurface surface;
     for (int i = 0; i < table->count; ++i) {
@@ -180,24 +193,28 @@ bool TAVSimModel::CreateViewPolygon(const Op5Pol* table)
             surface.Clear();
         }
     }
-    if (surface.GetTriNumber() > 0) viewTriModel.AddTriSurface(surface);
+    if (surface.GetTriNumber() > 0)
+        viewTriModel.AddTriSurface(surface);
     viewTriModel.Setting();
     return true;
 }
 
 bool TAVSimModel::CreatePolygonMergeClyData(Op5Pol& table)
 {
-    if (cylGroup.empty() || !cylGroup.front().solid) return false;
+    if (cylGroup.empty() || !cylGroup.front().solid)
+        return false;
     cylGroup.front().solid->FitCore();
     const int step = 300 * viewDetail;
     for (std::size_t i = 0; i < cylGroup.size(); ++i) {
         Op5Sol4* shell = cylGroup[i].solid.get();
-        if (!shell || !shell->hasCells()) continue;
+        if (!shell || !shell->hasCells())
+            continue;
         if (i + 1 == cylGroup.size()) {
             shell->CreatePolygon(table, step, true);
         } else {
             Op5Sol4* next = cylGroup[i + 1].solid.get();
-            if (next) next->FitCore();
+            if (next)
+                next->FitCore();
             if (next && next->hasCells())
                 shell->CreateShellPolygon(table, *next, step, true);
             else
@@ -210,19 +227,23 @@ bool TAVSimModel::CreatePolygonMergeClyData(Op5Pol& table)
 bool TAVSimModel::CreateMergeWireObject()
 {
     wireLines.Clear();
-    if (cylGroup.empty()) return true;
+    if (cylGroup.empty())
+        return true;
     const Op5Sol4* first = cylGroup.front().solid.get();
     const int n = (boundingBox.IsEmpty() || !first || first->header.pitchY <= 0.0f)
                       ? 100
                       : int(6.283184 / (10.0 * first->header.pitchY)) + 1;
     for (const SimSolidEntry& entry : cylGroup) {
-        if (!entry.solid || !entry.solid->hasCells()) continue;
+        if (!entry.solid || !entry.solid->hasCells())
+            continue;
         Op5LineList list;
         entry.solid->CreateWire(n, list);
         for (const Op5Line& l : list.lines) {
-            if (l.count <= 1) continue;
+            if (l.count <= 1)
+                continue;
             TPMPntsLine line;
-            for (int k = 0; k < l.count; ++k) line.AddPoint(l.points[std::size_t(k)].x, l.points[std::size_t(k)].y, l.points[std::size_t(k)].z);
+            for (int k = 0; k < l.count; ++k)
+                line.AddPoint(l.points[std::size_t(k)].x, l.points[std::size_t(k)].y, l.points[std::size_t(k)].z);
             line.RureziionByTol(kWireToleranceMm);
             wireLines.AddElm(line);
         }

@@ -100,7 +100,8 @@ void numberVertices(const std::vector<double>& corners, double linkMm, double ca
     std::vector<std::int32_t> next(static_cast<std::size_t>(n), -1);
     cells.reserve(static_cast<std::size_t>(n));
     auto cellOf = [&](const double* p) {
-        return CellKey{static_cast<long long>(std::floor(p[0] / capMm)), static_cast<long long>(std::floor(p[1] / capMm)),
+        return CellKey{static_cast<long long>(std::floor(p[0] / capMm)),
+                       static_cast<long long>(std::floor(p[1] / capMm)),
                        static_cast<long long>(std::floor(p[2] / capMm))};
     };
     for (std::int32_t v = 0; v < n; ++v) {
@@ -171,8 +172,8 @@ double normalised(double a)
 
 } // namespace
 
-RotaryStripIndex::RotaryStripIndex(const TAVTriModel& model, const TPMBox3D& box, double floorMm)
-    : m_model(&model), m_box(box), m_floorMm(floorMm), m_bins(kBins), m_binWidthRad(kTwoPi / kBins)
+RotaryStripIndex::RotaryStripIndex(const TAVTriModel& model, const TPMBox3D& box, double floorMm) :
+    m_model(&model), m_box(box), m_floorMm(floorMm), m_bins(kBins), m_binWidthRad(kTwoPi / kBins)
 {
     int count = 0;
     for (int s = 0; s < model.GetSurfaceNumber(); ++s)
@@ -257,8 +258,8 @@ int RotaryStripIndex::CollectTurned(const TPMTrsf& trsf, std::vector<double>& re
     return Collect(trsf, records, nullptr, candidates);
 }
 
-int RotaryStripIndex::CollectTurned(const TPMTrsf& trsf, std::vector<double>& records,
-                                    std::vector<std::int32_t>& ids, std::vector<std::int32_t>& candidates) const
+int RotaryStripIndex::CollectTurned(const TPMTrsf& trsf, std::vector<double>& records, std::vector<std::int32_t>& ids,
+                                    std::vector<std::int32_t>& candidates) const
 {
     return Collect(trsf, records, &ids, candidates);
 }
@@ -286,9 +287,8 @@ int RotaryStripIndex::Collect(const TPMTrsf& trsf, std::vector<double>& records,
     return kept;
 }
 
-int RotaryStripIndex::CollectTurnedPlain(const TAVTriModel& model, const TPMTrsf& trsf,
-                                         const TPMBox3D& box, double floorMm,
-                                         std::vector<double>& records)
+int RotaryStripIndex::CollectTurnedPlain(const TAVTriModel& model, const TPMTrsf& trsf, const TPMBox3D& box,
+                                         double floorMm, std::vector<double>& records)
 {
     int kept = 0;
     double v[9], out[9];
@@ -308,8 +308,8 @@ int RotaryStripIndex::CollectTurnedPlain(const TAVTriModel& model, const TPMTrsf
     return kept;
 }
 
-bool RotaryStripIndex::KeepTurned(const double* v, const TPMTrsf& trsf, const TPMBox3D& box,
-                                  double floorMm, double* out)
+bool RotaryStripIndex::KeepTurned(const double* v, const TPMTrsf& trsf, const TPMBox3D& box, double floorMm,
+                                  double* out)
 {
     const double yy = trsf.GetY().y, yz = trsf.GetY().z, zy = trsf.GetZ().y, zz = trsf.GetZ().z;
     for (int k = 0; k < 3; ++k) {

@@ -24,7 +24,7 @@ namespace {
 // taken for a path. What stood there before the run, and was not touched, stays.
 class YclFileGuard {
 public:
-    explicit YclFileGuard(std::string name) : m_name(std::move(name)), m_before(stamp()) {}
+    explicit YclFileGuard(std::string name) : m_name(std::move(name)), m_before(stamp()) { }
     ~YclFileGuard()
     {
         if (m_kept || m_name.empty() || stamp() == m_before)
@@ -63,8 +63,7 @@ private:
 
 // The YCL name the strategy will write, read by a record of its own kind; empty when the link
 // file does not read (the strategy then fails before writing anything).
-template <class Strategy>
-std::string yclFileNameOf(const char* ylkFileName)
+template <class Strategy> std::string yclFileNameOf(const char* ylkFileName)
 {
     Strategy record(ylkFileName);
     try {
@@ -76,8 +75,7 @@ std::string yclFileNameOf(const char* ylkFileName)
     }
 }
 
-template <class Strategy>
-StrategyRunner::Result execute(const char* ylkFileName)
+template <class Strategy> StrategyRunner::Result execute(const char* ylkFileName)
 {
     YclFileGuard guard(yclFileNameOf<Strategy>(ylkFileName));
     Strategy strategy(ylkFileName);
@@ -89,8 +87,7 @@ StrategyRunner::Result execute(const char* ylkFileName)
 
 // Calls `use` with a null pointer to the strategy class of `mode`; false, without a call, for a
 // mode that has no strategy.
-template <class Use>
-bool withStrategyOf(TAVCuttingMode mode, Use&& use)
+template <class Use> bool withStrategyOf(TAVCuttingMode mode, Use&& use)
 {
     switch (mode) {
     case TAV_CUTTING_FIXED_CYCLE:
@@ -123,7 +120,8 @@ StrategyRunner::Result StrategyRunner::run(const char* ylkFileName, TAVCuttingMo
         return Result::LinkFileUnreadable;
     mode = modeReader.GetCuttingMode();
     Result result = Result::ModeNotAvailable;
-    (void)withStrategyOf(mode, [&](auto* kind) { result = execute<std::remove_pointer_t<decltype(kind)>>(ylkFileName); });
+    (void)withStrategyOf(mode,
+                         [&](auto* kind) { result = execute<std::remove_pointer_t<decltype(kind)>>(ylkFileName); });
     return result;
 }
 

@@ -37,13 +37,9 @@ TAVCL4AxisScanCP::ScanContext::ScanContext(ScanContext&&) noexcept = default;
 TAVCL4AxisScanCP::ScanContext& TAVCL4AxisScanCP::ScanContext::operator=(ScanContext&&) noexcept = default;
 TAVCL4AxisScanCP::ScanContext::~ScanContext() = default;
 
-TAVCL4AxisScanCP::TAVCL4AxisScanCP(const char* ylkFileName)
-    : TAVCalc4AxisScanCPInfo(ylkFileName)
-{
-}
+TAVCL4AxisScanCP::TAVCL4AxisScanCP(const char* ylkFileName) : TAVCalc4AxisScanCPInfo(ylkFileName) { }
 
-TAVCL4AxisScanCP::TAVCL4AxisScanCP(const TAVCL4AxisScanCP& other)
-    : TAVCalc4AxisScanCPInfo(other)
+TAVCL4AxisScanCP::TAVCL4AxisScanCP(const TAVCL4AxisScanCP& other) : TAVCalc4AxisScanCPInfo(other)
 {
     *this = other;
 }
@@ -109,7 +105,10 @@ bool TAVCL4AxisScanCP::Execute()
     return true;
 }
 
-bool TAVCL4AxisScanCP::CalcScanPath() { return CalcPath(); }
+bool TAVCL4AxisScanCP::CalcScanPath()
+{
+    return CalcPath();
+}
 
 bool TAVCL4AxisScanCP::SettingCommon()
 {
@@ -225,9 +224,15 @@ bool TAVCL4AxisScanCP::InitalizeCLPath()
     return true;
 }
 
-bool TAVCL4AxisScanCP::CalcPath() { return GetScanDir() != 0 ? CalcPathDirY() : CalcPathDirX(); }
+bool TAVCL4AxisScanCP::CalcPath()
+{
+    return GetScanDir() != 0 ? CalcPathDirY() : CalcPathDirX();
+}
 
-double TAVCL4AxisScanCP::HeightFloor() const { return std::max(GetEndHeight() - 0.1, 0.001); }
+double TAVCL4AxisScanCP::HeightFloor() const
+{
+    return std::max(GetEndHeight() - 0.1, 0.001);
+}
 
 double TAVCL4AxisScanCP::SamplingPitch(double lo, double hi) const
 {
@@ -322,9 +327,8 @@ bool TAVCL4AxisScanCP::RunOnContexts(int count, const std::function<bool(ScanCon
     return ok;
 }
 
-bool TAVCL4AxisScanCP::ForEachAngle(const TPMBox3D& box, const TAVTriModel* model,
-                                    const std::vector<double>& angles, const AngleProjection& project,
-                                    const AngleResult& take)
+bool TAVCL4AxisScanCP::ForEachAngle(const TPMBox3D& box, const TAVTriModel* model, const std::vector<double>& angles,
+                                    const AngleProjection& project, const AngleResult& take)
 {
     PrepareStripIndex(box, model);
     int threads = m_threads > 0 ? m_threads : static_cast<int>(std::thread::hardware_concurrency());
@@ -367,8 +371,8 @@ bool TAVCL4AxisScanCP::CalcPathDirX()
         TAVCAMCommon::SetProgressMinMax(20, 95);
     }
 
-    const double toolMargin = IsTipTaper() ? m_BaseTool.GetTipDia() + GetMgn()
-                                           : (m_BaseTool.GetTipDia() * 0.5 + GetMgn()) * 1.2;
+    const double toolMargin =
+        IsTipTaper() ? m_BaseTool.GetTipDia() + GetMgn() : (m_BaseTool.GetTipDia() * 0.5 + GetMgn()) * 1.2;
     TPMBox3D box(TPMVec3D(GetXMinRange(), 0.0, 0.0), TPMVec3D(GetXMaxRange(), 0.0, 0.0));
     box.Offset2D(toolMargin);
     if (!InitalizeCLPath())
@@ -468,7 +472,8 @@ bool TAVCL4AxisScanCP::CalcCuttingConnectForXScan(const bool& onStartHeight)
         };
         const bool ok = ForEachAngle(boxes[e], &models[e], angles, project, take);
         // The local models go away with this call: so must their indexes.
-        std::erase_if(m_stripIndexes, [&](const auto& index) { return index->IsFor(&models[e], boxes[e], HeightFloor()); });
+        std::erase_if(m_stripIndexes,
+                      [&](const auto& index) { return index->IsFor(&models[e], boxes[e], HeightFloor()); });
         if (!ok) {
             m_kernelFailed = true;
             return false;

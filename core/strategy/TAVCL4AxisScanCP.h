@@ -74,17 +74,14 @@ public:
     static void TrimUpperZXZA(double upper, double escape, TPMPntsLine& line);
     static void DeleteUpperZBothEnd(double height, TPMPntsLine& line, bool useH);
     static void OptimizeRapidTraverse(double height, TPMPntsLine& line);
-    static bool CheckCrossPointByZPlane(const double& height, const TPMVec3D& p0, const TPMVec3D& p1,
-                                        double tol);
+    static bool CheckCrossPointByZPlane(const double& height, const TPMVec3D& p0, const TPMVec3D& p1, double tol);
     static bool CheckCrossPointByZPlane(double height, double h0, double h1, double tol);
     static TPMVec3D GetCrossPointByZPlane(const double& height, const TPMVec3D& p0, const TPMVec3D& p1);
     /// Where the chord between two 4-axis points of one X meets the circle of radius `radius`.
     static bool GetCrossPointAtoB(double radius, const TPMVec3D& p0, const TPMVec3D& p1, TPMVec3D& out);
     static bool CheckAngle(const TPMVec3D& p0, const TPMVec3D& p1, const TPMVec3D& p2, const double& limit);
-    static bool CheckPrjAngle(const TPMVec3D& p0, const TPMVec3D& p1, const TPMVec3D& p2,
-                              const double& limit);
-    static bool GetConstXCalcPoint(const double& x, const TPMPntsLineGroup& group, TPMVec3D& out,
-                                   double unused = 0.0);
+    static bool CheckPrjAngle(const TPMVec3D& p0, const TPMVec3D& p1, const TPMVec3D& p2, const double& limit);
+    static bool GetConstXCalcPoint(const double& x, const TPMPntsLineGroup& group, TPMVec3D& out, double unused = 0.0);
     static bool GetXPosition(double x, const TPMPntsLineGroup& group, int& lineIndex, double& fraction);
     static bool GetYPosition(double angle, const TPMPntsLine& line, double& index);
 
@@ -128,20 +125,19 @@ protected:
     void GetModelR(double& rMin, double& rMax);
     bool GetRangeModel(const TPMMinMax& range, TAVTriModel& out);
     bool SettingModel(const TPMBox3D& box, const TPMTrsf& trsf, const TAVTriModel* model);
-    void CalcProjctionDirXLine(const TPMPntsLine& line, double pitch, TPMPntsLineGroup& group,
-                               bool& reduce, bool trimUpper);
+    void CalcProjctionDirXLine(const TPMPntsLine& line, double pitch, TPMPntsLineGroup& group, bool& reduce,
+                               bool trimUpper);
     bool CalcProjctionPos(const TPMVec3D& position, TPMVec3D& out);
     void GetAxisZProjectPoint(const TPMVec3D& position, TPMVec3D& out);
 
     // The same on a context; false on a kernel failure.
-    bool SettingModelOn(ScanContext& ctx, const TPMBox3D& box, const TPMTrsf& trsf,
-                        const TAVTriModel* model) const;
+    bool SettingModelOn(ScanContext& ctx, const TPMBox3D& box, const TPMTrsf& trsf, const TAVTriModel* model) const;
     /// The projection of a sampling line. The rough form refines at 1/10 of the pitch and only
     /// across height jumps, without the turn test and without the upper trimming. With `refine`
     /// the finished line gets exact points where a move between two of its points would go
     /// under the exact heights (`RefineAlongX`).
-    bool ProjectLineOn(ScanContext& ctx, const TPMPntsLine& line, double pitch, TPMPntsLine& out,
-                       bool reduce, bool trimUpper, bool rough = false, bool refine = false) const;
+    bool ProjectLineOn(ScanContext& ctx, const TPMPntsLine& line, double pitch, TPMPntsLine& out, bool reduce,
+                       bool trimUpper, bool rough = false, bool refine = false) const;
     /// Splits a Cartesian line at its crossings of the height `h` (as `TrimLowerZElm` does):
     /// each crossing point ends one piece and starts the next.
     static void SplitAtHeight(double h, const TPMPntsLine& in, TPMPntsLineGroup& pieces);

@@ -20,7 +20,10 @@ constexpr double kCrossTolMm = 0.0001;
 // from it are within about 8 degrees of opposite.
 constexpr double kStraightCos = -0.9903;
 
-double heightOf(const TPMVec3D& p, bool useH) { return useH ? p.y : p.z; }
+double heightOf(const TPMVec3D& p, bool useH)
+{
+    return useH ? p.y : p.z;
+}
 
 void setHeight(TPMVec3D& p, bool useH, double h)
 {
@@ -87,7 +90,10 @@ TPMVec3D TAVCL4AxisScanCP::Conv4AxisPos(const TPMVec3D& p)
     return TPMVec3D(p.x, p.y * std::sin(p.z), p.y * std::cos(p.z));
 }
 
-TPMVec3D TAVCL4AxisScanCP::Set4AxisPos(const TPMVec3D& p, const double& angle) { return TPMVec3D(p.x, p.z, angle); }
+TPMVec3D TAVCL4AxisScanCP::Set4AxisPos(const TPMVec3D& p, const double& angle)
+{
+    return TPMVec3D(p.x, p.z, angle);
+}
 
 void TAVCL4AxisScanCP::Conv4AxisInfo(const TPMVec3D& p, double& radius, double& x, TPMVec3D& dir)
 {
@@ -276,8 +282,7 @@ bool TAVCL4AxisScanCP::ProjectLineOn(ScanContext& ctx, const TPMPntsLine& line, 
         return true;
     const double fine = rough ? pitch / 10.0 : pitch / 20.0;
     const TPMVec3D first = line.GetFirst(), last = line.GetLast();
-    const double box[6] = {first.x - 0.01, first.y - 0.01, first.z - 0.01,
-                           last.x + 0.01,  last.y + 0.01,  last.z + 0.01};
+    const double box[6] = {first.x - 0.01, first.y - 0.01, first.z - 0.01, last.x + 0.01, last.y + 0.01, last.z + 0.01};
     if (!SetQueryBox(ctx, box))
         return false;
     for (int i = 0; i < line.GetSize(); ++i) {
@@ -497,8 +502,7 @@ void TAVCL4AxisScanCP::GetAxisZProjectPoint(const TPMVec3D& p, TPMVec3D& out)
     const int status = m_context.hasTriangles ? m_context.contact->GetContactZ(q) : 1;
     if (status < 0)
         m_kernelFailed = true;
-    out = status == 0 ? TPMVec3D(q.x, q.y, q.z)
-                      : TPMVec3D(p.x, p.y, GetEndHeight() + m_BaseTool.GetTipCornerRad());
+    out = status == 0 ? TPMVec3D(q.x, q.y, q.z) : TPMVec3D(p.x, p.y, GetEndHeight() + m_BaseTool.GetTipCornerRad());
 }
 
 void TAVCL4AxisScanCP::SplitAtHeight(double h, const TPMPntsLine& in, TPMPntsLineGroup& pieces)
@@ -626,8 +630,7 @@ bool TAVCL4AxisScanCP::CheckCrossPointByZPlane(double height, double h0, double 
     return near1 || (height - h0) * (height - h1) < 0.0;
 }
 
-bool TAVCL4AxisScanCP::CheckCrossPointByZPlane(const double& height, const TPMVec3D& p0, const TPMVec3D& p1,
-                                               double tol)
+bool TAVCL4AxisScanCP::CheckCrossPointByZPlane(const double& height, const TPMVec3D& p0, const TPMVec3D& p1, double tol)
 {
     return CheckCrossPointByZPlane(height, p0.z, p1.z, tol);
 }

@@ -26,7 +26,10 @@ constexpr int kLastRetractCode = 490;
 constexpr double kMeetDist2 = 0.00001;
 constexpr double kSameTol = 1e-7;
 
-bool isRetract(int code) { return code >= kFirstRetractCode && code <= kLastRetractCode; }
+bool isRetract(int code)
+{
+    return code >= kFirstRetractCode && code <= kLastRetractCode;
+}
 
 TPMPntsLine points(std::initializer_list<TPMVec3D> list)
 {
@@ -121,7 +124,8 @@ void TAVCL4AxisScanCP::SetG00NextElmForXScan(int& index, double& angle, double& 
         }
         std::vector<TPMCLPathElm> added;
         if (!path.IsEmpty())
-            added.push_back(MakeElm(points({path.GetLast().GetLast(), target}), kCodeRotaryLink, 0.0f, GetMainSpindle()));
+            added.push_back(
+                MakeElm(points({path.GetLast().GetLast(), target}), kCodeRotaryLink, 0.0f, GetMainSpindle()));
         added.insert(added.end(), plunge.begin(), plunge.end());
         for (TPMCLPathElm& e : added) {
             e.SetGroupID(index);
@@ -172,7 +176,7 @@ bool TAVCL4AxisScanCP::SetG01NextElmForXScan(const TPMPntsLine* pass, double c)
     bool rapid = false;
     while (!path.IsEmpty()) {
         const TPMCLPathElm& last = path.GetLast();
-        if (last.GetElmMode() == kCodeRise && last.GetLast().y == c) {  // EXACT: a rise made to c
+        if (last.GetElmMode() == kCodeRise && last.GetLast().y == c) { // EXACT: a rise made to c
             rapid = true;
             path.EraseLast();
         } else if (isRetract(last.GetElmMode())) {

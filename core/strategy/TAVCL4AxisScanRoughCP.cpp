@@ -21,14 +21,19 @@ constexpr int kFirstRetractCode = 452;
 constexpr int kLastRetractCode = 490;
 constexpr double kSameTol = 1e-7;
 
-bool isRetract(int code) { return code >= kFirstRetractCode && code <= kLastRetractCode; }
+bool isRetract(int code)
+{
+    return code >= kFirstRetractCode && code <= kLastRetractCode;
+}
 
-TPMPntsLine segment(const TPMVec3D& a, const TPMVec3D& b) { return TPMPntsLine(a, b); }
+TPMPntsLine segment(const TPMVec3D& a, const TPMVec3D& b)
+{
+    return TPMPntsLine(a, b);
+}
 
 } // namespace
 
-TAVCL4AxisScanRoughCP::TAVCL4AxisScanRoughCP(const char* ylkFileName)
-    : TAVCL4AxisScanCP(ylkFileName)
+TAVCL4AxisScanRoughCP::TAVCL4AxisScanRoughCP(const char* ylkFileName) : TAVCL4AxisScanCP(ylkFileName)
 {
     SetSurfaceLink(1);
 }
@@ -45,7 +50,10 @@ TAVCL4AxisScanRoughCP& TAVCL4AxisScanRoughCP::operator=(const TAVCL4AxisScanRoug
     return *this;
 }
 
-TAVCL4AxisScanRoughCP::~TAVCL4AxisScanRoughCP() { Clear(); }
+TAVCL4AxisScanRoughCP::~TAVCL4AxisScanRoughCP()
+{
+    Clear();
+}
 
 bool TAVCL4AxisScanRoughCP::Setting()
 {
@@ -60,7 +68,10 @@ bool TAVCL4AxisScanRoughCP::Setting()
     return true;
 }
 
-bool TAVCL4AxisScanRoughCP::CalcPath() { return GetScanDir() != 0 ? CalcPathDirY() : CalcPathDirX(); }
+bool TAVCL4AxisScanRoughCP::CalcPath()
+{
+    return GetScanDir() != 0 ? CalcPathDirY() : CalcPathDirX();
+}
 
 void TAVCL4AxisScanRoughCP::MakeSliceLevels()
 {
@@ -471,7 +482,8 @@ bool TAVCL4AxisScanRoughCP::CalcPathDirY()
                 const TPMPntsLine& line = group[l];
                 if (line.GetSize() < 2)
                     continue;
-                if (m_pCLPath->IsEmpty() || !surfaceLinks || !SetG01NextConnectForYScan(&line, c, levelHeight, levelIndex))
+                if (m_pCLPath->IsEmpty() || !surfaceLinks ||
+                    !SetG01NextConnectForYScan(&line, c, levelHeight, levelIndex))
                     SetG00NextElmForYScan(&line, c, levelIndex);
             }
         }

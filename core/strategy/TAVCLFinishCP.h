@@ -32,7 +32,7 @@ class TPMPlane;
 /// A group of neighbouring scan passes.
 struct GroupRecord {
     std::vector<TPMCLPathElm> Elms;
-    int Direction = 0;  ///< 0 passes along X, 1 otherwise
+    int Direction = 0; ///< 0 passes along X, 1 otherwise
 };
 
 /// Elements that share one lowest Z (one contour level).
@@ -198,17 +198,15 @@ public:
     bool AppendToGroup(GroupRecord& group, const TPMCLPathElm& pass, double planePitch, double zPitch) const;
     static bool IsSpanOverlap(const GroupRecord& group, const TPMCLPathElm& p, const TPMCLPathElm& q);
     void MoreSamplingPoint(const TPMPntsLine& line, const double& minDist2, TPMPntsLine& samples) const;
-    bool GetNearestConst(std::vector<TPMCLPathElm>& upper, std::vector<TPMCLPathElm>& lower,
-                         const double& height);
-    static bool GetNearPntOmitPlane(const std::vector<TPMCLPathElm>& listA,
-                                    const std::vector<TPMCLPathElm>& listB, const TPMVec3D& p,
-                                    const TPMPlane& plane, TPMVec3D& nearA, TPMVec3D& nearB);
+    bool GetNearestConst(std::vector<TPMCLPathElm>& upper, std::vector<TPMCLPathElm>& lower, const double& height);
+    static bool GetNearPntOmitPlane(const std::vector<TPMCLPathElm>& listA, const std::vector<TPMCLPathElm>& listB,
+                                    const TPMVec3D& p, const TPMPlane& plane, TPMVec3D& nearA, TPMVec3D& nearB);
     static bool GetLengthPoint(const TPMCLPathElm& elm, const double& length, TPMVec3D& point);
     static bool GetCheckPoints(const TPMCLPathElm& elm, const int& step, std::vector<TPMVec3D>& points);
     static int AppendRemoveRun(int start, int end, const std::vector<bool>& flags, const TPMPntsLine& samples,
                                const TPMCLPathElm& elm, std::vector<TPMCLPathElm>& out);
-    static bool CollectEndPoints(const TPMVec3D& a, const TPMVec3D& b, const TPMVec3D& c,
-                                 const TPMPntsLine& line, TPMPntsLine& out);
+    static bool CollectEndPoints(const TPMVec3D& a, const TPMVec3D& b, const TPMVec3D& c, const TPMPntsLine& line,
+                                 TPMPntsLine& out);
     static TPMVec3D GetListFirstPoint(const std::vector<TPMCLPathElm>& list);
     static TPMVec3D GetListLastPoint(const std::vector<TPMCLPathElm>& list);
 

@@ -18,7 +18,10 @@ constexpr double kThinTolMm = 1e-6;
 /// A pass farther than this from the reference point is never taken by the sort.
 constexpr double kSortReachMm = 99999999999999.0;
 
-double degToRad(double deg) { return deg / 180.0 * std::numbers::pi; }
+double degToRad(double deg)
+{
+    return deg / 180.0 * std::numbers::pi;
+}
 
 /// The retention rule of the steep-piece division: two distinct ends, and a chord at least
 /// `minLength` long or at least `minAngleDeg` away from the vertical.
@@ -39,14 +42,13 @@ bool keepPiece(const TPMCLPathElm& e, double minLength, double minAngleDeg)
 
 } // namespace
 
-bool TAVCLFinishCP::ProcessingConst(std::list<IofHoPolyline*>& polylines, const bool& addOffset,
-                                    const double& offset)
+bool TAVCLFinishCP::ProcessingConst(std::list<IofHoPolyline*>& polylines, const bool& addOffset, const double& offset)
 {
     return m_ConstPath && ProcessingConst(m_ConstPath.get(), polylines, addOffset, offset);
 }
 
-bool TAVCLFinishCP::ProcessingConst(TPMCLPath* path, std::list<IofHoPolyline*>& polylines,
-                                    const bool& addOffset, const double& offset)
+bool TAVCLFinishCP::ProcessingConst(TPMCLPath* path, std::list<IofHoPolyline*>& polylines, const bool& addOffset,
+                                    const double& offset)
 {
     if (!path || polylines.empty())
         return false;
@@ -298,7 +300,7 @@ public:
                 if (taken[static_cast<std::size_t>(i)])
                     continue;
                 const double d = passDistance(ends_[static_cast<std::size_t>(i)], rx, ry);
-                if (d < best || (d == best && i > bestIndex)) {  // EXACT: ties go to the later pass
+                if (d < best || (d == best && i > bestIndex)) { // EXACT: ties go to the later pass
                     best = d;
                     bestIndex = i;
                 }
@@ -326,7 +328,10 @@ public:
 private:
     int cellX(double x) const { return std::clamp(static_cast<int>(std::floor((x - x0_) / cell_)), 0, nx_ - 1); }
     int cellY(double y) const { return std::clamp(static_cast<int>(std::floor((y - y0_) / cell_)), 0, ny_ - 1); }
-    std::size_t index(int x, int y) const { return static_cast<std::size_t>(y) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(x); }
+    std::size_t index(int x, int y) const
+    {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(x);
+    }
 
     const std::vector<SortEnds>& ends_;
     double x0_ = 0, y0_ = 0, cell_ = 1;
@@ -391,4 +396,7 @@ bool TAVCLFinishCP::SortPasses(bool indexed)
     return true;
 }
 
-bool TAVCLFinishCP::Sort() { return SortPasses(true); }
+bool TAVCLFinishCP::Sort()
+{
+    return SortPasses(true);
+}

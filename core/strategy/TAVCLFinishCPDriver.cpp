@@ -28,7 +28,10 @@ void trace(const char* text)
     std::fflush(stdout);
 }
 
-bool multiBlock(int bx, int by) { return bx != 1 || by != 1; }
+bool multiBlock(int bx, int by)
+{
+    return bx != 1 || by != 1;
+}
 
 } // namespace
 
@@ -62,11 +65,21 @@ bool TAVCLFinishCP::Execute()
         m_ResultPath.reset();
         bool ok = false;
         switch (type) {
-        case 0: ok = CalcConst(); break;
-        case 1: ok = CalcScan(); break;
-        case 2: ok = CalcScanScan(); break;
-        case 3: ok = CalcConstScan(); break;
-        case 4: ok = CalcAngleScan(); break;
+        case 0:
+            ok = CalcConst();
+            break;
+        case 1:
+            ok = CalcScan();
+            break;
+        case 2:
+            ok = CalcScanScan();
+            break;
+        case 3:
+            ok = CalcConstScan();
+            break;
+        case 4:
+            ok = CalcAngleScan();
+            break;
         }
         if (!ok)
             return false;
@@ -260,8 +273,7 @@ void TAVCLFinishCP::NumberByPosition(TPMCLPath& path) const
 void TAVCLFinishCP::MergeAll(TPMCLPath* path)
 {
     bool more = true;
-    while (more && Merge(more, path)) {
-    }
+    while (more && Merge(more, path)) { }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -357,9 +369,15 @@ bool TAVCLFinishCP::CreateScanScan()
     return true;
 }
 
-bool TAVCLFinishCP::CreateConstScan() { return CreateConstPasses(/*withScan=*/true); }
+bool TAVCLFinishCP::CreateConstScan()
+{
+    return CreateConstPasses(/*withScan=*/true);
+}
 
-bool TAVCLFinishCP::CreateConstOnly() { return CreateConstPasses(/*withScan=*/false); }
+bool TAVCLFinishCP::CreateConstOnly()
+{
+    return CreateConstPasses(/*withScan=*/false);
+}
 
 bool TAVCLFinishCP::CreateConstPasses(bool withScan)
 {
@@ -413,7 +431,7 @@ bool TAVCLFinishCP::TakeEngineContours(InvCamContourLine& engine, TPMCLPath& pat
     for (std::list<IofHoPolyline*>* list : engine.m_levelContours)
         if (list && !list->empty()) {
             (void)ProcessingConst(&path, *list, false, 0.001);
-            list->clear();  // the polylines are deleted by ProcessingConst
+            list->clear(); // the polylines are deleted by ProcessingConst
         }
     if (multiBlock(m_BlockNumberX, m_BlockNumberY))
         MergeAll(&path);

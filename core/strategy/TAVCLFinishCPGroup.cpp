@@ -80,8 +80,7 @@ bool TAVCLFinishCP::Grouping()
     return true;
 }
 
-bool TAVCLFinishCP::AppendToGroup(GroupRecord& group, const TPMCLPathElm& pass, double planePitch,
-                                  double zPitch) const
+bool TAVCLFinishCP::AppendToGroup(GroupRecord& group, const TPMCLPathElm& pass, double planePitch, double zPitch) const
 {
     if (group.Elms.empty())
         return false;
@@ -157,7 +156,10 @@ void TAVCLFinishCP::ZSORT_InsertElm(const TPMCLPathElm& elm)
     m_ZSortLists.push_back({{elm}, level});
 }
 
-void TAVCLFinishCP::ZSORT_ClearElmLists() { m_ZSortLists.clear(); }
+void TAVCLFinishCP::ZSORT_ClearElmLists()
+{
+    m_ZSortLists.clear();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Joining
@@ -178,8 +180,7 @@ public:
         v.erase(std::find(v.begin(), v.end(), chain));
     }
     /// Calls `f` with every chain filed near p.
-    template <class F>
-    void near(const TPMVec3D& p, F&& f) const
+    template <class F> void near(const TPMVec3D& p, F&& f) const
     {
         const long long cx = cell(p.x), cy = cell(p.y), cz = cell(p.z);
         for (long long dx = -1; dx <= 1; ++dx)
@@ -227,11 +228,13 @@ bool TAVCLFinishCP::Merge(bool& more, TPMCLPath* path)
         // The first chain in order that starts where e ends or ends where e starts.
         int best = -1;
         starts.near(l, [&](int c) {
-            if ((best < 0 || c < best) && GetListFirstPoint(chains[static_cast<std::size_t>(c)]).IsEqual(l, kSamePointMm))
+            if ((best < 0 || c < best) &&
+                GetListFirstPoint(chains[static_cast<std::size_t>(c)]).IsEqual(l, kSamePointMm))
                 best = c;
         });
         ends.near(f, [&](int c) {
-            if ((best < 0 || c < best) && GetListLastPoint(chains[static_cast<std::size_t>(c)]).IsEqual(f, kSamePointMm))
+            if ((best < 0 || c < best) &&
+                GetListLastPoint(chains[static_cast<std::size_t>(c)]).IsEqual(f, kSamePointMm))
                 best = c;
         });
         if (best < 0) {
@@ -353,8 +356,8 @@ bool TAVCLFinishCP::OmitArea(const int& mode, TPMCLPath* path)
     }
     TPMPntsLine boundary;
     if (mode == 0) {
-        for (const TPMVec3D& v : {TPMVec3D(x0, y0, 0), TPMVec3D(x1, y0, 0), TPMVec3D(x1, y1, 0),
-                                  TPMVec3D(x0, y1, 0), TPMVec3D(x0, y0, 0)})
+        for (const TPMVec3D& v :
+             {TPMVec3D(x0, y0, 0), TPMVec3D(x1, y0, 0), TPMVec3D(x1, y1, 0), TPMVec3D(x0, y1, 0), TPMVec3D(x0, y0, 0)})
             boundary.AddPoint(v);
         keepInside(*p, boundary, nullptr);
         if (type == 0)
@@ -450,9 +453,9 @@ struct TAVCLFinishCP::LevelSearch {
         std::vector<char> ccw;
         double x0 = 0, y0 = 0, cell = 1;
         int nx = 0, ny = 0;
-        std::vector<std::vector<std::pair<int, int>>> cells;  // (element, segment)
+        std::vector<std::vector<std::pair<int, int>>> cells; // (element, segment)
         int segments = 0;
-        std::vector<int> firstSegment;                        // per element: its first segment's number
+        std::vector<int> firstSegment; // per element: its first segment's number
     };
     std::vector<Level> levels;
 
@@ -507,7 +510,8 @@ struct TAVCLFinishCP::LevelSearch {
                 const int cy1 = cellOf(lv, std::max(a.y, b.y), lv.y0, lv.ny);
                 for (int cy = cy0; cy <= cy1; ++cy)
                     for (int cx = cx0; cx <= cx1; ++cx)
-                        lv.cells[static_cast<std::size_t>(cy) * static_cast<std::size_t>(lv.nx) + static_cast<std::size_t>(cx)]
+                        lv.cells[static_cast<std::size_t>(cy) * static_cast<std::size_t>(lv.nx) +
+                                 static_cast<std::size_t>(cx)]
                             .emplace_back(static_cast<int>(i), k);
             }
         }
@@ -541,7 +545,8 @@ struct TAVCLFinishCP::LevelSearch {
         double bestParam = 0;
         TPMDblArray params;
         auto visit = [&](int x, int y) {
-            for (const auto& [i, seg] : lv.cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(lv.nx) + static_cast<std::size_t>(x)]) {
+            for (const auto& [i, seg] : lv.cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(lv.nx) +
+                                                 static_cast<std::size_t>(x)]) {
                 unsigned& stamp = seen[static_cast<std::size_t>(lv.firstSegment[static_cast<std::size_t>(i)] + seg)];
                 if (stamp == query)
                     continue;
@@ -621,7 +626,8 @@ bool TAVCLFinishCP::RemovePath(const TPMCLPath* contours)
 {
     if (!contours || !m_WorkPath || m_WorkPath->IsEmpty())
         return false;
-    const std::unique_ptr<LevelSearch> search = m_IndexedRemoval ? std::make_unique<LevelSearch>(m_ZSortLists) : nullptr;
+    const std::unique_ptr<LevelSearch> search =
+        m_IndexedRemoval ? std::make_unique<LevelSearch>(m_ZSortLists) : nullptr;
     // Each pass is judged on its own, passes shared out to all cores; what is kept is taken in
     // pass order.
     const int count = m_WorkPath->GetSize();
@@ -701,8 +707,7 @@ bool TAVCLFinishCP::IsRemovePathWith(const TPMCLPath* contours, std::vector<TPMC
             if (search) {
                 bool ccwA = false, ccwB = false;
                 if (!search->nearest(level - 1, plane, s, a, ccwA, *levelMarks) ||
-                    !search->nearest(level, plane, s, b, ccwB, *levelMarks) ||
-                    ccwA != ccwB)
+                    !search->nearest(level, plane, s, b, ccwB, *levelMarks) || ccwA != ccwB)
                     continue;
             } else if (!GetNearPntOmitPlane(upper, lower, s, plane, a, b)) {
                 continue;
@@ -787,9 +792,8 @@ bool TAVCLFinishCP::GetNearestConst(std::vector<TPMCLPathElm>& upper, std::vecto
     return false;
 }
 
-bool TAVCLFinishCP::GetNearPntOmitPlane(const std::vector<TPMCLPathElm>& listA,
-                                        const std::vector<TPMCLPathElm>& listB, const TPMVec3D& p,
-                                        const TPMPlane& plane, TPMVec3D& nearA, TPMVec3D& nearB)
+bool TAVCLFinishCP::GetNearPntOmitPlane(const std::vector<TPMCLPathElm>& listA, const std::vector<TPMCLPathElm>& listB,
+                                        const TPMVec3D& p, const TPMPlane& plane, TPMVec3D& nearA, TPMVec3D& nearB)
 {
     if (listA.empty() || listB.empty())
         return false;
@@ -861,7 +865,9 @@ int TAVCLFinishCP::AppendRemoveRun(int start, int end, const std::vector<bool>& 
                                    const TPMCLPathElm& elm, std::vector<TPMCLPathElm>& out)
 {
     const int m = samples.GetPointNumber() - 1;
-    auto flag = [&](int i) { return i >= 0 && i < static_cast<int>(flags.size()) && flags[static_cast<std::size_t>(i)]; };
+    auto flag = [&](int i) {
+        return i >= 0 && i < static_cast<int>(flags.size()) && flags[static_cast<std::size_t>(i)];
+    };
     int n = start != 0 ? start + 1 : 0;
     int count = 0;
     for (int i = n + 1; i <= end; ++i) {
@@ -900,8 +906,8 @@ int TAVCLFinishCP::AppendRemoveRun(int start, int end, const std::vector<bool>& 
     return count;
 }
 
-bool TAVCLFinishCP::CollectEndPoints(const TPMVec3D& a, const TPMVec3D& b, const TPMVec3D& c,
-                                     const TPMPntsLine& line, TPMPntsLine& out)
+bool TAVCLFinishCP::CollectEndPoints(const TPMVec3D& a, const TPMVec3D& b, const TPMVec3D& c, const TPMPntsLine& line,
+                                     TPMPntsLine& out)
 {
     const double da = a.Dist(c), db = b.Dist(c);
     bool started = false;

@@ -18,7 +18,10 @@ namespace {
 constexpr double kJoinGap2Mm2 = 1e-5;
 constexpr double kRidgeMm = 0.05;
 
-double xyDist2(const TPMVec3D& a, double x, double y) { return (a.x - x) * (a.x - x) + (a.y - y) * (a.y - y); }
+double xyDist2(const TPMVec3D& a, double x, double y)
+{
+    return (a.x - x) * (a.x - x) + (a.y - y) * (a.y - y);
+}
 
 TPMVec3D unitChord(const TPMCLPathElm& e)
 {
@@ -159,7 +162,8 @@ void TAVCLFinishCP::OneWay()
     const TPMCLPathElm& first = m_WorkPath->GetFirst();
     if (first.IsEmpty())
         return;
-    if (xyDist2(first.GetLast(), m_FarPoint[0], m_FarPoint[1]) < xyDist2(first.GetFirst(), m_FarPoint[0], m_FarPoint[1]))
+    if (xyDist2(first.GetLast(), m_FarPoint[0], m_FarPoint[1]) <
+        xyDist2(first.GetFirst(), m_FarPoint[0], m_FarPoint[1]))
         for (int i = 0; i < m_WorkPath->GetSize(); ++i)
             m_WorkPath->GetElm(i).Reverse();
 }
@@ -171,7 +175,8 @@ void TAVCLFinishCP::ZigZag()
     TPMCLPathElm& first = m_WorkPath->GetFirst();
     if (first.IsEmpty())
         return;
-    if (xyDist2(first.GetLast(), m_FarPoint[0], m_FarPoint[1]) < xyDist2(first.GetFirst(), m_FarPoint[0], m_FarPoint[1]))
+    if (xyDist2(first.GetLast(), m_FarPoint[0], m_FarPoint[1]) <
+        xyDist2(first.GetFirst(), m_FarPoint[0], m_FarPoint[1]))
         first.Reverse();
     TPMVec3D end = first.GetLast();
     for (int i = 1; i < m_WorkPath->GetSize(); ++i) {
@@ -240,12 +245,13 @@ int TAVCLFinishCP::GetDistLine(const TPMCLPathElm* a, const TPMCLPathElm* b, dou
     constexpr double kTol = 0.05;
     if (!(std::fabs(std::fabs(v.x) - std::fabs(u.x)) < kTol && std::fabs(std::fabs(v.y) - std::fabs(u.y)) < kTol))
         return 0;
-    dist = std::fabs(u.y) < kTol ? std::fabs(b->GetFirst().y - a->GetFirst().y) : std::fabs(b->GetFirst().x - a->GetFirst().x);
+    dist = std::fabs(u.y) < kTol ? std::fabs(b->GetFirst().y - a->GetFirst().y)
+                                 : std::fabs(b->GetFirst().x - a->GetFirst().x);
     return 1;
 }
 
-void TAVCLFinishCP::InsertConnect_Pick(const TPMCLPathElm* from, const TPMCLPathElm* to, const double&,
-                                       const double&, double& height, std::vector<TPMCLPathElm>& out) const
+void TAVCLFinishCP::InsertConnect_Pick(const TPMCLPathElm* from, const TPMCLPathElm* to, const double&, const double&,
+                                       double& height, std::vector<TPMCLPathElm>& out) const
 {
     height = std::min(height, GetFromPoint().z);
     float feed = 0.0f;

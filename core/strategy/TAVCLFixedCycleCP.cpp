@@ -37,14 +37,11 @@ void trace(const char* text)
 
 } // namespace
 
-TAVCLFixedCycleCP::TAVCLFixedCycleCP(const char* ylkFileName)
-    : TAVCalcFixedCycleCLCPInfo(ylkFileName)
-{
-}
+TAVCLFixedCycleCP::TAVCLFixedCycleCP(const char* ylkFileName) : TAVCalcFixedCycleCLCPInfo(ylkFileName) { }
 
-TAVCLFixedCycleCP::TAVCLFixedCycleCP(const TAVCLFixedCycleCP& other)
-    : TAVCalcFixedCycleCLCPInfo(other),
-      m_pCLPath(other.m_pCLPath ? std::make_unique<TPMCLPath>(*other.m_pCLPath) : nullptr)
+TAVCLFixedCycleCP::TAVCLFixedCycleCP(const TAVCLFixedCycleCP& other) :
+    TAVCalcFixedCycleCLCPInfo(other),
+    m_pCLPath(other.m_pCLPath ? std::make_unique<TPMCLPath>(*other.m_pCLPath) : nullptr)
 {
 }
 
@@ -59,7 +56,7 @@ TAVCLFixedCycleCP& TAVCLFixedCycleCP::operator=(const TAVCLFixedCycleCP& other)
 
 TAVCLFixedCycleCP::~TAVCLFixedCycleCP() = default;
 
-void TAVCLFixedCycleCP::InitializeParameter(int /*mode*/) {}
+void TAVCLFixedCycleCP::InitializeParameter(int /*mode*/) { }
 
 bool TAVCLFixedCycleCP::Execute()
 {
@@ -104,17 +101,15 @@ bool TAVCLFixedCycleCP::SetPathInfo()
     return true;
 }
 
-void TAVCLFixedCycleCP::SetCycleInfo(const TPMHoleInfo& hole, int& /*unused*/,
-                                     TPMCannedCycle& cycle) const
+void TAVCLFixedCycleCP::SetCycleInfo(const TPMHoleInfo& hole, int& /*unused*/, TPMCannedCycle& cycle) const
 {
     const TPMVec3D& p = hole.GetPoint();
     const float bottom = static_cast<float>(p.z) - static_cast<float>(hole.GetDepth());
     const float rLevel = static_cast<float>(p.z + GetRHeight());
     cycle.SetCannedCycle(/*level=*/0, /*mode=*/85, /*count=*/1, /*suppleInfo=*/0,
-                         /*correctFlag=*/0, /*correctVal=*/0.0f, bottom, rLevel,
-                         static_cast<float>(GetShiftPitch()), static_cast<float>(GetDowelTime()),
-                         /*rad=*/0.0f, static_cast<float>(p.x), static_cast<float>(p.y),
-                         static_cast<float>(p.z));
+                         /*correctFlag=*/0, /*correctVal=*/0.0f, bottom, rLevel, static_cast<float>(GetShiftPitch()),
+                         static_cast<float>(GetDowelTime()),
+                         /*rad=*/0.0f, static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
 }
 
 bool TAVCLFixedCycleCP::CalcFixedCycle()
@@ -168,8 +163,8 @@ bool TAVCLFixedCycleCP::CalcFixedCycle()
         const double pecks = (s.z - bottom) / pitch;
         if (!std::isfinite(s.z) || !std::isfinite(bottom) || !(pecks <= kMaxPecksPerHole)) {
             char text[200];
-            std::snprintf(text, sizeof text, "hole %zu at (%.3f, %.3f) needs more than %.0f pecks", i + 1,
-                          s.x, s.y, kMaxPecksPerHole);
+            std::snprintf(text, sizeof text, "hole %zu at (%.3f, %.3f) needs more than %.0f pecks", i + 1, s.x, s.y,
+                          kMaxPecksPerHole);
             trace(text);
             m_pCLPath.reset();
             return false;
@@ -192,8 +187,7 @@ bool TAVCLFixedCycleCP::CalcFixedCycle()
         SetClPathLineElement(path, at(prev), at(bottom), kCodeFeed, dwell);
         SetClPathLineElement(path, at(bottom), at(fz), kCodeRetract, 0.0);
         previous = s;
-        TAVCAMCommon::WriteProgressRatio(0.0, static_cast<double>(holes.size()),
-                                         static_cast<double>(i + 1));
+        TAVCAMCommon::WriteProgressRatio(0.0, static_cast<double>(holes.size()), static_cast<double>(i + 1));
     }
     SetClPathLineElement(path, TPMVec3D(previous.x, previous.y, fz), from, kCodeReturn, 0.0);
     return true;

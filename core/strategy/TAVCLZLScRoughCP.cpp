@@ -33,8 +33,9 @@ bool TAVCLZLScRoughCP::WriteTAVClPath()
         return false;
     // The engine's summary of the moves (arc radii, lengths, heights, time, tool changes) is
     // carried over as it stands: the rewrite changes the settings, not the moves.
-    static const char* const kSummary[] = {"T CW ",   "T CCW ",          "T TOTAL CUT-LENGTH=", "T TOTAL FEED-LENGTH=",
-                                           "T LOWEST=", "T LOWEST-BOTTOM=", "T TIME=",             "T CHANGE="};
+    static const char* const kSummary[] = {
+        "T CW ",   "T CCW ",   "T TOTAL CUT-LENGTH=", "T TOTAL FEED-LENGTH=", "T LOWEST=", "T LOWEST-BOTTOM=",
+        "T TIME=", "T CHANGE="};
     std::vector<std::string> summary;
     for (const std::string& text : comments)
         if (std::any_of(std::begin(kSummary), std::end(kSummary), [&](const char* p) { return text.starts_with(p); }))

@@ -6,7 +6,7 @@
 
 class TAVCLZLScRoughCP : public TAVZLScRoughingCPInfo {
 public:
-    explicit TAVCLZLScRoughCP(const char* ylkFileName) : TAVZLScRoughingCPInfo(ylkFileName) {}
+    explicit TAVCLZLScRoughCP(const char* ylkFileName) : TAVZLScRoughingCPInfo(ylkFileName) { }
 
     /// The whole calculation; true when the YCL file holds the finished roughing path. The
     /// engine's log is deleted after success and kept after a failure.

@@ -32,8 +32,7 @@ int write(const std::string& written, const std::string& done)
     if (!signal(written))
         return 4;
     platform::NamedSemaphore finished;
-    if (!finished.openExisting(done) ||
-        finished.wait(30000) != platform::NamedSemaphore::Result::Acquired)
+    if (!finished.openExisting(done) || finished.wait(30000) != platform::NamedSemaphore::Result::Acquired)
         return 5;
     TAVCAMCommon::CloseCommonShareMem();
     return 0;

@@ -30,10 +30,7 @@ protected:
         platform::SharedMemory::remove(names.block);
     }
 
-    bool startChild(const std::vector<std::string>& arguments)
-    {
-        return child.start(PROGRESS_CHILD, arguments);
-    }
+    bool startChild(const std::vector<std::string>& arguments) { return child.start(PROGRESS_CHILD, arguments); }
 
     coretest::ProgressNames names = coretest::ProgressNames::unique();
     std::string firstName = names.semaphore + "_first";

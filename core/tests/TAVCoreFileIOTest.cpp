@@ -51,13 +51,12 @@ TEST(TAVCoreFileIO, EncodesEachPrimitiveByteForByte)
     const Case cases[] = {
         {"int32 -2", [](TAVCoreFileIO& io) { io.WriteInt(-2); }, {0xFE, 0xFF, 0xFF, 0xFF}},
         {"int32 0x01020304", [](TAVCoreFileIO& io) { io.WriteInt(0x01020304); }, {4, 3, 2, 1}},
-        {"double 1.0", [](TAVCoreFileIO& io) { io.WriteDouble(1.0); },
-         {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
-        {"double -2.5", [](TAVCoreFileIO& io) { io.WriteDouble(-2.5); },
-         {0, 0, 0, 0, 0, 0, 0x04, 0xC0}},
+        {"double 1.0", [](TAVCoreFileIO& io) { io.WriteDouble(1.0); }, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
+        {"double -2.5", [](TAVCoreFileIO& io) { io.WriteDouble(-2.5); }, {0, 0, 0, 0, 0, 0, 0x04, 0xC0}},
         {"empty text", [](TAVCoreFileIO& io) { io.WriteString(""); }, {1, 0, 0, 0, 0}},
         {"text AB", [](TAVCoreFileIO& io) { io.WriteString("AB"); }, {3, 0, 0, 0, 'A', 'B', 0}},
-        {"GUID in the Windows layout", [&](TAVCoreFileIO& io) { io.WriteGUID(guid); },
+        {"GUID in the Windows layout",
+         [&](TAVCoreFileIO& io) { io.WriteGUID(guid); },
          {0x78, 0x56, 0x34, 0x12, 0xBC, 0x9A, 0xF0, 0xDE, 1, 2, 3, 4, 5, 6, 7, 8}},
         {"raw block", [&](TAVCoreFileIO& io) { io.WriteBytes(raw, sizeof raw); }, {0xAA, 0x00, 0x55}},
     };
@@ -70,9 +69,9 @@ TEST(TAVCoreFileIO, EncodesEachPrimitiveByteForByte)
 
 TEST(TAVCoreFileIO, PlainAndGzipFilesReadBackAlikeThroughTheGzipReader)
 {
-    const std::string fixed(255, 'x');   // count 256: the short-text path of older readers
-    const std::string longer(256, 'y');  // count 257
-    const std::string big(200000, 'z');  // read in several pieces
+    const std::string fixed(255, 'x');  // count 256: the short-text path of older readers
+    const std::string longer(256, 'y'); // count 257
+    const std::string big(200000, 'z'); // read in several pieces
     const std::string japanese = "工具\u3000径";
     platform::Guid guid = platform::Guid::create();
 
@@ -146,19 +145,122 @@ TEST(TAVCoreFileIO, EndOfStreamAndShortReads)
         int expectedCode;    // 0: nothing thrown
     };
     const Case cases[] = {
-        {"ReadInt exactly at the end", {}, [](TAVCoreFileIO& io) { std::int32_t v = 5; bool r = io.ReadInt(v); EXPECT_EQ(v, 5); return r; }, false, 0},
-        {"ReadInt cut short", {1, 2}, [](TAVCoreFileIO& io) { std::int32_t v; return io.ReadInt(v); }, false, 20},
-        {"ReadDouble at the end", {}, [](TAVCoreFileIO& io) { double v; return io.ReadDouble(v); }, false, 20},
-        {"ReadDouble cut short", {1, 2, 3, 4}, [](TAVCoreFileIO& io) { double v; return io.ReadDouble(v); }, false, 20},
-        {"ReadBytes at the end", {}, [](TAVCoreFileIO& io) { char b[4]; int n = -1; bool r = io.ReadBytes(b, 4, n); EXPECT_EQ(n, 0); return r; }, false, 0},
-        {"ReadBytes gets what is left", {9, 8}, [](TAVCoreFileIO& io) { char b[4]; int n = -1; bool r = io.ReadBytes(b, 4, n); EXPECT_EQ(n, 2); return r; }, true, 0},
-        {"ReadString at the end", {}, [](TAVCoreFileIO& io) { std::string s; return io.ReadString(s); }, false, 10},
-        {"ReadString count 0", {0, 0, 0, 0}, [](TAVCoreFileIO& io) { std::string s; return io.ReadString(s); }, false, 10},
-        {"ReadString negative count", {0xFF, 0xFF, 0xFF, 0xFF, 'a'}, [](TAVCoreFileIO& io) { std::string s; return io.ReadString(s); }, false, 10},
-        {"ReadString text cut short", {5, 0, 0, 0, 'a', 'b'}, [](TAVCoreFileIO& io) { std::string s = "kept"; bool r = io.ReadString(s); EXPECT_EQ(s, "kept"); return r; }, false, 10},
-        {"ReadString huge count, few bytes", {0xFF, 0xFF, 0xFF, 0x7F, 'a', 0}, [](TAVCoreFileIO& io) { std::string s; return io.ReadString(s); }, false, 10},
-        {"ReadString keeps text up to the first 0", {4, 0, 0, 0, 'a', 0, 'b', 0}, [](TAVCoreFileIO& io) { std::string s; bool r = io.ReadString(s); EXPECT_EQ(s, "a"); return r; }, true, 0},
-        {"ReadGUID cut short", {1, 2, 3}, [](TAVCoreFileIO& io) { platform::Guid g; return io.ReadGUID(g); }, false, 10},
+        {"ReadInt exactly at the end",
+         {},
+         [](TAVCoreFileIO& io) {
+             std::int32_t v = 5;
+             bool r = io.ReadInt(v);
+             EXPECT_EQ(v, 5);
+             return r;
+         },
+         false,
+         0},
+        {"ReadInt cut short",
+         {1, 2},
+         [](TAVCoreFileIO& io) {
+             std::int32_t v;
+             return io.ReadInt(v);
+         },
+         false,
+         20},
+        {"ReadDouble at the end",
+         {},
+         [](TAVCoreFileIO& io) {
+             double v;
+             return io.ReadDouble(v);
+         },
+         false,
+         20},
+        {"ReadDouble cut short",
+         {1, 2, 3, 4},
+         [](TAVCoreFileIO& io) {
+             double v;
+             return io.ReadDouble(v);
+         },
+         false,
+         20},
+        {"ReadBytes at the end",
+         {},
+         [](TAVCoreFileIO& io) {
+             char b[4];
+             int n = -1;
+             bool r = io.ReadBytes(b, 4, n);
+             EXPECT_EQ(n, 0);
+             return r;
+         },
+         false,
+         0},
+        {"ReadBytes gets what is left",
+         {9, 8},
+         [](TAVCoreFileIO& io) {
+             char b[4];
+             int n = -1;
+             bool r = io.ReadBytes(b, 4, n);
+             EXPECT_EQ(n, 2);
+             return r;
+         },
+         true,
+         0},
+        {"ReadString at the end",
+         {},
+         [](TAVCoreFileIO& io) {
+             std::string s;
+             return io.ReadString(s);
+         },
+         false,
+         10},
+        {"ReadString count 0",
+         {0, 0, 0, 0},
+         [](TAVCoreFileIO& io) {
+             std::string s;
+             return io.ReadString(s);
+         },
+         false,
+         10},
+        {"ReadString negative count",
+         {0xFF, 0xFF, 0xFF, 0xFF, 'a'},
+         [](TAVCoreFileIO& io) {
+             std::string s;
+             return io.ReadString(s);
+         },
+         false,
+         10},
+        {"ReadString text cut short",
+         {5, 0, 0, 0, 'a', 'b'},
+         [](TAVCoreFileIO& io) {
+             std::string s = "kept";
+             bool r = io.ReadString(s);
+             EXPECT_EQ(s, "kept");
+             return r;
+         },
+         false,
+         10},
+        {"ReadString huge count, few bytes",
+         {0xFF, 0xFF, 0xFF, 0x7F, 'a', 0},
+         [](TAVCoreFileIO& io) {
+             std::string s;
+             return io.ReadString(s);
+         },
+         false,
+         10},
+        {"ReadString keeps text up to the first 0",
+         {4, 0, 0, 0, 'a', 0, 'b', 0},
+         [](TAVCoreFileIO& io) {
+             std::string s;
+             bool r = io.ReadString(s);
+             EXPECT_EQ(s, "a");
+             return r;
+         },
+         true,
+         0},
+        {"ReadGUID cut short",
+         {1, 2, 3},
+         [](TAVCoreFileIO& io) {
+             platform::Guid g;
+             return io.ReadGUID(g);
+         },
+         false,
+         10},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -196,8 +298,7 @@ TEST(TAVCoreFileIO, DamagedCompressedStreamThrows20)
     ASSERT_TRUE(io.OpenRead(dir.file("bad.gz")));
     EXPECT_EQ(codeOf([&] {
                   std::int32_t v;
-                  while (io.ReadInt(v)) {
-                  }
+                  while (io.ReadInt(v)) { }
               }),
               20);
 }

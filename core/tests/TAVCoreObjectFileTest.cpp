@@ -107,8 +107,7 @@ TEST(TAVCoreObjectFile, ObjectWrittenTwiceLeavesTwoReferencesAndOneRecord)
         file.Close();
     }
     Bytes expected = coretest::ints({1, 1, 0});
-    const Bytes record = coretest::ints({1010, 0, 1, 1010, 300, -1, -1, -1, -1, -1, 0, 4, 0, 0, 0, 1,
-                                         0x0F0F0F0F});
+    const Bytes record = coretest::ints({1010, 0, 1, 1010, 300, -1, -1, -1, -1, -1, 0, 4, 0, 0, 0, 1, 0x0F0F0F0F});
     expected.insert(expected.end(), record.begin(), record.end());
     EXPECT_EQ(coretest::readAll(path), expected);
 }

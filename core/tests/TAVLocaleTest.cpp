@@ -15,11 +15,16 @@ TEST(TAVLocale, LanguageIdsSwitchToTheirLocaleName)
         const char* expected; // after C, then the language switch
     };
     const Case cases[] = {
-        {1041, "Japanese"},      {1033, "English_United States"}, {1036, "French"},
-        {1031, "German"},        {1040, "Italian"},               {1034, "Spanish"},
-        {2052, "Chinese_China"}, {1028, "Chinese_Taiwan"},
-        {1049, "C"},             // not in the table: unchanged
-        {std::nullopt, "C"},     // no value: unchanged
+        {1041, "Japanese"},
+        {1033, "English_United States"},
+        {1036, "French"},
+        {1031, "German"},
+        {1040, "Italian"},
+        {1034, "Spanish"},
+        {2052, "Chinese_China"},
+        {1028, "Chinese_Taiwan"},
+        {1049, "C"},         // not in the table: unchanged
+        {std::nullopt, "C"}, // no value: unchanged
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.languageId.value_or(-1));

@@ -70,15 +70,9 @@ TEST_F(MessageDisplay, FileNameCheck)
     };
     const char* badChars = "ファイル名には次の文字は使えません。\n        \\ / : , ; + ?  < > | ｽﾍﾟｰｽ";
     const Case cases[] = {
-        {"Part01", 1, nullptr},
-        {"工具A", 1, nullptr},
-        {"", 0, "ファイル名を入力して下さい。"},
-        {"my part", 0, badChars},
-        {"a/b", 0, badChars},
-        {"a\\b", 0, badChars},
-        {"a*b", 0, badChars},
-        {"a\"b", 0, badChars},
-        {"a:b", 0, badChars},
+        {"Part01", 1, nullptr},   {"工具A", 1, nullptr}, {"", 0, "ファイル名を入力して下さい。"},
+        {"my part", 0, badChars}, {"a/b", 0, badChars},  {"a\\b", 0, badChars},
+        {"a*b", 0, badChars},     {"a\"b", 0, badChars}, {"a:b", 0, badChars},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

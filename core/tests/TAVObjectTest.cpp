@@ -33,12 +33,11 @@ TEST(TAVObject, SettingsRecordLayout)
 
     TempDir dir;
     const Bytes expected = coretest::ints({
-        1010,             // object id of the most derived class
-        0, 1,             // base part: 0, then the object's reference (first in this save)
-        1010, 300,        // the class's own id and version
-        3, 5, 7, 11, 13, 17,
-        4, 1, 0, 1, 2,    // count of values that follow: three flags, precision
-        0x0F0F0F0F,       // end of record
+        1010,                               // object id of the most derived class
+        0, 1,                               // base part: 0, then the object's reference (first in this save)
+        1010, 300,                          // the class's own id and version
+        3, 5, 7, 11, 13, 17, 4, 1, 0, 1, 2, // count of values that follow: three flags, precision
+        0x0F0F0F0F,                         // end of record
     });
     EXPECT_EQ(saveOne(dir, setting), expected);
 }

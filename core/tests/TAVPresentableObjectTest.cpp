@@ -86,8 +86,7 @@ TEST(TAVPresentableObject, DataPartLayoutAndRoundTrip)
         object.SaveObject(file);
         file.Close();
     }
-    EXPECT_EQ(coretest::readAll(path),
-              coretest::ints({1009, 0, 1, 1009, 200, 0, 0x00123456, 1, 0, 0x0F0F0F0F}));
+    EXPECT_EQ(coretest::readAll(path), coretest::ints({1009, 0, 1, 1009, 200, 0, 0x00123456, 1, 0, 0x0F0F0F0F}));
 
     TAVCoreObjectFile file;
     file.OpenRead(path);
@@ -112,11 +111,13 @@ TEST(TAVPresentableObject, LoadCases)
         std::int32_t nextValue; // 0: the stream must be at its end
     };
     const Case cases[] = {
-        {"reserved count 3 is skipped", coretest::ints({0, 9, 1009, 200, 1, 0x00ABCDEF, 0, 3, 7, 8, 9, 55}), true, 0x00ABCDEF, 55},
+        {"reserved count 3 is skipped", coretest::ints({0, 9, 1009, 200, 1, 0x00ABCDEF, 0, 3, 7, 8, 9, 55}), true,
+         0x00ABCDEF, 55},
         {"reserved count 0", coretest::ints({0, 9, 1009, 200, 1, 0x00ABCDEF, 0, 0, 55}), true, 0x00ABCDEF, 55},
         {"later version accepted", coretest::ints({0, 9, 1009, 999, 1, 0x00ABCDEF, 0, 0, 55}), true, 0x00ABCDEF, 55},
         {"other class id", coretest::ints({0, 9, 1003, 200, 1, 0x00ABCDEF, 0, 0}), false, 0xFF0000, 200},
-        {"cut short in the reserved values", coretest::ints({0, 9, 1009, 200, 1, 0x00ABCDEF, 0, 3, 7}), false, 0x00ABCDEF, 0},
+        {"cut short in the reserved values", coretest::ints({0, 9, 1009, 200, 1, 0x00ABCDEF, 0, 3, 7}), false,
+         0x00ABCDEF, 0},
     };
     TempDir dir;
     for (const Case& c : cases) {

@@ -95,8 +95,7 @@ bool withinUnit(double v)
 
 } // namespace
 
-TAVOpenGL::TAVOpenGL()
-    : m_ViewScale(static_cast<float>(std::tan(0.2617993875) * 2000.0))
+TAVOpenGL::TAVOpenGL() : m_ViewScale(static_cast<float>(std::tan(0.2617993875) * 2000.0))
 {
     std::memcpy(m_ViewMatrix, kIsoMatrix, sizeof m_ViewMatrix);
     for (int i = 0; i < 16; ++i)
@@ -339,8 +338,7 @@ void TAVOpenGL::SetRotateCenter()
         TPMVec3D a;
         TPMVec3D b;
         TPMVec3D c;
-        if (mapToViewPlane(w / 2, 15, a) && mapToViewPlane(w / 2, h - 15, b) &&
-            mapToViewPlane(w / 2, h - h / 2, c))
+        if (mapToViewPlane(w / 2, 15, a) && mapToViewPlane(w / 2, h - 15, b) && mapToViewPlane(w / 2, h - h / 2, c))
             m_CenterPnt = c;
         break;
     }
@@ -351,8 +349,11 @@ void TAVOpenGL::SetRotateCenter()
         m_CenterPnt.Set((m_MinMax[0] + m_MinMax[3]) / 2.0, (m_MinMax[1] + m_MinMax[4]) / 2.0,
                         (m_MinMax[2] + m_MinMax[5]) / 2.0);
         break;
-    case 3: m_CenterPnt = TPMVec3D(); break;
-    default: break;
+    case 3:
+        m_CenterPnt = TPMVec3D();
+        break;
+    default:
+        break;
     }
 }
 
@@ -366,8 +367,7 @@ void TAVOpenGL::SetRotateSize()
         TPMVec3D a;
         TPMVec3D b;
         TPMVec3D c;
-        if (mapToViewPlane(w / 2, 15, a) && mapToViewPlane(w / 2, h - 15, b) &&
-            mapToViewPlane(w / 2, h - h / 2, c)) {
+        if (mapToViewPlane(w / 2, 15, a) && mapToViewPlane(w / 2, h - 15, b) && mapToViewPlane(w / 2, h - h / 2, c)) {
             const double d = std::fabs(a.y - b.y);
             m_RotateSize = (d == 0.0 ? 100.0 : d) / 2.0; // EXACT: a zero span falls back to 100
         }
@@ -382,7 +382,8 @@ void TAVOpenGL::SetRotateSize()
         m_RotateSize = lo.Dist(hi) / 2.0;
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -400,8 +401,8 @@ void TAVOpenGL::DrawGradientBackground()
     TPMVec3D tr;
     TPMVec3D br;
     // The quad reaches 100 pixels past the bottom and right edges.
-    const bool mapped = mapToViewPlane(0, h, tl) && mapToViewPlane(0, -100, bl) &&
-                        mapToViewPlane(w + 100, h, tr) && mapToViewPlane(w + 100, -100, br);
+    const bool mapped = mapToViewPlane(0, h, tl) && mapToViewPlane(0, -100, bl) && mapToViewPlane(w + 100, h, tr) &&
+                        mapToViewPlane(w + 100, -100, br);
     glPushMatrix();
     glDisable(GL_BLEND);
     glDisable(GL_LIGHTING);
@@ -799,16 +800,28 @@ bool TAVOpenGL::GridDisplay(const int& listId)
     }
     const auto inPlane = [plane](const TPMVec3D& p, int& a, int& b) {
         switch (plane) {
-        case 0: a = static_cast<int>(p.x); b = static_cast<int>(p.y); break;
-        case 1: a = static_cast<int>(p.y); b = static_cast<int>(p.z); break;
-        default: a = static_cast<int>(p.x); b = static_cast<int>(p.z); break;
+        case 0:
+            a = static_cast<int>(p.x);
+            b = static_cast<int>(p.y);
+            break;
+        case 1:
+            a = static_cast<int>(p.y);
+            b = static_cast<int>(p.z);
+            break;
+        default:
+            a = static_cast<int>(p.x);
+            b = static_cast<int>(p.z);
+            break;
         }
     };
     const auto place = [plane](double a, double b) {
         switch (plane) {
-        case 0: return TPMVec3D(a, b, 0.0);
-        case 1: return TPMVec3D(0.0, a, b);
-        default: return TPMVec3D(a, 0.0, b);
+        case 0:
+            return TPMVec3D(a, b, 0.0);
+        case 1:
+            return TPMVec3D(0.0, a, b);
+        default:
+            return TPMVec3D(a, 0.0, b);
         }
     };
     int ulA = 0, ulB = 0, llA = 0, llB = 0, urA = 0, urB = 0;

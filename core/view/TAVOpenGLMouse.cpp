@@ -151,8 +151,11 @@ void TAVOpenGL::OnMouseMove(TAVGLHost* window, unsigned flags, TAVPoint point)
         m_LastPoint = point;
         m_IsRubberShown = false;
         break;
-    case VXR_MANIPUL_ZOOMRECT: m_RubberEnd = point; break;
-    case VXR_MANIPUL_NONE: break;
+    case VXR_MANIPUL_ZOOMRECT:
+        m_RubberEnd = point;
+        break;
+    case VXR_MANIPUL_NONE:
+        break;
     }
     if (m_IsDrawRubber)
         m_RubberEnd = point;

@@ -13,8 +13,8 @@ namespace contour {
 /// boundary link running from V's side to N's side; parity 1 when it was reversed to run so;
 /// sameWay 1 when the two passes run the same way along x. 0 added; 10 refused (d below
 /// 0.002, offset failed, or a piece crosses a contour); -10, -20 (|N - V| < 0.002), -30.
-[[nodiscard]] int CreateContOptLink(const PocketParams& prm, Pnt V, Pnt N, int sameWay, int parity,
-                                    const Contour& link, const ContSet& set, PathBuffer& buf);
+[[nodiscard]] int CreateContOptLink(const PocketParams& prm, Pnt V, Pnt N, int sameWay, int parity, const Contour& link,
+                                    const ContSet& set, PathBuffer& buf);
 /// The link offset towards the zone, kept between V and N and simplified into lines.
 /// 0; -10; -20 the offset gave nothing.
 [[nodiscard]] int OffsetLinkPath(int parity, Pnt V, Pnt u, double length, const Contour& link, Contour& out);

@@ -15,11 +15,13 @@ namespace {
 constexpr double kChainGap = 5e-6;
 
 // Length from a contour's start to a point on element `pos.index`, using prefix lengths.
-double LengthAlong(const std::vector<double>& prefix, double L, ContPos pos, Pnt p, int n,
-                   const int* kinds, const ContElem* elems)
+double LengthAlong(const std::vector<double>& prefix, double L, ContPos pos, Pnt p, int n, const int* kinds,
+                   const ContElem* elems)
 {
-    if (n == 1 && !IsLine(kinds[0])) return L * GetContLengthRatio(L, pos, p, n, kinds, elems);
-    if (L <= 0.0) return 0.0;
+    if (n == 1 && !IsLine(kinds[0]))
+        return L * GetContLengthRatio(L, pos, p, n, kinds, elems);
+    if (L <= 0.0)
+        return 0.0;
     double s = prefix[pos.index];
     const ContElem& e = elems[pos.index];
     if (pos.code == 2) {
@@ -36,19 +38,22 @@ double LengthAlong(const std::vector<double>& prefix, double L, ContPos pos, Pnt
     return s;
 }
 
-int CrossContsImpl(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB,
-                   const ContElem* eB, std::vector<CrossRec>& records,
-                   std::vector<ContPos>& positions, bool allPairs = false, const RangeTree* treeB = nullptr)
+int CrossContsImpl(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB, const ContElem* eB,
+                   std::vector<CrossRec>& records, std::vector<ContPos>& positions, bool allPairs = false,
+                   const RangeTree* treeB = nullptr)
 {
     const int limit = 10 * (nA + nB);
     std::vector<double> prefix(nA + 1, 0.0);
-    for (int i = 0; i < nA; ++i) prefix[i + 1] = prefix[i] + GetElemLength(kA[i], eA[i]);
+    for (int i = 0; i < nA; ++i)
+        prefix[i + 1] = prefix[i] + GetElemLength(kA[i], eA[i]);
     std::vector<Box> boxesB;
     RangeTree ownTree;
     if (allPairs || !treeB) {
         boxesB.resize(nB);
-        for (int j = 0; j < nB; ++j) boxesB[j] = GetElemBox(kB[j], eB[j]);
-        if (!allPairs) ownTree.build(boxesB);
+        for (int j = 0; j < nB; ++j)
+            boxesB[j] = GetElemBox(kB[j], eB[j]);
+        if (!allPairs)
+            ownTree.build(boxesB);
     }
     const RangeTree& tree = treeB ? *treeB : ownTree;
     std::vector<int> cand;
@@ -58,7 +63,8 @@ int CrossContsImpl(double L, int nA, const int* kA, const ContElem* eA, int nB, 
         if (allPairs) {
             cand.clear();
             for (int j = 0; j < nB; ++j)
-                if (BoxesOverlap(ba, boxesB[j])) cand.push_back(j);
+                if (BoxesOverlap(ba, boxesB[j]))
+                    cand.push_back(j);
         } else {
             cand.clear();
             tree.overlapping(ba, cand);
@@ -80,7 +86,8 @@ int CrossContsImpl(double L, int nA, const int* kA, const ContElem* eA, int nB, 
                 positions.push_back(pos);
                 ++written;
             }
-            if (written >= limit) break;
+            if (written >= limit)
+                break;
         }
     }
     return written;
@@ -91,13 +98,16 @@ bool PntOnElem(int kind, const ContElem& x, Pnt e, double& s, double& len)
 {
     if (IsLine(kind)) {
         Pnt u;
-        if (GetUnitVector(x.p0(), x.p1(), u, len) != 0) return false;
+        if (GetUnitVector(x.p0(), x.p1(), u, len) != 0)
+            return false;
         Pnt d = e - x.p0();
-        if (std::fabs(Cross(u, d)) >= kTol) return false;
+        if (std::fabs(Cross(u, d)) >= kTol)
+            return false;
         s = Dot(u, d);
     } else {
         double R = std::fabs(x.r());
-        if (std::fabs(PntDist(e, x.centre()) - R) >= kTol) return false;
+        if (std::fabs(PntDist(e, x.centre()) - R) >= kTol)
+            return false;
         double range[2] = {x.a0(), x.a1()};
         len = GetElemLength(kind, x);
         s = GetArcParam(GetPntAngle(x.centre(), e), x.r() < 0.0 ? 1 : 0, range) * len;
@@ -107,19 +117,20 @@ bool PntOnElem(int kind, const ContElem& x, Pnt e, double& s, double& len)
 
 int CodeOf(double s, double len)
 {
-    if (std::fabs(s) < kTol) return 1;
-    if (std::fabs(s - len) < kTol) return 2;
+    if (std::fabs(s) < kTol)
+        return 1;
+    if (std::fabs(s - len) < kTol)
+        return 2;
     return 0;
 }
-
-
 
 // Whether q lies strictly inside segment a-b (1e-6 margins along, below 1e-6 across).
 bool StrictlyInsideChord(Pnt a, Pnt b, Pnt q)
 {
     Pnt u;
     double len;
-    if (GetUnitVector(a, b, u, len) != 0) return false;
+    if (GetUnitVector(a, b, u, len) != 0)
+        return false;
     Pnt d = q - a;
     double along = Dot(d, u);
     return along > kTol && along < len - kTol && std::fabs(Cross(u, d)) < kTol;
@@ -145,12 +156,15 @@ int Chain(int n, const int* kinds, const ContElem* elems, const int* tags, bool 
     for (;;) {
         int first = -1;
         for (int i = scanFrom; i < n; ++i) {
-            if (used[i]) continue;
-            if (tagged && PntDist(starts[i], ends[i]) < kDegenerate) continue;
+            if (used[i])
+                continue;
+            if (tagged && PntDist(starts[i], ends[i]) < kDegenerate)
+                continue;
             first = i;
             break;
         }
-        if (first < 0) break;
+        if (first < 0)
+            break;
         // Pieces before `first` are used or too short to start a chain, and stay so.
         scanFrom = first + 1;
         used[first] = 1;
@@ -168,14 +182,16 @@ int Chain(int n, const int* kinds, const ContElem* elems, const int* tags, bool 
             std::sort(cand.begin(), cand.end());
             int next = -1;
             for (int j : cand) {
-                if (used[j] || j == current || !BoxesOverlap(boxes[current], boxes[j])) continue;
+                if (used[j] || j == current || !BoxesOverlap(boxes[current], boxes[j]))
+                    continue;
                 bool joins = tagged ? PntDist(starts[j], curEnd) <= kChainGap : PntsDiffer(starts[j], curEnd) == 0;
                 if (joins) {
                     next = j;
                     break;
                 }
             }
-            if (next < 0) break;
+            if (next < 0)
+                break;
             used[next] = 1;
             chainKinds.push_back(kinds[next]);
             chainElems.push_back(elems[next]);
@@ -186,7 +202,8 @@ int Chain(int n, const int* kinds, const ContElem* elems, const int* tags, bool 
                 closed = true;
                 break;
             }
-            if (!tagged) continue;
+            if (!tagged)
+                continue;
             if (StrictlyInsideChord(chainStart, firstEnd, e)) {
                 MoveElemStart(chainKinds[0], chainElems[0], e);
                 closed = true;
@@ -198,7 +215,8 @@ int Chain(int n, const int* kinds, const ContElem* elems, const int* tags, bool 
                 break;
             }
         }
-        if (!closed) continue;
+        if (!closed)
+            continue;
         out.appendLoop(static_cast<int>(chainKinds.size()), chainKinds.data(), chainElems.data(), chainTags.data());
     }
     return 0;
@@ -206,36 +224,36 @@ int Chain(int n, const int* kinds, const ContElem* elems, const int* tags, bool 
 
 } // namespace
 
-int CrossContsWithTree(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB,
-                       const ContElem* eB, const RangeTree& treeB, std::vector<CrossRec>& records,
-                       std::vector<ContPos>& positions)
+int CrossContsWithTree(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB, const ContElem* eB,
+                       const RangeTree& treeB, std::vector<CrossRec>& records, std::vector<ContPos>& positions)
 {
     return CrossContsImpl(L, nA, kA, eA, nB, kB, eB, records, positions, /*allPairs=*/false, &treeB);
 }
 
-int CrossConts(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB,
-               const ContElem* eB, std::vector<CrossRec>& records, std::vector<ContPos>& positions)
+int CrossConts(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB, const ContElem* eB,
+               std::vector<CrossRec>& records, std::vector<ContPos>& positions)
 {
     return CrossContsImpl(L, nA, kA, eA, nB, kB, eB, records, positions);
 }
 
-int CrossContsAllPairs(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB,
-                       const ContElem* eB, std::vector<CrossRec>& records, std::vector<ContPos>& positions)
+int CrossContsAllPairs(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB, const ContElem* eB,
+                       std::vector<CrossRec>& records, std::vector<ContPos>& positions)
 {
     return CrossContsImpl(L, nA, kA, eA, nB, kB, eB, records, positions, /*allPairs=*/true);
 }
 
-int CrossConts2(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB,
-                const ContElem* eB, std::vector<CrossRec>& records, std::vector<ContPos>& positions)
+int CrossConts2(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB, const ContElem* eB,
+                std::vector<CrossRec>& records, std::vector<ContPos>& positions)
 {
     // The second overlap routine finds the same points as the first.
     return CrossContsImpl(L, nA, kA, eA, nB, kB, eB, records, positions);
 }
 
-int GetOverlapPnts(int ka, const ContElem& a, int kb, const ContElem& b, Pnt pts[2],
-                   double lengths[2][2], int codes[2][2])
+int GetOverlapPnts(int ka, const ContElem& a, int kb, const ContElem& b, Pnt pts[2], double lengths[2][2],
+                   int codes[2][2])
 {
-    if (ka != kb) return 0;
+    if (ka != kb)
+        return 0;
     Pnt as, ae, bs, be;
     GetElemEndPnts(ka, a, as, ae);
     GetElemEndPnts(kb, b, bs, be);
@@ -250,22 +268,25 @@ int GetOverlapPnts(int ka, const ContElem& a, int kb, const ContElem& b, Pnt pts
         ++count;
     };
     double s = 0.0, len = 0.0;
-    if (PntOnElem(ka, a, bs, s, len)) add(bs, s, 0.0, CodeOf(s, len), 1);
-    if (PntOnElem(ka, a, be, s, len)) add(be, s, lb, CodeOf(s, len), 2);
-    if (count < 2 && PntOnElem(kb, b, as, s, len)) add(as, 0.0, s, 1, CodeOf(s, len));
-    if (count < 2 && PntOnElem(kb, b, ae, s, len)) add(ae, la, s, 2, CodeOf(s, len));
+    if (PntOnElem(ka, a, bs, s, len))
+        add(bs, s, 0.0, CodeOf(s, len), 1);
+    if (PntOnElem(ka, a, be, s, len))
+        add(be, s, lb, CodeOf(s, len), 2);
+    if (count < 2 && PntOnElem(kb, b, as, s, len))
+        add(as, 0.0, s, 1, CodeOf(s, len));
+    if (count < 2 && PntOnElem(kb, b, ae, s, len))
+        add(ae, la, s, 2, CodeOf(s, len));
     return count;
 }
 
-int GetOverlapPnts2(int ka, const ContElem& a, int kb, const ContElem& b, Pnt pts[2],
-                    double lengths[2][2], int codes[2][2])
+int GetOverlapPnts2(int ka, const ContElem& a, int kb, const ContElem& b, Pnt pts[2], double lengths[2][2],
+                    int codes[2][2])
 {
     return GetOverlapPnts(ka, a, kb, b, pts, lengths, codes);
 }
 
-int CopyContPieceTagged(ContPos startPos, Pnt start, ContPos endPos, Pnt end, int n,
-                        const int* kinds, const ContElem* elems, std::vector<int>& outKinds,
-                        std::vector<ContElem>& outElems)
+int CopyContPieceTagged(ContPos startPos, Pnt start, ContPos endPos, Pnt end, int n, const int* kinds,
+                        const ContElem* elems, std::vector<int>& outKinds, std::vector<ContElem>& outElems)
 {
     return CopySubCont(startPos, start, endPos, end, n, kinds, elems, outKinds, outElems, /*tagged=*/true);
 }
@@ -273,7 +294,8 @@ int CopyContPieceTagged(ContPos startPos, Pnt start, ContPos endPos, Pnt end, in
 int RegisterSharedPiece(Pnt start, Pnt end, SharedPieceRegister& reg)
 {
     for (std::size_t i = 0; i < reg.starts.size(); ++i)
-        if (PntDist(reg.starts[i], start) < kTol && PntDist(reg.ends[i], end) < kTol) return -10;
+        if (PntDist(reg.starts[i], start) < kTol && PntDist(reg.ends[i], end) < kTol)
+            return -10;
     reg.starts.push_back(start);
     reg.ends.push_back(end);
     return 0;
@@ -291,43 +313,55 @@ int ChainPieces(int n, const int* kinds, const ContElem* elems, MultiLoop& out)
 
 int ElemsOverlap(int ka, const ContElem& a, int kb, const ContElem& b)
 {
-    if (ka != kb || !IsLine(ka)) return 0;
+    if (ka != kb || !IsLine(ka))
+        return 0;
     Pnt ua, ub;
     double la, lb;
-    if (GetUnitVector(a.p0(), a.p1(), ua, la) != 0 || GetUnitVector(b.p0(), b.p1(), ub, lb) != 0) return 0;
-    if (PntDist(ua, ub) > kDegenerate) return 0;
+    if (GetUnitVector(a.p0(), a.p1(), ua, la) != 0 || GetUnitVector(b.p0(), b.p1(), ub, lb) != 0)
+        return 0;
+    if (PntDist(ua, ub) > kDegenerate)
+        return 0;
     auto onSeg = [](Pnt p, Pnt s, Pnt u, double len) {
         Pnt d = p - s;
         double along = Dot(d, u);
         return along >= -kTol && along <= len + kTol && std::fabs(Cross(u, d)) < kDegenerate;
     };
     int hits = 0;
-    for (Pnt p : {b.p0(), b.p1(), 0.5 * (b.p0() + b.p1())}) hits += onSeg(p, a.p0(), ua, la);
-    for (Pnt p : {a.p0(), a.p1(), 0.5 * (a.p0() + a.p1())}) hits += onSeg(p, b.p0(), ub, lb);
+    for (Pnt p : {b.p0(), b.p1(), 0.5 * (b.p0() + b.p1())})
+        hits += onSeg(p, a.p0(), ua, la);
+    for (Pnt p : {a.p0(), a.p1(), 0.5 * (a.p0() + a.p1())})
+        hits += onSeg(p, b.p0(), ub, lb);
     return hits >= 3 ? 1 : 0;
 }
 
 int JoinElems(double tolerance, int ka, ContElem& a, int kb, const ContElem& b)
 {
-    if (ka != kb) return 1;
+    if (ka != kb)
+        return 1;
     if (IsLine(ka)) {
         Pnt u;
         double len;
-        if (GetUnitVector(a.p0(), a.p1(), u, len) != 0) return 1;
-        if (PntsDiffer(a.p1(), b.p0()) != 0) return 1;
+        if (GetUnitVector(a.p0(), a.p1(), u, len) != 0)
+            return 1;
+        if (PntsDiffer(a.p1(), b.p0()) != 0)
+            return 1;
         Pnt d = b.p1() - a.p0();
-        if (Dot(d, u) < 0.0 || std::fabs(Cross(u, d)) > tolerance) return 1;
+        if (Dot(d, u) < 0.0 || std::fabs(Cross(u, d)) > tolerance)
+            return 1;
         a = ContElem::Line(a.p0(), b.p1(), a.v[2], 0.0);
         return 0;
     }
     bool cwA = a.r() < 0.0, cwB = b.r() < 0.0;
-    if (cwA != cwB || std::fabs(std::fabs(a.r()) - std::fabs(b.r())) > tolerance) return 1;
-    if (PntsDiffer(a.centre(), b.centre()) != 0) return 1;
+    if (cwA != cwB || std::fabs(std::fabs(a.r()) - std::fabs(b.r())) > tolerance)
+        return 1;
+    if (PntsDiffer(a.centre(), b.centre()) != 0)
+        return 1;
     double R = std::fabs(a.r());
     Pnt pa, pb;
     GetCirclePnt(cwA ? a.a0() : a.a1(), a.centre(), R, pa);
     GetCirclePnt(cwA ? b.a1() : b.a0(), a.centre(), R, pb);
-    if (PntsDiffer(pa, pb) != 0) return 1;
+    if (PntsDiffer(pa, pb) != 0)
+        return 1;
     double r = 0.5 * (std::fabs(a.r()) + std::fabs(b.r()));
     Pnt c = 0.5 * (a.centre() + b.centre());
     double a0 = cwA ? b.a0() : a.a0();
@@ -346,7 +380,8 @@ int JoinTagRuns(int tag, int& n, int* kinds, ContElem* elems, int* tags)
         int t = tags[i];
         int j = i + 1;
         if (t == tag)
-            while (j < n && tags[j] == tag && JoinElems(kJoinTol, k, cur, kinds[j], elems[j]) == 0) ++j;
+            while (j < n && tags[j] == tag && JoinElems(kJoinTol, k, cur, kinds[j], elems[j]) == 0)
+                ++j;
         kinds[out] = k;
         elems[out] = cur;
         tags[out] = t;
@@ -367,7 +402,8 @@ int JoinTagRuns(int tag, int& n, int* kinds, ContElem* elems, int* tags)
 
 int RotateContToOpenStart(int n, int* kinds, ContElem* elems, int* tags)
 {
-    if (n <= 0) return -10;
+    if (n <= 0)
+        return -10;
     for (int i = 0; i < n; ++i) {
         int next = (i + 1) % n;
         if (tags[i] == 1 && tags[next] == 0) {
@@ -382,14 +418,16 @@ int RotateContToOpenStart(int n, int* kinds, ContElem* elems, int* tags)
 
 int ContsCoincide(int nX, const int* kX, const ContElem* eX, int nY, const int* kY, const ContElem* eY)
 {
-    if (nX <= 0 || nY <= 0) return -10;
+    if (nX <= 0 || nY <= 0)
+        return -10;
     auto within = [](int n, const int* k, const ContElem* e, int m, const int* km, const ContElem* em) {
         for (int i = 0; i < n; ++i) {
             Pnt s, t, near;
             GetElemEndPnts(k[i], e[i], s, t);
             int code = 0, index = 0;
             double dist = 0.0;
-            if (GetNearestContPnt(t, m, km, em, code, index, near, dist) != 1 && dist > kDegenerate) return false;
+            if (GetNearestContPnt(t, m, km, em, code, index, near, dist) != 1 && dist > kDegenerate)
+                return false;
         }
         return true;
     };

@@ -14,24 +14,23 @@ namespace contour {
 /// Appends the crossings of contour A with contour B: the point and its length along A (whose
 /// total length is L), and its position on A. Writes at most 10 x (nA + nB) points; returns the
 /// number written.
-int CrossConts(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB,
-               const ContElem* eB, std::vector<CrossRec>& records, std::vector<ContPos>& positions);
+int CrossConts(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB, const ContElem* eB,
+               std::vector<CrossRec>& records, std::vector<ContPos>& positions);
 /// The same, with the second overlap routine as fallback.
-int CrossConts2(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB,
-                const ContElem* eB, std::vector<CrossRec>& records, std::vector<ContPos>& positions);
+int CrossConts2(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB, const ContElem* eB,
+                std::vector<CrossRec>& records, std::vector<ContPos>& positions);
 /// The plain twin of CrossConts: every element pair tested, no grid. Same output, same order.
-int CrossContsAllPairs(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB,
-                       const ContElem* eB, std::vector<CrossRec>& records, std::vector<ContPos>& positions);
+int CrossContsAllPairs(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB, const ContElem* eB,
+                       std::vector<CrossRec>& records, std::vector<ContPos>& positions);
 /// End points of the stretch where two elements of one kind lie along each other: 0..2 points,
 /// the length along each element and the code pair {code on a, code on b}.
-int GetOverlapPnts(int ka, const ContElem& a, int kb, const ContElem& b, Pnt pts[2],
-                   double lengths[2][2], int codes[2][2]);
-int GetOverlapPnts2(int ka, const ContElem& a, int kb, const ContElem& b, Pnt pts[2],
-                    double lengths[2][2], int codes[2][2]);
+int GetOverlapPnts(int ka, const ContElem& a, int kb, const ContElem& b, Pnt pts[2], double lengths[2][2],
+                   int codes[2][2]);
+int GetOverlapPnts2(int ka, const ContElem& a, int kb, const ContElem& b, Pnt pts[2], double lengths[2][2],
+                    int codes[2][2]);
 /// CopySubCont with the source tags carried in the third values.
-int CopyContPieceTagged(ContPos startPos, Pnt start, ContPos endPos, Pnt end, int n,
-                        const int* kinds, const ContElem* elems, std::vector<int>& outKinds,
-                        std::vector<ContElem>& outElems);
+int CopyContPieceTagged(ContPos startPos, Pnt start, ContPos endPos, Pnt end, int n, const int* kinds,
+                        const ContElem* elems, std::vector<int>& outKinds, std::vector<ContElem>& outElems);
 
 /// Register of the pieces shared by both contours of an intersection.
 struct SharedPieceRegister {

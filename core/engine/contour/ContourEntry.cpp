@@ -25,8 +25,10 @@ bool PassesThroughVertex(const ContSet& set, int c, int i, int code, Pnt a, Pnt 
     int before = code == 1 ? s + (local + m - 1) % m : i;
     int after = code == 1 ? i : s + (local + 1) % m;
     Pnt bs, bt, be, bet, as, at, ae, aet;
-    if (GetElemEndTangents(set.kinds[before], set.elems[before], bs, bt, be, bet) != 0) return false;
-    if (GetElemEndTangents(set.kinds[after], set.elems[after], as, at, ae, aet) != 0) return false;
+    if (GetElemEndTangents(set.kinds[before], set.elems[before], bs, bt, be, bet) != 0)
+        return false;
+    if (GetElemEndTangents(set.kinds[after], set.elems[after], as, at, ae, aet) != 0)
+        return false;
     double s1 = SideOf(be - kDegenerate * bet, a, u);
     double s2 = SideOf(as + kDegenerate * at, a, u);
     return s1 * s2 < 0.0;
@@ -39,7 +41,8 @@ int LoopFrom(const ContSet& set, int c, Pnt p, Pnt& nearest, bool& on, Contour& 
     int code = 0, index = 0;
     double dist = 0.0;
     int r = GetNearestContPnt(p, m, set.kinds + s, set.elems + s, code, index, nearest, dist);
-    if (r < 0) return -1;
+    if (r < 0)
+        return -1;
     on = r == 1;
     ContPos pos{index, code};
     loop.clear();
@@ -69,12 +72,14 @@ int PickNearestCont(Pnt p, const ContSet& set, Pnt& nearest)
     int best = -10;
     double bestDist = kHuge;
     for (int c = 0; c < set.n; ++c) {
-        if (set.counts[c] <= 0) continue;
+        if (set.counts[c] <= 0)
+            continue;
         int s = set.start(c);
         int code = 0, index = 0;
         Pnt near;
         double dist = 0.0;
-        if (GetNearestContPnt(p, set.counts[c], set.kinds + s, set.elems + s, code, index, near, dist) < 0) return -10;
+        if (GetNearestContPnt(p, set.counts[c], set.kinds + s, set.elems + s, code, index, near, dist) < 0)
+            return -10;
         if (dist < bestDist) {
             bestDist = dist;
             best = c;
@@ -89,12 +94,12 @@ namespace {
 // Calls visit(contour, point, parameter on a-b, code on the element, passes) for every
 // intersection of a-b strictly inside the segment; `passes` tells whether the contour crosses
 // the segment there. Stops when visit returns true.
-template <class Visit>
-void ForEachSegCrossing(Pnt a, Pnt b, const ContSet& set, Visit visit)
+template <class Visit> void ForEachSegCrossing(Pnt a, Pnt b, const ContSet& set, Visit visit)
 {
     Pnt u;
     double len = 0.0;
-    if (set.n <= 0 || GetUnitVector(a, b, u, len) != 0 || len < kDegenerate) return;
+    if (set.n <= 0 || GetUnitVector(a, b, u, len) != 0 || len < kDegenerate)
+        return;
     ContElem seg = ContElem::Line(a, b);
     for (int c = 0; c < set.n; ++c) {
         int s = set.start(c), m = set.size(c);
@@ -104,9 +109,11 @@ void ForEachSegCrossing(Pnt a, Pnt b, const ContSet& set, Visit visit)
             int codes[2][2];
             int k = CrossElems(kKindLine, seg, set.kinds[i], set.elems[i], pts, pairs, codes);
             for (int j = 0; j < k; ++j) {
-                if (codes[j][0] != 0) continue;
+                if (codes[j][0] != 0)
+                    continue;
                 bool passes = codes[j][1] == 0 || PassesThroughVertex(set, c, i, codes[j][1], a, u);
-                if (visit(c, pts[j], pairs[j][0], codes[j][1], passes)) return;
+                if (visit(c, pts[j], pairs[j][0], codes[j][1], passes))
+                    return;
             }
         }
     }
@@ -118,7 +125,8 @@ int SegCrossesConts(Pnt a, Pnt b, const ContSet& set)
 {
     int result = 0;
     ForEachSegCrossing(a, b, set, [&](int, Pnt, double, int code, bool passes) {
-        if (passes) result = code == 0 ? 1 : 2;
+        if (passes)
+            result = code == 0 ? 1 : 2;
         return passes;
     });
     return result;
@@ -139,7 +147,8 @@ int FindFirstCrossing(Pnt a, Pnt b, const ContSet& set, int& contour, Pnt& point
         }
         return false;
     });
-    if (crossings == 0) return 0;
+    if (crossings == 0)
+        return 0;
     contour = bestContour;
     return 1;
 }
@@ -147,16 +156,20 @@ int FindFirstCrossing(Pnt a, Pnt b, const ContSet& set, int& contour, Pnt& point
 int EnterContDirect(int c, Pnt& current, const PocketParams& prm, const ContSet& set, PathBuffer& buf)
 {
     (void)prm;
-    if (c < 0 || c >= set.n) return -10;
+    if (c < 0 || c >= set.n)
+        return -10;
     Contour loop;
     Pnt nearest;
     bool on = false;
-    if (LoopFrom(set, c, current, nearest, on, loop) != 0) return 10;
-    if (LibraryState().directionMode == 1) ReverseCont(loop.size(), loop.kinds.data(), loop.elems.data());
+    if (LoopFrom(set, c, current, nearest, on, loop) != 0)
+        return 10;
+    if (LibraryState().directionMode == 1)
+        ReverseCont(loop.size(), loop.kinds.data(), loop.elems.data());
     if (on) {
         buf.setLastTag(kTagLink);
     } else {
-        if (SegCrossesConts(current, nearest, set) != 0) return 10;
+        if (SegCrossesConts(current, nearest, set) != 0)
+            return 10;
         buf.setLastTag(kTagBeforeEntry);
         buf.addLine(kTagCut, nearest);
     }
@@ -167,18 +180,22 @@ int EnterContDirect(int c, Pnt& current, const PocketParams& prm, const ContSet&
 int EnterContAfterZigzag(int c, Pnt& current, const PocketParams& prm, const ContSet& set, const ChordSet& chords,
                          PathBuffer& buf)
 {
-    if (c < 0 || c >= set.n) return -10;
+    if (c < 0 || c >= set.n)
+        return -10;
     const double dia = prm.toolDiameter;
     Contour loop;
     Pnt nearest;
     bool on = false;
-    if (LoopFrom(set, c, current, nearest, on, loop) != 0) return 10;
+    if (LoopFrom(set, c, current, nearest, on, loop) != 0)
+        return 10;
     if (on) {
         buf.setLastTag(kTagLink);
     } else {
-        if (SegCrossesConts(current, nearest, set) != 0) return 10;
+        if (SegCrossesConts(current, nearest, set) != 0)
+            return 10;
         if (PntDist(nearest, current) < 2.0 * dia) {
-            if (buf.lastTag() != kTagEscapeBeforeEntry && buf.lastTag() != kTagOpenRunLeave) buf.setLastTag(kTagLink);
+            if (buf.lastTag() != kTagEscapeBeforeEntry && buf.lastTag() != kTagOpenRunLeave)
+                buf.setLastTag(kTagLink);
             buf.addLine(kTagContourEntry, nearest);
         } else {
             // Far: link over the last chord the straight way to the contour crosses.
@@ -193,21 +210,26 @@ int EnterContAfterZigzag(int c, Pnt& current, const PocketParams& prm, const Con
                     Pnt s, t, dir;
                     double l = 0.0;
                     GetElemEndPnts(set.kinds[e.elem], el, s, t);
-                    if (GetUnitVector(s, t, dir, l) != 0 || std::fabs(dir.y) < 0.02) continue;
+                    if (GetUnitVector(s, t, dir, l) != 0 || std::fabs(dir.y) < 0.02)
+                        continue;
                 }
-                if (std::fabs(h.x - g.x) < kDegenerate) continue;
+                if (std::fabs(h.x - g.x) < kDegenerate)
+                    continue;
                 Pnt x;
                 double tt[2];
                 int codes[2];
-                if (CrossSegs(current, nearest, g, h, x, tt, codes) != 0) continue;
-                if (std::fabs(tt[0]) < kDegenerate || tt[0] > 0.998) continue;
+                if (CrossSegs(current, nearest, g, h, x, tt, codes) != 0)
+                    continue;
+                if (std::fabs(tt[0]) < kDegenerate || tt[0] > 0.998)
+                    continue;
                 if (tt[0] > bestT) {
                     bestT = tt[0];
                     bestRec = r;
                     cross = x;
                 }
             }
-            if (bestRec < 0) return 10;
+            if (bestRec < 0)
+                return 10;
             const ChordEnd& e = chords.ends[bestRec];
             Pnt g = chords.pnt(bestRec), h = chords.pnt(e.partner);
             Pnt entry = nearest, link = cross;
@@ -216,22 +238,27 @@ int EnterContAfterZigzag(int c, Pnt& current, const PocketParams& prm, const Con
                 entry = chords.pnt(onRec);
                 Pnt dummy;
                 bool onE = false;
-                if (LoopFrom(set, c, entry, dummy, onE, loop) != 0) return 10;
+                if (LoopFrom(set, c, entry, dummy, onE, loop) != 0)
+                    return 10;
                 Pnt u;
                 double l = 0.0;
-                if (GetUnitVector(cross, entry, u, l) == 0 && l > 2.0 * dia) link = entry - dia * u;
+                if (GetUnitVector(cross, entry, u, l) == 0 && l > 2.0 * dia)
+                    link = entry - dia * u;
             } else {
                 Pnt end = std::fabs(g.x - nearest.x) < std::fabs(h.x - nearest.x) ? g : h;
-                if (PntDist(end, cross) > 2.0 * dia) return 10;
+                if (PntDist(end, cross) > 2.0 * dia)
+                    return 10;
             }
             // The way over the chord must be as clear as the straight way it replaces.
-            if (SegCrossesConts(current, link, set) != 0 || SegCrossesConts(link, entry, set) != 0) return 10;
+            if (SegCrossesConts(current, link, set) != 0 || SegCrossesConts(link, entry, set) != 0)
+                return 10;
             buf.setLastTag(kTagBeforeEntry);
             buf.addLine(kTagCut, link);
             buf.addLine(kTagContourEntry, entry);
         }
     }
-    if (LibraryState().directionMode == 1) ReverseCont(loop.size(), loop.kinds.data(), loop.elems.data());
+    if (LibraryState().directionMode == 1)
+        ReverseCont(loop.size(), loop.kinds.data(), loop.elems.data());
     AppendLoop(loop, buf, current);
     return 0;
 }
@@ -239,12 +266,15 @@ int EnterContAfterZigzag(int c, Pnt& current, const PocketParams& prm, const Con
 int BuildRampOnCont(const PocketParams& prm, int n, int* kinds, ContElem* elems, Contour& ramp)
 {
     ramp.clear();
-    if (n <= 0) return -10;
-    if (prm.zPitch < 0.0 || prm.slantAngleRad < kDegenerate || prm.minimumLength < kDegenerate) return -20;
+    if (n <= 0)
+        return -10;
+    if (prm.zPitch < 0.0 || prm.slantAngleRad < kDegenerate || prm.minimumLength < kDegenerate)
+        return -20;
     const double k = std::tan(prm.slantAngleRad);
     const double need = prm.zPitch / k;
     const double total = GetContLength(n, kinds, elems);
-    if (total < kDegenerate) return 10;
+    if (total < kDegenerate)
+        return 10;
     const bool backAndForth = IsContOpen(n, kinds, elems) == 1 && need + kDegenerate >= total;
     int reversals = 0;
     double h = 0.0;
@@ -257,7 +287,8 @@ int BuildRampOnCont(const PocketParams& prm, int n, int* kinds, ContElem* elems,
             if (hEnd > prm.zPitch) {
                 double f = (prm.zPitch - h) / (k * len);
                 ramp.push(kKindLine, ContElem::Line(a, a + f * (b - a), h, prm.zPitch));
-                if (reversals % 2 == 1) ReverseCont(n, kinds, elems);
+                if (reversals % 2 == 1)
+                    ReverseCont(n, kinds, elems);
                 return 0;
             }
             ramp.push(kKindLine, ContElem::Line(a, b, h, hEnd));
@@ -272,19 +303,24 @@ int BuildRampOnCont(const PocketParams& prm, int n, int* kinds, ContElem* elems,
 
 void AppendRampMoves(const Contour& ramp, double heightOffset, PathBuffer& buf)
 {
-    if (ramp.size() == 0) return;
+    if (ramp.size() == 0)
+        return;
     const ContElem& first = ramp.elems.front();
     buf.addRamp(first.p0(), heightOffset + first.v[2]);
-    for (const ContElem& e : ramp.elems) buf.addRamp(e.p1(), heightOffset + e.v[5]);
+    for (const ContElem& e : ramp.elems)
+        buf.addRamp(e.p1(), heightOffset + e.v[5]);
 }
 
 int EnterContByRamp(const PocketParams& prm, int n, int* kinds, ContElem* elems, PathBuffer& buf, Pnt& current)
 {
-    if (n <= 0) return -10;
+    if (n <= 0)
+        return -10;
     const bool flip = LibraryState().directionMode == 1;
-    if (flip) ReverseCont(n, kinds, elems);
+    if (flip)
+        ReverseCont(n, kinds, elems);
     auto done = [&](int status) {
-        if (flip) ReverseCont(n, kinds, elems);
+        if (flip)
+            ReverseCont(n, kinds, elems);
         return status;
     };
     int longest = 0;
@@ -307,7 +343,8 @@ int EnterContByRamp(const PocketParams& prm, int n, int* kinds, ContElem* elems,
     ReverseCont(loop.size(), loop.kinds.data(), loop.elems.data());
     int rampLen = longestLen > prm.minimumLength ? 1 : loop.size();
     Contour ramp;
-    if (BuildRampOnCont(prm, rampLen, loop.kinds.data(), loop.elems.data(), ramp) != 0) return done(-40);
+    if (BuildRampOnCont(prm, rampLen, loop.kinds.data(), loop.elems.data(), ramp) != 0)
+        return done(-40);
     ReverseCont(ramp.size(), ramp.kinds.data(), ramp.elems.data());
     AppendRampMoves(ramp, 0.0, buf);
     ReverseCont(loop.size(), loop.kinds.data(), loop.elems.data());

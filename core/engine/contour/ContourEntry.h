@@ -19,8 +19,7 @@ int FindFirstCrossing(Pnt a, Pnt b, const ContSet& set, int& contour, Pnt& point
 
 /// Enters contour c from its nearest point and appends the whole loop. 0 entered, 10 not
 /// possible this way (link blocked or no nearest point), -10 no such contour.
-[[nodiscard]] int EnterContDirect(int c, Pnt& current, const PocketParams& prm, const ContSet& set,
-                                  PathBuffer& buf);
+[[nodiscard]] int EnterContDirect(int c, Pnt& current, const PocketParams& prm, const ContSet& set, PathBuffer& buf);
 /// As EnterContDirect after the zigzag, with a link over a cut chord when the contour is far.
 [[nodiscard]] int EnterContAfterZigzag(int c, Pnt& current, const PocketParams& prm, const ContSet& set,
                                        const ChordSet& chords, PathBuffer& buf);

@@ -11,12 +11,16 @@ namespace contour {
 
 namespace {
 
-Pnt ArcPnt(Pnt c, double r, double angle) { return {c.x + std::fabs(r) * std::cos(angle), c.y + std::fabs(r) * std::sin(angle)}; }
+Pnt ArcPnt(Pnt c, double r, double angle)
+{
+    return {c.x + std::fabs(r) * std::cos(angle), c.y + std::fabs(r) * std::sin(angle)};
+}
 
 double NormAngle(double a)
 {
     a = std::fmod(a, kTwoPi);
-    if (a < 0.0) a += kTwoPi;
+    if (a < 0.0)
+        a += kTwoPi;
     return a;
 }
 
@@ -43,8 +47,7 @@ int GetElemEndPnts(int kind, const ContElem& e, Pnt& start, Pnt& end)
     return 0;
 }
 
-int GetElemGeometry(int kind, const ContElem& e, Pnt& start, Pnt& end, Pnt& centre,
-                    double& radius, double range[2])
+int GetElemGeometry(int kind, const ContElem& e, Pnt& start, Pnt& end, Pnt& centre, double& radius, double range[2])
 {
     GetElemEndPnts(kind, e, start, end);
     if (IsLine(kind)) {
@@ -59,19 +62,20 @@ int GetElemGeometry(int kind, const ContElem& e, Pnt& start, Pnt& end, Pnt& cent
     return e.r() < 0.0 ? 1 : 0;
 }
 
-int GetElemEndTangents(int kind, const ContElem& e, Pnt& start, Pnt& startTangent, Pnt& end,
-                       Pnt& endTangent)
+int GetElemEndTangents(int kind, const ContElem& e, Pnt& start, Pnt& startTangent, Pnt& end, Pnt& endTangent)
 {
     GetElemEndPnts(kind, e, start, end);
     if (IsLine(kind)) {
         double len = 0.0;
         Pnt u;
-        if (GetUnitVector(start, end, u, len) != 0) return -10;
+        if (GetUnitVector(start, end, u, len) != 0)
+            return -10;
         startTangent = u;
         endTangent = u;
         return 0;
     }
-    if (std::fabs(e.r()) < kTol) return -20;
+    if (std::fabs(e.r()) < kTol)
+        return -20;
     int dir = e.r() < 0.0 ? 1 : 0;
     GetCircleTangent(start, dir, e.centre(), startTangent);
     GetCircleTangent(end, dir, e.centre(), endTangent);
@@ -85,8 +89,10 @@ int GetElemMidPnt(int kind, const ContElem& e, Pnt& mid)
         return 0;
     }
     double a = 0.5 * (e.a0() + e.a1());
-    if (e.a1() < e.a0()) a += kPi;
-    if (a > kTwoPi) a -= kTwoPi;
+    if (e.a1() < e.a0())
+        a += kPi;
+    if (a > kTwoPi)
+        a -= kTwoPi;
     mid = ArcPnt(e.centre(), e.r(), a);
     return 0;
 }
@@ -134,21 +140,26 @@ void MoveElemEnd(int kind, ContElem& e, Pnt p)
     }
 }
 
-double GetArcElemLength(double r, const double range[2]) { return ArcSweep(range[0], range[1]) * std::fabs(r); }
+double GetArcElemLength(double r, const double range[2])
+{
+    return ArcSweep(range[0], range[1]) * std::fabs(r);
+}
 
 double GetElemLength(int kind, const ContElem& e)
 {
-    if (IsLine(kind)) return PntDist(e.p0(), e.p1());
+    if (IsLine(kind))
+        return PntDist(e.p0(), e.p1());
     return ArcSweep(e.a0(), e.a1()) * std::fabs(e.r());
 }
 
-int GetArcParamInfo(double r, const double range[2], double& sweep, double& fullTurn,
-                    double& wrapMid, double& length)
+int GetArcParamInfo(double r, const double range[2], double& sweep, double& fullTurn, double& wrapMid, double& length)
 {
-    if (std::fabs(r) < kTol) return -10;
+    if (std::fabs(r) < kTol)
+        return -10;
     sweep = ArcSweep(range[0], range[1]);
     length = sweep * std::fabs(r);
-    if (length < kTol) return -20;
+    if (length < kTol)
+        return -20;
     fullTurn = kTwoPi / sweep;
     wrapMid = (fullTurn + 1.0) / 2.0;
     return 0;
@@ -157,13 +168,16 @@ int GetArcParamInfo(double r, const double range[2], double& sweep, double& full
 double GetArcParam(double angle, int direction, const double range[2])
 {
     double c = ArcSweep(range[0], range[1]);
-    if (c < 1e-300) c = 1e-300;  // a zero sweep: every angle lies in the gap
+    if (c < 1e-300)
+        c = 1e-300; // a zero sweep: every angle lies in the gap
     double d = (angle - range[0]) / c;
     double e = kTwoPi / c;
-    if (d < 0.0) d += e;
+    if (d < 0.0)
+        d += e;
     if (direction == 1) {
         d = 1.0 - d;
-        if (d < 0.0) d += e;
+        if (d < 0.0)
+            d += e;
     }
     return d >= (e + 1.0) / 2.0 ? d - e : d;
 }
@@ -179,13 +193,14 @@ double GetArcAngleAtParam(double t, int direction, const double range[2])
     return a;
 }
 
-
 double GetPntAngle(Pnt c, Pnt p)
 {
     double dx = p.x - c.x, dy = p.y - c.y;
-    if (dx * dx + dy * dy < 1e-12) return -10.0;
+    if (dx * dx + dy * dy < 1e-12)
+        return -10.0;
     double a = std::atan2(dy, dx);
-    if (a < 0.0) a += kTwoPi;
+    if (a < 0.0)
+        a += kTwoPi;
     return a;
 }
 
@@ -202,48 +217,64 @@ void GetCircleTangent(Pnt onCircle, int direction, Pnt centre, Pnt& out)
     GetTangentAtAngle(GetPntAngle(centre, onCircle), direction, out);
 }
 
-void GetCirclePnt(double angle, Pnt centre, double r, Pnt& out) { out = ArcPnt(centre, r, angle); }
-
-
+void GetCirclePnt(double angle, Pnt centre, double r, Pnt& out)
+{
+    out = ArcPnt(centre, r, angle);
+}
 
 double GetSegParam(Pnt point, Pnt a, Pnt b)
 {
     Pnt d = b - a;
     double l2 = Dot(d, d);
-    if (l2 <= 0.0) return 0.0;
+    if (l2 <= 0.0)
+        return 0.0;
     return Dot(point - a, d) / l2;
 }
 
-int PntsDiffer(Pnt p, Pnt q) { return (std::fabs(p.x - q.x) < kAxisTol && std::fabs(p.y - q.y) < kAxisTol) ? 0 : 1; }
-int PntsApart(Pnt p, Pnt q) { return PntDist(p, q) >= kTol ? 1 : 0; }
+int PntsDiffer(Pnt p, Pnt q)
+{
+    return (std::fabs(p.x - q.x) < kAxisTol && std::fabs(p.y - q.y) < kAxisTol) ? 0 : 1;
+}
+int PntsApart(Pnt p, Pnt q)
+{
+    return PntDist(p, q) >= kTol ? 1 : 0;
+}
 
 void ConvEllipseAngles(double a, double b, const double in[3], double out[3])
 {
     out[0] = in[0];
-    for (int i = 1; i < 3; ++i) out[i] = NormAngle(std::atan2(std::sin(in[i]) / b, std::cos(in[i]) / a));
+    for (int i = 1; i < 3; ++i)
+        out[i] = NormAngle(std::atan2(std::sin(in[i]) / b, std::cos(in[i]) / a));
 }
 
 int SolveTrigInRange(double a, double b, double c, const double range[2], double out[2])
 {
     double h = std::max(std::fabs(a), std::fabs(b));
-    if (h < 1e-12) return 0;
+    if (h < 1e-12)
+        return 0;
     h = std::max(h, std::fabs(c));
     double an = a / h, bn = b / h, cn = c / h;
-    if (std::fabs(an) < 1e-12) an = 0.0;
-    if (std::fabs(bn) < 1e-12) bn = 0.0;
-    if (std::fabs(cn) < 1e-12) cn = 0.0;
+    if (std::fabs(an) < 1e-12)
+        an = 0.0;
+    if (std::fabs(bn) < 1e-12)
+        bn = 0.0;
+    if (std::fabs(cn) < 1e-12)
+        cn = 0.0;
     double w = Norm({an, bn});
-    if (w < 1e-12) return 0;
+    if (w < 1e-12)
+        return 0;
     double alpha = NormAngle(std::atan2(bn, an));
     double x = -cn / w;
-    if (std::fabs(x) > 1.000001) return 0;
+    if (std::fabs(x) > 1.000001)
+        return 0;
     x = std::clamp(x, -1.0, 1.0);
     double beta = std::acos(x);
     double sweep = ArcSweep(range[0], range[1]);
     int count = 0;
     for (double cand : {alpha + beta, alpha - beta}) {
         cand = NormAngle(cand);
-        if (ClassifyParam(sweep, GetArcParam(cand, 0, range) * sweep) >= 0) out[count++] = cand;
+        if (ClassifyParam(sweep, GetArcParam(cand, 0, range) * sweep) >= 0)
+            out[count++] = cand;
     }
     return count;
 }
@@ -252,9 +283,11 @@ int SolveTrigInRange(double a, double b, double c, const double range[2], double
 
 double GetContLength(int n, const int* kinds, const ContElem* elems)
 {
-    if (n <= 0) return 0.0;
+    if (n <= 0)
+        return 0.0;
     double sum = 0.0;
-    for (int i = 0; i < n; ++i) sum += GetElemLength(kinds[i], elems[i]);
+    for (int i = 0; i < n; ++i)
+        sum += GetElemLength(kinds[i], elems[i]);
     return sum < kTol ? 0.0 : sum;
 }
 
@@ -272,7 +305,8 @@ double GetContAreaIntegral(int n, const int* kinds, const ContElem* elems)
         // integral of y dx = R/4 [4 cy cos t + R (sin 2t - 2t)] between the stored angles.
         double R = std::fabs(e.r());
         double t0 = e.a0(), t1 = e.a1();
-        if (t1 < t0) t1 += kTwoPi;
+        if (t1 < t0)
+            t1 += kTwoPi;
         auto F = [&](double t) { return 4.0 * e.v[1] * std::cos(t) + R * (std::sin(2.0 * t) - 2.0 * t); };
         double c = R * (F(t1) - F(t0)) / 4.0;
         sum += e.r() < 0.0 ? -c : c;
@@ -282,9 +316,11 @@ double GetContAreaIntegral(int n, const int* kinds, const ContElem* elems)
 
 int GetContDirection(int n, const int* kinds, const ContElem* elems)
 {
-    if (n <= 0) return -10;
+    if (n <= 0)
+        return -10;
     double g = GetContAreaIntegral(n, kinds, elems);
-    if (std::fabs(g) < kDegenerate) return -1;
+    if (std::fabs(g) < kDegenerate)
+        return -1;
     return g < 0.0 ? 0 : 1;
 }
 
@@ -300,13 +336,15 @@ double ContGap(int n, const int* kinds, const ContElem* elems)
 
 int IsContOpen(int n, const int* kinds, const ContElem* elems)
 {
-    if (n <= 0) return 1;
+    if (n <= 0)
+        return 1;
     return ContGap(n, kinds, elems) >= kCloseTol ? 1 : 0;
 }
 
 int IsContOpenFine(int n, const int* kinds, const ContElem* elems)
 {
-    if (n <= 0) return 1;
+    if (n <= 0)
+        return 1;
     return ContGap(n, kinds, elems) >= kTol ? 1 : 0;
 }
 
@@ -327,7 +365,8 @@ void ReverseElem(int kind, ContElem& e)
 
 int ReverseCont(int n, int* kinds, ContElem* elems)
 {
-    if (n < 1) return -1;
+    if (n < 1)
+        return -1;
     for (int i = 0, j = n - 1; i <= j; ++i, --j) {
         if (i == j) {
             ReverseElem(kinds[i], elems[i]);
@@ -360,21 +399,25 @@ Pnt ElemPntAt(int kind, const ContElem& e, double u, double length)
 double ReduceLength(double s, double total)
 {
     s = s - total * std::trunc(s / total);
-    if (s > total) s -= total;
-    if (s < 0.0) s += total;
+    if (s > total)
+        s -= total;
+    if (s < 0.0)
+        s += total;
     return s;
 }
 
 } // namespace
 
-int LocateContLength(double s, double total, int n, const int* kinds, const ContElem* elems,
-                     int& code, int& index, Pnt& out)
+int LocateContLength(double s, double total, int n, const int* kinds, const ContElem* elems, int& code, int& index,
+                     Pnt& out)
 {
-    if (n <= 0) return -10;
+    if (n <= 0)
+        return -10;
     Pnt s0, e0, s1, e1;
     GetElemEndPnts(kinds[0], elems[0], s0, e0);
     GetElemEndPnts(kinds[n - 1], elems[n - 1], s1, e1);
-    if (total > 0.0 && PntsDiffer(s0, e1) == 0) s = ReduceLength(s, total);
+    if (total > 0.0 && PntsDiffer(s0, e1) == 0)
+        s = ReduceLength(s, total);
     if (std::fabs(s) < kTol) {
         code = 1;
         index = 0;
@@ -400,7 +443,8 @@ int LocateContLength(double s, double total, int n, const int* kinds, const Cont
             return 0;
         }
         if (sum > s) {
-            if (len < kTol) return -10;
+            if (len < kTol)
+                return -10;
             double u = len - (sum - s);
             out = ElemPntAt(kinds[i], elems[i], u, len);
             code = ClassifyParam(len, u);
@@ -414,11 +458,12 @@ int LocateContLength(double s, double total, int n, const int* kinds, const Cont
     return 0;
 }
 
-int GetContPntAtLength(double s, double total, int n, const int* kinds, const ContElem* elems,
-                       Pnt& out)
+int GetContPntAtLength(double s, double total, int n, const int* kinds, const ContElem* elems, Pnt& out)
 {
-    if (n <= 0) return -10;
-    if (total > 0.0) s = ReduceLength(s, total);
+    if (n <= 0)
+        return -10;
+    if (total > 0.0)
+        s = ReduceLength(s, total);
     int code = 0, index = 0;
     LocateContLength(s, total, n, kinds, elems, code, index, out);
     return 0;
@@ -428,7 +473,8 @@ namespace {
 // Length along one element from its running start to a point on it.
 double LengthOnElem(int kind, const ContElem& e, Pnt p)
 {
-    if (IsLine(kind)) return PntDist(e.p0(), p);
+    if (IsLine(kind))
+        return PntDist(e.p0(), p);
     double range[2] = {e.a0(), e.a1()};
     double len = GetElemLength(kind, e);
     double t = GetArcParam(GetPntAngle(e.centre(), p), e.r() < 0.0 ? 1 : 0, range);
@@ -436,22 +482,27 @@ double LengthOnElem(int kind, const ContElem& e, Pnt p)
 }
 } // namespace
 
-double GetContLengthRatio(double total, ContPos pos, Pnt point, int n, const int* kinds,
-                          const ContElem* elems)
+double GetContLengthRatio(double total, ContPos pos, Pnt point, int n, const int* kinds, const ContElem* elems)
 {
-    if (pos.index < 0 || pos.index >= n) return -10.0;
-    if (total <= 0.0) return 0.0;
+    if (pos.index < 0 || pos.index >= n)
+        return -10.0;
+    if (total <= 0.0)
+        return 0.0;
     const ContElem& e0 = elems[0];
     if (n == 1 && !IsLine(kinds[0]) && std::fabs(GetElemLength(kinds[0], e0) - kTwoPi * std::fabs(e0.r())) < kTol) {
         // A single full circle measures from a0; its start and end positions both give 0.
-        if (pos.code != 0) return 0.0;
+        if (pos.code != 0)
+            return 0.0;
         double a = GetPntAngle(e0.centre(), point) - e0.a0();
-        if (a < 0.0) a += kTwoPi;
-        if (e0.r() < 0.0) a = kTwoPi - a;
+        if (a < 0.0)
+            a += kTwoPi;
+        if (e0.r() < 0.0)
+            a = kTwoPi - a;
         return a * std::fabs(e0.r()) / total;
     }
     double sum = 0.0;
-    for (int i = 0; i < pos.index; ++i) sum += GetElemLength(kinds[i], elems[i]);
+    for (int i = 0; i < pos.index; ++i)
+        sum += GetElemLength(kinds[i], elems[i]);
     if (pos.code == 2)
         sum += GetElemLength(kinds[pos.index], elems[pos.index]);
     else if (pos.code == 0)
@@ -464,7 +515,8 @@ void NearestOnElem(Pnt p, int kind, const ContElem& e, Pnt& foot, double& s, dou
     len = GetElemLength(kind, e);
     if (IsLine(kind)) {
         double t = GetSegParam(p, e.p0(), e.p1());
-        if (t <= -kTol || t >= 1.000001) t = PntDist2(p, e.p1()) <= PntDist2(p, e.p0()) ? 1.0 : 0.0;
+        if (t <= -kTol || t >= 1.000001)
+            t = PntDist2(p, e.p1()) <= PntDist2(p, e.p0()) ? 1.0 : 0.0;
         LerpPnt(t, e.p0(), e.p1(), foot);
         s = t * len;
         return;
@@ -472,7 +524,8 @@ void NearestOnElem(Pnt p, int kind, const ContElem& e, Pnt& foot, double& s, dou
     int dir = e.r() < 0.0 ? 1 : 0;
     double range[2] = {e.a0(), e.a1()};
     double ang = GetPntAngle(e.centre(), p);
-    if (ang < 0.0) ang = dir == 1 ? e.a1() : e.a0();
+    if (ang < 0.0)
+        ang = dir == 1 ? e.a1() : e.a0();
     double t = GetArcParam(ang, dir, range);
     if (t <= -kTol || t >= 1.000001) {
         Pnt a, b;
@@ -512,10 +565,11 @@ int NearestAmong(Pnt p, const int* kinds, const ContElem* elems, const int* cand
     return 0;
 }
 
-int GetNearestContPnt(Pnt p, int n, const int* kinds, const ContElem* elems, int& code,
-                      int& index, Pnt& nearest, double& distance)
+int GetNearestContPnt(Pnt p, int n, const int* kinds, const ContElem* elems, int& code, int& index, Pnt& nearest,
+                      double& distance)
 {
-    if (n <= 0) return -10;
+    if (n <= 0)
+        return -10;
     return NearestAmong(p, kinds, elems, nullptr, n, code, index, nearest, distance);
 }
 
@@ -557,15 +611,17 @@ Pnt ElemTangentAt(int kind, const ContElem& e, Pnt at)
 
 int LocatePntInCont(Pnt p, int n, const int* kinds, const ContElem* elems)
 {
-    if (n <= 0) return -10;
+    if (n <= 0)
+        return -10;
     Box box = GetContBox(n, kinds, elems);
-    return LocatePntInContWith(p, n, kinds, elems, box, [&]() { return GetContAreaIntegral(n, kinds, elems); },
-                               [&](Pnt q, int& code, int& index, Pnt& near, double& dist) {
-                                   return GetNearestContPnt(q, n, kinds, elems, code, index, near, dist);
-                               },
-                               [&](const ContElem& ray, bool& atVertex) {
-                                   return CountRayCrossings(ray, kinds, elems, nullptr, n, atVertex);
-                               });
+    return LocatePntInContWith(
+        p, n, kinds, elems, box, [&]() { return GetContAreaIntegral(n, kinds, elems); },
+        [&](Pnt q, int& code, int& index, Pnt& near, double& dist) {
+            return GetNearestContPnt(q, n, kinds, elems, code, index, near, dist);
+        },
+        [&](const ContElem& ray, bool& atVertex) {
+            return CountRayCrossings(ray, kinds, elems, nullptr, n, atVertex);
+        });
 }
 
 int CountRayCrossings(const ContElem& ray, const int* kinds, const ContElem* elems, const int* candidates, int count,
@@ -579,7 +635,8 @@ int CountRayCrossings(const ContElem& ray, const int* kinds, const ContElem* ele
         int codes[2][2];
         int k = CrossElems(kKindLine, ray, kinds[i], elems[i], pts, pairs, codes);
         for (int j = 0; j < k; ++j)
-            if (codes[j][1] != 0) atVertex = true;
+            if (codes[j][1] != 0)
+                atVertex = true;
         total += k;
     }
     return total;
@@ -588,16 +645,21 @@ int CountRayCrossings(const ContElem& ray, const int* kinds, const ContElem* ele
 int LocatePntInContWith(Pnt p, int n, const int* kinds, const ContElem* elems, const Box& box,
                         const std::function<double()>& area, const NearestFn& nearestFn, const RayFn& rayCrossings)
 {
-    if (n <= 0) return -10;
-    if (p.x < box.xmin || p.x > box.xmax || p.y < box.ymin || p.y > box.ymax) return 1;
+    if (n <= 0)
+        return -10;
+    if (p.x < box.xmin || p.x > box.xmax || p.y < box.ymin || p.y > box.ymax)
+        return 1;
     int code = 0, index = 0;
     Pnt nearest;
     double dist = 0.0;
     int on = nearestFn(p, code, index, nearest, dist);
-    if (on < 0) return -20;
-    if (on == 1) return 2;
+    if (on < 0)
+        return -20;
+    if (on == 1)
+        return 2;
     double g = area();
-    if (std::fabs(g) < kDegenerate) return -30;
+    if (std::fabs(g) < kDegenerate)
+        return -30;
     Pnt v = nearest - p;
     bool rayTest = false;
     Pnt at = nearest;
@@ -622,36 +684,41 @@ int LocatePntInContWith(Pnt p, int n, const int* kinds, const ContElem* elems, c
         Pnt t = ElemTangentAt(kinds[elem], elems[elem], at);
         double e = t.y * v.x - t.x * v.y;
         if (std::fabs(e) > kFineTol) {
-            bool left = e > 0.0;  // the point lies left of the element's running direction
-            if (g < 0.0) return left ? 0 : 1;
+            bool left = e > 0.0; // the point lies left of the element's running direction
+            if (g < 0.0)
+                return left ? 0 : 1;
             return left ? 1 : 0;
         }
     }
     // Ray test: turn the ray away from element ends until it crosses only element interiors.
     double angle = std::atan2(nearest.y - p.y, nearest.x - p.x);
     double w = Norm({box.xmax - box.xmin, box.ymax - box.ymin});
-    if (w < kDegenerate) return -40;
+    if (w < kDegenerate)
+        return -40;
     for (int attempt = 0; attempt < 98; ++attempt) {
         angle += 0.0628318530717959;
-        if (angle > kTwoPi) angle -= kTwoPi;
+        if (angle > kTwoPi)
+            angle -= kTwoPi;
         ContElem ray = ContElem::Line(p, {p.x + w * std::cos(angle), p.y + w * std::sin(angle)});
         bool atVertex = false;
         int total = rayCrossings(ray, atVertex);
-        if (!atVertex) return total % 2 == 0 ? 1 : 0;
+        if (!atVertex)
+            return total % 2 == 0 ? 1 : 0;
     }
     return -50;
 }
 
-int GetContNormal(int n, const int* kinds, const ContElem* elems, int mode, int index, Pnt point,
-                  Pnt& out)
+int GetContNormal(int n, const int* kinds, const ContElem* elems, int mode, int index, Pnt point, Pnt& out)
 {
-    if (n <= 0) return -10;
+    if (n <= 0)
+        return -10;
     if (mode == 0) {
         const ContElem& e = elems[index];
         Pnt t;
         if (IsLine(kinds[index])) {
             double l;
-            if (GetUnitVector(e.p0(), e.p1(), t, l) != 0) return -60;
+            if (GetUnitVector(e.p0(), e.p1(), t, l) != 0)
+                return -60;
         } else {
             GetCircleTangent(point, e.r() < 0.0 ? 1 : 0, e.centre(), t);
         }
@@ -661,23 +728,28 @@ int GetContNormal(int n, const int* kinds, const ContElem* elems, int mode, int 
     int ia = mode == 1 ? (index == 0 ? n - 1 : index - 1) : index;
     int ib = mode == 1 ? index : (index == n - 1 ? 0 : index + 1);
     Pnt as, at, ae, aet, bs, bt, be, bet;
-    if (GetElemEndTangents(kinds[ia], elems[ia], as, at, ae, aet) != 0) return -20;
-    if (GetElemEndTangents(kinds[ib], elems[ib], bs, bt, be, bet) != 0) return -30;
+    if (GetElemEndTangents(kinds[ia], elems[ia], as, at, ae, aet) != 0)
+        return -20;
+    if (GetElemEndTangents(kinds[ib], elems[ib], bs, bt, be, bet) != 0)
+        return -30;
     Pnt t1 = aet, t2 = bt;
     double c = t2.y * t1.x - t2.x * t1.y;
     if (std::fabs(c) < kTol) {
         if (IsLine(kinds[ia]) && IsLine(kinds[ib])) {
             double la = PntDist(as, ae);
-            if (Dot(be - as, t1) < la - kTol) return -40;
+            if (Dot(be - as, t1) < la - kTol)
+                return -40;
         }
         out = {-t1.y, t1.x};
         return 0;
     }
     Pnt h = 0.5 * (t2 - t1);
     double hl = Norm(h);
-    if (hl < kTol) return -50;
+    if (hl < kTol)
+        return -50;
     out = (1.0 / hl) * h;
-    if (c < 0.0) out = -1.0 * out;
+    if (c < 0.0)
+        out = -1.0 * out;
     return 0;
 }
 
@@ -689,10 +761,11 @@ double ElemParamOf(int kind, const ContElem& e, Pnt p)
 }
 
 // Writes the piece of element e from `from` to `to` (both on e), skipping empty pieces.
-void WritePiece(int kind, const ContElem& e, Pnt from, Pnt to, bool tagged,
-                std::vector<int>& outKinds, std::vector<ContElem>& outElems)
+void WritePiece(int kind, const ContElem& e, Pnt from, Pnt to, bool tagged, std::vector<int>& outKinds,
+                std::vector<ContElem>& outElems)
 {
-    if (PntsDiffer(from, to) == 0) return;
+    if (PntsDiffer(from, to) == 0)
+        return;
     double tag = tagged ? static_cast<double>(static_cast<int>(e.v[2])) : 0.0;
     if (IsLine(kind)) {
         outKinds.push_back(kKindLine);
@@ -706,11 +779,15 @@ void WritePiece(int kind, const ContElem& e, Pnt from, Pnt to, bool tagged,
     bool fromMoved = PntsDiffer(from, s) != 0;
     bool toMoved = PntsDiffer(to, t) != 0;
     if (cw) {
-        if (fromMoved) a.v[5] = GetPntAngle(e.centre(), from);
-        if (toMoved) a.v[4] = GetPntAngle(e.centre(), to);
+        if (fromMoved)
+            a.v[5] = GetPntAngle(e.centre(), from);
+        if (toMoved)
+            a.v[4] = GetPntAngle(e.centre(), to);
     } else {
-        if (fromMoved) a.v[4] = GetPntAngle(e.centre(), from);
-        if (toMoved) a.v[5] = GetPntAngle(e.centre(), to);
+        if (fromMoved)
+            a.v[4] = GetPntAngle(e.centre(), from);
+        if (toMoved)
+            a.v[5] = GetPntAngle(e.centre(), to);
     }
     outKinds.push_back(kKindArc);
     outElems.push_back(a);
@@ -718,18 +795,19 @@ void WritePiece(int kind, const ContElem& e, Pnt from, Pnt to, bool tagged,
 
 } // namespace
 
-int CopySubCont(ContPos startPos, Pnt start, ContPos endPos, Pnt end, int n, const int* kinds,
-                const ContElem* elems, std::vector<int>& outKinds, std::vector<ContElem>& outElems,
-                bool tagged)
+int CopySubCont(ContPos startPos, Pnt start, ContPos endPos, Pnt end, int n, const int* kinds, const ContElem* elems,
+                std::vector<int>& outKinds, std::vector<ContElem>& outElems, bool tagged)
 {
-    if (startPos.index < 0 || startPos.index >= n || endPos.index < 0 || endPos.index >= n) return -10;
+    if (startPos.index < 0 || startPos.index >= n || endPos.index < 0 || endPos.index >= n)
+        return -10;
     bool closed = IsContOpen(n, kinds, elems) == 0;
     if (closed && n == 1 && !IsLine(kinds[0])) {
         const ContElem& e = elems[0];
         double circle[3] = {e.v[0], e.v[1], e.r()};
         ContElem a;
         MakeArcElem(start, end, circle, a);
-        if (tagged) a.v[2] = static_cast<double>(static_cast<int>(e.v[2]));
+        if (tagged)
+            a.v[2] = static_cast<double>(static_cast<int>(e.v[2]));
         outKinds.push_back(kKindArc);
         outElems.push_back(a);
         return 0;
@@ -738,14 +816,16 @@ int CopySubCont(ContPos startPos, Pnt start, ContPos endPos, Pnt end, int n, con
     if (startPos.code == 2) {
         ++i0;
         if (i0 >= n) {
-            if (!closed) return -20;
+            if (!closed)
+                return -20;
             i0 = 0;
         }
     }
     if (endPos.code == 1) {
         --i1;
         if (i1 < 0) {
-            if (!closed) return -20;
+            if (!closed)
+                return -20;
             i1 = n - 1;
         }
     }
@@ -753,16 +833,19 @@ int CopySubCont(ContPos startPos, Pnt start, ContPos endPos, Pnt end, int n, con
     if (i0 == i1) {
         double ps = ElemParamOf(kinds[i0], elems[i0], start);
         double pe = ElemParamOf(kinds[i0], elems[i0], end);
-        if (!closed && !IsLine(kinds[i0]) && pe < ps) return -30;
+        if (!closed && !IsLine(kinds[i0]) && pe < ps)
+            return -30;
         if (!(pe - ps > kTol)) {
-            if (!closed) return 0;
+            if (!closed)
+                return 0;
             aroundOnce = true;
         } else {
             WritePiece(kinds[i0], elems[i0], start, end, tagged, outKinds, outElems);
             return 0;
         }
     }
-    if (!closed && i1 < i0) return -30;
+    if (!closed && i1 < i0)
+        return -30;
     Pnt cur = start;
     int i = i0;
     for (int steps = 0; steps <= n; ++steps) {
@@ -775,7 +858,8 @@ int CopySubCont(ContPos startPos, Pnt start, ContPos endPos, Pnt end, int n, con
         WritePiece(kinds[i], elems[i], cur, t, tagged, outKinds, outElems);
         ++i;
         if (i >= n) {
-            if (!closed) return -30;
+            if (!closed)
+                return -30;
             i = 0;
         }
         GetElemEndPnts(kinds[i], elems[i], s, t);
@@ -784,12 +868,13 @@ int CopySubCont(ContPos startPos, Pnt start, ContPos endPos, Pnt end, int n, con
     return 0;
 }
 
-int CastRayToConts(Pnt p, Pnt q, int contourCount, const int* counts, int skip, const int* kinds,
-                   const ContElem* elems, Pnt& hit, double& distance)
+int CastRayToConts(Pnt p, Pnt q, int contourCount, const int* counts, int skip, const int* kinds, const ContElem* elems,
+                   Pnt& hit, double& distance)
 {
     double L = PntDist(p, q);
     distance = 0.0;
-    if (L < kTol) return -10;
+    if (L < kTol)
+        return -10;
     ContElem ray = ContElem::Line(p, q);
     double best = kHuge;
     int bestContour = -10;
@@ -814,12 +899,13 @@ int CastRayToConts(Pnt p, Pnt q, int contourCount, const int* counts, int skip, 
         }
         offset += m;
     }
-    if (bestContour >= 0) distance = PntDist(p, hit);
+    if (bestContour >= 0)
+        distance = PntDist(p, hit);
     return bestContour;
 }
 
-int AppendContMoves(int tag, int n, const int* kinds, const ContElem* elems,
-                    std::vector<MoveRecord>& records, std::vector<double>& coords)
+int AppendContMoves(int tag, int n, const int* kinds, const ContElem* elems, std::vector<MoveRecord>& records,
+                    std::vector<double>& coords)
 {
     for (int i = 0; i < n; ++i) {
         const ContElem& e = elems[i];
@@ -830,7 +916,8 @@ int AppendContMoves(int tag, int n, const int* kinds, const ContElem* elems,
             coords.insert(coords.end(), {t.x, t.y});
             continue;
         }
-        if (GetElemLength(kinds[i], e) < kDegenerate) continue;
+        if (GetElemLength(kinds[i], e) < kDegenerate)
+            continue;
         records.push_back({e.r() < 0.0 ? 2 : 3, tag});
         coords.insert(coords.end(), {t.x, t.y, e.v[0], e.v[1]});
     }
@@ -841,8 +928,8 @@ int AppendContMoves(int tag, int n, const int* kinds, const ContElem* elems,
 
 Box GetSegBox(const ContElem& l)
 {
-    return {std::min(l.v[0], l.v[3]) - kTol, std::max(l.v[0], l.v[3]) + kTol,
-            std::min(l.v[1], l.v[4]) - kTol, std::max(l.v[1], l.v[4]) + kTol};
+    return {std::min(l.v[0], l.v[3]) - kTol, std::max(l.v[0], l.v[3]) + kTol, std::min(l.v[1], l.v[4]) - kTol,
+            std::max(l.v[1], l.v[4]) + kTol};
 }
 
 void GetEllipseArcBox(Pnt c, double a, double b, const double angles[3], Box& out)
@@ -850,7 +937,8 @@ void GetEllipseArcBox(Pnt c, double a, double b, const double angles[3], Box& ou
     double conv[3];
     ConvEllipseAngles(a, b, angles, conv);
     double phi = conv[0], u0 = conv[1], u1 = conv[2];
-    if (u0 > u1) u0 -= kTwoPi;
+    if (u0 > u1)
+        u0 -= kTwoPi;
     double range[2] = {u0 < 0.0 ? u0 + kTwoPi : u0, u1};
     auto at = [&](double u) {
         return Pnt{c.x + a * std::cos(phi) * std::cos(u) - b * std::sin(phi) * std::sin(u),
@@ -872,9 +960,11 @@ void GetEllipseArcBox(Pnt c, double a, double b, const double angles[3], Box& ou
     // dx/du = -(A cos phi sin u + B sin phi cos u) = 0, dy/du = -A sin phi sin u + B cos phi cos u = 0.
     double sol[2];
     int k = SolveTrigInRange(b * std::sin(phi), a * std::cos(phi), 0.0, range, sol);
-    for (int i = 0; i < k; ++i) take(at(sol[i]), true, false);
+    for (int i = 0; i < k; ++i)
+        take(at(sol[i]), true, false);
     k = SolveTrigInRange(b * std::cos(phi), -a * std::sin(phi), 0.0, range, sol);
-    for (int i = 0; i < k; ++i) take(at(sol[i]), false, true);
+    for (int i = 0; i < k; ++i)
+        take(at(sol[i]), false, true);
 }
 
 Box GetArcBox(const ContElem& arc)
@@ -910,7 +1000,8 @@ void GetArcBoxByQuadrants(const ContElem& arc, Box& out)
     for (int k = 0; k < 4; ++k) {
         double a = k * kHalfPi;
         double t = GetArcParam(a, 0, range);
-        if (t >= -0.002 && t <= 1.002) take(ArcPnt(arc.centre(), R, a));
+        if (t >= -0.002 && t <= 1.002)
+            take(ArcPnt(arc.centre(), R, a));
     }
 }
 
@@ -920,11 +1011,15 @@ void GetArcBoxPadded(const ContElem& arc, Box& out)
     out = Grown(out, kTol);
 }
 
-Box GetElemBox(int kind, const ContElem& e) { return IsLine(kind) ? GetSegBox(e) : GetArcBox(e); }
+Box GetElemBox(int kind, const ContElem& e)
+{
+    return IsLine(kind) ? GetSegBox(e) : GetArcBox(e);
+}
 
 Box GetElemBoxPadded(int kind, const ContElem& e)
 {
-    if (IsLine(kind)) return GetSegBox(e);
+    if (IsLine(kind))
+        return GetSegBox(e);
     Box b;
     GetArcBoxPadded(e, b);
     return b;
@@ -955,19 +1050,19 @@ int ElemBoxesOverlap(int ka, const ContElem& a, int kb, const ContElem& b)
 
 // ---- intersections --------------------------------------------------------------------------
 
-int CrossLines(Pnt p0, Pnt p1, Pnt q0, Pnt q1, double& distance, Pnt& point, double& t1,
-               double& t2)
+int CrossLines(Pnt p0, Pnt p1, Pnt q0, Pnt q1, double& distance, Pnt& point, double& t1, double& t2)
 {
     Pnt u1, u2;
     double l1, l2;
-    if (GetUnitVector(p0, p1, u1, l1) != 0 || GetUnitVector(q0, q1, u2, l2) != 0) return -2;
+    if (GetUnitVector(p0, p1, u1, l1) != 0 || GetUnitVector(q0, q1, u2, l2) != 0)
+        return -2;
     double mx = std::max(l1, l2);
     double t = Norm(u2 - u1) * mx;
     if (t >= kTol && std::fabs(t - 2.0 * mx) >= kTol) {
         // p0 + s d1 = q0 + w d2, solved by Cramer's rule.
         Pnt d1 = p1 - p0, d2 = q1 - q0, r = q0 - p0;
         double den = Cross(d1, d2);
-        if (den != 0.0) {  // EXACT: only a true zero makes the solve impossible
+        if (den != 0.0) { // EXACT: only a true zero makes the solve impossible
             t1 = Cross(r, d2) / den;
             t2 = Cross(r, d1) / den;
             point = p0 + t1 * d1;
@@ -988,7 +1083,8 @@ int CrossSegs(Pnt p0, Pnt p1, Pnt q0, Pnt q1, Pnt& point, double t[2], int codes
 {
     double dist = 0.0;
     int r = CrossLines(p0, p1, q0, q1, dist, point, t[0], t[1]);
-    if (r != 1 && r != 2) return 1;
+    if (r != 1 && r != 2)
+        return 1;
     double l1 = PntDist(p0, p1), l2 = PntDist(q0, q1);
     codes[0] = ClassifyParam(l1, t[0] * l1);
     codes[1] = ClassifyParam(l2, t[1] * l2);
@@ -1002,7 +1098,8 @@ int LineCircle(Pnt c, double r, Pnt a, Pnt b, Pnt out[2], double tangency)
     double R = std::fabs(r);
     Pnt u;
     double len;
-    if (R < kTol || GetUnitVector(a, b, u, len) != 0) return 0;
+    if (R < kTol || GetUnitVector(a, b, u, len) != 0)
+        return 0;
     double s = Dot(c - a, u);
     Pnt foot = a + s * u;
     double h = PntDist(c, foot);
@@ -1026,7 +1123,8 @@ int Circles(Pnt c1, double r1, Pnt c2, double r2, Pnt out[2], double tangency)
     r2 = std::fabs(r2);
     Pnt u;
     double d;
-    if (r1 < kTol || r2 < kTol || GetUnitVector(c1, c2, u, d) != 0) return 0;
+    if (r1 < kTol || r2 < kTol || GetUnitVector(c1, c2, u, d) != 0)
+        return 0;
     if (std::fabs(d - r1 - r2) < tangency || std::fabs(d - r1 + r2) < tangency) {
         out[0] = out[1] = c1 + r1 * u;
         return 1;
@@ -1036,7 +1134,8 @@ int Circles(Pnt c1, double r1, Pnt c2, double r2, Pnt out[2], double tangency)
         return 1;
     }
     double cosA = (d * d + r1 * r1 - r2 * r2) / (2.0 * d * r1);
-    if (cosA < -1.0 || cosA > 1.0) return 0;
+    if (cosA < -1.0 || cosA > 1.0)
+        return 0;
     double sinA = std::sqrt(std::max(0.0, 1.0 - cosA * cosA));
     Pnt n{-u.y, u.x};
     out[0] = c1 + r1 * (cosA * u + sinA * n);
@@ -1046,13 +1145,14 @@ int Circles(Pnt c1, double r1, Pnt c2, double r2, Pnt out[2], double tangency)
 
 int SmallerFirst(Pnt c1, double r1, Pnt c2, double r2, Pnt out[2], double tangency)
 {
-    if (std::fabs(r1) < std::fabs(r2)) return Circles(c1, r1, c2, r2, out, tangency);
+    if (std::fabs(r1) < std::fabs(r2))
+        return Circles(c1, r1, c2, r2, out, tangency);
     return Circles(c2, r2, c1, r1, out, tangency);
 }
 
 // Keeps the points on both a segment and an arc; pairs (t, angle), codes (line, arc).
-int KeepOnLineAndArc(const ArcView& arc, Pnt a, Pnt b, const Pnt* cand, int k, Pnt pts[2],
-                     double pairs[2][2], int codes[2][2])
+int KeepOnLineAndArc(const ArcView& arc, Pnt a, Pnt b, const Pnt* cand, int k, Pnt pts[2], double pairs[2][2],
+                     int codes[2][2])
 {
     double len = PntDist(a, b);
     double arcLen = GetArcElemLength(arc.radius, arc.range);
@@ -1062,7 +1162,8 @@ int KeepOnLineAndArc(const ArcView& arc, Pnt a, Pnt b, const Pnt* cand, int k, P
         double ang = GetPntAngle(arc.centre, cand[i]);
         int cl = ClassifyParam(len, t * len);
         int ca = ClassifyParam(arcLen, GetArcParam(ang, arc.direction, arc.range) * arcLen);
-        if (cl < 0 || ca < 0) continue;
+        if (cl < 0 || ca < 0)
+            continue;
         pts[count] = cand[i];
         pairs[count][0] = t;
         pairs[count][1] = ang;
@@ -1073,8 +1174,8 @@ int KeepOnLineAndArc(const ArcView& arc, Pnt a, Pnt b, const Pnt* cand, int k, P
     return count;
 }
 
-int KeepOnArcs(const ArcView& a, const ArcView& b, const Pnt* cand, int k, Pnt pts[2],
-               double pairs[2][2], int codes[2][2])
+int KeepOnArcs(const ArcView& a, const ArcView& b, const Pnt* cand, int k, Pnt pts[2], double pairs[2][2],
+               int codes[2][2])
 {
     double la = GetArcElemLength(a.radius, a.range), lb = GetArcElemLength(b.radius, b.range);
     int count = 0;
@@ -1082,7 +1183,8 @@ int KeepOnArcs(const ArcView& a, const ArcView& b, const Pnt* cand, int k, Pnt p
         double aa = GetPntAngle(a.centre, cand[i]), ab = GetPntAngle(b.centre, cand[i]);
         int ca = ClassifyParam(la, GetArcParam(aa, a.direction, a.range) * la);
         int cb = ClassifyParam(lb, GetArcParam(ab, b.direction, b.range) * lb);
-        if (ca < 0 || cb < 0) continue;
+        if (ca < 0 || cb < 0)
+            continue;
         pts[count] = cand[i];
         pairs[count][0] = aa;
         pairs[count][1] = ab;
@@ -1103,11 +1205,26 @@ void SwapPairs(int k, double pairs[2][2], int codes[2][2])
 
 } // namespace
 
-int CrossLineCircle(Pnt c, double r, Pnt a, Pnt b, Pnt out[2]) { return LineCircle(c, r, a, b, out, kTol); }
-int CrossLineCircleFine(Pnt c, double r, Pnt a, Pnt b, Pnt out[2]) { return LineCircle(c, r, a, b, out, kFineTol); }
-int CrossCircles(Pnt c1, double r1, Pnt c2, double r2, Pnt out[2]) { return Circles(c1, r1, c2, r2, out, kTol); }
-int CrossCirclesSmallerFirst(Pnt c1, double r1, Pnt c2, double r2, Pnt out[2]) { return SmallerFirst(c1, r1, c2, r2, out, kTol); }
-int CrossCirclesFine(Pnt c1, double r1, Pnt c2, double r2, Pnt out[2]) { return Circles(c1, r1, c2, r2, out, kFineTol); }
+int CrossLineCircle(Pnt c, double r, Pnt a, Pnt b, Pnt out[2])
+{
+    return LineCircle(c, r, a, b, out, kTol);
+}
+int CrossLineCircleFine(Pnt c, double r, Pnt a, Pnt b, Pnt out[2])
+{
+    return LineCircle(c, r, a, b, out, kFineTol);
+}
+int CrossCircles(Pnt c1, double r1, Pnt c2, double r2, Pnt out[2])
+{
+    return Circles(c1, r1, c2, r2, out, kTol);
+}
+int CrossCirclesSmallerFirst(Pnt c1, double r1, Pnt c2, double r2, Pnt out[2])
+{
+    return SmallerFirst(c1, r1, c2, r2, out, kTol);
+}
+int CrossCirclesFine(Pnt c1, double r1, Pnt c2, double r2, Pnt out[2])
+{
+    return Circles(c1, r1, c2, r2, out, kFineTol);
+}
 
 ArcView ToArcView(const ContElem& arc)
 {
@@ -1123,25 +1240,30 @@ ArcView ToArcView(const ContElem& arc)
 int CrossLineArcElems(const ArcView& arc, Pnt a, Pnt b, Pnt pts[2], double pairs[2][2], int codes[2][2])
 {
     Pnt cand[2];
-    if (CrossLineCircle(arc.centre, arc.radius, a, b, cand) != 2) return 0;
+    if (CrossLineCircle(arc.centre, arc.radius, a, b, cand) != 2)
+        return 0;
     return KeepOnLineAndArc(arc, a, b, cand, 2, pts, pairs, codes);
 }
 
 int CrossArcArcElems(const ArcView& a, const ArcView& b, Pnt pts[2], double pairs[2][2], int codes[2][2])
 {
     Pnt cand[2];
-    if (CrossCircles(a.centre, a.radius, b.centre, b.radius, cand) != 2) return 0;
+    if (CrossCircles(a.centre, a.radius, b.centre, b.radius, cand) != 2)
+        return 0;
     return KeepOnArcs(a, b, cand, 2, pts, pairs, codes);
 }
 
-int CrossElems(int ka, const ContElem& a, int kb, const ContElem& b, Pnt pts[2],
-               double pairs[2][2], int codes[2][2])
+int CrossElems(int ka, const ContElem& a, int kb, const ContElem& b, Pnt pts[2], double pairs[2][2], int codes[2][2])
 {
-    if (!ElemBoxesOverlap(ka, a, kb, b)) return 0;
+    if (!ElemBoxesOverlap(ka, a, kb, b))
+        return 0;
     bool la = IsLine(ka), lb = IsLine(kb);
-    if (la && lb) return CrossSegs(a.p0(), a.p1(), b.p0(), b.p1(), pts[0], pairs[0], codes[0]) == 0 ? 1 : 0;
-    if (la) return CrossLineArcElems(ToArcView(b), a.p0(), a.p1(), pts, pairs, codes);
-    if (lb) return CrossLineArcElems(ToArcView(a), b.p0(), b.p1(), pts, pairs, codes);
+    if (la && lb)
+        return CrossSegs(a.p0(), a.p1(), b.p0(), b.p1(), pts[0], pairs[0], codes[0]) == 0 ? 1 : 0;
+    if (la)
+        return CrossLineArcElems(ToArcView(b), a.p0(), a.p1(), pts, pairs, codes);
+    if (lb)
+        return CrossLineArcElems(ToArcView(a), b.p0(), b.p1(), pts, pairs, codes);
     return CrossArcArcElems(ToArcView(a), ToArcView(b), pts, pairs, codes);
 }
 
@@ -1149,9 +1271,11 @@ int CrossLineArcElemsFine(const ArcView& arc, Pnt a, Pnt b, Pnt pts[2], double p
 {
     Pnt cand[2];
     int k = CrossLineCircle(arc.centre, arc.radius, a, b, cand);
-    if (k == 0) return 0;
+    if (k == 0)
+        return 0;
     int kept = KeepOnLineAndArc(arc, a, b, cand, k, pts, pairs, codes);
-    if (kept > 0) return kept;
+    if (kept > 0)
+        return kept;
     k = CrossLineCircleFine(arc.centre, arc.radius, a, b, cand);
     return KeepOnLineAndArc(arc, a, b, cand, k, pts, pairs, codes);
 }
@@ -1160,9 +1284,11 @@ int CrossArcArcElemsFine(const ArcView& a, const ArcView& b, Pnt pts[2], double 
 {
     Pnt cand[2];
     int k = CrossCirclesSmallerFirst(a.centre, a.radius, b.centre, b.radius, cand);
-    if (k == 0) return 0;
+    if (k == 0)
+        return 0;
     int kept = KeepOnArcs(a, b, cand, k, pts, pairs, codes);
-    if (kept > 0) return kept;
+    if (kept > 0)
+        return kept;
     k = CrossCirclesFine(a.centre, a.radius, b.centre, b.radius, cand);
     return KeepOnArcs(a, b, cand, k, pts, pairs, codes);
 }
@@ -1170,16 +1296,19 @@ int CrossArcArcElemsFine(const ArcView& a, const ArcView& b, Pnt pts[2], double 
 int CrossArcArcTwoPnts(const ArcView& a, const ArcView& b, Pnt pts[2], double pairs[2][2], int codes[2][2])
 {
     Pnt cand[2];
-    if (CrossCirclesSmallerFirst(a.centre, a.radius, b.centre, b.radius, cand) != 2) return 0;
+    if (CrossCirclesSmallerFirst(a.centre, a.radius, b.centre, b.radius, cand) != 2)
+        return 0;
     return KeepOnArcs(a, b, cand, 2, pts, pairs, codes);
 }
 
-int CrossElemsFine(int ka, const ContElem& a, int kb, const ContElem& b, Pnt pts[2],
-                   double pairs[2][2], int codes[2][2])
+int CrossElemsFine(int ka, const ContElem& a, int kb, const ContElem& b, Pnt pts[2], double pairs[2][2],
+                   int codes[2][2])
 {
     bool la = IsLine(ka), lb = IsLine(kb);
-    if (la && lb) return CrossSegs(a.p0(), a.p1(), b.p0(), b.p1(), pts[0], pairs[0], codes[0]) == 0 ? 1 : 0;
-    if (la) return CrossLineArcElemsFine(ToArcView(b), a.p0(), a.p1(), pts, pairs, codes);
+    if (la && lb)
+        return CrossSegs(a.p0(), a.p1(), b.p0(), b.p1(), pts[0], pairs[0], codes[0]) == 0 ? 1 : 0;
+    if (la)
+        return CrossLineArcElemsFine(ToArcView(b), a.p0(), a.p1(), pts, pairs, codes);
     if (lb) {
         int k = CrossLineArcElemsFine(ToArcView(a), b.p0(), b.p1(), pts, pairs, codes);
         SwapPairs(k, pairs, codes);

@@ -15,12 +15,10 @@ namespace contour {
 int GetElemEndPnts(int kind, const ContElem& e, Pnt& start, Pnt& end);
 /// Start and end; for arcs also centre, |r| and the stored range (lines: range 0, 1).
 /// Returns 1 for a clockwise arc, else 0.
-int GetElemGeometry(int kind, const ContElem& e, Pnt& start, Pnt& end, Pnt& centre,
-                    double& radius, double range[2]);
+int GetElemGeometry(int kind, const ContElem& e, Pnt& start, Pnt& end, Pnt& centre, double& radius, double range[2]);
 /// Unit tangents at both ends in running direction; -10 line shorter than 1e-6, -20 arc with
 /// |r| below 1e-6.
-int GetElemEndTangents(int kind, const ContElem& e, Pnt& start, Pnt& startTangent, Pnt& end,
-                       Pnt& endTangent);
+int GetElemEndTangents(int kind, const ContElem& e, Pnt& start, Pnt& startTangent, Pnt& end, Pnt& endTangent);
 /// Middle of a line, or of the stored counter-clockwise arc. Returns 0.
 int GetElemMidPnt(int kind, const ContElem& e, Pnt& mid);
 /// Arc on circle {cx, cy, r} from start to end in the radius' running direction; a full turn
@@ -29,8 +27,7 @@ void MakeArcElem(Pnt start, Pnt end, const double circle[3], ContElem& out);
 double GetArcElemLength(double r, const double range[2]);
 /// Sweep, full-turn parameter 2 pi / sweep, wrap midpoint and length of an arc; -10 radius
 /// below 1e-6, -20 length below 1e-6.
-int GetArcParamInfo(double r, const double range[2], double& sweep, double& fullTurn,
-                    double& wrapMid, double& length);
+int GetArcParamInfo(double r, const double range[2], double& sweep, double& fullTurn, double& wrapMid, double& length);
 /// Normalised parameter of an angle on an arc: 0 at its running start, 1 at its end; angles in
 /// the gap map above 1 (first half after the end) or below 0 (second half).
 double GetArcParam(double angle, int direction, const double range[2]);
@@ -38,9 +35,12 @@ double GetArcAngleAtParam(double t, int direction, const double range[2]);
 /// Position code of length s on length L: 1 start, 0 inside, 2 end, -1 outside.
 inline int ClassifyParam(double length, double s)
 {
-    if (std::fabs(s) < kTol) return 1;
-    if (std::fabs(s - length) < kTol) return 2;
-    if (s >= kTol && s <= length - kTol) return 0;
+    if (std::fabs(s) < kTol)
+        return 1;
+    if (std::fabs(s - length) < kTol)
+        return 2;
+    if (s >= kTol && s <= length - kTol)
+        return 0;
     return -1;
 }
 /// Angle of p about c in [0, 2 pi); -10 when p is the centre.
@@ -60,10 +60,20 @@ inline int GetUnitVector(Pnt p, Pnt q, Pnt& unit, double& length)
     unit = (1.0 / length) * d;
     return 0;
 }
-inline void LerpPnt(double t, Pnt p, Pnt q, Pnt& out) { out = p + t * (q - p); }
+inline void LerpPnt(double t, Pnt p, Pnt q, Pnt& out)
+{
+    out = p + t * (q - p);
+}
 double GetSegParam(Pnt point, Pnt a, Pnt b);
-inline double PntDist(Pnt p, Pnt q) { return Norm(q - p); }
-inline double PntDist2(Pnt p, Pnt q) { Pnt d = q - p; return Dot(d, d); }
+inline double PntDist(Pnt p, Pnt q)
+{
+    return Norm(q - p);
+}
+inline double PntDist2(Pnt p, Pnt q)
+{
+    Pnt d = q - p;
+    return Dot(d, d);
+}
 /// 0 when both coordinates agree within 7.07e-7, else 1.
 int PntsDiffer(Pnt p, Pnt q);
 /// 1 when the points are 1e-6 or more apart, else 0.
@@ -92,34 +102,30 @@ int IsContOpenFine(int n, const int* kinds, const ContElem* elems);
 int ReverseCont(int n, int* kinds, ContElem* elems);
 /// Reverses one element in place (line ends with their third values swapped, arc radius negated).
 void ReverseElem(int kind, ContElem& e);
-int GetContPntAtLength(double s, double total, int n, const int* kinds, const ContElem* elems,
-                       Pnt& out);
+int GetContPntAtLength(double s, double total, int n, const int* kinds, const ContElem* elems, Pnt& out);
 /// As GetContPntAtLength, also giving the position; -10 on a degenerate element.
-int LocateContLength(double s, double total, int n, const int* kinds, const ContElem* elems,
-                     int& code, int& index, Pnt& out);
+int LocateContLength(double s, double total, int n, const int* kinds, const ContElem* elems, int& code, int& index,
+                     Pnt& out);
 /// Length from the contour's start to a position, divided by total; -10 for a bad index.
-double GetContLengthRatio(double total, ContPos pos, Pnt point, int n, const int* kinds,
-                          const ContElem* elems);
+double GetContLengthRatio(double total, ContPos pos, Pnt point, int n, const int* kinds, const ContElem* elems);
 /// Nearest point; 1 when the point lies on the contour (distance written 0), else 0.
-int GetNearestContPnt(Pnt p, int n, const int* kinds, const ContElem* elems, int& code,
-                      int& index, Pnt& nearest, double& distance);
+int GetNearestContPnt(Pnt p, int n, const int* kinds, const ContElem* elems, int& code, int& index, Pnt& nearest,
+                      double& distance);
 /// 0 inside, 1 outside, 2 on the contour; -10 no element, -20 nearest point failed, -30 area
 /// below 0.002, -40 degenerate box, -50 no clean ray found.
 int LocatePntInCont(Pnt p, int n, const int* kinds, const ContElem* elems);
 /// Left unit normal on an element (mode 0) or at the vertex before (1) or after (2) it;
 /// 0, or -10 .. -60.
-int GetContNormal(int n, const int* kinds, const ContElem* elems, int mode, int index, Pnt point,
-                  Pnt& out);
+int GetContNormal(int n, const int* kinds, const ContElem* elems, int mode, int index, Pnt point, Pnt& out);
 /// Appends the stretch between two positions to the output vectors. When `tagged` is set every
 /// written element carries the source element's tag (its third value truncated) in its third
 /// value. 0; -10 bad index; -20, -30 open contour out of order.
-int CopySubCont(ContPos startPos, Pnt start, ContPos endPos, Pnt end, int n, const int* kinds,
-                const ContElem* elems, std::vector<int>& outKinds, std::vector<ContElem>& outElems,
-                bool tagged = false);
+int CopySubCont(ContPos startPos, Pnt start, ContPos endPos, Pnt end, int n, const int* kinds, const ContElem* elems,
+                std::vector<int>& outKinds, std::vector<ContElem>& outElems, bool tagged = false);
 /// Nearest hit of segment p-q on the contours except `skip`; returns its contour index and
 /// writes the hit and distance; -10 when nothing is hit or p, q coincide.
-int CastRayToConts(Pnt p, Pnt q, int contourCount, const int* counts, int skip, const int* kinds,
-                   const ContElem* elems, Pnt& hit, double& distance);
+int CastRayToConts(Pnt p, Pnt q, int contourCount, const int* counts, int skip, const int* kinds, const ContElem* elems,
+                   Pnt& hit, double& distance);
 
 /// Move record: {code, tag}; code 1 line (end point), 2 clockwise arc, 3 counter-clockwise arc
 /// (end point and centre).
@@ -127,8 +133,8 @@ struct MoveRecord {
     int code = 0;
     int tag = 0;
 };
-int AppendContMoves(int tag, int n, const int* kinds, const ContElem* elems,
-                    std::vector<MoveRecord>& records, std::vector<double>& coords);
+int AppendContMoves(int tag, int n, const int* kinds, const ContElem* elems, std::vector<MoveRecord>& records,
+                    std::vector<double>& coords);
 
 // ---- boxes ----------------------------------------------------------------------------------
 
@@ -149,8 +155,7 @@ int ElemBoxesOverlap(int ka, const ContElem& a, int kb, const ContElem& b);
 
 /// Intersection of the infinite lines: 2 perpendicular, 1 crossing, -1 coincident, 0 parallel
 /// (distance written), -2 a segment shorter than 1e-6.
-int CrossLines(Pnt p0, Pnt p1, Pnt q0, Pnt q1, double& distance, Pnt& point, double& t1,
-               double& t2);
+int CrossLines(Pnt p0, Pnt p1, Pnt q0, Pnt q1, double& distance, Pnt& point, double& t1, double& t2);
 /// 0 when the segments meet within both, else 1.
 int CrossSegs(Pnt p0, Pnt p1, Pnt q0, Pnt q1, Pnt& point, double t[2], int codes[2]);
 int CrossLineCircle(Pnt c, double r, Pnt a, Pnt b, Pnt out[2]);
@@ -168,22 +173,16 @@ struct ArcView {
 };
 ArcView ToArcView(const ContElem& arc);
 
-int CrossLineArcElems(const ArcView& arc, Pnt a, Pnt b, Pnt pts[2], double pairs[2][2],
-                      int codes[2][2]);
-int CrossArcArcElems(const ArcView& a, const ArcView& b, Pnt pts[2], double pairs[2][2],
-                     int codes[2][2]);
+int CrossLineArcElems(const ArcView& arc, Pnt a, Pnt b, Pnt pts[2], double pairs[2][2], int codes[2][2]);
+int CrossArcArcElems(const ArcView& a, const ArcView& b, Pnt pts[2], double pairs[2][2], int codes[2][2]);
 /// Proper crossings of two elements (no touching points). Pairs are (a, b), except arc a with
 /// line b, where they come as (line, arc).
-int CrossElems(int ka, const ContElem& a, int kb, const ContElem& b, Pnt pts[2],
-               double pairs[2][2], int codes[2][2]);
+int CrossElems(int ka, const ContElem& a, int kb, const ContElem& b, Pnt pts[2], double pairs[2][2], int codes[2][2]);
 /// As CrossElems but without the box check, with touching points, pairs always (a, b).
-int CrossElemsFine(int ka, const ContElem& a, int kb, const ContElem& b, Pnt pts[2],
-                   double pairs[2][2], int codes[2][2]);
-int CrossLineArcElemsFine(const ArcView& arc, Pnt a, Pnt b, Pnt pts[2], double pairs[2][2],
-                          int codes[2][2]);
-int CrossArcArcElemsFine(const ArcView& a, const ArcView& b, Pnt pts[2], double pairs[2][2],
-                         int codes[2][2]);
-int CrossArcArcTwoPnts(const ArcView& a, const ArcView& b, Pnt pts[2], double pairs[2][2],
-                       int codes[2][2]);
+int CrossElemsFine(int ka, const ContElem& a, int kb, const ContElem& b, Pnt pts[2], double pairs[2][2],
+                   int codes[2][2]);
+int CrossLineArcElemsFine(const ArcView& arc, Pnt a, Pnt b, Pnt pts[2], double pairs[2][2], int codes[2][2]);
+int CrossArcArcElemsFine(const ArcView& a, const ArcView& b, Pnt pts[2], double pairs[2][2], int codes[2][2]);
+int CrossArcArcTwoPnts(const ArcView& a, const ArcView& b, Pnt pts[2], double pairs[2][2], int codes[2][2]);
 
 } // namespace contour

@@ -8,15 +8,17 @@
 
 namespace contour {
 
-ContourIndex::ContourIndex(int n, const int* kinds, const ContElem* elems)
-    : n_(n), kinds_(kinds), elems_(elems), prefix_(n + 1, 0.0)
+ContourIndex::ContourIndex(int n, const int* kinds, const ContElem* elems) :
+    n_(n), kinds_(kinds), elems_(elems), prefix_(n + 1, 0.0)
 {
-    for (int i = 0; i < n; ++i) prefix_[i + 1] = prefix_[i] + GetElemLength(kinds[i], elems[i]);
+    for (int i = 0; i < n; ++i)
+        prefix_[i + 1] = prefix_[i] + GetElemLength(kinds[i], elems[i]);
     length_ = GetContLength(n, kinds, elems);
     box_ = GetContBox(n, kinds, elems);
     area_ = GetContAreaIntegral(n, kinds, elems);
     boxes_.resize(n);
-    for (int i = 0; i < n; ++i) boxes_[i] = GetElemBox(kinds[i], elems[i]);
+    for (int i = 0; i < n; ++i)
+        boxes_[i] = GetElemBox(kinds[i], elems[i]);
     tree_.build(boxes_);
     span_ = n > 0 ? std::max(box_.xmax - box_.xmin, box_.ymax - box_.ymin) : 0.0;
 }
@@ -24,7 +26,8 @@ ContourIndex::ContourIndex(int n, const int* kinds, const ContElem* elems)
 void ContourIndex::pointAtLength(double s, Pnt& out) const
 {
     double total = length_;
-    if (n_ <= 0) return;
+    if (n_ <= 0)
+        return;
     if (total <= 0.0) {
         GetContPntAtLength(s, total, n_, kinds_, elems_, out);
         return;
@@ -32,13 +35,16 @@ void ContourIndex::pointAtLength(double s, Pnt& out) const
     // The plain walk stops at the first element whose running sum reaches s (within 1e-6);
     // the elements before it are skipped here by a search over the prefix lengths.
     double r = s - total * std::trunc(s / total);
-    if (r > total) r -= total;
-    if (r < 0.0) r += total;
+    if (r > total)
+        r -= total;
+    if (r < 0.0)
+        r += total;
     if (std::fabs(r) < kTol || std::fabs(r - total) < kTol) {
         GetContPntAtLength(s, total, n_, kinds_, elems_, out);
         return;
     }
-    int first = static_cast<int>(std::lower_bound(prefix_.begin() + 1, prefix_.end(), r - 2.0 * kTol) - prefix_.begin()) - 1;
+    int first =
+        static_cast<int>(std::lower_bound(prefix_.begin() + 1, prefix_.end(), r - 2.0 * kTol) - prefix_.begin()) - 1;
     first = std::clamp(first, 0, n_ - 1);
     double sum = prefix_[first];
     for (int i = first; i < n_; ++i) {
@@ -61,7 +67,8 @@ void ContourIndex::pointAtLength(double s, Pnt& out) const
 
 int ContourIndex::nearest(Pnt p, int& code, int& index, Pnt& nearest, double& distance) const
 {
-    if (n_ <= 0) return -10;
+    if (n_ <= 0)
+        return -10;
     // The element boxes are padded, so each holds its element: an element whose box is farther
     // than the best distance so far cannot hold a nearer point.
     int best = tree_.nearest(p, [&](int i) {
@@ -75,17 +82,15 @@ int ContourIndex::nearest(Pnt p, int& code, int& index, Pnt& nearest, double& di
 
 int ContourIndex::locate(Pnt p) const
 {
-    return LocatePntInContWith(p, n_, kinds_, elems_, box_, [this]() { return area_; },
-                               [this](Pnt q, int& code, int& index, Pnt& near, double& dist) {
-                                   return nearest(q, code, index, near, dist);
-                               },
-                               [this](const ContElem& ray, bool& atVertex) {
-                                   cand_.clear();
-                                   tree_.alongSegment(ray.p0(), ray.p1(), cand_);
-                                   std::sort(cand_.begin(), cand_.end());
-                                   return CountRayCrossings(ray, kinds_, elems_, cand_.data(),
-                                                            static_cast<int>(cand_.size()), atVertex);
-                               });
+    return LocatePntInContWith(
+        p, n_, kinds_, elems_, box_, [this]() { return area_; },
+        [this](Pnt q, int& code, int& index, Pnt& near, double& dist) { return nearest(q, code, index, near, dist); },
+        [this](const ContElem& ray, bool& atVertex) {
+            cand_.clear();
+            tree_.alongSegment(ray.p0(), ray.p1(), cand_);
+            std::sort(cand_.begin(), cand_.end());
+            return CountRayCrossings(ray, kinds_, elems_, cand_.data(), static_cast<int>(cand_.size()), atVertex);
+        });
 }
 
 } // namespace contour

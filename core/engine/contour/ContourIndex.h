@@ -31,9 +31,8 @@ int LocatePntInContWith(Pnt p, int n, const int* kinds, const ContElem* elems, c
                         const std::function<double()>& area, const NearestFn& nearest, const RayFn& rayCrossings);
 
 /// CrossConts with a tree over B's element boxes (GetElemBox) already built.
-int CrossContsWithTree(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB,
-                       const ContElem* eB, const RangeTree& treeB, std::vector<CrossRec>& records,
-                       std::vector<ContPos>& positions);
+int CrossContsWithTree(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB, const ContElem* eB,
+                       const RangeTree& treeB, std::vector<CrossRec>& records, std::vector<ContPos>& positions);
 
 class ContourIndex {
 public:

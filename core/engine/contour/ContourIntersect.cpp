@@ -28,20 +28,21 @@ struct ContRef {
 void CopyWhole(const ContRef& c, MultiLoop& out)
 {
     std::vector<int> tags(c.n);
-    for (int i = 0; i < c.n; ++i) tags[i] = static_cast<int>(c.elems[i].v[2]);
+    for (int i = 0; i < c.n; ++i)
+        tags[i] = static_cast<int>(c.elems[i].v[2]);
     out.appendLoop(c.n, c.kinds, c.elems, tags.data());
 }
 
 } // namespace
 
-int IntersectContRegions(int n, const int* counts, const int* kinds, const ContElem* elems,
-                         MultiLoop& out)
+int IntersectContRegions(int n, const int* counts, const int* kinds, const ContElem* elems, MultiLoop& out)
 {
     out.clear();
-    if (n < 2) return kIntersectTooFew;
-    if (counts[0] <= 0 || counts[1] <= 0) return kIntersectEmpty;
-    const ContRef conts[2] = {{counts[0], kinds, elems},
-                              {counts[1], kinds + counts[0], elems + counts[0]}};
+    if (n < 2)
+        return kIntersectTooFew;
+    if (counts[0] <= 0 || counts[1] <= 0)
+        return kIntersectEmpty;
+    const ContRef conts[2] = {{counts[0], kinds, elems}, {counts[1], kinds + counts[0], elems + counts[0]}};
     const std::size_t capacity = 10 * static_cast<std::size_t>(counts[0] + counts[1]);
     const bool strict = LibraryState().strictPieces != 0;
     const ContourIndex index[2] = {{conts[0].n, conts[0].kinds, conts[0].elems},
@@ -58,22 +59,29 @@ int IntersectContRegions(int n, const int* counts, const int* kinds, const ContE
         double L = index[w].length();
         recs.clear();
         pos.clear();
-        CrossContsWithTree(L, c.n, c.kinds, c.elems, other.n, other.kinds, other.elems, index[1 - w].tree(), recs,
-                           pos);
-        if (recs.size() > capacity) return kIntersectTooManyCrossings;
-        if (recs.size() < 2) break;
+        CrossContsWithTree(L, c.n, c.kinds, c.elems, other.n, other.kinds, other.elems, index[1 - w].tree(), recs, pos);
+        if (recs.size() > capacity)
+            return kIntersectTooManyCrossings;
+        if (recs.size() < 2)
+            break;
         int k = static_cast<int>(recs.size());
         SortCrossPntsByParam(k, pos.data(), recs.data());
         for (int i = 0; i < k; ++i) {
             int j = (i + 1) % k;
             double a = recs[i].length, b = recs[j].length;
-            if (std::fabs(a - L) < kSameLength) a = 0.0;
-            if (std::fabs(b - L) < kSameLength) b = 0.0;
-            if (std::fabs(b - a) < kSameLength) continue;
+            if (std::fabs(a - L) < kSameLength)
+                a = 0.0;
+            if (std::fabs(b - L) < kSameLength)
+                b = 0.0;
+            if (std::fabs(b - a) < kSameLength)
+                continue;
             double m = a < b ? (a + b) / 2.0 : (a + b + L) / 2.0;
-            if (m < 0.0) m += L;
-            if (m > L) m -= L;
-            if (m < kTol) m = 0.0;
+            if (m < 0.0)
+                m += L;
+            if (m > L)
+                m -= L;
+            if (m < kTol)
+                m = 0.0;
             Pnt mid;
             index[w].pointAtLength(m, mid);
             int where = index[1 - w].locate(mid);
@@ -87,7 +95,8 @@ int IntersectContRegions(int n, const int* counts, const int* kinds, const ContE
                 keep = RegisterSharedPiece(p, q, shared) == 0;
             else
                 keep = true;
-            if (!keep) continue;
+            if (!keep)
+                continue;
             if (CopyContPieceTagged(pos[i], p, pos[j], q, c.n, c.kinds, c.elems, pieceKinds, pieceElems) != 0)
                 return kIntersectPieceCopy;
         }
@@ -96,19 +105,22 @@ int IntersectContRegions(int n, const int* counts, const int* kinds, const ContE
     if (!pieceElems.empty()) {
         int p = static_cast<int>(pieceElems.size());
         std::vector<int> tags(p);
-        for (int i = 0; i < p; ++i) tags[i] = static_cast<int>(pieceElems[i].v[2]);
+        for (int i = 0; i < p; ++i)
+            tags[i] = static_cast<int>(pieceElems[i].v[2]);
         ChainTaggedPieces(p, pieceKinds.data(), pieceElems.data(), tags.data(), out);
         // A wall stretch that runs along contour 0 is contour 0's own.
         const ContRef& c0 = conts[0];
         const RangeTree& tree = index[0].tree();
         std::vector<int> cand;
         for (std::size_t i = 0; i < out.elems.size(); ++i) {
-            if (out.tags[i] != 1) continue;
+            if (out.tags[i] != 1)
+                continue;
             cand.clear();
             tree.overlapping(Grown(GetElemBox(out.kinds[i], out.elems[i]), kTol), cand);
             std::sort(cand.begin(), cand.end());
             for (int j : cand) {
-                if (c0.kinds[j] != out.kinds[i]) continue;
+                if (c0.kinds[j] != out.kinds[i])
+                    continue;
                 if (ElemsOverlap(out.kinds[i], out.elems[i], c0.kinds[j], c0.elems[j]) == 1) {
                     out.tags[i] = 0;
                     out.elems[i].v[2] = 0.0;
@@ -126,7 +138,8 @@ int IntersectContRegions(int n, const int* counts, const int* kinds, const ContE
         return kIntersectSecondInside;
     }
     GetElemEndPnts(conts[0].kinds[0], conts[0].elems[0], s0, e0);
-    if (index[1].locate(s0) == 1) return kIntersectApart;
+    if (index[1].locate(s0) == 1)
+        return kIntersectApart;
     CopyWhole(conts[0], out);
     return kIntersectFirstInside;
 }

@@ -19,8 +19,10 @@ int CrossElemSupports(int ka, const ContElem& a, int kb, const ContElem& b, Pnt 
         int r = CrossLines(a.p0(), a.p1(), b.p0(), b.p1(), dist, pts[0], t1, t2);
         return (r == 1 || r == 2) ? 1 : 0;
     }
-    if (la) return CrossLineCircle(b.centre(), std::fabs(b.r()), a.p0(), a.p1(), pts);
-    if (lb) return CrossLineCircle(a.centre(), std::fabs(a.r()), b.p0(), b.p1(), pts);
+    if (la)
+        return CrossLineCircle(b.centre(), std::fabs(b.r()), a.p0(), a.p1(), pts);
+    if (lb)
+        return CrossLineCircle(a.centre(), std::fabs(a.r()), b.p0(), b.p1(), pts);
     return CrossCirclesSmallerFirst(a.centre(), std::fabs(a.r()), b.centre(), std::fabs(b.r()), pts);
 }
 
@@ -65,7 +67,8 @@ int TrimElemsToMeet(int ka, ContElem& a, int kb, ContElem& b, ContElem& joint)
     // Elements that already meet stay as they are. Their supports would give the same point,
     // except where a line runs into an arc almost tangentially: the touching point reported
     // there can lie far from the joint, before a short line's start, and the trim would fail.
-    if (gap < kTol) return 0;
+    if (gap < kTol)
+        return 0;
     Pnt pts[2];
     int k = CrossElemSupports(ka, a, kb, b, pts);
     if (k == 0) {
@@ -76,15 +79,18 @@ int TrimElemsToMeet(int ka, ContElem& a, int kb, ContElem& b, ContElem& joint)
         return 0;
     }
     Pnt X = pts[0];
-    if (k == 2 && PntDist2(pts[1], M) < PntDist2(pts[0], M)) X = pts[1];
+    if (k == 2 && PntDist2(pts[1], M) < PntDist2(pts[0], M))
+        X = pts[1];
     double la = GetElemLength(ka, a);
-    if (la < kCleanTol) return 0;
+    if (la < kCleanTol)
+        return 0;
     if (PosAlong(ka, a, X) <= 2e-6) {
         joint = ContElem::Line(A0, A0);
         return -20;
     }
     double lb = GetElemLength(kb, b);
-    if (lb < kCleanTol) return 0;
+    if (lb < kCleanTol)
+        return 0;
     if (PosAlong(kb, b, X) >= lb - 2e-6) {
         joint = ContElem::Line(B1, B1);
         return -30;
@@ -96,17 +102,23 @@ int TrimElemsToMeet(int ka, ContElem& a, int kb, ContElem& b, ContElem& joint)
 
 int ExtendElemsToCorner(double d, int ka, ContElem& a, int kb, ContElem& b)
 {
-    if (ka < 0 || kb < 0) return -10;
-    if (std::fabs(d) < kDegenerate) return -20;
+    if (ka < 0 || kb < 0)
+        return -10;
+    if (std::fabs(d) < kDegenerate)
+        return -20;
     Pnt pts[2];
     int k = CrossElemSupports(ka, a, kb, b, pts);
-    if (k == 0) return -30;
+    if (k == 0)
+        return -30;
     double La = GetElemLength(ka, a), Lb = GetElemLength(kb, b);
-    if (La < kTol) return -40;
-    if (Lb < kTol) return -50;
+    if (La < kTol)
+        return -40;
+    if (Lb < kTol)
+        return -50;
     // The middle of an arc's gap is where its parameter jumps; points there are ambiguous.
     auto nearGapMiddle = [](int kind, const ContElem& e, double len, double pos) {
-        if (IsLine(kind)) return false;
+        if (IsLine(kind))
+            return false;
         double full = kTwoPi * std::fabs(e.r());
         return std::fabs(pos - (len - full) / 2.0) < kDegenerate || std::fabs(pos - (len + full) / 2.0) < kDegenerate;
     };
@@ -118,16 +130,20 @@ int ExtendElemsToCorner(double d, int ka, ContElem& a, int kb, ContElem& b)
     int bestIndex = -1;
     for (int i = 0; i < k; ++i) {
         double pa = PosAlong(ka, a, pts[i]), pb = PosAlong(kb, b, pts[i]);
-        if (nearGapMiddle(ka, a, La, pa) || nearGapMiddle(kb, b, Lb, pb)) continue;
-        if (!(pa > La + kTol && pb < -kTol)) continue;
+        if (nearGapMiddle(ka, a, La, pa) || nearGapMiddle(kb, b, Lb, pb))
+            continue;
+        if (!(pa > La + kTol && pb < -kTol))
+            continue;
         double d2 = PntDist2(pts[i], R);
         if (d2 < best) {
             best = d2;
             bestIndex = i;
         }
     }
-    if (bestIndex < 0) return -60;
-    if (std::sqrt(best) >= 2.0 * std::fabs(d)) return -70;
+    if (bestIndex < 0)
+        return -60;
+    if (std::sqrt(best) >= 2.0 * std::fabs(d))
+        return -70;
     MoveElemEnd(ka, a, pts[bestIndex]);
     MoveElemStart(kb, b, pts[bestIndex]);
     return 0;
@@ -144,9 +160,11 @@ int MakeSquareCorner(double length, int ka, const ContElem& a, int kb, const Con
     double t[2];
     int codes[2];
     bool crossed = CrossSegs(A1, P, Q, B0, x, t, codes) == 0;
-    if (crossed) P = Q = x;
+    if (crossed)
+        P = Q = x;
     out.push(kKindLine, ContElem::Line(A1, P));
-    if (!crossed && PntDist(P, Q) > kTol) out.push(kKindLine, ContElem::Line(P, Q));
+    if (!crossed && PntDist(P, Q) > kTol)
+        out.push(kKindLine, ContElem::Line(P, Q));
     out.push(kKindLine, ContElem::Line(Q, B0));
     return 0;
 }
@@ -160,7 +178,8 @@ int RawOffset(double d, int side, int kind, const ContElem& e, int& outKind, Con
     if (IsLine(kind)) {
         Pnt u;
         double l;
-        if (GetUnitVector(e.p0(), e.p1(), u, l) != 0) return -40;
+        if (GetUnitVector(e.p0(), e.p1(), u, l) != 0)
+            return -40;
         Pnt n{-u.y, u.x};
         out = ContElem::Line(e.p0() + d * n, e.p1() + d * n);
         outKind = kKindLine;
@@ -177,9 +196,11 @@ int RawOffset(double d, int side, int kind, const ContElem& e, int& outKind, Con
     Pnt s, t, pts[2];
     GetElemEndPnts(kind, e, s, t);
     int k = CrossCirclesSmallerFirst(s, std::fabs(d), t, std::fabs(d), pts);
-    if (k == 0) return 1;
+    if (k == 0)
+        return 1;
     Pnt p = pts[0];
-    if (k == 2 && PntDist2(pts[1], e.centre()) <= PntDist2(pts[0], e.centre())) p = pts[1];
+    if (k == 2 && PntDist2(pts[1], e.centre()) <= PntDist2(pts[0], e.centre()))
+        p = pts[1];
     out = ContElem::Line(p, p);
     outKind = kKindCollapsed;
     return 0;
@@ -211,14 +232,17 @@ int BuildOffsetContour(double d, int cornerMode, int open, const Contour& clean,
     std::vector<Pnt> vertex(m);
     for (int i = 0; i < m; ++i) {
         int r = RawOffset(d, side, clean.kinds[i], clean.elems[i], raw.kinds[i], raw.elems[i]);
-        if (r == -40) return kOffsetShortLine;
-        if (r == 1) return 1;  // a collapsed arc without a point: no contour
+        if (r == -40)
+            return kOffsetShortLine;
+        if (r == 1)
+            return 1; // a collapsed arc without a point: no contour
         vertex[i] = RawEnd(clean.kinds[i], clean.elems[i]);
     }
     off.clear();
     if (m == 1) {
         single = true;
-        if (raw.kinds[0] >= 0) off.push(raw.kinds[0], raw.elems[0]);
+        if (raw.kinds[0] >= 0)
+            off.push(raw.kinds[0], raw.elems[0]);
         return kOffsetOk;
     }
 
@@ -227,22 +251,28 @@ int BuildOffsetContour(double d, int cornerMode, int open, const Contour& clean,
     for (int t = 0; t < m; ++t) {
         int u = t + 1 == m ? 0 : t + 1;
         if (raw.kinds[t] >= 1) {
-            if (firstAppended < 0) firstAppended = off.size();
+            if (firstAppended < 0)
+                firstAppended = off.size();
             off.push(raw.kinds[t], raw.elems[t]);
         }
-        if (open == 1 && t == m - 1) break;
+        if (open == 1 && t == m - 1)
+            break;
         Pnt E = raw.kinds[t] == kKindCollapsed ? raw.elems[t].p0() : RawEnd(raw.kinds[t], raw.elems[t]);
         Pnt S = raw.kinds[u] == kKindCollapsed ? raw.elems[u].p0() : RawStart(raw.kinds[u], raw.elems[u]);
-        if (PntDist(E, S) < kTol) continue;
+        if (PntDist(E, S) < kTol)
+            continue;
         Pnt V = vertex[t];
         double aS = GetPntAngle(V, S), aE = GetPntAngle(V, E);
         ContElem arc = side == 0 ? ContElem::Arc(V, -d, aS, aE, 1.0) : ContElem::Arc(V, -d, aE, aS, 1.0);
         double F = GetElemLength(kKindArc, arc);
-        if (F < kTol) continue;
+        if (F < kTol)
+            continue;
         // Replaces the last appended element by t and, when u is the first, the first by u.
         auto takeBoth = [&]() {
-            if (raw.kinds[t] >= 1 && off.size() > 0) off.elems.back() = raw.elems[t];
-            if (u == 0 && firstAppended >= 0 && raw.kinds[0] >= 1) off.elems[firstAppended] = raw.elems[0];
+            if (raw.kinds[t] >= 1 && off.size() > 0)
+                off.elems.back() = raw.elems[t];
+            if (u == 0 && firstAppended >= 0 && raw.kinds[0] >= 1)
+                off.elems[firstAppended] = raw.elems[0];
         };
         if (F > kPi * ad + kTol) {
             ContElem joint;
@@ -271,14 +301,15 @@ int BuildOffsetContour(double d, int cornerMode, int open, const Contour& clean,
 namespace {
 
 // Steps 5 to 11 of the offset; the caller maps an outward failure to 1050.
-int OffsetStages(double d, int cornerMode, int side, int direction, int open, const Contour& clean,
-                 OffsetResult& out)
+int OffsetStages(double d, int cornerMode, int side, int direction, int open, const Contour& clean, OffsetResult& out)
 {
     Contour off;
     bool single = false;
     int r = BuildOffsetContour(d, cornerMode, open, clean, off, single);
-    if (r == 1) return kOffsetOk;
-    if (r != kOffsetOk) return r;
+    if (r == 1)
+        return kOffsetOk;
+    if (r != kOffsetOk)
+        return r;
     if (single) {
         if (off.size() == 1) {
             out.info.push_back({open, 1});
@@ -288,31 +319,37 @@ int OffsetStages(double d, int cornerMode, int side, int direction, int open, co
         return kOffsetOk;
     }
     const double ad = std::fabs(d);
-    if (off.size() == 0) return kOffsetAssembly;
+    if (off.size() == 0)
+        return kOffsetAssembly;
 
     OffsetPieces pieces;
-    if (SplitOffsetCont(ad, clean, off, pieces) != 0) return kOffsetSplit;
+    if (SplitOffsetCont(ad, clean, off, pieces) != 0)
+        return kOffsetSplit;
     std::vector<int> states(pieces.source);
     int last = pieces.size() - 1;
-    if (PruneDanglingPieces(open == 1 ? 0 : -1, open == 1 ? last : -1, pieces, states) != 0) return kOffsetPrune;
+    if (PruneDanglingPieces(open == 1 ? 0 : -1, open == 1 ? last : -1, pieces, states) != 0)
+        return kOffsetPrune;
     OffsetResult loops;
-    if (AssembleOffsetLoops(side, direction, pieces, states, loops) != 0) return kOffsetAssembly;
-    if (SelectOffsetResult(loops, out) != 0) return kOffsetSelect;
+    if (AssembleOffsetLoops(side, direction, pieces, states, loops) != 0)
+        return kOffsetAssembly;
+    if (SelectOffsetResult(loops, out) != 0)
+        return kOffsetSelect;
     return kOffsetOk;
 }
 
 } // namespace
 
-int OffsetCont(double distance, int cornerMode, int n, const int* kinds, const ContElem* elems,
-               OffsetResult& out)
+int OffsetCont(double distance, int cornerMode, int n, const int* kinds, const ContElem* elems, OffsetResult& out)
 {
     out.clear();
-    if (n < 1) return kOffsetNoInput;
+    if (n < 1)
+        return kOffsetNoInput;
     Contour clean;
     clean.kinds.assign(kinds, kinds + n);
     clean.elems.assign(elems, elems + n);
     int open = 0;
-    if (CleanContForOffset(kCleanTol, clean, open) != 0) return kOffsetCleanup;
+    if (CleanContForOffset(kCleanTol, clean, open) != 0)
+        return kOffsetCleanup;
     const int m = clean.size();
     if (std::fabs(distance) < kTol) {
         out.info.push_back({open, m});
@@ -323,8 +360,10 @@ int OffsetCont(double distance, int cornerMode, int n, const int* kinds, const C
     int direction = -1;
     if (open == 0) {
         direction = GetContDirection(m, clean.kinds.data(), clean.elems.data());
-        if (direction == -10) return kOffsetDirection;
-        if (direction == -1) return kOffsetOk;
+        if (direction == -10)
+            return kOffsetDirection;
+        if (direction == -1)
+            return kOffsetOk;
     }
     const int side = distance < 0.0 ? 1 : 0;
     const bool outward = (direction == 1 && side == 0) || (direction == 0 && side == 1);
@@ -333,7 +372,8 @@ int OffsetCont(double distance, int cornerMode, int n, const int* kinds, const C
         out.clear();
         return kOffsetOutwardEmpty;
     }
-    if (status != kOffsetOk) out.clear();
+    if (status != kOffsetOk)
+        out.clear();
     return status;
 }
 

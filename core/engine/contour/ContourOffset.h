@@ -30,7 +30,7 @@ struct OffsetResult {
 
 enum OffsetStatus : int {
     kOffsetOk = 0,
-    kOffsetOutwardEmpty = 1050,  ///< an outward offset that failed or left nothing
+    kOffsetOutwardEmpty = 1050, ///< an outward offset that failed or left nothing
     kOffsetNoInput = -10,
     kOffsetCleanup = -20,
     kOffsetDirection = -30,
@@ -43,8 +43,8 @@ enum OffsetStatus : int {
 
 /// Offsets the contour by `distance`; corner mode 0 gives round or extended corners, 1 square
 /// ones. Distance 0 returns the cleaned input. The input is not changed.
-[[nodiscard]] int OffsetCont(double distance, int cornerMode, int n, const int* kinds,
-                             const ContElem* elems, OffsetResult& out);
+[[nodiscard]] int OffsetCont(double distance, int cornerMode, int n, const int* kinds, const ContElem* elems,
+                             OffsetResult& out);
 
 /// The raw offset of a cleaned contour with its corners joined (the stage before the split):
 /// every element moved by d, corner arcs (third value 1.0), trims, extensions or square

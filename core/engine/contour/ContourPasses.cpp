@@ -24,7 +24,8 @@ struct WorkSet {
     }
     void markDone(int c)
     {
-        if (counts[c] > 0) counts[c] = -counts[c];
+        if (counts[c] > 0)
+            counts[c] = -counts[c];
     }
 };
 
@@ -38,8 +39,10 @@ int RampOnto(const PocketParams& prm, const ContSet& set, int c, PathBuffer& buf
 // 0 entered, 10 not this way, negative failure.
 int TryDirectLink(const PocketParams& prm, const ContSet& set, int h, Pnt n, PathBuffer& buf, Pnt& current)
 {
-    if (SegCrossesConts(current, n, set) != 0) return 10;
-    if (buf.lastTag() == kTagLift) buf.setLastTag(kTagLink);
+    if (SegCrossesConts(current, n, set) != 0)
+        return 10;
+    if (buf.lastTag() == kTagLift)
+        buf.setLastTag(kTagLink);
     buf.addLine(kTagContourPrePoint, n);
     current = n;
     return EnterContDirect(h, current, prm, set, buf);
@@ -49,37 +52,46 @@ int PassesAfterZigzag(const ContourPassInput& in, Pnt& current, PathBuffer& buf)
 {
     const PocketParams& prm = *in.prm;
     const ChordSet& chords = *in.chords;
-    if (in.set.n <= 0 || chords.count() < 1) return -10;
+    if (in.set.n <= 0 || chords.count() < 1)
+        return -10;
     WorkSet work(in.set);
     const ContSet& set = work.set;
     const double dia = prm.toolDiameter;
     for (;;) {
         Pnt nearest;
         int h = PickNearestCont(current, set, nearest);
-        if (h < 0) return 0;
+        if (h < 0)
+            return 0;
         if (h == 0 && in.open) {
-            if (WallPassesOpenOuter(set.size(0), set.kinds, set.elems, in.wall, current, prm, buf) < 0) return -20;
+            if (WallPassesOpenOuter(set.size(0), set.kinds, set.elems, in.wall, current, prm, buf) < 0)
+                return -20;
             work.markDone(0);
             continue;
         }
-        if (buf.lastTag() == kTagEscape) buf.setLastTag(kTagEscapeBeforeEntry);
+        if (buf.lastTag() == kTagEscape)
+            buf.setLastTag(kTagEscapeBeforeEntry);
         int r = EnterContAfterZigzag(h, current, prm, set, chords, buf);
-        if (r < 0) return -20;
+        if (r < 0)
+            return -20;
         if (r == 10) {
             // Over the end of a chord that lies on the contour, nearest in Y.
             int q = -1;
             double bestDy = kHuge;
             for (int i = 0; i < chords.count(); ++i) {
                 const ChordEnd& e = chords.ends[i];
-                if (e.contour != h) continue;
+                if (e.contour != h)
+                    continue;
                 Pnt s, t, u;
                 double l = 0.0;
                 GetElemEndPnts(set.kinds[e.elem], set.elems[e.elem], s, t);
-                if (GetUnitVector(s, t, u, l) != 0 || std::fabs(u.y) < 0.2) continue;
+                if (GetUnitVector(s, t, u, l) != 0 || std::fabs(u.y) < 0.2)
+                    continue;
                 Pnt p = chords.pnt(i), pp = chords.pnt(e.partner);
-                if (std::fabs(pp.x - p.x) < kDegenerate) continue;
+                if (std::fabs(pp.x - p.x) < kDegenerate)
+                    continue;
                 double dy = std::fabs(p.y - current.y);
-                if (!(dy < bestDy)) continue;
+                if (!(dy < bestDy))
+                    continue;
                 bestDy = dy;
                 if (chords.ends[e.partner].contour == h)
                     q = std::fabs(p.x - current.x) < std::fabs(pp.x - current.x) ? i : e.partner;
@@ -95,14 +107,16 @@ int PassesAfterZigzag(const ContourPassInput& in, Pnt& current, PathBuffer& buf)
                 if (FindFirstCrossing(current, L, set, cc, cp) == 1) {
                     buf.addLine(kTagReposition, L);
                 } else if (PntDist(current, L) < 2.0 * dia) {
-                    if (buf.lastTag() == kTagLift) buf.setLastTag(kTagCut);
+                    if (buf.lastTag() == kTagLift)
+                        buf.setLastTag(kTagCut);
                     buf.addLine(kTagCut, L);
                 } else {
                     buf.addLine(kTagReposition, L);
                 }
                 buf.addLine(kTagCut, Q);
                 current = Q;
-                if (EnterContDirect(h, current, prm, set, buf) != 0) return -40;
+                if (EnterContDirect(h, current, prm, set, buf) != 0)
+                    return -40;
             } else {
                 int s = set.start(h);
                 int code = 0, index = 0;
@@ -114,9 +128,11 @@ int PassesAfterZigzag(const ContourPassInput& in, Pnt& current, PathBuffer& buf)
                 double bestY = kHuge;
                 for (int i = 0; i < chords.count(); ++i) {
                     Pnt p = chords.pnt(i), pp = chords.pnt(chords.ends[i].partner);
-                    if (std::fabs(pp.x - p.x) < kDegenerate) continue;
+                    if (std::fabs(pp.x - p.x) < kDegenerate)
+                        continue;
                     double lo = std::min(p.x, pp.x), hi = std::max(p.x, pp.x);
-                    if (!(N.x > lo + kDegenerate && N.x < hi - kDegenerate)) continue;
+                    if (!(N.x > lo + kDegenerate && N.x < hi - kDegenerate))
+                        continue;
                     double dy = std::fabs(p.y - N.y);
                     if (dy < bestY) {
                         bestY = dy;
@@ -132,9 +148,7 @@ int PassesAfterZigzag(const ContourPassInput& in, Pnt& current, PathBuffer& buf)
                     int crossed = FindFirstCrossing(foot, N, set, hitContour, hit);
                     if (crossed == 0 || hitContour == h) {
                         const double D = prm.shortcutLength;
-                        auto awayFrom = [&](double endX) {
-                            return Pnt{N.x + (N.x >= endX ? D : -D), E.y};
-                        };
+                        auto awayFrom = [&](double endX) { return Pnt{N.x + (N.x >= endX ? D : -D), E.y}; };
                         if (std::fabs(N.x - E.x) < D) {
                             buf.addLine(kTagReposition, awayFrom(E.x));
                             buf.addLine(kTagCut, foot);
@@ -154,15 +168,18 @@ int PassesAfterZigzag(const ContourPassInput& in, Pnt& current, PathBuffer& buf)
                             buf.addLine(kTagContourEntry, N);
                             current = N;
                         }
-                        if (EnterContDirect(h, current, prm, set, buf) != 0) return -26;
+                        if (EnterContDirect(h, current, prm, set, buf) != 0)
+                            return -26;
                         entered = true;
                     }
                 }
-                if (!entered && RampOnto(prm, set, h, buf, current) < 0) return -30;
+                if (!entered && RampOnto(prm, set, h, buf, current) < 0)
+                    return -30;
             }
         }
         buf.setLastTag(kTagLink);
-        if (FinishContourPass(h, current, prm, set, buf) < 0) return -50;
+        if (FinishContourPass(h, current, prm, set, buf) < 0)
+            return -50;
         work.markDone(h);
     }
 }
@@ -170,23 +187,29 @@ int PassesAfterZigzag(const ContourPassInput& in, Pnt& current, PathBuffer& buf)
 int PassesClosedZone(const ContourPassInput& in, Pnt& current, PathBuffer& buf)
 {
     const PocketParams& prm = *in.prm;
-    if (in.set.n <= 0) return -10;
+    if (in.set.n <= 0)
+        return -10;
     WorkSet work(in.set);
     const ContSet& set = work.set;
-    if (RampOnto(prm, set, 0, buf, current) < 0) return -20;
+    if (RampOnto(prm, set, 0, buf, current) < 0)
+        return -20;
     buf.setLastTag(kTagLink);
-    if (FinishContourPass(0, current, prm, set, buf) < 0) return -30;
+    if (FinishContourPass(0, current, prm, set, buf) < 0)
+        return -30;
     work.markDone(0);
     Pnt n;
     for (int h; (h = PickNearestCont(current, set, n)) >= 0;) {
         int r = TryDirectLink(prm, set, h, n, buf, current);
-        if (r < 0) return -40;
+        if (r < 0)
+            return -40;
         if (r == 10) {
             buf.setLastTag(kTagLift);
-            if (RampOnto(prm, set, h, buf, current) < 0) return -50;
+            if (RampOnto(prm, set, h, buf, current) < 0)
+                return -50;
         }
         buf.setLastTag(kTagLink);
-        if (FinishContourPass(h, current, prm, set, buf) < 0) return -60;
+        if (FinishContourPass(h, current, prm, set, buf) < 0)
+            return -60;
         work.markDone(h);
     }
     return 0;
@@ -195,12 +218,14 @@ int PassesClosedZone(const ContourPassInput& in, Pnt& current, PathBuffer& buf)
 int PassesOpenZone(const ContourPassInput& in, Pnt& current, PathBuffer& buf)
 {
     const PocketParams& prm = *in.prm;
-    if (in.set.n <= 0) return -10;
+    if (in.set.n <= 0)
+        return -10;
     WorkSet work(in.set);
     const ContSet& set = work.set;
     const int n0 = set.size(0);
     std::vector<Contour> runs = CollectFlagRuns(n0, set.kinds, set.elems, in.wall, 0);
-    if (runs.empty()) return -20;
+    if (runs.empty())
+        return -20;
     int longest = -1;
     double longestLen = -kHuge;
     for (int i = 0; i < static_cast<int>(runs.size()); ++i) {
@@ -218,9 +243,11 @@ int PassesOpenZone(const ContourPassInput& in, Pnt& current, PathBuffer& buf)
         return -30;
     double dist = 0.0;
     Pnt onP;
-    if (GetNearestContPnt(P, n0, set.kinds, set.elems, pos.code, pos.index, onP, dist) != 1) return -30;
+    if (GetNearestContPnt(P, n0, set.kinds, set.elems, pos.code, pos.index, onP, dist) != 1)
+        return -30;
     Pnt m;
-    if (GetContNormal(n0, set.kinds, set.elems, 0, pos.index, P, m) != 0) return -30;
+    if (GetContNormal(n0, set.kinds, set.elems, 0, pos.index, P, m) != 0)
+        return -30;
     Contour loop;
     if (CopySubCont(pos, P, pos, P, n0, set.kinds, set.elems, loop.kinds, loop.elems) != 0 || loop.size() == 0)
         return -40;
@@ -237,15 +264,19 @@ int PassesOpenZone(const ContourPassInput& in, Pnt& current, PathBuffer& buf)
     Pnt n;
     for (int h; (h = PickNearestCont(current, set, n)) >= 0;) {
         int r = TryDirectLink(prm, set, h, n, buf, current);
-        if (r < 0) return -50;
+        if (r < 0)
+            return -50;
         if (r == 10) {
             buf.setLastTag(kTagLift);
             int l = LinkFromOpenRun(h, prm, runs, set, buf, current);
-            if (l < 0) return -60;
-            if (l == 10 && RampOnto(prm, set, h, buf, current) < 0) return -70;
+            if (l < 0)
+                return -60;
+            if (l == 10 && RampOnto(prm, set, h, buf, current) < 0)
+                return -70;
         }
         buf.setLastTag(kTagLink);
-        if (FinishContourPass(h, current, prm, set, buf) < 0) return -60;
+        if (FinishContourPass(h, current, prm, set, buf) < 0)
+            return -60;
         work.markDone(h);
     }
     return 0;
@@ -255,7 +286,8 @@ int PassesOpenZone(const ContourPassInput& in, Pnt& current, PathBuffer& buf)
 
 int FinishContourPass(int c, Pnt& current, const PocketParams& prm, const ContSet& set, PathBuffer& buf)
 {
-    if (c < 0 || c >= set.n || set.n < 1) return -10;
+    if (c < 0 || c >= set.n || set.n < 1)
+        return -10;
     const double esc = prm.contourEscLength;
     if (std::fabs(esc) < 0.0002) {
         buf.setLastTag(kTagLift);
@@ -266,17 +298,21 @@ int FinishContourPass(int c, Pnt& current, const PocketParams& prm, const ContSe
     const int s = set.start(c), m = set.size(c);
     int* k = set.kinds + s;
     ContElem* e = set.elems + s;
-    if (flip) ReverseCont(m, k, e);
+    if (flip)
+        ReverseCont(m, k, e);
     auto done = [&](int status) {
-        if (flip) ReverseCont(m, k, e);
+        if (flip)
+            ReverseCont(m, k, e);
         return status;
     };
     ContPos pos;
     Pnt on;
     double dist = 0.0;
-    if (GetNearestContPnt(current, m, k, e, pos.code, pos.index, on, dist) != 1) return done(-20);
+    if (GetNearestContPnt(current, m, k, e, pos.code, pos.index, on, dist) != 1)
+        return done(-20);
     Contour loop;
-    if (CopySubCont(pos, on, pos, on, m, k, e, loop.kinds, loop.elems) != 0 || loop.size() == 0) return done(-30);
+    if (CopySubCont(pos, on, pos, on, m, k, e, loop.kinds, loop.elems) != 0 || loop.size() == 0)
+        return done(-30);
     const double total = GetContLength(loop.size(), loop.kinds.data(), loop.elems.data());
     ContPos at;
     Pnt atPnt;
@@ -303,8 +339,10 @@ int FinishContourPass(int c, Pnt& current, const PocketParams& prm, const ContSe
 
 int AddContourPasses(const ContourPassInput& in, Pnt& current, PathBuffer& buf)
 {
-    if (in.set.n <= 0) return -10;
-    if (in.prm->zPitch < kDegenerate || in.prm->slantAngleRad < 0.00002) return -20;
+    if (in.set.n <= 0)
+        return -10;
+    if (in.prm->zPitch < kDegenerate || in.prm->slantAngleRad < 0.00002)
+        return -20;
     const int moves = buf.count();
     const Pnt from = current;
     int r = 0;

@@ -11,7 +11,7 @@ namespace contour {
 /// (one per element, 0 on an open side), the chords of the zigzag (none when it made none) and
 /// where the path so far ends.
 struct ContourPassInput {
-    int open = 0;  ///< 1 when contour 0 has an open element
+    int open = 0; ///< 1 when contour 0 has an open element
     const PocketParams* prm = nullptr;
     ContSet set;
     const short* wall = nullptr;
@@ -25,7 +25,6 @@ struct ContourPassInput {
 /// Overlap of ContourEscLength along contour c from the current point (which must lie on it)
 /// and a lift-off move of the same length away from the wall, stopped halfway to anything it
 /// would hit. 0; -10 no such contour; -20 the point is off the contour; -30 .. -50 copies.
-[[nodiscard]] int FinishContourPass(int c, Pnt& current, const PocketParams& prm, const ContSet& set,
-                                    PathBuffer& buf);
+[[nodiscard]] int FinishContourPass(int c, Pnt& current, const PocketParams& prm, const ContSet& set, PathBuffer& buf);
 
 } // namespace contour

@@ -14,7 +14,8 @@ namespace contour {
 int MultiLoop::loopStart(int i) const
 {
     int s = 0;
-    for (int k = 0; k < i; ++k) s += counts[k];
+    for (int k = 0; k < i; ++k)
+        s += counts[k];
     return s;
 }
 
@@ -59,7 +60,7 @@ int AddElem(ElemList& list, const ContElem& e, int tag)
     return tag;
 }
 
-void FreeElemList(std::unique_ptr<ElemList>) {}
+void FreeElemList(std::unique_ptr<ElemList>) { }
 
 std::unique_ptr<ElemListSet> NewElemListSet(int capacity)
 {
@@ -71,7 +72,8 @@ std::unique_ptr<ElemListSet> NewElemListSet(int capacity)
 
 void AddElemList(ElemListSet* set, std::unique_ptr<ElemList> list)
 {
-    if (!set) return;
+    if (!set)
+        return;
     if (set->count == set->capacity) {
         set->capacity *= 2;
         set->lists.resize(set->capacity);
@@ -79,7 +81,7 @@ void AddElemList(ElemListSet* set, std::unique_ptr<ElemList> list)
     set->lists[set->count++] = std::move(list);
 }
 
-void FreeElemListSet(std::unique_ptr<ElemListSet>) {}
+void FreeElemListSet(std::unique_ptr<ElemListSet>) { }
 
 std::unique_ptr<ZonePolygon> NewOuterPolygon()
 {
@@ -88,14 +90,18 @@ std::unique_ptr<ZonePolygon> NewOuterPolygon()
     return p;
 }
 
-std::unique_ptr<ZonePolygon> NewIslandPolygon() { return std::make_unique<ZonePolygon>(); }
+std::unique_ptr<ZonePolygon> NewIslandPolygon()
+{
+    return std::make_unique<ZonePolygon>();
+}
 
 void FillPolygon(ZonePolygon& polygon, int n, const ContElem* elems)
 {
     polygon.pointCount = n + 1;
     polygon.points.assign(n + 1, Pnt{});
     polygon.perimeter = 0.0;
-    if (n <= 0) return;
+    if (n <= 0)
+        return;
     Pnt first = elems[0].p0();
     polygon.minX = polygon.maxX = first.x;
     polygon.minY = polygon.maxY = first.y;
@@ -114,17 +120,25 @@ void FillPolygon(ZonePolygon& polygon, int n, const ContElem* elems)
     polygon.perimeter += PntDist(prev, first);
 }
 
-void FillIslandPolygon(ZonePolygon& polygon, int n, const ContElem* elems) { FillPolygon(polygon, n, elems); }
+void FillIslandPolygon(ZonePolygon& polygon, int n, const ContElem* elems)
+{
+    FillPolygon(polygon, n, elems);
+}
 
 void FillOuterPolygon(ZonePolygon& polygon, int n, const ContElem* elems, const int* tags)
 {
     FillPolygon(polygon, n, elems);
     polygon.tags.assign(n + 1, 0);
-    for (int i = 0; i < n; ++i) polygon.tags[i] = tags[i];
-    if (n > 0) polygon.tags[n] = tags[n - 1];
+    for (int i = 0; i < n; ++i)
+        polygon.tags[i] = tags[i];
+    if (n > 0)
+        polygon.tags[n] = tags[n - 1];
 }
 
-std::unique_ptr<ZoneRegion> NewZoneRegion() { return std::make_unique<ZoneRegion>(); }
+std::unique_ptr<ZoneRegion> NewZoneRegion()
+{
+    return std::make_unique<ZoneRegion>();
+}
 
 int SetRegionOuter(ZoneRegion& region, int n, const ContElem* elems, const int* tags)
 {
@@ -143,7 +157,10 @@ int AddRegionIsland(ZoneRegion& region, int n, const ContElem* elems)
     return region.islandCount;
 }
 
-std::unique_ptr<ZoneRegionSet> NewZoneRegionSet() { return std::make_unique<ZoneRegionSet>(); }
+std::unique_ptr<ZoneRegionSet> NewZoneRegionSet()
+{
+    return std::make_unique<ZoneRegionSet>();
+}
 
 void AddZoneRegion(ZoneRegionSet& set, std::unique_ptr<ZoneRegion> region)
 {
@@ -152,13 +169,14 @@ void AddZoneRegion(ZoneRegionSet& set, std::unique_ptr<ZoneRegion> region)
     set.count = static_cast<int>(set.regions.size());
 }
 
-int MakeZoneRegion(ZoneRegion& region, int loopCount, const int* counts, const ContElem* elems,
-                   const int* tags)
+int MakeZoneRegion(ZoneRegion& region, int loopCount, const int* counts, const ContElem* elems, const int* tags)
 {
-    if (loopCount <= 0) return -10;
+    if (loopCount <= 0)
+        return -10;
     int zoneClass = 2;
     for (int i = 0; i < counts[0]; ++i)
-        if (tags[i] == 0) zoneClass = 1;
+        if (tags[i] == 0)
+            zoneClass = 1;
     SetRegionOuter(region, counts[0], elems, tags);
     region.outerPolygon->zoneClass = zoneClass;
     int at = counts[0];
@@ -180,7 +198,7 @@ std::unique_ptr<PathPntList> NewPathPntList(int capacity)
     return list;
 }
 
-void FreePathPntList(std::unique_ptr<PathPntList>) {}
+void FreePathPntList(std::unique_ptr<PathPntList>) { }
 
 std::unique_ptr<PathPntListPair> NewPathPntListPair(int capacity)
 {
@@ -190,25 +208,28 @@ std::unique_ptr<PathPntListPair> NewPathPntListPair(int capacity)
     return pair;
 }
 
-void FreePathPntListPair(std::unique_ptr<PathPntListPair>) {}
+void FreePathPntListPair(std::unique_ptr<PathPntListPair>) { }
 
 double GetElemListArea(const ElemList& list)
 {
-    if (list.count < 3) return 0.0;
+    if (list.count < 3)
+        return 0.0;
     std::vector<int> kinds(list.count, kKindLine);
     return GetContAreaIntegral(list.count, kinds.data(), list.elems.data());
 }
 
 int IsContClockwise(int n, const int* kinds, const ContElem* elems)
 {
-    if (n <= 0) return -10;
+    if (n <= 0)
+        return -10;
     return GetContAreaIntegral(n, kinds, elems) >= 0.0 ? 1 : 0;
 }
 
 int SortWithCompanions(void* records, int count, std::size_t size, SortComparator cmp,
                        std::vector<std::pair<void*, std::size_t>> companions)
 {
-    if (count <= 1) return 1;
+    if (count <= 1)
+        return 1;
     // The comparator lives in the library-wide slot while the sort runs.
     LibraryState().sortComparator = cmp;
     auto* bytes = static_cast<unsigned char*>(records);
@@ -220,11 +241,13 @@ int SortWithCompanions(void* records, int count, std::size_t size, SortComparato
     LibraryState().sortComparator = nullptr;
     auto gather = [&](unsigned char* base, std::size_t elemSize) {
         std::vector<unsigned char> scratch(elemSize * count);
-        for (int i = 0; i < count; ++i) std::memcpy(&scratch[i * elemSize], base + order[i] * elemSize, elemSize);
+        for (int i = 0; i < count; ++i)
+            std::memcpy(&scratch[i * elemSize], base + order[i] * elemSize, elemSize);
         std::memcpy(base, scratch.data(), scratch.size());
     };
     gather(bytes, size);
-    for (auto& [array, elemSize] : companions) gather(static_cast<unsigned char*>(array), elemSize);
+    for (auto& [array, elemSize] : companions)
+        gather(static_cast<unsigned char*>(array), elemSize);
     return 1;
 }
 

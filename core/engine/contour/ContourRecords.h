@@ -34,8 +34,8 @@ struct ElemList {
     int recordCode = 1;
     int capacity = 0;
     int count = 0;
-    std::vector<ContElem> elems;  // capacity entries
-    std::vector<int> tags;        // capacity entries
+    std::vector<ContElem> elems; // capacity entries
+    std::vector<int> tags;       // capacity entries
 };
 
 /// The loops of one milling area or Z level; owns its lists.
@@ -43,7 +43,7 @@ struct ElemListSet {
     int recordCode = 3;
     int capacity = 0;
     int count = 0;
-    std::vector<std::unique_ptr<ElemList>> lists;  // capacity slots, unused ones empty
+    std::vector<std::unique_ptr<ElemList>> lists; // capacity slots, unused ones empty
 };
 
 /// The polygon of one loop of a cut zone.
@@ -82,7 +82,7 @@ struct ZoneRegionSet {
 /// Result points of a pocket path: XYZ with a code per point.
 struct PathPntList {
     int count = 0;
-    std::vector<double> points;  // 3 per point
+    std::vector<double> points; // 3 per point
     std::vector<int> codes;
     int capacity = 0;
 };
@@ -118,8 +118,7 @@ std::unique_ptr<ZoneRegionSet> NewZoneRegionSet();
 void AddZoneRegion(ZoneRegionSet& set, std::unique_ptr<ZoneRegion> region);
 /// Loop 0 is the outer polygon (class 1 when any of its tags is 0, else 2), the others islands.
 /// -10 when the loop count is not positive, else 0.
-int MakeZoneRegion(ZoneRegion& region, int loopCount, const int* counts, const ContElem* elems,
-                   const int* tags);
+int MakeZoneRegion(ZoneRegion& region, int loopCount, const int* counts, const ContElem* elems, const int* tags);
 
 std::unique_ptr<PathPntList> NewPathPntList(int capacity);
 void FreePathPntList(std::unique_ptr<PathPntList> list);

@@ -9,8 +9,17 @@ ContourLibraryState& LibraryState()
     return state;
 }
 
-void SetContDirectionMode(int mode) { LibraryState().directionMode = mode == 1 ? 1 : 0; }
-void SetStrictPieces() { LibraryState().strictPieces = 1; }
-void ClearStrictPieces() { LibraryState().strictPieces = 0; }
+void SetContDirectionMode(int mode)
+{
+    LibraryState().directionMode = mode == 1 ? 1 : 0;
+}
+void SetStrictPieces()
+{
+    LibraryState().strictPieces = 1;
+}
+void ClearStrictPieces()
+{
+    LibraryState().strictPieces = 0;
+}
 
 } // namespace contour

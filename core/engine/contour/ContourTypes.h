@@ -38,13 +38,31 @@ struct Pnt {
     double y = 0.0;
 };
 
-inline Pnt operator+(Pnt a, Pnt b) { return {a.x + b.x, a.y + b.y}; }
-inline Pnt operator-(Pnt a, Pnt b) { return {a.x - b.x, a.y - b.y}; }
-inline Pnt operator*(double s, Pnt a) { return {s * a.x, s * a.y}; }
-inline double Dot(Pnt a, Pnt b) { return a.x * b.x + a.y * b.y; }
-inline double Cross(Pnt a, Pnt b) { return a.x * b.y - a.y * b.x; }
+inline Pnt operator+(Pnt a, Pnt b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+inline Pnt operator-(Pnt a, Pnt b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+inline Pnt operator*(double s, Pnt a)
+{
+    return {s * a.x, s * a.y};
+}
+inline double Dot(Pnt a, Pnt b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+inline double Cross(Pnt a, Pnt b)
+{
+    return a.x * b.y - a.y * b.x;
+}
 /// Length of a vector (a plain square root: hypot's extra care costs more than it gives here).
-inline double Norm(Pnt a) { return std::sqrt(a.x * a.x + a.y * a.y); }
+inline double Norm(Pnt a)
+{
+    return std::sqrt(a.x * a.x + a.y * a.y);
+}
 
 /// {xmin, xmax, ymin, ymax}.
 struct Box {
@@ -54,7 +72,10 @@ struct Box {
     double ymax = -kHuge;
 };
 
-inline Box Grown(Box b, double d) { return {b.xmin - d, b.xmax + d, b.ymin - d, b.ymax + d}; }
+inline Box Grown(Box b, double d)
+{
+    return {b.xmin - d, b.xmax + d, b.ymin - d, b.ymax + d};
+}
 
 /// One contour element. Line (kind 3): x0, y0, z0, x1, y1, z1. Arc (other kinds): cx, cy, cz,
 /// signed radius, a0, a1, stored counter-clockwise from a0 to a1; a negative radius runs
@@ -62,14 +83,8 @@ inline Box Grown(Box b, double d) { return {b.xmin - d, b.xmax + d, b.ymin - d, 
 struct ContElem {
     double v[6] = {0, 0, 0, 0, 0, 0};
 
-    static ContElem Line(Pnt a, Pnt b, double za = 0.0, double zb = 0.0)
-    {
-        return {{a.x, a.y, za, b.x, b.y, zb}};
-    }
-    static ContElem Arc(Pnt c, double r, double a0, double a1, double cz = 0.0)
-    {
-        return {{c.x, c.y, cz, r, a0, a1}};
-    }
+    static ContElem Line(Pnt a, Pnt b, double za = 0.0, double zb = 0.0) { return {{a.x, a.y, za, b.x, b.y, zb}}; }
+    static ContElem Arc(Pnt c, double r, double a0, double a1, double cz = 0.0) { return {{c.x, c.y, cz, r, a0, a1}}; }
     Pnt p0() const { return {v[0], v[1]}; }
     Pnt p1() const { return {v[3], v[4]}; }
     Pnt centre() const { return {v[0], v[1]}; }
@@ -112,11 +127,15 @@ struct Contour {
 inline double ArcSweep(double a0, double a1)
 {
     double s = a1 - a0;
-    if (s < 0.0) s += kTwoPi;
+    if (s < 0.0)
+        s += kTwoPi;
     return s;
 }
 
 /// Lines, and the collapsed arcs of the offset that are stored as lines.
-inline bool IsLine(int kind) { return kind == kKindLine || kind == kKindCollapsed; }
+inline bool IsLine(int kind)
+{
+    return kind == kKindLine || kind == kKindCollapsed;
+}
 
 } // namespace contour

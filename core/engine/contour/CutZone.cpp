@@ -47,9 +47,11 @@ void Flatten(const ElemList& list, MultiLoop& out)
 int GroupContsByNesting(int n, const int* counts, const int* kinds, const ContElem* elems, LoopGroups& out)
 {
     out = LoopGroups{};
-    if (n <= 0) return -10;
+    if (n <= 0)
+        return -10;
     std::vector<int> starts(n, 0);
-    for (int i = 1; i < n; ++i) starts[i] = starts[i - 1] + counts[i - 1];
+    for (int i = 1; i < n; ++i)
+        starts[i] = starts[i - 1] + counts[i - 1];
     std::vector<double> g(n);
     std::vector<long long> order(n);
     for (int i = 0; i < n; ++i) {
@@ -66,14 +68,17 @@ int GroupContsByNesting(int n, const int* counts, const int* kinds, const ContEl
     std::vector<char> used(n, 0);
     for (int a = 0; a < n; ++a) {
         long long c = order[a];
-        if (g[c] > 0.0) continue;
+        if (g[c] > 0.0)
+            continue;
         add(c);
         int size = 1;
         LoopRef lc = loopOf(c);
         for (int b = 0; b < n; ++b) {
             long long k = order[b];
-            if (k == c || g[k] <= 0.0 || used[k] || std::fabs(g[k]) > std::fabs(g[c])) continue;
-            if (LocatePntInCont(FirstStart(loopOf(k)), lc.n, lc.kinds, lc.elems) == 1) continue;
+            if (k == c || g[k] <= 0.0 || used[k] || std::fabs(g[k]) > std::fabs(g[c]))
+                continue;
+            if (LocatePntInCont(FirstStart(loopOf(k)), lc.n, lc.kinds, lc.elems) == 1)
+                continue;
             used[k] = 1;
             add(k);
             ++size;
@@ -88,7 +93,8 @@ int GroupContsByNesting(int n, const int* counts, const int* kinds, const ContEl
             ++rest;
         }
     }
-    if (rest > 0) out.loopsPerGroup.push_back(rest);
+    if (rest > 0)
+        out.loopsPerGroup.push_back(rest);
     return 0;
 }
 
@@ -97,21 +103,27 @@ int KeepMergePiece(int i, Pnt m, const MultiLoop& loops, const std::vector<int>&
 {
     const int n = loops.loopCount();
     for (int j = 0; j < n; ++j) {
-        if (j == i || !crossesI[j] || clockwise[j] != 1) continue;
+        if (j == i || !crossesI[j] || clockwise[j] != 1)
+            continue;
         LoopRef l = Loop(loops, j);
-        if (LocatePntInCont(m, l.n, l.kinds, l.elems) == 0) return 1;
+        if (LocatePntInCont(m, l.n, l.kinds, l.elems) == 0)
+            return 1;
     }
     int counted = 0;
     for (int j = 0; j < n; ++j) {
-        if (j == i || !crossesI[j] || clockwise[j] != 0) continue;
+        if (j == i || !crossesI[j] || clockwise[j] != 0)
+            continue;
         LoopRef l = Loop(loops, j);
-        if (LocatePntInCont(m, l.n, l.kinds, l.elems) != 1) return 0;
+        if (LocatePntInCont(m, l.n, l.kinds, l.elems) != 1)
+            return 0;
         if (clockwise[i] == 0) {
             Pnt s = FirstStart(l);
             for (int k = 0; k < n; ++k) {
-                if (k == i || k == j || !crossesI[k] || clockwise[k] != 1) continue;
+                if (k == i || k == j || !crossesI[k] || clockwise[k] != 1)
+                    continue;
                 LoopRef lk = Loop(loops, k);
-                if (LocatePntInCont(s, lk.n, lk.kinds, lk.elems) != 1) return 0;
+                if (LocatePntInCont(s, lk.n, lk.kinds, lk.elems) != 1)
+                    return 0;
             }
         }
         ++counted;
@@ -122,14 +134,16 @@ int KeepMergePiece(int i, Pnt m, const MultiLoop& loops, const std::vector<int>&
 int MergeContsWithIslands(int n, const int* counts, const int* kinds, const ContElem* elems, MultiLoop& out)
 {
     out.clear();
-    if (n <= 0) return -10;
+    if (n <= 0)
+        return -10;
     MultiLoop loops;
     int total = 0;
     for (int i = 0, at = 0; i < n; at += counts[i], ++i) {
         loops.appendLoop(counts[i], kinds + at, elems + at, nullptr);
         total += counts[i];
     }
-    if (total <= 0) return -20;
+    if (total <= 0)
+        return -20;
     if (n == 1) {
         out = loops;
         return 10;
@@ -153,33 +167,44 @@ int MergeContsWithIslands(int n, const int* counts, const int* kinds, const Cont
         pos.clear();
         std::vector<char> crossesI(n, 0);
         for (int j = 0; j < n; ++j) {
-            if (j == i) continue;
+            if (j == i)
+                continue;
             LoopRef lj = Loop(loops, j);
-            if (CrossConts2(L, li.n, li.kinds, li.elems, lj.n, lj.kinds, lj.elems, recs, pos) > 0) crossesI[j] = 1;
-            if (recs.size() > capacity) return -100;
+            if (CrossConts2(L, li.n, li.kinds, li.elems, lj.n, lj.kinds, lj.elems, recs, pos) > 0)
+                crossesI[j] = 1;
+            if (recs.size() > capacity)
+                return -100;
         }
         int k = static_cast<int>(recs.size());
         if (k < 2) {
             whole.push_back(i);
-            if (i == 0) result = 10;
+            if (i == 0)
+                result = 10;
             continue;
         }
         SortCrossPntsByParam(k, pos.data(), recs.data());
         for (int a = 0; a < k; ++a) {
             int b = (a + 1) % k;
             double la = recs[a].length, lb = recs[b].length;
-            if (std::fabs(la - L) < kSameLength) la = 0.0;
-            if (std::fabs(lb - L) < kSameLength) lb = 0.0;
-            if (std::fabs(lb - la) < kSameLength) continue;
+            if (std::fabs(la - L) < kSameLength)
+                la = 0.0;
+            if (std::fabs(lb - L) < kSameLength)
+                lb = 0.0;
+            if (std::fabs(lb - la) < kSameLength)
+                continue;
             double m = la < lb ? (la + lb) / 2.0 : (la + lb + L) / 2.0;
-            if (m < 0.0) m += L;
-            if (m > L) m -= L;
-            if (m < kTol) m = 0.0;
+            if (m < 0.0)
+                m += L;
+            if (m > L)
+                m -= L;
+            if (m < kTol)
+                m = 0.0;
             Pnt mid;
             GetContPntAtLength(m, L, li.n, li.kinds, li.elems, mid);
-            if (KeepMergePiece(i, mid, loops, clockwise, crossesI) != 0) continue;
-            if (CopySubCont(pos[a], {recs[a].x, recs[a].y}, pos[b], {recs[b].x, recs[b].y}, li.n, li.kinds,
-                            li.elems, pieceKinds, pieceElems) != 0)
+            if (KeepMergePiece(i, mid, loops, clockwise, crossesI) != 0)
+                continue;
+            if (CopySubCont(pos[a], {recs[a].x, recs[a].y}, pos[b], {recs[b].x, recs[b].y}, li.n, li.kinds, li.elems,
+                            pieceKinds, pieceElems) != 0)
                 return -120;
         }
     }
@@ -203,17 +228,20 @@ void DropIslandOnlyGroups(int mergeResult, LoopGroups& groups)
         marked[i] = IsContClockwise(l.n, l.kinds, l.elems) == 1;
         all += marked[i];
     }
-    if (all == g) return;
+    if (all == g)
+        return;
     if (mergeResult != 0 && groups.loops.loopCount() > 0) {
         Pnt s = FirstStart(Loop(groups.loops, 0));
         for (int k = 0; k < groups.loops.loopCount(); ++k) {
             LoopRef l = Loop(groups.loops, k);
-            if (IsContClockwise(l.n, l.kinds, l.elems) == 1 && LocatePntInCont(s, l.n, l.kinds, l.elems) == 0) return;
+            if (IsContClockwise(l.n, l.kinds, l.elems) == 1 && LocatePntInCont(s, l.n, l.kinds, l.elems) == 0)
+                return;
         }
     }
     LoopGroups kept;
     for (int i = 0; i < g; ++i) {
-        if (marked[i]) continue;
+        if (marked[i])
+            continue;
         for (int k = 0; k < groups.loopsPerGroup[i]; ++k) {
             int loop = firstLoop[i] + k;
             int s = groups.loops.loopStart(loop);
@@ -229,12 +257,15 @@ int CutGroupFromArea(int n, const int* kinds, const ContElem* elems, const int* 
                      LoopGroups& regions)
 {
     regions = LoopGroups{};
-    if (n <= 0) return -10;
+    if (n <= 0)
+        return -10;
     const MultiLoop& g = group.loops;
-    if (g.loopCount() == 0) return 0;
+    if (g.loopCount() == 0)
+        return 0;
     LoopRef g0 = Loop(g, 0);
     int o = IsContClockwise(g0.n, g0.kinds, g0.elems);
-    if (o < 0) return -20;
+    if (o < 0)
+        return -20;
 
     MultiLoop list;
     if (o == 0) {
@@ -252,7 +283,8 @@ int CutGroupFromArea(int n, const int* kinds, const ContElem* elems, const int* 
         }
         MultiLoop cut;
         int r = IntersectContRegions(2, counts, k.data(), e.data(), cut);
-        if (r < 0 || cut.loopCount() == 0) return -100;
+        if (r < 0 || cut.loopCount() == 0)
+            return -100;
         if (r == kIntersectSecondInside) {
             regions.loopsPerGroup.push_back(g.loopCount());
             regions.loops = g;
@@ -272,25 +304,30 @@ int CutGroupFromArea(int n, const int* kinds, const ContElem* elems, const int* 
 
     MultiLoop merged;
     int mr = MergeContsWithIslands(list.loopCount(), list.counts.data(), list.kinds.data(), list.elems.data(), merged);
-    if (mr < 0 || merged.loopCount() == 0) return -40;
+    if (mr < 0 || merged.loopCount() == 0)
+        return -40;
     if (o == 1 && mr == 10) {
         // The area loop crosses no island: when one of them encloses it, the whole area is
         // material at this level and nothing of it is free.
         const Pnt s = FirstStart(areaLoop);
         for (int i = 0; i < g.loopCount(); ++i) {
             LoopRef l = Loop(g, i);
-            if (LocatePntInCont(s, l.n, l.kinds, l.elems) == 0) return 0;
+            if (LocatePntInCont(s, l.n, l.kinds, l.elems) == 0)
+                return 0;
         }
     }
     LoopGroups groups;
-    if (GroupContsByNesting(merged.loopCount(), merged.counts.data(), merged.kinds.data(), merged.elems.data(), groups) != 0)
+    if (GroupContsByNesting(merged.loopCount(), merged.counts.data(), merged.kinds.data(), merged.elems.data(),
+                            groups) != 0)
         return -50;
     DropIslandOnlyGroups(mr, groups);
-    if (groups.groupCount() == 0) return 0;
+    if (groups.groupCount() == 0)
+        return 0;
 
     // Open sides: a stretch along a work-area stretch of the area loop.
     std::vector<Box> boxes(n);
-    for (int i = 0; i < n; ++i) boxes[i] = GetElemBox(kinds[i], elems[i]);
+    for (int i = 0; i < n; ++i)
+        boxes[i] = GetElemBox(kinds[i], elems[i]);
     RangeTree tree;
     tree.build(boxes);
     std::vector<int> cand;
@@ -301,7 +338,8 @@ int CutGroupFromArea(int n, const int* kinds, const ContElem* elems, const int* 
         tree.overlapping(Grown(GetElemBox(loops.kinds[i], loops.elems[i]), kTol), cand);
         std::sort(cand.begin(), cand.end());
         for (int j : cand) {
-            if (tags[j] != 0 || kinds[j] != loops.kinds[i]) continue;
+            if (tags[j] != 0 || kinds[j] != loops.kinds[i])
+                continue;
             if (ElemsOverlap(loops.kinds[i], loops.elems[i], kinds[j], elems[j]) == 1) {
                 loops.tags[i] = 0;
                 break;
@@ -316,7 +354,8 @@ int CutGroupFromArea(int n, const int* kinds, const ContElem* elems, const int* 
         std::vector<int> t(loops.tags.begin() + s, loops.tags.begin() + s + m);
         JoinTagRuns(0, m, k.data(), e.data(), t.data());
         JoinTagRuns(1, m, k.data(), e.data(), t.data());
-        if (l == 0) RotateContToOpenStart(m, k.data(), e.data(), t.data());
+        if (l == 0)
+            RotateContToOpenStart(m, k.data(), e.data(), t.data());
         regions.loops.appendLoop(m, k.data(), e.data(), t.data());
     }
     regions.loopsPerGroup = groups.loopsPerGroup;
@@ -325,22 +364,27 @@ int CutGroupFromArea(int n, const int* kinds, const ContElem* elems, const int* 
 
 int CreateCutZoneRegions(const ElemListSet& area, const ElemListSet& contours, ZoneRegionSet& regions)
 {
-    if (area.count <= 0) return -10;
+    if (area.count <= 0)
+        return -10;
     MultiLoop areaLoops;
-    for (int i = 0; i < area.count; ++i) Flatten(*area.lists[i], areaLoops);
+    for (int i = 0; i < area.count; ++i)
+        Flatten(*area.lists[i], areaLoops);
     if (contours.count <= 0) {
         for (int i = 0; i < areaLoops.loopCount(); ++i) {
             int s = areaLoops.loopStart(i);
             auto region = NewZoneRegion();
-            (void)MakeZoneRegion(*region, 1, &areaLoops.counts[i], areaLoops.elems.data() + s, areaLoops.tags.data() + s);
+            (void)MakeZoneRegion(*region, 1, &areaLoops.counts[i], areaLoops.elems.data() + s,
+                                 areaLoops.tags.data() + s);
             AddZoneRegion(regions, std::move(region));
         }
         return 0;
     }
     MultiLoop conts;
-    for (int i = 0; i < contours.count; ++i) Flatten(*contours.lists[i], conts);
+    for (int i = 0; i < contours.count; ++i)
+        Flatten(*contours.lists[i], conts);
     LoopGroups groups;
-    if (GroupContsByNesting(conts.loopCount(), conts.counts.data(), conts.kinds.data(), conts.elems.data(), groups) != 0 ||
+    if (GroupContsByNesting(conts.loopCount(), conts.counts.data(), conts.kinds.data(), conts.elems.data(), groups) !=
+            0 ||
         groups.groupCount() == 0)
         return -30;
     for (int a = 0; a < areaLoops.loopCount(); ++a) {
@@ -355,8 +399,10 @@ int CreateCutZoneRegions(const ElemListSet& area, const ElemListSet& contours, Z
             LoopGroups cut;
             int r = CutGroupFromArea(areaLoops.counts[a], areaLoops.kinds.data() + as, areaLoops.elems.data() + as,
                                      areaLoops.tags.data() + as, one, cut);
-            if (r == -100) continue;
-            if (r < 0) return -40;
+            if (r == -100)
+                continue;
+            if (r < 0)
+                return -40;
             for (int ri = 0, rl = 0; ri < cut.groupCount(); rl += cut.loopsPerGroup[ri], ++ri) {
                 int s = cut.loops.loopStart(rl);
                 auto region = NewZoneRegion();

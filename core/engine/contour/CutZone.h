@@ -22,7 +22,8 @@ struct LoopGroups {
 [[nodiscard]] int CreateCutZoneRegions(const ElemListSet& area, const ElemListSet& contours, ZoneRegionSet& regions);
 /// One group per counter-clockwise contour with the clockwise ones it holds (smallest pocket
 /// first), and one last group of the clockwise contours inside none. 0; -10 no contour.
-[[nodiscard]] int GroupContsByNesting(int n, const int* counts, const int* kinds, const ContElem* elems, LoopGroups& out);
+[[nodiscard]] int GroupContsByNesting(int n, const int* counts, const int* kinds, const ContElem* elems,
+                                      LoopGroups& out);
 /// Regions of one area loop and one group. 0; -10 empty area loop; -20 orientation failed;
 /// -40 island merge failed; -50 regrouping failed; -100 the group and the area do not meet.
 [[nodiscard]] int CutGroupFromArea(int n, const int* kinds, const ContElem* elems, const int* tags,
@@ -30,7 +31,8 @@ struct LoopGroups {
 /// Merges loops that cross loop 0 or each other into the boundary of their common free
 /// region. 0; 10 when loop 0 crosses no other loop (also for a single loop); -10 no loop;
 /// -20 no elements; -100 too many crossings; -120 a piece could not be copied.
-[[nodiscard]] int MergeContsWithIslands(int n, const int* counts, const int* kinds, const ContElem* elems, MultiLoop& out);
+[[nodiscard]] int MergeContsWithIslands(int n, const int* counts, const int* kinds, const ContElem* elems,
+                                        MultiLoop& out);
 /// 0 keep, 1 drop the piece of loop i with midpoint m.
 int KeepMergePiece(int i, Pnt m, const MultiLoop& loops, const std::vector<int>& clockwise,
                    const std::vector<char>& crossesI);

@@ -43,7 +43,10 @@ bool NearSegment(const IofPoint2d& a, const IofPoint2d& b, const IofPoint2d& p, 
     return std::hypot(p.x - b.x, p.y - b.y) <= d || std::hypot(p.x - a.x, p.y - a.y) <= d;
 }
 
-IofPoint2d Minus(const IofPoint2d& a, const IofPoint2d& b) { return {a.x - b.x, a.y - b.y}; }
+IofPoint2d Minus(const IofPoint2d& a, const IofPoint2d& b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
 
 /// Line elements through consecutive points, tagged by their third values; zero-length
 /// segments are left out.

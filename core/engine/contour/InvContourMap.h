@@ -52,7 +52,7 @@ public:
     /// 1 counter-clockwise, 0 clockwise, -1 unset.
     int m_nCounterClockwise = -1;
     double m_z = 0;
-    IofHoPolyline* m_pPolyline = nullptr;  // not owned; null for a root
+    IofHoPolyline* m_pPolyline = nullptr; // not owned; null for a root
 };
 
 class InvContourTree : public InvContourElement {

@@ -15,7 +15,8 @@ void FillPolyline(IofHoPolyline& poly, const contour::ZonePolygon& polygon, doub
     std::vector<IofPoint2d> points;
     points.reserve(polygon.points.size());
     for (int i = 0; i < polygon.pointCount && i < static_cast<int>(polygon.points.size()); ++i)
-        points.push_back({polygon.points[static_cast<std::size_t>(i)].x, polygon.points[static_cast<std::size_t>(i)].y});
+        points.push_back(
+            {polygon.points[static_cast<std::size_t>(i)].x, polygon.points[static_cast<std::size_t>(i)].y});
     poly.SetZ(z);
     poly.AddPoints(points.data(), static_cast<int>(points.size()), false, 0.0001);
     poly.SetBox();
@@ -31,7 +32,7 @@ int ZoneClass(const InvCutZoneTree& node)
 
 } // namespace
 
-InvCutZone::InvCutZone() : m_nNumber(g_zoneSerial++) {}
+InvCutZone::InvCutZone() : m_nNumber(g_zoneSerial++) { }
 
 void InvCutZoneTree::SetZone(const contour::ZoneRegion& region, int level, double z, int flag)
 {

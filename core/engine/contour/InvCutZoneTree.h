@@ -20,7 +20,7 @@ public:
     double m_z = 0;
     IofHoPolyline m_outer{0.0, 0};
     std::vector<IofHoPolyline> m_islands;
-    const contour::ZoneRegion* m_pRegion = nullptr;  // not owned
+    const contour::ZoneRegion* m_pRegion = nullptr; // not owned
 };
 
 class InvCutZoneTree {

@@ -25,8 +25,14 @@ struct Segment {
     double length = 0;
 };
 
-double cross(const Segment& a, const Segment& b) { return a.dx * b.dy - a.dy * b.dx; }
-double dot(const Segment& a, const Segment& b) { return a.dx * b.dx + a.dy * b.dy; }
+double cross(const Segment& a, const Segment& b)
+{
+    return a.dx * b.dy - a.dy * b.dx;
+}
+double dot(const Segment& a, const Segment& b)
+{
+    return a.dx * b.dx + a.dy * b.dy;
+}
 
 // The segments of a polyline as the filters walk it: segment k runs from point k-1 to point k;
 // on a closed polyline (last point = first) the indices wrap, so segment 0 is the closing
@@ -34,9 +40,8 @@ double dot(const Segment& a, const Segment& b) { return a.dx * b.dx + a.dy * b.d
 // once, when the walk first reaches it, as a ring of recent segments would hold it.
 class SegmentWalk {
 public:
-    SegmentWalk(IofHoPolyline& poly, bool closed)
-        : m_p(poly.m_pPoints), m_n(poly.m_nCount), m_closed(closed),
-          m_cache(static_cast<std::size_t>(poly.m_nCount) + 4)
+    SegmentWalk(IofHoPolyline& poly, bool closed) :
+        m_p(poly.m_pPoints), m_n(poly.m_nCount), m_closed(closed), m_cache(static_cast<std::size_t>(poly.m_nCount) + 4)
     {
     }
 
@@ -45,7 +50,7 @@ public:
     {
         if (!m_closed)
             return i;
-        const int m = m_n - 1;  // distinct points
+        const int m = m_n - 1; // distinct points
         return ((i % m) + m) % m;
     }
 
@@ -83,7 +88,10 @@ private:
     std::vector<std::pair<Segment, bool>> m_cache;
 };
 
-double distance(const IofPoint2d& a, const IofPoint2d& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double distance(const IofPoint2d& a, const IofPoint2d& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 // M moved towards `to` by 0.001, or by half the distance when that is shorter.
 IofPoint2d stepTowards(const IofPoint2d& m, const IofPoint2d& to)
@@ -95,7 +103,10 @@ IofPoint2d stepTowards(const IofPoint2d& m, const IofPoint2d& to)
     return {m.x + h * (to.x - m.x) / d, m.y + h * (to.y - m.y) / d};
 }
 
-bool near(double a, double b) { return std::fabs(a - b) < kBorderTol; }
+bool near(double a, double b)
+{
+    return std::fabs(a - b) < kBorderTol;
+}
 
 } // namespace
 
@@ -182,8 +193,8 @@ int IofContCalcCl::CrankSmoothing(IofHoPolyline* polyline)
         const double c12 = cross(d1, d2);
         const double c23 = cross(d2, d3);
         const double d03 = dot(d0, d3);
-        if (std::fabs(c01) < kSin1 || std::fabs(c12) < kSin3 || std::fabs(c23) < kSin1 ||
-            c01 * c12 >= 0 || c12 * c23 >= 0 || d03 < 0)
+        if (std::fabs(c01) < kSin1 || std::fabs(c12) < kSin3 || std::fabs(c23) < kSin1 || c01 * c12 >= 0 ||
+            c12 * c23 >= 0 || d03 < 0)
             continue;
         if (d03 < kCos2) {
             if (std::fabs(c01) < kSin2 || std::fabs(c23) < kSin2)
@@ -201,8 +212,8 @@ int IofContCalcCl::CrankSmoothing(IofHoPolyline* polyline)
     return 0;
 }
 
-ContPieceInfo* IofContCalcCl::CreateContInfo(int nx, int ny, int column, int row,
-                                             const double box[5], IofHoPolyline* polyline)
+ContPieceInfo* IofContCalcCl::CreateContInfo(int nx, int ny, int column, int row, const double box[5],
+                                             IofHoPolyline* polyline)
 {
     if (!polyline) {
         m_log << "### IofContCalcCl::CreateContInfo : status = -1\n";
@@ -234,7 +245,7 @@ ContPieceInfo* IofContCalcCl::CreateContInfo(int nx, int ny, int column, int row
         else if (sy != 0)
             kind = static_cast<short>(2 * sy);
         if (kind == 0) {
-            info->polyline = nullptr;  // the caller keeps its polyline
+            info->polyline = nullptr; // the caller keeps its polyline
             delete info;
             return nullptr;
         }

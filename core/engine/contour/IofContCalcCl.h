@@ -24,11 +24,11 @@ struct ContPieceInfo {
 
     int column = -1;
     int row = -1;
-    IofHoPolyline* polyline = nullptr;  // owned
-    short kind[2] = {0, 0};             // start, end
+    IofHoPolyline* polyline = nullptr; // owned
+    short kind[2] = {0, 0};            // start, end
     int neighbourCount[2] = {0, 0};
     Block neighbours[2][3];
-    int borderRun[2] = {0, 0};          // reused as trim counts by the join
+    int borderRun[2] = {0, 0}; // reused as trim counts by the join
     int joinMark = 0;
 };
 
@@ -47,8 +47,7 @@ public:
     /// The piece info of a piece of block (column, row) of an nx by ny grid, block box
     /// {x0, y0, z0, x1, y1}; null for a null or too short polyline, or an open piece with an end
     /// inside the block.
-    ContPieceInfo* CreateContInfo(int nx, int ny, int column, int row, const double box[5],
-                                  IofHoPolyline* polyline);
+    ContPieceInfo* CreateContInfo(int nx, int ny, int column, int row, const double box[5], IofHoPolyline* polyline);
     /// True when the polyline reaches beyond max(size, 0.1) in its box or between two points.
     static bool IsPolylineWiderThan(const IofHoPolyline* polyline, double size);
 
@@ -57,8 +56,7 @@ public:
     /// Joins the contour pieces of one level into whole contours (`out` receives new
     /// polylines). On success every piece info is deleted and `pieces` is empty. 0, or -1 no
     /// pieces, -2 / -3 ordering or joint failure, -4 / -5 an open contour without ends.
-    int ConcatContour(IofCutMeshModel* cut, std::list<ContPieceInfo*>& pieces,
-                      std::list<IofHoPolyline*>& out);
+    int ConcatContour(IofCutMeshModel* cut, std::list<ContPieceInfo*>& pieces, std::list<IofHoPolyline*>& out);
     /// Chains pieces meeting on shared block borders (points within `tol`), then across gaps.
     int RecovOrderContInfo(int nx, int ny, const std::list<ContPieceInfo*>& pieces, double tol,
                            std::list<Chain>& chains);

@@ -19,16 +19,31 @@ constexpr double kGap = 1.0;
 constexpr double kTol = 0.0001;
 constexpr int kConsumed = INT_MIN;
 
-double distance(const IofPoint2d& a, const IofPoint2d& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double distance(const IofPoint2d& a, const IofPoint2d& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
-const IofPoint2d& firstPoint(const ContPieceInfo* p) { return p->polyline->m_pPoints[0]; }
+const IofPoint2d& firstPoint(const ContPieceInfo* p)
+{
+    return p->polyline->m_pPoints[0];
+}
 const IofPoint2d& lastPoint(const ContPieceInfo* p)
 {
     return p->polyline->m_pPoints[p->polyline->m_nCount - 1];
 }
-int count(const ContPieceInfo* p) { return p->polyline->m_nCount; }
-bool consumed(const ContPieceInfo* p) { return p->borderRun[0] == kConsumed; }
-void consume(ContPieceInfo* p) { p->borderRun[0] = p->borderRun[1] = kConsumed; }
+int count(const ContPieceInfo* p)
+{
+    return p->polyline->m_nCount;
+}
+bool consumed(const ContPieceInfo* p)
+{
+    return p->borderRun[0] == kConsumed;
+}
+void consume(ContPieceInfo* p)
+{
+    p->borderRun[0] = p->borderRun[1] = kConsumed;
+}
 
 // Keeps `n` points of a polyline from index `from`.
 void keepPoints(IofHoPolyline& poly, int from, int n)
@@ -43,15 +58,41 @@ void keepPoints(IofHoPolyline& poly, int from, int n)
 void sides(int kind, int& sx, int& sy)
 {
     switch (kind) {
-    case -1: sx = -1; sy = 0; break;
-    case 1: sx = 1; sy = 0; break;
-    case -2: sx = 0; sy = -1; break;
-    case 2: sx = 0; sy = 1; break;
-    case -4: sx = -1; sy = -1; break;
-    case -3: sx = -1; sy = 1; break;
-    case 4: sx = 1; sy = -1; break;
-    case 3: sx = 1; sy = 1; break;
-    default: sx = sy = 0; break;
+    case -1:
+        sx = -1;
+        sy = 0;
+        break;
+    case 1:
+        sx = 1;
+        sy = 0;
+        break;
+    case -2:
+        sx = 0;
+        sy = -1;
+        break;
+    case 2:
+        sx = 0;
+        sy = 1;
+        break;
+    case -4:
+        sx = -1;
+        sy = -1;
+        break;
+    case -3:
+        sx = -1;
+        sy = 1;
+        break;
+    case 4:
+        sx = 1;
+        sy = -1;
+        break;
+    case 3:
+        sx = 1;
+        sy = 1;
+        break;
+    default:
+        sx = sy = 0;
+        break;
     }
 }
 
@@ -69,7 +110,10 @@ bool facing(int a, int c, int r, int b, int ec, int er)
     return true;
 }
 
-IofHoLine segment(const IofPoint2d* p, int i) { return IofHoLine(p[i], p[i + 1], 0.0); }
+IofHoLine segment(const IofPoint2d* p, int i)
+{
+    return IofHoLine(p[i], p[i + 1], 0.0);
+}
 
 bool boxesOverlap(const IofPoint2d* p, int i, int k)
 {
@@ -98,7 +142,7 @@ void removeKnots(std::vector<IofPoint2d>& pts)
 {
     const int m = static_cast<int>(pts.size()) - 1;
     const bool closed = std::fabs(pts[0].x - pts[m].x) < kTol && std::fabs(pts[0].y - pts[m].y) < kTol;
-    const std::vector<IofPoint2d> orig = pts;  // the segments are built once
+    const std::vector<IofPoint2d> orig = pts; // the segments are built once
     const IofPoint2d* p = orig.data();
     // Only segments whose boxes meet can cross: they are found in a grid, in ascending order
     // as a scan over all would meet them.
@@ -132,8 +176,7 @@ void removeKnots(std::vector<IofPoint2d>& pts)
                 const IofPoint2d ug = unit(p[g], p[g + 1]);
                 const IofPoint2d uk = unit(p[k], p[k + 1]);
                 const IofPoint2d d = unit({0, 0}, {ug.x - uk.x, ug.y - uk.y});
-                const IofPoint2d to{(x1.x + x2.x) / 2 + offsets[t] * d.x,
-                                    (x1.y + x2.y) / 2 + offsets[t] * d.y};
+                const IofPoint2d to{(x1.x + x2.x) / 2 + offsets[t] * d.x, (x1.y + x2.y) / 2 + offsets[t] * d.y};
                 pts[static_cast<std::size_t>(g)] = to;
                 if (closed && g == 0)
                     pts[static_cast<std::size_t>(m)] = to;
@@ -141,7 +184,7 @@ void removeKnots(std::vector<IofPoint2d>& pts)
             }
         }
         if (moved)
-            ++k;  // the scan goes on two segments further
+            ++k; // the scan goes on two segments further
     }
 }
 
@@ -183,8 +226,8 @@ int IofContCalcCl::ConcatContour(IofCutMeshModel* cut, std::list<ContPieceInfo*>
     }
     const double x0 = mesh.m_box[0], y0 = mesh.m_box[1], x1 = mesh.m_box[3], y1 = mesh.m_box[4];
     auto onAreaBox = [&](const IofPoint2d& q) {
-        return std::fabs(q.x - x0) < kTol || std::fabs(q.x - x1) < kTol ||
-               std::fabs(q.y - y0) < kTol || std::fabs(q.y - y1) < kTol;
+        return std::fabs(q.x - x0) < kTol || std::fabs(q.x - x1) < kTol || std::fabs(q.y - y0) < kTol ||
+               std::fabs(q.y - y1) < kTol;
     };
     int status = 0;
     for (Chain& chain : chains) {
@@ -268,8 +311,8 @@ bool IofContCalcCl::IsChainOnGridBorder(int nx, int ny, const Chain& chain)
     return passes(chain.front(), chain.front()->kind[0]) && passes(chain.back(), chain.back()->kind[1]);
 }
 
-int IofContCalcCl::RecovOrderContInfo(int nx, int ny, const std::list<ContPieceInfo*>& pieces,
-                                      double tol, std::list<Chain>& chains)
+int IofContCalcCl::RecovOrderContInfo(int nx, int ny, const std::list<ContPieceInfo*>& pieces, double tol,
+                                      std::list<Chain>& chains)
 {
     std::list<ContPieceInfo*> work;
     for (ContPieceInfo* p : pieces) {
@@ -331,7 +374,7 @@ int IofContCalcCl::RecoverOrderContInfo(std::list<Chain>& pending, std::list<Cha
         const double d = distance(lastPoint(c.back()), firstPoint(c.front()));
         if (d < kGap) {
             if (c.size() == 1 && count(c.front()) < 4)
-                continue;  // too small to be a contour; freed with the unchained pieces
+                continue; // too small to be a contour; freed with the unchained pieces
             c.back()->joinMark = 2;
             chains.push_back(std::move(c));
             continue;
@@ -547,8 +590,7 @@ IofHoPolyline* IofContCalcCl::ConcatContourOnce(const Chain& chain)
         } else {
             if (current->joinMark == 0)
                 break;
-            pts.insert(pts.end(), p->polyline->m_pPoints + std::min(1, count(p)),
-                       p->polyline->m_pPoints + count(p));
+            pts.insert(pts.end(), p->polyline->m_pPoints + std::min(1, count(p)), p->polyline->m_pPoints + count(p));
         }
         current = p;
     }

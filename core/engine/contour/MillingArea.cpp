@@ -12,21 +12,27 @@ namespace contour {
 
 namespace {
 
-bool ToolTooSmall(const MillingAreaParams& p) { return p.toolDiameter < kDegenerate || p.toolRadius < kDegenerate; }
+bool ToolTooSmall(const MillingAreaParams& p)
+{
+    return p.toolDiameter < kDegenerate || p.toolRadius < kDegenerate;
+}
 
 } // namespace
 
-int TidyAreaCont(const MillingAreaParams& params, int n, const int* kinds, const ContElem* elems,
-                 const int* tags, Contour& out, std::vector<int>& outTags)
+int TidyAreaCont(const MillingAreaParams& params, int n, const int* kinds, const ContElem* elems, const int* tags,
+                 Contour& out, std::vector<int>& outTags)
 {
     out.clear();
     outTags.clear();
-    if (n <= 0) return -10;
-    if (ToolTooSmall(params)) return -20;
+    if (n <= 0)
+        return -10;
+    if (ToolTooSmall(params))
+        return -20;
     bool mixed = std::any_of(tags, tags + n, [&](int t) { return t != tags[0]; });
     if (mixed) {
         int first = static_cast<int>(std::find(tags, tags + n, 1) - tags);
-        if (first == n) first = 0;
+        if (first == n)
+            first = 0;
         for (int i = 0; i < n; ++i) {
             int k = (first + i) % n;
             out.push(kinds[k], elems[k]);
@@ -46,7 +52,8 @@ int TidyAreaCont(const MillingAreaParams& params, int n, const int* kinds, const
         return 0;
     }
     OffsetResult clean;
-    if (OffsetCont(0.0, 1, n, kinds, elems, clean) != kOffsetOk || clean.contourCount() == 0) return -100;
+    if (OffsetCont(0.0, 1, n, kinds, elems, clean) != kOffsetOk || clean.contourCount() == 0)
+        return -100;
     int m = clean.info[0].count;
     out.kinds.assign(clean.kinds.begin(), clean.kinds.begin() + m);
     out.elems.assign(clean.elems.begin(), clean.elems.begin() + m);
@@ -57,13 +64,18 @@ int TidyAreaCont(const MillingAreaParams& params, int n, const int* kinds, const
 int CreateAreaConts(const MillingAreaParams& params, Contour& a, Contour& b, MultiLoop& out)
 {
     out.clear();
-    if (a.size() == 0 || b.size() == 0) return -10;
-    if (ToolTooSmall(params)) return -20;
+    if (a.size() == 0 || b.size() == 0)
+        return -10;
+    if (ToolTooSmall(params))
+        return -20;
     int coincide = ContsCoincide(b.size(), b.kinds.data(), b.elems.data(), a.size(), a.kinds.data(), a.elems.data());
-    if (coincide < 0) return -30;
+    if (coincide < 0)
+        return -30;
     int cw = IsContClockwise(a.size(), a.kinds.data(), a.elems.data());
-    if (cw < 0) return -40;
-    if (cw == 1) ReverseCont(a.size(), a.kinds.data(), a.elems.data());
+    if (cw < 0)
+        return -40;
+    if (cw == 1)
+        ReverseCont(a.size(), a.kinds.data(), a.elems.data());
 
     if (coincide == 1) {
         OffsetResult clean;
@@ -84,8 +96,10 @@ int CreateAreaConts(const MillingAreaParams& params, Contour& a, Contour& b, Mul
     }
 
     int cwB = IsContClockwise(b.size(), b.kinds.data(), b.elems.data());
-    if (cwB < 0) return -60;
-    if (cwB == 1) ReverseCont(b.size(), b.kinds.data(), b.elems.data());
+    if (cwB < 0)
+        return -60;
+    if (cwB == 1)
+        ReverseCont(b.size(), b.kinds.data(), b.elems.data());
     const int counts[2] = {a.size(), b.size()};
     std::vector<int> kinds(a.kinds);
     kinds.insert(kinds.end(), b.kinds.begin(), b.kinds.end());
@@ -101,7 +115,8 @@ int CreateAreaConts(const MillingAreaParams& params, Contour& a, Contour& b, Mul
     }
     MultiLoop result;
     int r = IntersectContRegions(2, counts, kinds.data(), elems.data(), result);
-    if (r < 0 || result.loopCount() == 0) return -70;
+    if (r < 0 || result.loopCount() == 0)
+        return -70;
     if (r == kIntersectSecondInside) {
         out = std::move(result);
         return 0;
@@ -117,22 +132,26 @@ int CreateAreaConts(const MillingAreaParams& params, Contour& a, Contour& b, Mul
     return 0;
 }
 
-int CreateMillingAreaLists(const MillingAreaParams& params, const ElemList& workArea,
-                           const ElemList& millingArea, ElemListSet& out)
+int CreateMillingAreaLists(const MillingAreaParams& params, const ElemList& workArea, const ElemList& millingArea,
+                           ElemListSet& out)
 {
-    if (workArea.count <= 0 || millingArea.count <= 0) return -10;
-    if (params.toolDiameter < kDegenerate) return -20;
+    if (workArea.count <= 0 || millingArea.count <= 0)
+        return -10;
+    if (params.toolDiameter < kDegenerate)
+        return -20;
     Contour a, b;
     a.kinds.assign(workArea.count, kKindLine);
     a.elems.assign(workArea.elems.begin(), workArea.elems.begin() + workArea.count);
     b.kinds.assign(millingArea.count, kKindLine);
     b.elems.assign(millingArea.elems.begin(), millingArea.elems.begin() + millingArea.count);
     MultiLoop loops;
-    if (CreateAreaConts(params, a, b, loops) != 0 || loops.loopCount() == 0) return -30;
+    if (CreateAreaConts(params, a, b, loops) != 0 || loops.loopCount() == 0)
+        return -30;
     const int T = workArea.count + millingArea.count;
     for (int i = 0, at = 0; i < loops.loopCount(); at += loops.counts[i], ++i) {
         auto list = NewElemList(4 * T);
-        for (int k = 0; k < loops.counts[i]; ++k) AddElem(*list, loops.elems[at + k], loops.tags[at + k]);
+        for (int k = 0; k < loops.counts[i]; ++k)
+            AddElem(*list, loops.elems[at + k], loops.tags[at + k]);
         AddElemList(&out, std::move(list));
     }
     return 0;

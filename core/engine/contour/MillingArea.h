@@ -27,7 +27,7 @@ struct MillingAreaParams {
 /// Tidies one area loop: mixed tags start at the first milling-area stretch with runs of each
 /// tag joined; all-work-area loops are cleaned as by a zero offset. 0; -10 empty; -20 tool too
 /// small; -100 clean-up gave no loop.
-[[nodiscard]] int TidyAreaCont(const MillingAreaParams& params, int n, const int* kinds,
-                               const ContElem* elems, const int* tags, Contour& out, std::vector<int>& outTags);
+[[nodiscard]] int TidyAreaCont(const MillingAreaParams& params, int n, const int* kinds, const ContElem* elems,
+                               const int* tags, Contour& out, std::vector<int>& outTags);
 
 } // namespace contour

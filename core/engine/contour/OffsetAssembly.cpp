@@ -13,7 +13,10 @@ namespace contour {
 
 namespace {
 
-Box PntBox(Pnt p) { return {p.x, p.x, p.y, p.y}; }
+Box PntBox(Pnt p)
+{
+    return {p.x, p.x, p.y, p.y};
+}
 
 // Points binned into square cells, sorted by cell: "which points lie within a small box" costs
 // a binary search where a box tree over a long wavy contour visits many overlapping nodes.
@@ -39,14 +42,17 @@ public:
     bool near(const Box& q, std::vector<int>& out) const
     {
         Cell lo, hi;
-        if (!ok_ || !CellOf(q.xmin, q.ymin, lo) || !CellOf(q.xmax, q.ymax, hi)) return false;
-        if (hi.first - lo.first > 1 || hi.second - lo.second > 1) return false;
+        if (!ok_ || !CellOf(q.xmin, q.ymin, lo) || !CellOf(q.xmax, q.ymax, hi))
+            return false;
+        if (hi.first - lo.first > 1 || hi.second - lo.second > 1)
+            return false;
         for (long long x = lo.first; x <= hi.first; ++x)
             for (long long y = lo.second; y <= hi.second; ++y) {
                 auto it = std::lower_bound(keyed_.begin(), keyed_.end(), Entry{{x, y}, -1});
                 for (; it != keyed_.end() && it->first == Cell{x, y}; ++it) {
                     Pnt p = pts_[it->second];
-                    if (q.xmin <= p.x && p.x <= q.xmax && q.ymin <= p.y && p.y <= q.ymax) out.push_back(it->second);
+                    if (q.xmin <= p.x && p.x <= q.xmax && q.ymin <= p.y && p.y <= q.ymax)
+                        out.push_back(it->second);
                 }
             }
         return true;
@@ -60,7 +66,8 @@ private:
     static bool CellOf(double x, double y, Cell& c)
     {
         double fx = std::floor(x / kCell), fy = std::floor(y / kCell);
-        if (!(std::fabs(fx) < 1e15 && std::fabs(fy) < 1e15)) return false;
+        if (!(std::fabs(fx) < 1e15 && std::fabs(fy) < 1e15))
+            return false;
         c = {static_cast<long long>(fx), static_cast<long long>(fy)};
         return true;
     }
@@ -74,7 +81,7 @@ private:
 // here" questions.
 struct PieceEnds {
     std::vector<Pnt> starts, ends;
-    RangeTree startGrid, endGrid;  // over the pieces' start and end points
+    RangeTree startGrid, endGrid; // over the pieces' start and end points
 
     explicit PieceEnds(const OffsetPieces& pieces)
     {
@@ -97,16 +104,19 @@ struct PieceEnds {
 int PruneDanglingPieces(int firstExempt, int lastExempt, const OffsetPieces& pieces, std::vector<int>& states)
 {
     const int n = pieces.size();
-    if (n <= 2) return 0;
+    if (n <= 2)
+        return 0;
     PieceEnds ends(pieces);
     // The answers below don't depend on the order of the candidates, so the bins may stand in
     // for the trees.
     const PointBins startBins(ends.starts), endBins(ends.ends);
     auto startsNear = [&](const Box& q, std::vector<int>& out) {
-        if (!startBins.near(q, out)) ends.startGrid.overlapping(q, out);
+        if (!startBins.near(q, out))
+            ends.startGrid.overlapping(q, out);
     };
     auto endsNear = [&](const Box& q, std::vector<int>& out) {
-        if (!endBins.near(q, out)) ends.endGrid.overlapping(q, out);
+        if (!endBins.near(q, out))
+            ends.endGrid.overlapping(q, out);
     };
     std::vector<int> cand;
     auto grown = [&](int j) { return Grown(pieces.boxes[j], kTol); };
@@ -128,13 +138,16 @@ int PruneDanglingPieces(int firstExempt, int lastExempt, const OffsetPieces& pie
     // full passes.
     std::deque<int> work;
     std::vector<char> queued(n, 1);
-    for (int j = 0; j < n; ++j) work.push_back(j);
+    for (int j = 0; j < n; ++j)
+        work.push_back(j);
     while (!work.empty()) {
         int j = work.front();
         work.pop_front();
         queued[j] = 0;
-        if (states[j] == kPieceUsed || j == firstExempt || j == lastExempt) continue;
-        if (hasLink(j, true) && hasLink(j, false)) continue;
+        if (states[j] == kPieceUsed || j == firstExempt || j == lastExempt)
+            continue;
+        if (hasLink(j, true) && hasLink(j, false))
+            continue;
         states[j] = kPieceUsed;
         // Pieces that started at j's end or ended at j's start may have lost their link.
         std::vector<int> more;
@@ -151,7 +164,8 @@ int PruneDanglingPieces(int firstExempt, int lastExempt, const OffsetPieces& pie
 
 int BacktrackLoop(const OffsetPieces& pieces, std::vector<int>& states, Contour& loop, Pnt& end)
 {
-    if (loop.size() == 0 || pieces.size() == 0) return -10;
+    if (loop.size() == 0 || pieces.size() == 0)
+        return -10;
     constexpr int kMaxSteps = 12;
     for (int step = 0; step < kMaxSteps; ++step) {
         Pnt s, E;
@@ -166,14 +180,16 @@ int BacktrackLoop(const OffsetPieces& pieces, std::vector<int>& states, Contour&
                 break;
             }
         }
-        if (j < 0) return -20;
+        if (j < 0)
+            return -20;
         ContElem back = loop.elems[j];
         ReverseElem(loop.kinds[j], back);
         loop.push(loop.kinds[j], back);
         Pnt js, je;
         GetElemEndPnts(loop.kinds[j], loop.elems[j], js, je);
         for (int k = 0; k < pieces.size(); ++k) {
-            if (states[k] == kPieceUsed) continue;
+            if (states[k] == kPieceUsed)
+                continue;
             Pnt ps, pe;
             GetElemEndPnts(pieces.kinds[k], pieces.elems[k], ps, pe);
             if (PntDist(ps, js) < kTol) {
@@ -188,12 +204,14 @@ int BacktrackLoop(const OffsetPieces& pieces, std::vector<int>& states, Contour&
 
 int MakeArcThrough3Pnts(Pnt p1, Pnt p2, Pnt p3, ContElem& out)
 {
-    if (PntDist(p1, p2) < kTol || PntDist(p2, p3) < kTol || PntDist(p1, p3) < kTol) return 2;
+    if (PntDist(p1, p2) < kTol || PntDist(p2, p3) < kTol || PntDist(p1, p3) < kTol)
+        return 2;
     Pnt u;
     double l;
     GetUnitVector(p1, p2, u, l);
     double e = Cross(u, p3 - p1);
-    if (std::fabs(e) < kTol) return 1;
+    if (std::fabs(e) < kTol)
+        return 1;
     auto bisector = [](Pnt a, Pnt b) {
         Pnt d;
         double len;
@@ -202,13 +220,18 @@ int MakeArcThrough3Pnts(Pnt p1, Pnt p2, Pnt p3, ContElem& out)
         return RayLine{m.x, m.y, -d.y, d.x, 10.0};
     };
     Pnt c;
-    if (CrossRayLines(bisector(p1, p2), bisector(p2, p3), c) != 0) return -10;
+    if (CrossRayLines(bisector(p1, p2), bisector(p2, p3), c) != 0)
+        return -10;
     double d1 = PntDist(c, p1), d2 = PntDist(c, p2), d3 = PntDist(c, p3);
-    if (d1 < kTol) return -20;
-    if (d2 < kTol) return -30;
-    if (d3 < kTol) return -40;
+    if (d1 < kTol)
+        return -20;
+    if (d2 < kTol)
+        return -30;
+    if (d3 < kTol)
+        return -40;
     double t = (d1 + d2 + d3) / 3.0;
-    if (std::fabs(d1 - t) > kTol || std::fabs(d2 - t) > kTol || std::fabs(d3 - t) > kTol) return -50;
+    if (std::fabs(d1 - t) > kTol || std::fabs(d2 - t) > kTol || std::fabs(d3 - t) > kTol)
+        return -50;
     if (e >= 0.0)
         out = ContElem::Arc(c, t, GetPntAngle(c, p1), GetPntAngle(c, p3));
     else
@@ -218,11 +241,13 @@ int MakeArcThrough3Pnts(Pnt p1, Pnt p2, Pnt p3, ContElem& out)
 
 int CrossRayLines(const RayLine& a, const RayLine& b, Pnt& out)
 {
-    if (a.length < kTol || b.length < kTol) return -10;
+    if (a.length < kTol || b.length < kTol)
+        return -10;
     Pnt p{a.x, a.y}, q{b.x, b.y};
     Pnt da{a.ux * a.length, a.uy * a.length}, db{b.ux * b.length, b.uy * b.length};
     double den = Cross(da, db);
-    if (std::fabs(den) < 1e-12) return -20;
+    if (std::fabs(den) < 1e-12)
+        return -20;
     double s = Cross(q - p, db) / den;
     out = p + s * da;
     return 0;
@@ -230,13 +255,17 @@ int CrossRayLines(const RayLine& a, const RayLine& b, Pnt& out)
 
 int TidyLoopElems(double tolerance, int open, Contour& c)
 {
-    if (c.size() <= 0) return -10;
+    if (c.size() <= 0)
+        return -10;
     Contour kept;
     for (int i = 0; i < c.size(); ++i)
-        if (GetElemLength(c.kinds[i], c.elems[i]) >= tolerance) kept.push(c.kinds[i], c.elems[i]);
-    if (kept.size() == 0) return -20;
+        if (GetElemLength(c.kinds[i], c.elems[i]) >= tolerance)
+            kept.push(c.kinds[i], c.elems[i]);
+    if (kept.size() == 0)
+        return -20;
     if (open == 0 && kept.size() == 1) {
-        if (IsLine(kept.kinds[0])) return -30;
+        if (IsLine(kept.kinds[0]))
+            return -30;
         ContElem& e = kept.elems[0];
         e.v[4] = 0.0;
         e.v[5] = kTwoPi;
@@ -246,9 +275,11 @@ int TidyLoopElems(double tolerance, int open, Contour& c)
     }
     const int m = kept.size();
     std::vector<Pnt> starts(m), ends(m);
-    for (int i = 0; i < m; ++i) GetElemEndPnts(kept.kinds[i], kept.elems[i], starts[i], ends[i]);
+    for (int i = 0; i < m; ++i)
+        GetElemEndPnts(kept.kinds[i], kept.elems[i], starts[i], ends[i]);
     Pnt S = starts[0], E = ends[m - 1];
-    if (open == 0 && PntDist(S, E) >= kTol) S = E;
+    if (open == 0 && PntDist(S, E) >= kTol)
+        S = E;
     c.clear();
     for (int i = 0; i < m; ++i) {
         Pnt P = i == 0 ? (open ? S : E) : ends[i - 1];
@@ -277,9 +308,10 @@ int AssembleOffsetLoops(int side, int direction, const OffsetPieces& pieces, std
                         OffsetResult& loops)
 {
     const int n = pieces.size();
-    if (n <= 0 || (side != 0 && side != 1) || direction < -1 || direction > 1) return -10;
+    if (n <= 0 || (side != 0 && side != 1) || direction < -1 || direction > 1)
+        return -10;
     PieceEnds ends(pieces);
-    const PointBins startBins(ends.starts);  // the candidates are sorted below
+    const PointBins startBins(ends.starts); // the candidates are sorted below
     const bool inward = (direction == 0 && side == 0) || (direction == 1 && side == 1);
     constexpr double kBoxGrowth = 0.01;
     std::vector<int> cand;
@@ -291,7 +323,8 @@ int AssembleOffsetLoops(int side, int direction, const OffsetPieces& pieces, std
                 first = i;
                 break;
             }
-        if (first < 0) break;
+        if (first < 0)
+            break;
         scanFrom = first;
         Contour loop;
         loop.push(pieces.kinds[first], pieces.elems[first]);
@@ -300,21 +333,28 @@ int AssembleOffsetLoops(int side, int direction, const OffsetPieces& pieces, std
         Box curBox = Grown(pieces.boxes[first], kBoxGrowth);
         int current = first;
         int openFlag = 0;
-        bool closed = PntDist(curEnd, loopStart) < kTol && GetElemLength(pieces.kinds[first], pieces.elems[first]) > kTol;
-        if (closed) states[first] = kPieceUsed;
+        bool closed =
+            PntDist(curEnd, loopStart) < kTol && GetElemLength(pieces.kinds[first], pieces.elems[first]) > kTol;
+        if (closed)
+            states[first] = kPieceUsed;
         while (!closed) {
             cand.clear();
             const Box near = Grown(PntBox(curEnd), kTol);
-            if (!startBins.near(near, cand)) ends.startGrid.overlapping(near, cand);
+            if (!startBins.near(near, cand))
+                ends.startGrid.overlapping(near, cand);
             std::sort(cand.begin(), cand.end());
             int taken = -1, lowest = -1;
             for (auto it = cand.rbegin(); it != cand.rend(); ++it) {
                 int j = *it;
-                if (states[j] == kPieceUsed || j == current) continue;
-                if (!(PntDist(ends.starts[j], curEnd) < kTol)) continue;
-                if (!BoxesOverlap(Grown(pieces.boxes[j], kBoxGrowth), curBox)) continue;
+                if (states[j] == kPieceUsed || j == current)
+                    continue;
+                if (!(PntDist(ends.starts[j], curEnd) < kTol))
+                    continue;
+                if (!BoxesOverlap(Grown(pieces.boxes[j], kBoxGrowth), curBox))
+                    continue;
                 lowest = j;
-                if (taken < 0 && PntDist(ends.ends[j], loopStart) <= kTol) taken = j;
+                if (taken < 0 && PntDist(ends.ends[j], loopStart) <= kTol)
+                    taken = j;
             }
             int next = taken >= 0 ? taken : lowest;
             Pnt nextEnd;
@@ -329,9 +369,10 @@ int AssembleOffsetLoops(int side, int direction, const OffsetPieces& pieces, std
                 }
                 if (next < 0) {
                     states[first] = kPieceUsed;
-                    if (direction != -1) break;  // a closed input: the loop is abandoned
+                    if (direction != -1)
+                        break; // a closed input: the loop is abandoned
                     openFlag = 1;
-                    closed = true;  // an open input: the loop ends as an open chain
+                    closed = true; // an open input: the loop ends as an open chain
                     break;
                 }
             }
@@ -345,13 +386,16 @@ int AssembleOffsetLoops(int side, int direction, const OffsetPieces& pieces, std
             curEnd = nextEnd;
             curBox = Grown(pieces.boxes[next], kBoxGrowth);
         }
-        if (!closed) continue;
+        if (!closed)
+            continue;
         int m = loop.size();
         if (inward && m > 2) {
             int dir = GetContDirection(m, loop.kinds.data(), loop.elems.data());
-            if ((dir == 0 || dir == 1) && dir != direction) continue;
+            if ((dir == 0 || dir == 1) && dir != direction)
+                continue;
         }
-        if (GetContLength(m, loop.kinds.data(), loop.elems.data()) < kCleanTol) continue;
+        if (GetContLength(m, loop.kinds.data(), loop.elems.data()) < kCleanTol)
+            continue;
         if (m > 2) {
             (void)TidyLoopElems(kCleanTol, openFlag, loop);
             (void)MergeContElems(kCleanTol, openFlag, loop);
@@ -365,12 +409,14 @@ int AssembleOffsetLoops(int side, int direction, const OffsetPieces& pieces, std
 
 int SelectOffsetResult(const OffsetResult& loops, OffsetResult& out)
 {
-    if (loops.contourCount() == 0) return -10;
+    if (loops.contourCount() == 0)
+        return -10;
     int at = 0, bestOpen = -1, bestAt = 0;
     double bestLength = -kHuge;
     for (int i = 0; i < loops.contourCount(); ++i) {
         const auto& info = loops.info[i];
-        if (info.count <= 0) return -20;
+        if (info.count <= 0)
+            return -20;
         if (info.open == 0) {
             out.info.push_back(info);
             out.kinds.insert(out.kinds.end(), loops.kinds.begin() + at, loops.kinds.begin() + at + info.count);

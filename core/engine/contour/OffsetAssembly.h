@@ -18,8 +18,8 @@ constexpr int kPieceUsed = -10;
 int PruneDanglingPieces(int firstExempt, int lastExempt, const OffsetPieces& pieces, std::vector<int>& states);
 /// Chains the available pieces into loops. side: 0 for d >= 0, 1 else; direction: -1 open
 /// input, 0 counter-clockwise, 1 clockwise. 0; -10 no piece or bad side or direction.
-[[nodiscard]] int AssembleOffsetLoops(int side, int direction, const OffsetPieces& pieces,
-                                      std::vector<int>& states, OffsetResult& loops);
+[[nodiscard]] int AssembleOffsetLoops(int side, int direction, const OffsetPieces& pieces, std::vector<int>& states,
+                                      OffsetResult& loops);
 /// Walks back along the loop from its dead end to a branch with an available piece; returns
 /// that piece's index (marked used) and its end, or -10, -20, -30.
 int BacktrackLoop(const OffsetPieces& pieces, std::vector<int>& states, Contour& loop, Pnt& end);

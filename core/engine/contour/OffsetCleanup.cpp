@@ -42,7 +42,8 @@ void CloseFullCircle(double tolerance, int& kind, ContElem& e)
 int ChainContElems(int& open, Contour& c)
 {
     int n = c.size();
-    if (n < 1) return -10;
+    if (n < 1)
+        return -10;
     if (n == 1) {
         open = IsFullCircle(c.kinds[0], c.elems[0]) ? 0 : 1;
         return 0;
@@ -60,7 +61,8 @@ int ChainContElems(int& open, Contour& c)
         double d[4] = {PntDist(s0, s1), PntDist(s0, t1), PntDist(t0, s1), PntDist(t0, t1)};
         int best = 0;
         for (int i = 1; i < 4; ++i)
-            if (d[i] < d[best]) best = i;
+            if (d[i] < d[best])
+                best = i;
         p = best < 2 ? t0 : s0;
     }
     for (int i = 0; i < n; ++i) {
@@ -88,18 +90,20 @@ int MergeLineElems(double tolerance, Pnt as, Pnt ae, Pnt bs, Pnt be, Pnt& start,
 {
     Pnt u;
     double L;
-    if (GetUnitVector(as, ae, u, L) != 0) return -10;
+    if (GetUnitVector(as, ae, u, L) != 0)
+        return -10;
     double f = Dot(bs - as, u), g = Dot(be - as, u);
     if (f < tolerance || std::fabs(Cross(u, bs - as)) > tolerance || std::fabs(Cross(u, be - as)) > tolerance)
         return 1;
-    if (!(g > L + tolerance) || !(f < g)) return 1;
+    if (!(g > L + tolerance) || !(f < g))
+        return 1;
     start = as;
     end = be;
     return 0;
 }
 
-int MergeArcElems(double tolerance, int dirA, Pnt ca, double ra, const double rangeA[2], int dirB,
-                  Pnt cb, double rb, const double rangeB[2], Pnt& centre, double& radius, double range[2])
+int MergeArcElems(double tolerance, int dirA, Pnt ca, double ra, const double rangeA[2], int dirB, Pnt cb, double rb,
+                  const double rangeB[2], Pnt& centre, double& radius, double range[2])
 {
     if (dirA != dirB || std::fabs(std::fabs(ra) - std::fabs(rb)) >= tolerance || PntDist(ca, cb) >= tolerance)
         return 1;
@@ -108,8 +112,10 @@ int MergeArcElems(double tolerance, int dirA, Pnt ca, double ra, const double ra
     double bEnd = dirB == 1 ? rangeB[0] : rangeB[1];
     double ps = GetArcParam(bStart, dirA, rangeA) * La;
     double pe = GetArcParam(bEnd, dirA, rangeA) * La;
-    if (ps <= -tolerance || ps >= La + tolerance) return 1;
-    if (pe >= tolerance && pe <= La - tolerance) return 1;
+    if (ps <= -tolerance || ps >= La + tolerance)
+        return 1;
+    if (pe >= tolerance && pe <= La - tolerance)
+        return 1;
     centre = 0.5 * (ca + cb);
     radius = (std::fabs(ra) + std::fabs(rb)) / 2.0;
     if (dirA == 1) {
@@ -124,18 +130,20 @@ int MergeArcElems(double tolerance, int dirA, Pnt ca, double ra, const double ra
 
 int MergeElemPair(double tolerance, int ka, ContElem& a, int kb, const ContElem& b)
 {
-    if (ka != kb) return 1;
+    if (ka != kb)
+        return 1;
     if (IsLine(ka)) {
         Pnt s, e;
-        if (MergeLineElems(tolerance, a.p0(), a.p1(), b.p0(), b.p1(), s, e) != 0) return 1;
+        if (MergeLineElems(tolerance, a.p0(), a.p1(), b.p0(), b.p1(), s, e) != 0)
+            return 1;
         a = ContElem::Line(s, e);
         return 0;
     }
     ArcView va = ToArcView(a), vb = ToArcView(b);
     Pnt c;
     double r, range[2];
-    if (MergeArcElems(tolerance, va.direction, va.centre, va.radius, va.range, vb.direction, vb.centre,
-                      vb.radius, vb.range, c, r, range) != 0)
+    if (MergeArcElems(tolerance, va.direction, va.centre, va.radius, va.range, vb.direction, vb.centre, vb.radius,
+                      vb.range, c, r, range) != 0)
         return 1;
     a = ContElem::Arc(c, va.direction == 1 ? -r : r, range[0], range[1]);
     return 0;
@@ -144,19 +152,21 @@ int MergeElemPair(double tolerance, int ka, ContElem& a, int kb, const ContElem&
 int MergeContElems(double tolerance, int open, Contour& c)
 {
     int n = c.size();
-    if (n <= 1) return 0;
+    if (n <= 1)
+        return 0;
     int out = 0;
     for (int i = 0; i < n;) {
         int k = c.kinds[i];
         ContElem e = c.elems[i];
         int j = i + 1;
-        while (j < n && MergeElemPair(tolerance, k, e, c.kinds[j], c.elems[j]) == 0) ++j;
+        while (j < n && MergeElemPair(tolerance, k, e, c.kinds[j], c.elems[j]) == 0)
+            ++j;
         c.kinds[out] = k;
         c.elems[out] = e;
         ++out;
         i = j;
     }
-    if (out == 1 && c.kinds[0] == kKindArc) {  // arcs that merged into one: maybe a full circle
+    if (out == 1 && c.kinds[0] == kKindArc) { // arcs that merged into one: maybe a full circle
         CloseFullCircle(tolerance, c.kinds[0], c.elems[0]);
         c.resize(1);
         return 0;
@@ -183,8 +193,10 @@ int PntOnSegWithin(double tolerance, Pnt p, Pnt start, Pnt unit, double length)
 int PntOnArcWithin(double tolerance, Pnt p, Pnt centre, double radius, const double range[2], double length)
 {
     double dc = PntDist(p, centre);
-    if (dc < kTol) return radius < tolerance - kTol ? 1 : 0;
-    if (std::fabs(dc - radius) > tolerance - kTol) return 0;
+    if (dc < kTol)
+        return radius < tolerance - kTol ? 1 : 0;
+    if (std::fabs(dc - radius) > tolerance - kTol)
+        return 0;
     double s = GetArcParam(GetPntAngle(centre, p), 0, range) * length;
     return (s > kTol && s < length - kTol) ? 1 : 0;
 }
@@ -233,12 +245,15 @@ bool OnElemWithin(double tolerance, int kind, const ContElem& e, Pnt p)
 int RemoveContSpikes(double tolerance, int open, Contour& c)
 {
     int n = c.size();
-    if (n < 1) return -10;
-    if (n <= 5) return 0;
+    if (n < 1)
+        return -10;
+    if (n <= 5)
+        return 0;
     Contour kept;
     std::vector<Tangents> tan;
     for (int i = 0; i < n; ++i) {
-        if (GetElemLength(c.kinds[i], c.elems[i]) < tolerance) continue;
+        if (GetElemLength(c.kinds[i], c.elems[i]) < tolerance)
+            continue;
         kept.push(c.kinds[i], c.elems[i]);
         tan.push_back(TangentsOf(c.kinds[i], c.elems[i]));
     }
@@ -269,7 +284,8 @@ int RemoveContSpikes(double tolerance, int open, Contour& c)
 int JoinContElems(int open, Contour& c)
 {
     int n = c.size();
-    if (n < 1) return -10;
+    if (n < 1)
+        return -10;
     Contour out;
     int last = open == 0 ? n : n - 1;
     for (int i = 0; i < n; ++i) {
@@ -280,22 +296,30 @@ int JoinContElems(int open, Contour& c)
         int j = (i + 1) % n;
         ContElem joint;
         int r = TrimElemsToMeet(c.kinds[i], c.elems[i], c.kinds[j], c.elems[j], joint);
-        if (r < 0) return -20;
+        if (r < 0)
+            return -20;
         out.push(c.kinds[i], c.elems[i]);
-        if (r == 1) out.push(kKindLine, joint);
+        if (r == 1)
+            out.push(kKindLine, joint);
     }
-    if (open == 0) out.elems[0] = c.elems[0];
+    if (open == 0)
+        out.elems[0] = c.elems[0];
     c = std::move(out);
     return 0;
 }
 
 int CleanContForOffset(double tolerance, Contour& c, int& open)
 {
-    if (c.size() <= 0) return -10;
-    if (ChainContElems(open, c) != 0) return -20;
-    if (MergeContElems(tolerance, open, c) != 0) return -30;
-    if (RemoveContSpikes(tolerance, open, c) != 0) return -40;
-    if (JoinContElems(open, c) != 0) return -50;
+    if (c.size() <= 0)
+        return -10;
+    if (ChainContElems(open, c) != 0)
+        return -20;
+    if (MergeContElems(tolerance, open, c) != 0)
+        return -30;
+    if (RemoveContSpikes(tolerance, open, c) != 0)
+        return -40;
+    if (JoinContElems(open, c) != 0)
+        return -50;
     return 0;
 }
 

@@ -19,16 +19,15 @@ int MergeElemPair(double tolerance, int ka, ContElem& a, int kb, const ContElem&
 /// 0 merged, 1 not, -10 a shorter than 1e-6.
 int MergeLineElems(double tolerance, Pnt as, Pnt ae, Pnt bs, Pnt be, Pnt& start, Pnt& end);
 /// 0 merged (centre, radius, range written), 1 not.
-int MergeArcElems(double tolerance, int dirA, Pnt ca, double ra, const double rangeA[2], int dirB,
-                  Pnt cb, double rb, const double rangeB[2], Pnt& centre, double& radius, double range[2]);
+int MergeArcElems(double tolerance, int dirA, Pnt ca, double ra, const double rangeA[2], int dirB, Pnt cb, double rb,
+                  const double rangeB[2], Pnt& centre, double& radius, double range[2]);
 /// Drops elements shorter than the tolerance and spikes; contours of five elements or fewer
 /// stay as they are. 0; -10 empty.
 int RemoveContSpikes(double tolerance, int open, Contour& c);
 /// 1 when the point lies within tolerance - 1e-6 of the segment, strictly between its ends.
 int PntOnSegWithin(double tolerance, Pnt p, Pnt start, Pnt unit, double length);
 /// 1 when the point lies within tolerance - 1e-6 of the arc, strictly between its ends.
-int PntOnArcWithin(double tolerance, Pnt p, Pnt centre, double radius, const double range[2],
-                   double length);
+int PntOnArcWithin(double tolerance, Pnt p, Pnt centre, double radius, const double range[2], double length);
 /// Trims or extends every pair of neighbours to meet, with a connecting line where they can't.
 /// 0; -10 empty; -20 a trim failed.
 int JoinContElems(int open, Contour& c);

@@ -27,30 +27,36 @@ Seg SegOf(const ContElem& e)
 struct ArcInfo {
     ArcView v;
     double len = 0.0;
-    Pnt start, end;  // of the stored counter-clockwise range
+    Pnt start, end; // of the stored counter-clockwise range
 };
 
 ArcInfo ArcOf(const ContElem& e)
 {
     ArcInfo a;
     a.v = ToArcView(e);
-    a.v.direction = 0;  // the clearance tests take the stored range
+    a.v.direction = 0; // the clearance tests take the stored range
     a.len = GetArcElemLength(a.v.radius, a.v.range);
     GetCirclePnt(a.v.range[0], a.v.centre, a.v.radius, a.start);
     GetCirclePnt(a.v.range[1], a.v.centre, a.v.radius, a.end);
     return a;
 }
 
-bool OnSeg(double x, Pnt p, const Seg& s) { return PntOnSegWithin(x, p, s.a, s.u, s.len) == 1; }
-bool OnArc(double x, Pnt p, const ArcInfo& a) { return PntOnArcWithin(x, p, a.v.centre, a.v.radius, a.v.range, a.len) == 1; }
+bool OnSeg(double x, Pnt p, const Seg& s)
+{
+    return PntOnSegWithin(x, p, s.a, s.u, s.len) == 1;
+}
+bool OnArc(double x, Pnt p, const ArcInfo& a)
+{
+    return PntOnArcWithin(x, p, a.v.centre, a.v.radius, a.v.range, a.len) == 1;
+}
 
 bool InteriorCross(int k, int codes[2][2])
 {
     for (int i = 0; i < k; ++i)
-        if (codes[i][0] == 0 && codes[i][1] == 0) return true;
+        if (codes[i][0] == 0 && codes[i][1] == 0)
+            return true;
     return false;
 }
-
 
 // Whether the point is strictly inside the segment (1e-6 from its ends).
 bool StrictlyInSeg(Pnt p, const Seg& s)
@@ -65,7 +71,10 @@ bool StrictlyInArc(Pnt p, const ArcInfo& a)
     return s > kTol && s < a.len - kTol;
 }
 
-double LineDist(Pnt p, const Seg& s) { return std::fabs(Cross(s.u, p - s.a)); }
+double LineDist(Pnt p, const Seg& s)
+{
+    return std::fabs(Cross(s.u, p - s.a));
+}
 
 // Whether both ends of q lie more than 2e-6 to one side of p's line: then the two lines can
 // neither cross nor touch within the 1e-6 position tolerance of CrossSegs.
@@ -93,14 +102,17 @@ struct SegSpan {
     Pnt a, d;
     double l2 = 0.0;
 
-    SegSpan(Pnt from, Pnt to) : a(from), d(to - from), l2(Dot(d, d)) {}
+    SegSpan(Pnt from, Pnt to) : a(from), d(to - from), l2(Dot(d, d)) { }
 
     double dist2(Pnt p) const
     {
-        if (!(l2 > 0.0)) return Sq(a - p);
+        if (!(l2 > 0.0))
+            return Sq(a - p);
         double num = Dot(p - a, d);
-        if (num <= 0.0) return Sq(a - p);
-        if (num >= l2) return Sq((a + d) - p);
+        if (num <= 0.0)
+            return Sq(a - p);
+        if (num >= l2)
+            return Sq((a + d) - p);
         return Sq((a + (num / l2) * d) - p);
     }
 
@@ -113,7 +125,8 @@ struct SegSpan {
 double DistLowerBound2(int ka, const ContElem& a, const Box& boxA, int kb, const ContElem& b, const Box& boxB)
 {
     if (IsLine(ka) && IsLine(kb)) {
-        if (!OneSideOf(a, b) && !OneSideOf(b, a)) return 0.0;
+        if (!OneSideOf(a, b) && !OneSideOf(b, a))
+            return 0.0;
         return std::min({PntSegDist2(a.p0(), b.p0(), b.p1()), PntSegDist2(a.p1(), b.p0(), b.p1()),
                          PntSegDist2(b.p0(), a.p0(), a.p1()), PntSegDist2(b.p1(), a.p0(), a.p1())});
     }
@@ -125,14 +138,17 @@ double DistLowerBound2(int ka, const ContElem& a, const Box& boxA, int kb, const
 // and the parameter along p.
 bool SegsCross(const Seg& p, Pnt shift, const Seg& q, bool interior, double& t1)
 {
-    if (p.len < kTol || q.len < kTol) return false;
+    if (p.len < kTol || q.len < kTol)
+        return false;
     double mx = std::max(p.len, q.len);
     double t = Norm(q.u - p.u) * mx;
-    if (!(t >= kTol && std::fabs(t - 2.0 * mx) >= kTol)) return false;
+    if (!(t >= kTol && std::fabs(t - 2.0 * mx) >= kTol))
+        return false;
     Pnt a = p.a + shift, b = p.b + shift;
     Pnt d1 = b - a, d2 = q.b - q.a, r = q.a - a;
     double den = Cross(d1, d2);
-    if (den == 0.0) return false;  // EXACT: as in CrossLines
+    if (den == 0.0)
+        return false; // EXACT: as in CrossLines
     t1 = Cross(r, d2) / den;
     double t2 = Cross(r, d1) / den;
     int c1 = ClassifyParam(p.len, t1 * p.len), c2 = ClassifyParam(q.len, t2 * q.len);
@@ -147,20 +163,30 @@ bool SegsCrossInside(const Seg& p, Pnt shift, const Seg& q)
 
 int SegsClear(double x, const Seg& p, const Seg& q)
 {
-    if (SegsCrossInside(p, {}, q)) return 20;
-    if (OnSeg(x, q.a, p)) return 30;
-    if (OnSeg(x, q.b, p)) return 40;
-    if (OnSeg(x, p.a, q)) return 50;
-    if (OnSeg(x, p.b, q)) return 60;
+    if (SegsCrossInside(p, {}, q))
+        return 20;
+    if (OnSeg(x, q.a, p))
+        return 30;
+    if (OnSeg(x, q.b, p))
+        return 40;
+    if (OnSeg(x, p.a, q))
+        return 50;
+    if (OnSeg(x, p.b, q))
+        return 60;
     Pnt n{-p.u.y, p.u.x};
     for (double s : {x, -x})
-        if (SegsCrossInside(p, s * n, q)) return 70;
+        if (SegsCrossInside(p, s * n, q))
+            return 70;
     for (Pnt e : {p.a, p.b}) {
-        if (LineDist(e, q) > x - kTol) continue;
-        if (PntDist(e, q.a) < x - kTol) return 80;
-        if (PntDist(e, q.b) < x - kTol) return 90;
+        if (LineDist(e, q) > x - kTol)
+            continue;
+        if (PntDist(e, q.a) < x - kTol)
+            return 80;
+        if (PntDist(e, q.b) < x - kTol)
+            return 90;
         Pnt pts[2];
-        if (CrossLineCircle(e, x, q.a, q.b, pts) == 2 && (StrictlyInSeg(pts[0], q) || StrictlyInSeg(pts[1], q))) return 100;
+        if (CrossLineCircle(e, x, q.a, q.b, pts) == 2 && (StrictlyInSeg(pts[0], q) || StrictlyInSeg(pts[1], q)))
+            return 100;
     }
     return 0;
 }
@@ -179,20 +205,30 @@ int SegArcWithinClearance(double x, const ContElem& piece, const ContElem& input
     Pnt pts[2];
     double pairs[2][2];
     int codes[2][2];
-    if (InteriorCross(CrossLineArcElems(a.v, p.a, p.b, pts, pairs, codes), codes)) return 10;
-    if (OnSeg(x, a.start, p)) return 20;
-    if (OnSeg(x, a.end, p)) return 30;
-    if (OnArc(x, p.a, a)) return 40;
-    if (OnArc(x, p.b, a)) return 50;
+    if (InteriorCross(CrossLineArcElems(a.v, p.a, p.b, pts, pairs, codes), codes))
+        return 10;
+    if (OnSeg(x, a.start, p))
+        return 20;
+    if (OnSeg(x, a.end, p))
+        return 30;
+    if (OnArc(x, p.a, a))
+        return 40;
+    if (OnArc(x, p.b, a))
+        return 50;
     Pnt n{-p.u.y, p.u.x};
     for (double s : {x, -x})
-        if (InteriorCross(CrossLineArcElems(a.v, p.a + s * n, p.b + s * n, pts, pairs, codes), codes)) return 60;
+        if (InteriorCross(CrossLineArcElems(a.v, p.a + s * n, p.b + s * n, pts, pairs, codes), codes))
+            return 60;
     for (Pnt e : {p.a, p.b}) {
         double dc = PntDist(e, a.v.centre);
-        if (dc < kDegenerate || dc > a.v.radius + x - kTol) continue;
-        if (PntDist(e, a.start) < x - kTol) return 70;
-        if (PntDist(e, a.end) < x - kTol) return 80;
-        if (CrossCircles(e, x, a.v.centre, a.v.radius, pts) == 2 && (StrictlyInArc(pts[0], a) || StrictlyInArc(pts[1], a)))
+        if (dc < kDegenerate || dc > a.v.radius + x - kTol)
+            continue;
+        if (PntDist(e, a.start) < x - kTol)
+            return 70;
+        if (PntDist(e, a.end) < x - kTol)
+            return 80;
+        if (CrossCircles(e, x, a.v.centre, a.v.radius, pts) == 2 &&
+            (StrictlyInArc(pts[0], a) || StrictlyInArc(pts[1], a)))
             return 90;
     }
     return 0;
@@ -205,22 +241,33 @@ int ArcSegWithinClearance(double x, const ContElem& piece, const ContElem& input
     Pnt pts[2];
     double pairs[2][2];
     int codes[2][2];
-    if (InteriorCross(CrossLineArcElems(a.v, q.a, q.b, pts, pairs, codes), codes)) return 10;
-    if (OnArc(x, q.a, a)) return 20;
-    if (OnArc(x, q.b, a)) return 30;
-    if (OnSeg(x, a.start, q)) return 40;
-    if (OnSeg(x, a.end, q)) return 50;
+    if (InteriorCross(CrossLineArcElems(a.v, q.a, q.b, pts, pairs, codes), codes))
+        return 10;
+    if (OnArc(x, q.a, a))
+        return 20;
+    if (OnArc(x, q.b, a))
+        return 30;
+    if (OnSeg(x, a.start, q))
+        return 40;
+    if (OnSeg(x, a.end, q))
+        return 50;
     for (double r : {a.v.radius + x, a.v.radius - x}) {
-        if (r < kTol) continue;
+        if (r < kTol)
+            continue;
         ArcView w = a.v;
         w.radius = r;
-        if (InteriorCross(CrossLineArcElems(w, q.a, q.b, pts, pairs, codes), codes)) return 60;
+        if (InteriorCross(CrossLineArcElems(w, q.a, q.b, pts, pairs, codes), codes))
+            return 60;
     }
     for (Pnt e : {a.start, a.end}) {
-        if (LineDist(e, q) > x - kTol) continue;
-        if (PntDist(e, q.a) < x - kTol) return 70;
-        if (PntDist(e, q.b) < x - kTol) return 80;
-        if (CrossLineCircle(e, x, q.a, q.b, pts) == 2 && (StrictlyInSeg(pts[0], q) || StrictlyInSeg(pts[1], q))) return 90;
+        if (LineDist(e, q) > x - kTol)
+            continue;
+        if (PntDist(e, q.a) < x - kTol)
+            return 70;
+        if (PntDist(e, q.b) < x - kTol)
+            return 80;
+        if (CrossLineCircle(e, x, q.a, q.b, pts) == 2 && (StrictlyInSeg(pts[0], q) || StrictlyInSeg(pts[1], q)))
+            return 90;
     }
     return 0;
 }
@@ -231,22 +278,32 @@ int ArcsWithinClearance(double x, const ContElem& piece, const ContElem& input)
     Pnt pts[2];
     double pairs[2][2];
     int codes[2][2];
-    if (InteriorCross(CrossArcArcTwoPnts(a.v, b.v, pts, pairs, codes), codes)) return 10;
-    if (OnArc(x, b.start, a)) return 20;
-    if (OnArc(x, b.end, a)) return 30;
-    if (OnArc(x, a.start, b)) return 40;
-    if (OnArc(x, a.end, b)) return 50;
+    if (InteriorCross(CrossArcArcTwoPnts(a.v, b.v, pts, pairs, codes), codes))
+        return 10;
+    if (OnArc(x, b.start, a))
+        return 20;
+    if (OnArc(x, b.end, a))
+        return 30;
+    if (OnArc(x, a.start, b))
+        return 40;
+    if (OnArc(x, a.end, b))
+        return 50;
     for (double r : {a.v.radius + x, a.v.radius - x}) {
-        if (r < kDegenerate) continue;
+        if (r < kDegenerate)
+            continue;
         ArcView w = a.v;
         w.radius = r;
-        if (InteriorCross(CrossArcArcTwoPnts(w, b.v, pts, pairs, codes), codes)) return 60;
+        if (InteriorCross(CrossArcArcTwoPnts(w, b.v, pts, pairs, codes), codes))
+            return 60;
     }
     for (Pnt e : {a.start, a.end}) {
         double dc = PntDist(e, b.v.centre);
-        if (dc < kDegenerate || dc > b.v.radius + x - kTol) continue;
-        if (PntDist(e, b.start) < x - kTol) return 70;
-        if (PntDist(e, b.end) < x - kTol) return 80;
+        if (dc < kDegenerate || dc > b.v.radius + x - kTol)
+            continue;
+        if (PntDist(e, b.start) < x - kTol)
+            return 70;
+        if (PntDist(e, b.end) < x - kTol)
+            return 80;
         if (CrossCircles(e, x - kTol, b.v.centre, b.v.radius, pts) == 2 &&
             (StrictlyInArc(pts[0], b) || StrictlyInArc(pts[1], b)))
             return 90;
@@ -257,26 +314,32 @@ int ArcsWithinClearance(double x, const ContElem& piece, const ContElem& input)
 int ElemsWithinClearance(double x, int kp, const ContElem& piece, int ki, const ContElem& input)
 {
     bool lp = IsLine(kp), li = IsLine(ki);
-    if (lp && li) return SegsWithinClearance(x, piece, input);
-    if (lp) return SegArcWithinClearance(x, piece, input);
-    if (li) return ArcSegWithinClearance(x, piece, input);
+    if (lp && li)
+        return SegsWithinClearance(x, piece, input);
+    if (lp)
+        return SegArcWithinClearance(x, piece, input);
+    if (li)
+        return ArcSegWithinClearance(x, piece, input);
     return ArcsWithinClearance(x, piece, input);
 }
 
 int SplitOffsetCont(double K, const Contour& input, const Contour& raw, OffsetPieces& out)
 {
     const int n = input.size(), m = raw.size();
-    if (n < 1 || m < 1) return -10;
+    if (n < 1 || m < 1)
+        return -10;
     std::vector<Box> inBoxes(n), rawBoxes(m);
     std::vector<Seg> inSegs(n);
     for (int i = 0; i < n; ++i) {
         inBoxes[i] = GetElemBoxPadded(input.kinds[i], input.elems[i]);
-        if (IsLine(input.kinds[i])) inSegs[i] = SegOf(input.elems[i]);
+        if (IsLine(input.kinds[i]))
+            inSegs[i] = SegOf(input.elems[i]);
     }
     std::vector<Seg> rawSegs(m);
     for (int i = 0; i < m; ++i) {
         rawBoxes[i] = GetElemBoxPadded(raw.kinds[i], raw.elems[i]);
-        if (IsLine(raw.kinds[i])) rawSegs[i] = SegOf(raw.elems[i]);
+        if (IsLine(raw.kinds[i]))
+            rawSegs[i] = SegOf(raw.elems[i]);
     }
     // The clearance tests fire only for input elements closer than the clearance, so a piece
     // is tested against the elements of the input within that distance, found by a box tree
@@ -289,7 +352,7 @@ int SplitOffsetCont(double K, const Contour& input, const Contour& raw, OffsetPi
     const double reach = K + 1e-5;
     std::vector<int> cand;
     std::vector<double> params;
-    int lastHit = -1;  // the input element that stopped the latest piece
+    int lastHit = -1; // the input element that stopped the latest piece
     for (int i = 0; i < m; ++i) {
         const int ki = raw.kinds[i];
         const ContElem& ei = raw.elems[i];
@@ -301,14 +364,19 @@ int SplitOffsetCont(double K, const Contour& input, const Contour& raw, OffsetPi
         cand.clear();
         rawTree.overlapping(rawBoxes[i], cand);
         for (int j : cand) {
-            if (j == i) continue;
+            if (j == i)
+                continue;
             if (line && IsLine(raw.kinds[j])) {
-                if (OneSideOf(ei, raw.elems[j]) || OneSideOf(raw.elems[j], ei)) continue;
+                if (OneSideOf(ei, raw.elems[j]) || OneSideOf(raw.elems[j], ei))
+                    continue;
                 // CrossElemsFine of two lines is CrossSegs; the unit vectors are at hand.
                 double t = 0.0;
-                if (!SegsCross(rawSegs[i], {}, rawSegs[j], /*interior=*/false, t)) continue;
-                if (w * std::fabs(t) < kTol) t = 0.0;
-                if (w * std::fabs(t - 1.0) < kTol) t = 1.0;
+                if (!SegsCross(rawSegs[i], {}, rawSegs[j], /*interior=*/false, t))
+                    continue;
+                if (w * std::fabs(t) < kTol)
+                    t = 0.0;
+                if (w * std::fabs(t - 1.0) < kTol)
+                    t = 1.0;
                 params.push_back(t);
                 continue;
             }
@@ -318,8 +386,10 @@ int SplitOffsetCont(double K, const Contour& input, const Contour& raw, OffsetPi
             int k = CrossElemsFine(ki, ei, raw.kinds[j], raw.elems[j], pts, pairs, codes);
             for (int p = 0; p < k; ++p) {
                 double t = line ? pairs[p][0] : GetArcParam(pairs[p][0], dir, range);
-                if (w * std::fabs(t) < kTol) t = 0.0;
-                if (w * std::fabs(t - 1.0) < kTol) t = 1.0;
+                if (w * std::fabs(t) < kTol)
+                    t = 0.0;
+                if (w * std::fabs(t - 1.0) < kTol)
+                    t = 1.0;
                 params.push_back(t);
             }
         }
@@ -328,7 +398,8 @@ int SplitOffsetCont(double K, const Contour& input, const Contour& raw, OffsetPi
             double t0 = params[p - 1], t1 = params[p];
             ContElem piece;
             if (line) {
-                if ((t1 - t0) * w <= kTol) continue;
+                if ((t1 - t0) * w <= kTol)
+                    continue;
                 Pnt a, b;
                 LerpPnt(t0, ei.p0(), ei.p1(), a);
                 LerpPnt(t1, ei.p0(), ei.p1(), b);
@@ -337,8 +408,10 @@ int SplitOffsetCont(double K, const Contour& input, const Contour& raw, OffsetPi
                 double R = std::fabs(ei.r());
                 double g0 = GetArcAngleAtParam(t0, dir, range), g1 = GetArcAngleAtParam(t1, dir, range);
                 double sweep = dir == 0 ? g1 - g0 : g0 - g1;
-                if (sweep < 0.0) sweep += kTwoPi;
-                if (std::fabs(g1 - g0) * R < kTol || sweep * R <= kTol) continue;
+                if (sweep < 0.0)
+                    sweep += kTwoPi;
+                if (std::fabs(g1 - g0) * R < kTol || sweep * R <= kTol)
+                    continue;
                 piece = dir == 0 ? ContElem::Arc(ei.centre(), R, g0, g1) : ContElem::Arc(ei.centre(), -R, g1, g0);
             }
             const Box box = GetElemBoxPadded(ki, piece);
@@ -356,7 +429,8 @@ int SplitOffsetCont(double K, const Contour& input, const Contour& raw, OffsetPi
                     // An input line wholly beyond the clearance on one side of the piece's line.
                     const ContElem& q = input.elems[j];
                     double c0 = Dot(normal, q.p0() - piece.p0()), c1 = Dot(normal, q.p1() - piece.p0());
-                    if ((c0 > reach && c1 > reach) || (c0 < -reach && c1 < -reach)) return false;
+                    if ((c0 > reach && c1 > reach) || (c0 < -reach && c1 < -reach))
+                        return false;
                     // Or wholly beyond the clearance before the piece's start or after its end.
                     double a0 = Dot(pieceSeg.u, q.p0() - piece.p0()), a1 = Dot(pieceSeg.u, q.p1() - piece.p0());
                     if ((a0 < -reach && a1 < -reach) || (a0 > pieceSeg.len + reach && a1 > pieceSeg.len + reach))
@@ -366,8 +440,8 @@ int SplitOffsetCont(double K, const Contour& input, const Contour& raw, OffsetPi
                     const ContElem& q = input.elems[j];
                     const double r2 = reach * reach;
                     // Within the clearance when the lines cross or an end comes that close.
-                    bool within = (!OneSideOf(piece, q) && !OneSideOf(q, piece)) ||
-                                  pieceSpan.dist2(q.p0()) <= r2 || pieceSpan.dist2(q.p1()) <= r2;
+                    bool within = (!OneSideOf(piece, q) && !OneSideOf(q, piece)) || pieceSpan.dist2(q.p0()) <= r2 ||
+                                  pieceSpan.dist2(q.p1()) <= r2;
                     if (!within) {
                         const SegSpan qSpan(q.p0(), q.p1());
                         within = qSpan.dist2(piece.p0()) <= r2 || qSpan.dist2(piece.p1()) <= r2;
@@ -382,13 +456,15 @@ int SplitOffsetCont(double K, const Contour& input, const Contour& raw, OffsetPi
             if (lastHit >= 0 && RangeTree::BoxDist2(box, inBoxes[lastHit]) <= reach * reach && fires(lastHit)) {
                 clear = false;
             } else if (inTree.any(box, reach, [&](int j) {
-                           if (j == lastHit || !fires(j)) return false;
+                           if (j == lastHit || !fires(j))
+                               return false;
                            lastHit = j;
                            return true;
                        })) {
                 clear = false;
             }
-            if (!clear) continue;
+            if (!clear)
+                continue;
             out.kinds.push_back(ki);
             out.elems.push_back(piece);
             out.boxes.push_back(box);

@@ -16,8 +16,8 @@ std::vector<Contour> CollectFlagRuns(int n, const int* kinds, const ContElem* el
 /// Cuts every wall run of the outer loop (contour 0: n elements with their wall flags).
 /// 0; -10 no element; -30, -50 no open run before or after a wall run; -40, -60 the move along
 /// that open run failed.
-[[nodiscard]] int WallPassesOpenOuter(int n, const int* kinds, const ContElem* elems, const short* wall,
-                                      Pnt& current, const PocketParams& prm, PathBuffer& buf);
+[[nodiscard]] int WallPassesOpenOuter(int n, const int* kinds, const ContElem* elems, const short* wall, Pnt& current,
+                                      const PocketParams& prm, PathBuffer& buf);
 /// Arrives along an open run to its end (mode 0) or leaves along it from its start (mode 1).
 /// 0; -10 the run is shorter than 0.002; -30 no point on it; -100 nearest point failed.
 [[nodiscard]] int MoveAlongOpenRun(int mode, const PocketParams& prm, const Contour& run, PathBuffer& buf,

@@ -18,26 +18,46 @@ namespace contour {
 int PathPointCode(int tag)
 {
     switch (tag) {
-    case kTagLink: return 1;
-    case kTagRamp: return 20;
-    case kTagLift: return 2;
-    case kTagLiftAfterEscape: return 3;
-    case kTagFarLink: return 4;
-    case kTagConnect: return 30;
-    case kTagOpenApproach: return 10;
-    case kTagEscape: return 50;
-    case kTagBeforeConnect: return 40;
-    case kTagBeforeConnectEscaped: return 41;
-    case kTagContourCut: return 100;
-    case kTagContourEntry: return 110;
-    case kTagContourPrePoint: return 120;
-    case kTagOpenRunArrive: return 130;
-    case kTagOpenRunLeave: return 131;
-    case kTagBeforeEntry: return 140;
-    case 4141: return 141;
-    case kTagContourLift: return 102;
-    case kTagEscapeBeforeEntry: return 103;
-    default: return 0;
+    case kTagLink:
+        return 1;
+    case kTagRamp:
+        return 20;
+    case kTagLift:
+        return 2;
+    case kTagLiftAfterEscape:
+        return 3;
+    case kTagFarLink:
+        return 4;
+    case kTagConnect:
+        return 30;
+    case kTagOpenApproach:
+        return 10;
+    case kTagEscape:
+        return 50;
+    case kTagBeforeConnect:
+        return 40;
+    case kTagBeforeConnectEscaped:
+        return 41;
+    case kTagContourCut:
+        return 100;
+    case kTagContourEntry:
+        return 110;
+    case kTagContourPrePoint:
+        return 120;
+    case kTagOpenRunArrive:
+        return 130;
+    case kTagOpenRunLeave:
+        return 131;
+    case kTagBeforeEntry:
+        return 140;
+    case 4141:
+        return 141;
+    case kTagContourLift:
+        return 102;
+    case kTagEscapeBeforeEntry:
+        return 103;
+    default:
+        return 0;
     }
 }
 
@@ -45,7 +65,8 @@ int AddPathPnt(PathPntList& list, int code, double x, double y, double z)
 {
     if (list.count >= list.capacity) {
         int cap = 2 * list.capacity;
-        if (cap < 9) cap = 50;
+        if (cap < 9)
+            cap = 50;
         try {
             list.points.resize(3 * static_cast<std::size_t>(cap));
             list.codes.resize(cap);
@@ -69,10 +90,13 @@ int AddPathPntToPair(PathPntListPair& pair, int code, double x, double y, double
 
 int CloseShortOpenRuns(const PocketParams& prm, int n, int* kinds, ContElem* elems, int* tags)
 {
-    if (n < 1) return -10;
+    if (n < 1)
+        return -10;
     double a = std::fabs(prm.horAppLength), e = std::fabs(prm.horEscLength);
-    if (a < kDegenerate) a = 0.0;
-    if (e < kDegenerate) e = 0.0;
+    if (a < kDegenerate)
+        a = 0.0;
+    if (e < kDegenerate)
+        e = 0.0;
     struct Run {
         int first, last;
         double length;
@@ -84,17 +108,20 @@ int CloseShortOpenRuns(const PocketParams& prm, int n, int* kinds, ContElem* ele
             continue;
         }
         int j = i;
-        while (j + 1 < n && tags[j + 1] == 0) ++j;
+        while (j + 1 < n && tags[j + 1] == 0)
+            ++j;
         runs.push_back({i, j, GetContLength(j - i + 1, kinds + i, elems + i)});
         i = j + 1;
     }
     if (runs.size() > 1) {
         std::size_t longest = 0;
         for (std::size_t r = 1; r < runs.size(); ++r)
-            if (runs[r].length > runs[longest].length) longest = r;
+            if (runs[r].length > runs[longest].length)
+                longest = r;
         for (std::size_t r = 0; r < runs.size(); ++r)
             if (r != longest && !(runs[r].length > 2.0 * std::max(a, e)))
-                for (int i = runs[r].first; i <= runs[r].last; ++i) tags[i] = 1;
+                for (int i = runs[r].first; i <= runs[r].last; ++i)
+                    tags[i] = 1;
     }
     return RotateContToOpenStart(n, kinds, elems, tags);
 }
@@ -103,9 +130,11 @@ int MakeScanFrame(Pnt o, Pnt a, Pnt pivot, double forward[16], double inverse[16
 {
     Pnt bs;
     double len = 0.0;
-    if (GetUnitVector(o, a, bs, len) != 0) return -10;
+    if (GetUnitVector(o, a, bs, len) != 0)
+        return -10;
     const double b = bs.x, s = bs.y;
-    for (int i = 0; i < 16; ++i) forward[i] = inverse[i] = 0.0;
+    for (int i = 0; i < 16; ++i)
+        forward[i] = inverse[i] = 0.0;
     // x' = b (x - px) + s (y - py), y' = -s (x - px) + b (y - py)
     forward[0] = b;
     forward[4] = s;
@@ -134,9 +163,11 @@ void TransformPnt(Pnt p, const double m[16], Pnt& out)
 
 int TransformConts(const ContSet& set, const double m[16])
 {
-    if (set.n < 1) return -10;
+    if (set.n < 1)
+        return -10;
     const int total = set.total();
-    if (total <= 0) return -20;
+    if (total <= 0)
+        return -20;
     for (int i = 0; i < total; ++i) {
         ContElem& e = set.elems[i];
         if (IsLine(set.kinds[i])) {
@@ -180,8 +211,10 @@ void TransformMovesBack(PathBuffer& buf, const double inverse[16])
     };
     for (const MoveRecord& m : buf.moves) {
         back(at);
-        if (m.code >= 2 && m.code <= 9) back(at + 2);
-        if (m.code >= 11) back(at + 3);
+        if (m.code >= 2 && m.code <= 9)
+            back(at + 2);
+        if (m.code >= 11)
+            back(at + 3);
         at += MoveWidth(m.code);
     }
 }
@@ -192,9 +225,12 @@ void RetagContourMoves(PathBuffer& buf, int from)
 {
     for (int i = std::max(from, 0); i < buf.count(); ++i) {
         int& tag = buf.moves[i].tag;
-        if (tag == kTagCut || tag == kTagLink) tag = kTagContourCut;
-        else if (tag == kTagLift) tag = kTagContourLift;
-        else if (tag == kTagBeforeConnect) tag = kTagBeforeEntry;
+        if (tag == kTagCut || tag == kTagLink)
+            tag = kTagContourCut;
+        else if (tag == kTagLift)
+            tag = kTagContourLift;
+        else if (tag == kTagBeforeConnect)
+            tag = kTagBeforeEntry;
     }
 }
 
@@ -203,33 +239,43 @@ void RetagContourMoves(PathBuffer& buf, int from)
 int CalcPocketPath(int direction, const PocketParams& prm, ContSet& set, int* tags, Pnt& q, Pnt& r, PathBuffer& out)
 {
     out = {};
-    if (direction != 1) direction = 0;
-    if (set.n <= 0 || prm.pitch < kDegenerate) return -10;
-    if (prm.zPitch < kDegenerate || prm.slantAngleRad < 0.00002 || prm.minimumLength < kDegenerate) return -20;
+    if (direction != 1)
+        direction = 0;
+    if (set.n <= 0 || prm.pitch < kDegenerate)
+        return -10;
+    if (prm.zPitch < kDegenerate || prm.slantAngleRad < 0.00002 || prm.minimumLength < kDegenerate)
+        return -20;
     const int n0 = set.size(0);
     bool open = false;
-    for (int i = 0; i < n0 && !open; ++i) open = tags[i] == 0;
+    for (int i = 0; i < n0 && !open; ++i)
+        open = tags[i] == 0;
     if (open) {
         RotateContToOpenStart(n0, set.kinds, set.elems, tags);
         CloseShortOpenRuns(prm, n0, set.kinds, set.elems, tags);
     }
-    if (ChooseStartPnt(direction, open ? 1 : 0, prm, set, tags, q, r) < 0) return -30;
+    if (ChooseStartPnt(direction, open ? 1 : 0, prm, set, tags, q, r) < 0)
+        return -30;
     double fwd[16], inv[16];
     MakeScanFrame({0, 0}, direction == 1 ? Pnt{0, 1} : Pnt{1, 0}, r, fwd, inv);
-    if (TransformConts(set, fwd) != 0) return -10;
-    if (GetContLength(set.total(), set.kinds, set.elems) < kDegenerate) return -20;
+    if (TransformConts(set, fwd) != 0)
+        return -10;
+    if (GetContLength(set.total(), set.kinds, set.elems) < kDegenerate)
+        return -20;
     std::vector<short> wall(set.total(), 1);
-    for (int i = 0; i < n0; ++i) wall[i] = tags[i] == 0 ? 0 : 1;
+    for (int i = 0; i < n0; ++i)
+        wall[i] = tags[i] == 0 ? 0 : 1;
     ChordSet chords;
     PathStart start;
-    if (CalcScanChords(open ? 1 : 0, prm, set, chords, start) != 0) chords.ends.clear();
+    if (CalcScanChords(open ? 1 : 0, prm, set, chords, start) != 0)
+        chords.ends.clear();
     ContourPassInput in{open ? 1 : 0, &prm, set, wall.data(), &chords};
     PathBuffer& buf = out;
     Pnt current;
     if (chords.count() > 0) {
         int m0 = 0;
         if (!open) {
-            if (ChooseStartChord(prm.pitch, chords, start) != 0) return -350;
+            if (ChooseStartChord(prm.pitch, chords, start) != 0)
+                return -350;
             if (CreateRampEntry(prm, set, start, chords, buf) != 0) {
                 out = {};
                 return -399;
@@ -240,9 +286,11 @@ int CalcPocketPath(int direction, const PocketParams& prm, ContSet& set, int* ta
             out = {};
             return -400;
         }
-        if (!open && m0 < buf.count() && buf.moves[m0].tag == kTagReposition) buf.moves[m0].tag = kTagLink;
+        if (!open && m0 < buf.count() && buf.moves[m0].tag == kTagReposition)
+            buf.moves[m0].tag = kTagLink;
         buf.endPnt(0, current);
-        if (open) AddOpenSideEscape(prm, current, set, wall.data(), buf);
+        if (open)
+            AddOpenSideEscape(prm, current, set, wall.data(), buf);
         buf.endPnt(0, current);
         const int j = buf.count() - 1;
         if (AddContourPasses(in, current, buf) != 0) {
@@ -251,8 +299,10 @@ int CalcPocketPath(int direction, const PocketParams& prm, ContSet& set, int* ta
         }
         if (j >= 0) {
             int& tag = buf.moves[j].tag;
-            if (tag == kTagLift) tag = kTagContourLift;
-            else if (tag == kTagBeforeConnect) tag = kTagBeforeEntry;
+            if (tag == kTagLift)
+                tag = kTagContourLift;
+            else if (tag == kTagBeforeConnect)
+                tag = kTagBeforeEntry;
         }
         RetagContourMoves(buf, j + 1);
     } else {
@@ -293,18 +343,21 @@ PocketParams PocketParamsOf(const ZonePathParams& zp)
     prm.shortcutLength = zp.shortcutFlag == 0 ? 0.0 : zp.shortcutLength;
     prm.shortcutCapacity = zp.shortcutCapacity;
     const double rampRun = prm.zPitch / std::tan(prm.slantAngleRad);
-    if (prm.minimumLength > rampRun) prm.minimumLength = rampRun;
+    if (prm.minimumLength > rampRun)
+        prm.minimumLength = rampRun;
     return prm;
 }
 
 int CreateZonePocketPath(const ZonePathParams& zp, const ZoneRegion& zone, PathPntListPair& result)
 {
     PocketParams prm = PocketParamsOf(zp);
-    if (prm.toolDiameter < kDegenerate || prm.pitch < kDegenerate) return kZonePathBadTool;
+    if (prm.toolDiameter < kDegenerate || prm.pitch < kDegenerate)
+        return kZonePathBadTool;
     const ZonePolygon* outer = zone.outerPolygon.get();
     if (outer && outer->zoneClass == 2 && (prm.zPitch < kDegenerate || prm.slantAngleRad < kDegenerate))
         return kZonePathNoRamp;
-    if (!outer || !result.first) return kZonePathFailed;
+    if (!outer || !result.first)
+        return kZonePathFailed;
     PathPntList& list = *result.first;
     const int before = list.count;
     try {
@@ -322,24 +375,31 @@ int CreateZonePocketPath(const ZonePathParams& zp, const ZoneRegion& zone, PathP
         };
         addPolygon(*outer, false);
         for (int i = 0; i < zone.islandCount; ++i)
-            if (zone.islands[i]) addPolygon(*zone.islands[i], true);
+            if (zone.islands[i])
+                addPolygon(*zone.islands[i], true);
         ContSet set{static_cast<int>(counts.size()), counts.data(), kinds.data(), elems.data()};
-        if (counts[0] > 0) CloseShortOpenRuns(prm, counts[0], kinds.data(), elems.data(), tags.data());
+        if (counts[0] > 0)
+            CloseShortOpenRuns(prm, counts[0], kinds.data(), elems.data(), tags.data());
         Pnt q, r;
         PathBuffer moves;
         int status = CalcPocketPath(zp.direction, prm, set, tags.data(), q, r, moves);
-        if (status < 0) return kZonePathFailed;
-        if (status > 0) return kZonePathOk;
+        if (status < 0)
+            return kZonePathFailed;
+        if (status > 0)
+            return kZonePathOk;
         const double z = prm.levelZ;
         bool approach = PntDist(q, r) > kDegenerate;
-        if (approach && AddPathPnt(list, 10, q.x, q.y, z) != 0) throw std::bad_alloc();
+        if (approach && AddPathPnt(list, 10, q.x, q.y, z) != 0)
+            throw std::bad_alloc();
         std::size_t at = 0;
         for (int i = 0; i < moves.count(); ++i) {
             const MoveRecord& m = moves.moves[i];
             double h = m.code == kMoveRamp ? moves.coords[at + 2] : 0.0;
             int code = PathPointCode(m.tag);
-            if (i == 0 && !approach) code = m.tag == kTagRamp ? 20 : 10;
-            if (AddPathPnt(list, code, moves.coords[at], moves.coords[at + 1], z + h) != 0) throw std::bad_alloc();
+            if (i == 0 && !approach)
+                code = m.tag == kTagRamp ? 20 : 10;
+            if (AddPathPnt(list, code, moves.coords[at], moves.coords[at + 1], z + h) != 0)
+                throw std::bad_alloc();
             at += MoveWidth(m.code);
         }
     } catch (const std::bad_alloc&) {

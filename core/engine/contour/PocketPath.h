@@ -12,10 +12,10 @@ namespace contour {
 /// Statuses of CreateZonePocketPath.
 enum ZonePathStatus : int {
     kZonePathOk = 0,
-    kZonePathBadTool = -10,         ///< tool diameter or plane pitch below 0.002
-    kZonePathNoRamp = -20,          ///< closed pocket with Z pitch or ramp angle below 0.002
-    kZonePathFailed = -30,          ///< the pipeline failed
-    kZonePathNoMemory = -1000,      ///< a point list or working array could not grow
+    kZonePathBadTool = -10,    ///< tool diameter or plane pitch below 0.002
+    kZonePathNoRamp = -20,     ///< closed pocket with Z pitch or ramp angle below 0.002
+    kZonePathFailed = -30,     ///< the pipeline failed
+    kZonePathNoMemory = -1000, ///< a point list or working array could not grow
 };
 
 /// The copy the stages read: the shortcut distance is 0 when the shortcut is off and the ramp

@@ -18,8 +18,8 @@ struct OpenRun {
 /// Closed zone: the midpoint of the outer edge most nearly across the passes, or of the widest
 /// chord. Open zone: ChooseOpenApproach. `direction` 1 passes along y, else along x. 0; -10 no
 /// contour; the open approach's failures.
-[[nodiscard]] int ChooseStartPnt(int direction, int open, const PocketParams& prm, const ContSet& set,
-                                 const int* tags, Pnt& q, Pnt& r);
+[[nodiscard]] int ChooseStartPnt(int direction, int open, const PocketParams& prm, const ContSet& set, const int* tags,
+                                 Pnt& q, Pnt& r);
 /// Midpoint of the longest chord at a tenth of the zone's extent across the passes, two trial
 /// pitches away from its edges. 0; -10 no contour; -20 no length; -200 chords failed; -100 no
 /// chord in the window.

@@ -6,9 +6,11 @@ namespace contour {
 bool PathBuffer::endPnt(int back, Pnt& out) const
 {
     int i = count() - 1 - back;
-    if (i < 0) return false;
+    if (i < 0)
+        return false;
     int end = static_cast<int>(coords.size());
-    for (int k = count() - 1; k > i; --k) end -= MoveWidth(moves[k].code);
+    for (int k = count() - 1; k > i; --k)
+        end -= MoveWidth(moves[k].code);
     int at = end - MoveWidth(moves[i].code);
     out = {coords[at], coords[at + 1]};
     return true;
@@ -17,7 +19,8 @@ bool PathBuffer::endPnt(int back, Pnt& out) const
 void PathBuffer::truncate(int n)
 {
     int end = static_cast<int>(coords.size());
-    for (int k = count() - 1; k >= n; --k) end -= MoveWidth(moves[k].code);
+    for (int k = count() - 1; k >= n; --k)
+        end -= MoveWidth(moves[k].code);
     moves.resize(n);
     coords.resize(end);
 }
@@ -25,7 +28,8 @@ void PathBuffer::truncate(int n)
 int ContSet::start(int c) const
 {
     int s = 0;
-    for (int i = 0; i < c; ++i) s += size(i);
+    for (int i = 0; i < c; ++i)
+        s += size(i);
     return s;
 }
 
@@ -34,7 +38,8 @@ int ContSet::contourOf(int e) const
     int s = 0;
     for (int c = 0; c < n; ++c) {
         s += size(c);
-        if (e < s) return c;
+        if (e < s)
+            return c;
     }
     return -1;
 }

@@ -13,28 +13,28 @@ namespace contour {
 /// What the engine passes for one zone. The comment after each field is its label in the
 /// engine's dump of this record.
 struct ZonePathParams {
-    int direction = 0;                ///< "Direction": 1 passes along Y, anything else along X
-    double toolDiameter = 0.0;        ///< "Tool radius" (it holds the diameter)
-    double toolRadius = 0.0;          ///< "tip radius"
-    double stock = 0.0;               ///< "Stock"
-    double levelZ = 0.0;              ///< not dumped: height of the zone
-    double pitch = 0.0;               ///< "StrpOver"
-    double pitchRemainderPct = 30.0;  ///< "StrpOver Mod": remainder threshold, % of the diameter
-    double zPitch = 0.0;              ///< "StrpDown"
-    double slantAngleRad = 0.0;       ///< "SlantAngle"
-    double minimumLength = 0.0;       ///< "MinimumLength": ramp length limit
-    double horAppLength = 0.0;        ///< "HorAppLength"
-    double horEscLength = 0.0;        ///< "HorEscLength"
-    Pnt basePoint;                    ///< "BasePoint"
-    double openContourLength = 0.0;   ///< "OpenContourLength"
-    double contourAppLength = 0.0;    ///< "ContourAppLength"
-    double contourEscLength = 0.0;    ///< "ContourEscLength"
+    int direction = 0;                     ///< "Direction": 1 passes along Y, anything else along X
+    double toolDiameter = 0.0;             ///< "Tool radius" (it holds the diameter)
+    double toolRadius = 0.0;               ///< "tip radius"
+    double stock = 0.0;                    ///< "Stock"
+    double levelZ = 0.0;                   ///< not dumped: height of the zone
+    double pitch = 0.0;                    ///< "StrpOver"
+    double pitchRemainderPct = 30.0;       ///< "StrpOver Mod": remainder threshold, % of the diameter
+    double zPitch = 0.0;                   ///< "StrpDown"
+    double slantAngleRad = 0.0;            ///< "SlantAngle"
+    double minimumLength = 0.0;            ///< "MinimumLength": ramp length limit
+    double horAppLength = 0.0;             ///< "HorAppLength"
+    double horEscLength = 0.0;             ///< "HorEscLength"
+    Pnt basePoint;                         ///< "BasePoint"
+    double openContourLength = 0.0;        ///< "OpenContourLength"
+    double contourAppLength = 0.0;         ///< "ContourAppLength"
+    double contourEscLength = 0.0;         ///< "ContourEscLength"
     double transferJudgementLength = 0.0;  ///< "TransferJudgementLength"
-    double approachClearance = 0.0;   ///< "ApproachClearance"
-    double minimumApproachClearance = 0.0;  ///< "MinimumApproachClearance"
-    int shortcutFlag = 0;             ///< "Shoutcut Flag"
-    double shortcutLength = 0.0;      ///< "Shoutcut Length"
-    int shortcutCapacity = 0;         ///< not dumped: extra elements of a shortcut link
+    double approachClearance = 0.0;        ///< "ApproachClearance"
+    double minimumApproachClearance = 0.0; ///< "MinimumApproachClearance"
+    int shortcutFlag = 0;                  ///< "Shoutcut Flag"
+    double shortcutLength = 0.0;           ///< "Shoutcut Length"
+    int shortcutCapacity = 0;              ///< not dumped: extra elements of a shortcut link
 };
 
 /// The copy every stage reads (all lengths in mm, angles in radians).
@@ -57,7 +57,7 @@ struct PocketParams {
     double transferJudgementLength = 0.0;
     double approachClearance = 0.0;
     double minimumApproachClearance = 0.0;
-    double shortcutLength = 0.0;  ///< 0 when the shortcut is off
+    double shortcutLength = 0.0; ///< 0 when the shortcut is off
     double shortcutCapacity = 0.0;
 };
 
@@ -110,7 +110,8 @@ struct PathBuffer {
     int lastTag() const { return moves.empty() ? -1 : moves.back().tag; }
     void setLastTag(int tag)
     {
-        if (!moves.empty()) moves.back().tag = tag;
+        if (!moves.empty())
+            moves.back().tag = tag;
     }
     /// End point of the move `back` places before the last one (0: the last); false when there
     /// is no such move.
@@ -122,9 +123,12 @@ struct PathBuffer {
 /// Number of coordinates a move of this code carries.
 inline int MoveWidth(int code)
 {
-    if (code == 0 || code == 1) return 2;
-    if (code == 10) return 3;
-    if (code >= 11) return 6;
+    if (code == 0 || code == 1)
+        return 2;
+    if (code == 10)
+        return 3;
+    if (code >= 11)
+        return 6;
     return 4;
 }
 
@@ -147,11 +151,11 @@ struct ContSet {
 
 /// One end of a scan-line chord.
 struct ChordEnd {
-    int coord = 0;    ///< index of its x in the chord coordinates (y follows)
-    int contour = 0;  ///< contour it lies on (the end flag while the chords are built)
-    int elem = 0;     ///< global element index
-    int partner = 0;  ///< record of the chord's other end
-    int cut = 0;      ///< 0 uncut, -1 used
+    int coord = 0;   ///< index of its x in the chord coordinates (y follows)
+    int contour = 0; ///< contour it lies on (the end flag while the chords are built)
+    int elem = 0;    ///< global element index
+    int partner = 0; ///< record of the chord's other end
+    int cut = 0;     ///< 0 uncut, -1 used
 };
 
 /// How the zigzag starts: kind 0 inside a chord, 1 on the boundary, 2 at a start chord's
@@ -165,7 +169,7 @@ struct PathStart {
 struct ChordSet {
     std::vector<ChordEnd> ends;
     std::vector<double> coords;
-    std::vector<int> ranges;  ///< first and last record per contour
+    std::vector<int> ranges; ///< first and last record per contour
 
     int count() const { return static_cast<int>(ends.size()); }
     Pnt pnt(int r) const { return {coords[ends[r].coord], coords[ends[r].coord + 1]}; }

@@ -11,7 +11,8 @@ void RangeTree::build(const std::vector<Box>& boxes)
 {
     boxes_ = boxes;
     nodes_.clear();
-    if (boxes_.empty()) return;
+    if (boxes_.empty())
+        return;
     nodes_.reserve(2 * boxes_.size() / kLeafSize + 2);
     nodes_.emplace_back();
     nodes_[0].lo = 0;
@@ -19,7 +20,8 @@ void RangeTree::build(const std::vector<Box>& boxes)
     // Breadth-first, so that the two children of a node sit side by side after it.
     for (std::size_t k = 0; k < nodes_.size(); ++k) {
         const int lo = nodes_[k].lo, hi = nodes_[k].hi;
-        if (hi - lo <= kLeafSize) continue;
+        if (hi - lo <= kLeafSize)
+            continue;
         const int mid = (lo + hi) / 2;
         nodes_[k].left = static_cast<int>(nodes_.size());
         Node l, r;
@@ -41,7 +43,8 @@ void RangeTree::build(const std::vector<Box>& boxes)
             b.ymax = std::max(b.ymax, x.ymax);
         };
         if (node.left < 0) {
-            for (int i = node.lo; i < node.hi; ++i) take(boxes_[i]);
+            for (int i = node.lo; i < node.hi; ++i)
+                take(boxes_[i]);
         } else {
             take(nodes_[node.left].box);
             take(nodes_[node.left + 1].box);
@@ -60,15 +63,18 @@ bool SegmentMeetsBox(Pnt a, Pnt d, const Box& box)
     const double lo[2] = {box.xmin - margin, box.ymin - margin}, hi[2] = {box.xmax + margin, box.ymax + margin};
     const double o[2] = {a.x, a.y}, v[2] = {d.x, d.y};
     for (int k = 0; k < 2; ++k) {
-        if (v[k] == 0.0) {  // EXACT: parallel to this slab
-            if (o[k] < lo[k] || o[k] > hi[k]) return false;
+        if (v[k] == 0.0) { // EXACT: parallel to this slab
+            if (o[k] < lo[k] || o[k] > hi[k])
+                return false;
             continue;
         }
         double ta = (lo[k] - o[k]) / v[k], tb = (hi[k] - o[k]) / v[k];
-        if (ta > tb) std::swap(ta, tb);
+        if (ta > tb)
+            std::swap(ta, tb);
         t0 = std::max(t0, ta);
         t1 = std::min(t1, tb);
-        if (t0 > t1) return false;
+        if (t0 > t1)
+            return false;
     }
     return true;
 }
@@ -77,17 +83,20 @@ bool SegmentMeetsBox(Pnt a, Pnt d, const Box& box)
 
 void RangeTree::alongSegment(Pnt a, Pnt b, std::vector<int>& out) const
 {
-    if (nodes_.empty()) return;
+    if (nodes_.empty())
+        return;
     const Pnt d = b - a;
     stack_.clear();
     stack_.push_back(0);
     while (!stack_.empty()) {
         const Node& node = nodes_[stack_.back()];
         stack_.pop_back();
-        if (!SegmentMeetsBox(a, d, node.box)) continue;
+        if (!SegmentMeetsBox(a, d, node.box))
+            continue;
         if (node.left < 0) {
             for (int i = node.lo; i < node.hi; ++i)
-                if (SegmentMeetsBox(a, d, boxes_[i])) out.push_back(i);
+                if (SegmentMeetsBox(a, d, boxes_[i]))
+                    out.push_back(i);
             continue;
         }
         stack_.push_back(node.left);

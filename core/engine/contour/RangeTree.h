@@ -17,20 +17,22 @@ public:
 
     /// Calls test(i) for elements whose box lies within `reach` of `q` (box distance) until one
     /// returns true; returns whether one did.
-    template <class Test>
-    bool any(const Box& q, double reach, Test&& test) const
+    template <class Test> bool any(const Box& q, double reach, Test&& test) const
     {
-        if (nodes_.empty()) return false;
+        if (nodes_.empty())
+            return false;
         stack_.clear();
         stack_.push_back(0);
         const double reach2 = reach * reach;
         while (!stack_.empty()) {
             const Node& node = nodes_[stack_.back()];
             stack_.pop_back();
-            if (BoxDist2(node.box, q) > reach2) continue;
+            if (BoxDist2(node.box, q) > reach2)
+                continue;
             if (node.left < 0) {
                 for (int i = node.lo; i < node.hi; ++i)
-                    if (BoxDist2(boxes_[i], q) <= reach2 && test(i)) return true;
+                    if (BoxDist2(boxes_[i], q) <= reach2 && test(i))
+                        return true;
                 continue;
             }
             stack_.push_back(node.left);
@@ -41,10 +43,10 @@ public:
 
     /// The element with the smallest dist2(i) (the lowest index among equals), visiting only
     /// elements whose boxes could hold a nearer point; -1 when empty.
-    template <class Dist2>
-    int nearest(Pnt p, Dist2&& dist2) const
+    template <class Dist2> int nearest(Pnt p, Dist2&& dist2) const
     {
-        if (nodes_.empty()) return -1;
+        if (nodes_.empty())
+            return -1;
         const Box at{p.x, p.x, p.y, p.y};
         double best = kHuge * kHuge;
         int bestIndex = -1;
@@ -53,12 +55,14 @@ public:
         while (!stack_.empty()) {
             const Node& node = nodes_[stack_.back()];
             stack_.pop_back();
-            if (BoxDist2(node.box, at) > best) continue;
+            if (BoxDist2(node.box, at) > best)
+                continue;
             if (node.left < 0) {
                 for (int i = node.lo; i < node.hi; ++i) {
-                    if (BoxDist2(boxes_[i], at) > best) continue;
+                    if (BoxDist2(boxes_[i], at) > best)
+                        continue;
                     double d = dist2(i);
-                    if (d < best || (d == best && i < bestIndex)) {  // EXACT: ties keep the earlier
+                    if (d < best || (d == best && i < bestIndex)) { // EXACT: ties keep the earlier
                         best = d;
                         bestIndex = i;
                     }
@@ -67,7 +71,8 @@ public:
             }
             // The nearer child is searched first, so that the bound tightens early.
             int a = node.left, b = node.left + 1;
-            if (BoxDist2(nodes_[a].box, at) < BoxDist2(nodes_[b].box, at)) std::swap(a, b);
+            if (BoxDist2(nodes_[a].box, at) < BoxDist2(nodes_[b].box, at))
+                std::swap(a, b);
             stack_.push_back(a);
             stack_.push_back(b);
         }
@@ -99,7 +104,7 @@ private:
     struct Node {
         Box box;
         int lo = 0, hi = 0;
-        int left = -1;  // children at left and left + 1; -1 for a leaf
+        int left = -1; // children at left and left + 1; -1 for a leaf
     };
     std::vector<Box> boxes_;
     std::vector<Node> nodes_;

@@ -23,7 +23,7 @@ struct Crossing {
 // Boundary lengths: per element the length along the concatenated contours up to its start.
 struct BoundaryLengths {
     std::vector<double> elemStart;
-    std::vector<double> contStart;  // n + 1 entries: P_c times the total
+    std::vector<double> contStart; // n + 1 entries: P_c times the total
     double total = 0.0;
 
     double param(const ContSet& set, int elem, Pnt p) const
@@ -38,21 +38,27 @@ int CrossLineWithSeg(Pnt p, Pnt d, Pnt a, Pnt b, Pnt out[2])
 {
     Pnt u;
     double L = 0.0;
-    if (GetUnitVector(a, b, u, L) != 0) return 0;
+    if (GetUnitVector(a, b, u, L) != 0)
+        return 0;
     double along = Norm(u - d) * L;
     if (along < 2e-6 || std::fabs(along - 2.0 * L) < 2e-6) {
         int k = 0;
-        if (std::fabs(Cross(d, a - p)) < 0.00002) out[k++] = a;
-        if (std::fabs(Cross(d, b - p)) < 0.00002) out[k++] = b;
-        if (k > 0) return k;
+        if (std::fabs(Cross(d, a - p)) < 0.00002)
+            out[k++] = a;
+        if (std::fabs(Cross(d, b - p)) < 0.00002)
+            out[k++] = b;
+        if (k > 0)
+            return k;
     }
     // a + t (b - a) on the line: cross(a + t ab - p, d) = 0.
     Pnt ab = b - a;
     double den = Cross(ab, d);
-    if (std::fabs(den) < 2e-12) return 0;
+    if (std::fabs(den) < 2e-12)
+        return 0;
     double t = Cross(p - a, d) / den;
     double pos = t * L;
-    if (!(pos > -1e-6 && pos < L + 1e-6)) return 0;
+    if (!(pos > -1e-6 && pos < L + 1e-6))
+        return 0;
     out[0] = a + t * ab;
     return 1;
 }
@@ -61,10 +67,13 @@ int ClassifySegPnt(Pnt a, Pnt b, Pnt p)
 {
     Pnt u;
     double L = 0.0;
-    if (GetUnitVector(a, b, u, L) != 0) return -1;
+    if (GetUnitVector(a, b, u, L) != 0)
+        return -1;
     double s = Dot(p - a, u);
-    if (std::fabs(s) < kTol) return 1;
-    if (std::fabs(s - L) < kTol) return 2;
+    if (std::fabs(s) < kTol)
+        return 1;
+    if (std::fabs(s - L) < kTol)
+        return 2;
     return s > 0.0 && s < L ? 0 : -1;
 }
 
@@ -72,9 +81,11 @@ int GetPntSide(Pnt a, Pnt b, Pnt p)
 {
     Pnt u;
     double L = 0.0;
-    if (GetUnitVector(a, b, u, L) != 0) return -2;
+    if (GetUnitVector(a, b, u, L) != 0)
+        return -2;
     double s = Cross(u, p - a);
-    if (std::fabs(s) < kTol) return -1;
+    if (std::fabs(s) < kTol)
+        return -1;
     return s > 0.0 ? 0 : 1;
 }
 
@@ -94,7 +105,8 @@ void MergeTouchingChords(std::vector<LineChord>& chords)
 
 int IsPartnerNeighbour(int record, int first, int last, const std::vector<ChordEnd>& ends)
 {
-    if (first > last) return 0;
+    if (first > last)
+        return 0;
     int size = last - first + 1;
     int next = first + (record - first + 1) % size;
     int prev = first + (record - first - 1 + size) % size;
@@ -130,7 +142,8 @@ void SortChordEndsByParam(std::vector<ChordEnd>& ends, std::vector<double>& para
 int CalcLineChords(const ContSet& set, const std::vector<int>& orientations, double y, std::vector<LineChord>& out)
 {
     out.clear();
-    if (set.n <= 0) return -10;
+    if (set.n <= 0)
+        return -10;
     const bool startLine = std::fabs(y) < kTol;
     int underOrigin = -1;
     double underDist = kHuge;
@@ -140,9 +153,11 @@ int CalcLineChords(const ContSet& set, const std::vector<int>& orientations, dou
         const int s = set.start(c), m = set.size(c);
         for (int i = s; i < s + m; ++i) {
             const ContElem& e = set.elems[i];
-            if (!IsLine(set.kinds[i])) return -20;
+            if (!IsLine(set.kinds[i]))
+                return -20;
             double ylo = std::min(e.v[1], e.v[4]) - kTol, yhi = std::max(e.v[1], e.v[4]) + kTol;
-            if (y < ylo || y > yhi) continue;
+            if (y < ylo || y > yhi)
+                continue;
             const bool horizontal = std::fabs(e.v[1] - e.v[4]) < kTol;
             if (startLine && c == 0 && e.v[0] * e.v[3] < kDegenerate) {
                 // Of the elements that straddle x = 0 here, the one nearest to the origin.
@@ -158,41 +173,56 @@ int CalcLineChords(const ContSet& set, const std::vector<int>& orientations, dou
             for (int j = 0; j < k; ++j) {
                 bool dup = false;
                 if (xs.size() > 2)
-                    for (const Crossing& x : xs) dup = dup || PntsDiffer({x.x, x.y}, pts[j]) == 0;
-                if (dup) continue;
+                    for (const Crossing& x : xs)
+                        dup = dup || PntsDiffer({x.x, x.y}, pts[j]) == 0;
+                if (dup)
+                    continue;
                 int elem = i;
                 if (startLine && c == 0 && horizontal) {
-                    if (PntsDiffer(pts[j], e.p1()) == 0) elem = s + (i - s + 1) % m;
-                    else if (PntsDiffer(pts[j], e.p0()) == 0) elem = s + (i - s - 1 + m) % m;
+                    if (PntsDiffer(pts[j], e.p1()) == 0)
+                        elem = s + (i - s + 1) % m;
+                    else if (PntsDiffer(pts[j], e.p0()) == 0)
+                        elem = s + (i - s - 1 + m) % m;
                 }
                 xs.push_back({pts[j].x, pts[j].y, elem, c});
             }
         }
     }
-    if (startLine && xs.size() == 1) xs.push_back(xs[0]);
+    if (startLine && xs.size() == 1)
+        xs.push_back(xs[0]);
     std::stable_sort(xs.begin(), xs.end(), [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
     for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
         const Crossing& a = xs[i];
         const Crossing& b = xs[i + 1];
-        if (xs.size() >= 3 && std::fabs(b.x - a.x) < kTol) continue;
+        if (xs.size() >= 3 && std::fabs(b.x - a.x) < kTol)
+            continue;
         Pnt mid{(a.x + b.x) / 2.0, y};
         int oa = orientations[a.contour], ob = orientations[b.contour];
-        if ((oa != 0 && oa != 1) || (ob != 0 && ob != 1)) return -400;
+        if ((oa != 0 && oa != 1) || (ob != 0 && ob != 1))
+            return -400;
         int sa = set.start(a.contour), sb = set.start(b.contour);
         int la = LocatePntInCont(mid, set.size(a.contour), set.kinds + sa, set.elems + sa);
-        int lb = a.contour == b.contour ? la : LocatePntInCont(mid, set.size(b.contour), set.kinds + sb, set.elems + sb);
+        int lb =
+            a.contour == b.contour ? la : LocatePntInCont(mid, set.size(b.contour), set.kinds + sb, set.elems + sb);
         bool chord = false;
-        if (oa == 0 && ob == 0) chord = !(la == 1 && lb == 1);
-        else if (oa == 0) chord = la != 1 && lb != 0;
-        else if (ob == 0) chord = la != 0 && lb != 1;
-        else chord = la != 0 && lb != 0;
-        if (chord) out.push_back({{a.x, y}, {b.x, y}, a.elem, b.elem});
+        if (oa == 0 && ob == 0)
+            chord = !(la == 1 && lb == 1);
+        else if (oa == 0)
+            chord = la != 1 && lb != 0;
+        else if (ob == 0)
+            chord = la != 0 && lb != 1;
+        else
+            chord = la != 0 && lb != 0;
+        if (chord)
+            out.push_back({{a.x, y}, {b.x, y}, a.elem, b.elem});
     }
     if (startLine) {
         bool spans = false;
-        for (const LineChord& c : out) spans = spans || c.a.x * c.b.x < kDegenerate;
+        for (const LineChord& c : out)
+            spans = spans || c.a.x * c.b.x < kDegenerate;
         if (!spans) {
-            if (underOrigin < 0) return -500;
+            if (underOrigin < 0)
+                return -500;
             out.insert(out.begin(), {{0.0, 0.0}, {0.0, 0.0}, underOrigin, underOrigin});
         }
     }
@@ -205,9 +235,11 @@ int CalcScanChords(int open, const PocketParams& prm, const ContSet& set, ChordS
     out.ends.clear();
     out.coords.clear();
     out.ranges.assign(2 * std::max(set.n, 0), 0);
-    if (set.n < 1) return -10;
+    if (set.n < 1)
+        return -10;
     const double p = prm.pitch;
-    if (std::fabs(p) < kDegenerate) return -20;
+    if (std::fabs(p) < kDegenerate)
+        return -20;
 
     // Per contour: orientation and boundary lengths; the box of all elements.
     BoundaryLengths bl;
@@ -230,19 +262,24 @@ int CalcScanChords(int open, const PocketParams& prm, const ContSet& set, ChordS
         }
     }
     bl.contStart[set.n] = bl.total;
-    if (bl.total <= 0.0) return -10;
+    if (bl.total <= 0.0)
+        return -10;
     const double ylo = box.ymin + kTol, yhi = box.ymax - kTol;
-    if (open && yhi - ylo < p) return 0;
-    if (!(box.xmin <= 0.0 && 0.0 <= box.xmax && box.ymin <= 0.0 && 0.0 <= box.ymax)) return -30;
+    if (open && yhi - ylo < p)
+        return 0;
+    if (!(box.xmin <= 0.0 && 0.0 <= box.xmax && box.ymin <= 0.0 && 0.0 <= box.ymax))
+        return -30;
 
     // The scan lines: through the origin, then up, then down.
     std::vector<LineChord> chords, line;
     auto scan = [&](double y) {
-        if (CalcLineChords(set, orient, y, line) != 0) return false;
+        if (CalcLineChords(set, orient, y, line) != 0)
+            return false;
         chords.insert(chords.end(), line.begin(), line.end());
         return true;
     };
-    if (!scan(0.0)) return -40;
+    if (!scan(0.0))
+        return -40;
     for (int dir = 1; dir >= -1; dir -= 2) {
         const double edge = dir > 0 ? yhi : ylo;
         for (int k = 1;; ++k) {
@@ -252,14 +289,18 @@ int CalcScanChords(int open, const PocketParams& prm, const ContSet& set, ChordS
                 y = edge;
                 last = true;
             } else if (dir * (y - edge) > 0.0) {
-                if (!open) break;
+                if (!open)
+                    break;
                 double remainder = dir * (edge - (y - dir * p)) * 100.0 / prm.toolDiameter;
-                if (!(remainder > 0.0 && remainder > prm.pitchRemainderPct)) break;
+                if (!(remainder > 0.0 && remainder > prm.pitchRemainderPct))
+                    break;
                 y = edge - dir * kDegenerate;
                 last = true;
             }
-            if (!scan(y)) return dir > 0 ? -40 : -50;
-            if (last) break;
+            if (!scan(y))
+                return dir > 0 ? -40 : -50;
+            if (last)
+                break;
         }
     }
 
@@ -276,14 +317,17 @@ int CalcScanChords(int open, const PocketParams& prm, const ContSet& set, ChordS
     SortChordEndsByParam(out.ends, params);
     const int count = out.count();
     std::vector<int> byChord(2 * chords.size(), -1);
-    for (int r = 0; r < count; ++r) byChord[out.ends[r].coord / 4 * 2 + out.ends[r].contour] = r;
+    for (int r = 0; r < count; ++r)
+        byChord[out.ends[r].coord / 4 * 2 + out.ends[r].contour] = r;
     for (int r = 0; r < count; ++r) {
         int other = byChord[out.ends[r].coord / 4 * 2 + 1 - out.ends[r].contour];
-        if (other < 0) return -60;
+        if (other < 0)
+            return -60;
         out.ends[r].partner = other;
     }
     for (ChordEnd& e : out.ends)
-        if (e.contour == 1) e.coord += 2;
+        if (e.contour == 1)
+            e.coord += 2;
     for (int r = 0; r < count; ++r) {
         ChordEnd& e = out.ends[r];
         int found = -1;
@@ -292,9 +336,11 @@ int CalcScanChords(int open, const PocketParams& prm, const ContSet& set, ChordS
             cumulative += set.size(c);
             double lo = bl.contStart[c] / bl.total - kTol / bl.total;
             double hi = bl.contStart[c + 1] / bl.total + kTol / bl.total;
-            if (cumulative > e.elem && params[r] >= lo && params[r] <= hi) found = c;
+            if (cumulative > e.elem && params[r] >= lo && params[r] <= hi)
+                found = c;
         }
-        if (found < 0) return -70;
+        if (found < 0)
+            return -70;
         e.contour = found;
     }
     for (int c = 0; c < set.n; ++c) {
@@ -314,13 +360,15 @@ int CalcScanChords(int open, const PocketParams& prm, const ContSet& set, ChordS
             continue;
         int a = -1, b = -1;
         for (int r = 0; r < count; ++r)
-            if (out.ends[r].coord == static_cast<int>(4 * c)) a = r;
+            if (out.ends[r].coord == static_cast<int>(4 * c))
+                a = r;
         b = out.ends[a].partner;
         int c0 = out.ends[a].contour;
         if (IsPartnerNeighbour(a, out.ranges[2 * c0], out.ranges[2 * c0 + 1], out.ends)) {
             int size = out.ranges[2 * c0 + 1] - out.ranges[2 * c0] + 1;
             int next = out.ranges[2 * c0] + (a - out.ranges[2 * c0] + 1) % size;
-            if (next != b) std::swap(a, b);
+            if (next != b)
+                std::swap(a, b);
         }
         start = {0, {0, a, b}};
         return 0;
@@ -328,13 +376,16 @@ int CalcScanChords(int open, const PocketParams& prm, const ContSet& set, ChordS
     int code = 0, elem = 0;
     Pnt near;
     double dist = 0.0;
-    if (GetNearestContPnt(origin, set.total(), set.kinds, set.elems, code, elem, near, dist) < 0) return -1000;
+    if (GetNearestContPnt(origin, set.total(), set.kinds, set.elems, code, elem, near, dist) < 0)
+        return -1000;
     const int c = set.contourOf(elem);
-    if (c < 0) return -1100;
+    if (c < 0)
+        return -1100;
     const double pc = bl.contStart[c] / bl.total, pc1 = bl.contStart[c + 1] / bl.total;
     double t = bl.param(set, elem, near);
     const double snap = kTol / bl.total;
-    if (std::fabs(t - pc) < snap || std::fabs(t - pc1) < snap) t = pc;
+    if (std::fabs(t - pc) < snap || std::fabs(t - pc1) < snap)
+        t = pc;
     const int j = out.ranges[2 * c], e = out.ranges[2 * c + 1];
     int rec = -1;
     if (j <= e) {
@@ -342,15 +393,18 @@ int CalcScanChords(int open, const PocketParams& prm, const ContSet& set, ChordS
             rec = j;
         } else if (params[e] <= t && t <= pc1) {
             rec = e;
-        } else if (dist == 0.0) {  // EXACT: the nearest-point query writes 0 on the contour
+        } else if (dist == 0.0) { // EXACT: the nearest-point query writes 0 on the contour
             for (int r = j; r <= e && rec < 0; ++r)
-                if (PntsDiffer(out.pnt(r), origin) == 0) rec = r;
+                if (PntsDiffer(out.pnt(r), origin) == 0)
+                    rec = r;
         } else {
             for (int r = j; r < e && rec < 0; ++r)
-                if (params[r] <= t && t <= params[r + 1]) rec = r + 1;
+                if (params[r] <= t && t <= params[r + 1])
+                    rec = r + 1;
         }
     }
-    if (rec < 0) return -1200;
+    if (rec < 0)
+        return -1200;
     start = {1, {rec, elem, c}};
     return 0;
 }

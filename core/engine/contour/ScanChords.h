@@ -11,7 +11,7 @@ namespace contour {
 
 /// One chord of a scan line with the element under each end.
 struct LineChord {
-    Pnt a, b;  ///< a.x <= b.x
+    Pnt a, b; ///< a.x <= b.x
     int elemA = -1, elemB = -1;
 };
 

@@ -14,8 +14,14 @@ namespace contour {
 
 namespace {
 
-bool IsCut(const ChordSet& ch, int r) { return ch.ends[r].cut != 0; }
-void MarkCut(ChordSet& ch, int r) { ch.ends[r].cut = -1; }
+bool IsCut(const ChordSet& ch, int r)
+{
+    return ch.ends[r].cut != 0;
+}
+void MarkCut(ChordSet& ch, int r)
+{
+    ch.ends[r].cut = -1;
+}
 
 // Neighbour of record r along its contour's range (step +1 or -1, cyclic).
 int RangeNeighbour(const ChordSet& ch, int r, int step)
@@ -30,13 +36,15 @@ int RangeNeighbour(const ChordSet& ch, int r, int step)
 
 int NextFreeChordEnd(int direction, int record, int first, int last, const ChordSet& chords)
 {
-    if (first > last) return -10;
+    if (first > last)
+        return -10;
     const int size = last - first + 1;
     const int step = direction == 0 ? 1 : -1;
     int r = record;
     for (int k = 0; k <= size; ++k) {
         r = first + ((r - first + step) % size + size) % size;
-        if (!IsCut(chords, r)) return r;
+        if (!IsCut(chords, r))
+            return r;
     }
     return -10;
 }
@@ -46,7 +54,8 @@ int FindResumeChordEnd(const ChordSet& chords, int contourCount, int& j)
     for (int c = 0; c < contourCount; ++c) {
         int first = chords.ranges[2 * c], last = chords.ranges[2 * c + 1];
         for (int r = first; r <= last; ++r) {
-            if (IsCut(chords, r)) continue;
+            if (IsCut(chords, r))
+                continue;
             int p = RangeNeighbour(chords, r, -1);
             if (IsCut(chords, p)) {
                 j = r;
@@ -62,12 +71,15 @@ int FindCutNeighbourPnt(int skip, Pnt P, double pitch, const ChordSet& chords, P
     int best = -10;
     double bestDy = kHuge;
     for (int r = 0; r < chords.count(); ++r) {
-        if (r == skip || !IsCut(chords, r) || !IsCut(chords, chords.ends[r].partner)) continue;
+        if (r == skip || !IsCut(chords, r) || !IsCut(chords, chords.ends[r].partner))
+            continue;
         Pnt a = chords.pnt(r), b = chords.pnt(chords.ends[r].partner);
         double dy = std::fabs(a.y - P.y);
-        if (dy > pitch + kDegenerate || dy < kDegenerate) continue;
+        if (dy > pitch + kDegenerate || dy < kDegenerate)
+            continue;
         double lo = std::min(a.x, b.x), hi = std::max(a.x, b.x);
-        if (!(P.x - lo >= kDegenerate && hi - P.x >= kDegenerate)) continue;
+        if (!(P.x - lo >= kDegenerate && hi - P.x >= kDegenerate))
+            continue;
         if (dy < bestDy) {
             bestDy = dy;
             best = r;
@@ -79,10 +91,13 @@ int FindCutNeighbourPnt(int skip, Pnt P, double pitch, const ChordSet& chords, P
 
 int AddConnectEscape(const PocketParams& prm, Pnt target, const ContSet& set, const short* wall, PathBuffer& buf)
 {
-    if (buf.lastTag() != kTagLift || prm.horEscLength < kDegenerate || set.n <= 0) return 0;
+    if (buf.lastTag() != kTagLift || prm.horEscLength < kDegenerate || set.n <= 0)
+        return 0;
     bool open = false;
-    for (int i = 0; i < set.size(0) && !open; ++i) open = wall[i] == 0;
-    if (!open) return 0;
+    for (int i = 0; i < set.size(0) && !open; ++i)
+        open = wall[i] == 0;
+    if (!open)
+        return 0;
     const int before = buf.count();
     Pnt end;
     buf.endPnt(0, end);
@@ -98,11 +113,13 @@ int AddConnectEscape(const PocketParams& prm, Pnt target, const ContSet& set, co
 
 int StartNextZigzagArea(Pnt last, const ContSet& set, ChordSet& chords, PathBuffer& buf, PathStart& start)
 {
-    if (set.n <= 0 || chords.count() <= 0) return 0;
+    if (set.n <= 0 || chords.count() <= 0)
+        return 0;
     int uncut = 0, c = -1;
     double cd = kHuge;
     for (int r = 0; r < chords.count(); ++r) {
-        if (IsCut(chords, r)) continue;
+        if (IsCut(chords, r))
+            continue;
         ++uncut;
         double d = PntDist2(chords.pnt(r), last);
         if (d < cd) {
@@ -110,15 +127,18 @@ int StartNextZigzagArea(Pnt last, const ContSet& set, ChordSet& chords, PathBuff
             c = r;
         }
     }
-    if (uncut == 0) return 0;
+    if (uncut == 0)
+        return 0;
     const Pnt T = chords.pnt(c);
     const Pnt M = 0.5 * (T + chords.pnt(chords.ends[c].partner));
     int k0 = -1, k1 = -1;
     double d0 = kHuge, d1 = kHuge;
     for (int r = 0; r < chords.count(); ++r) {
-        if (!IsCut(chords, r)) continue;
+        if (!IsCut(chords, r))
+            continue;
         Pnt p = chords.pnt(r);
-        if (std::fabs(p.x - chords.pnt(chords.ends[r].partner).x) < kDegenerate) continue;
+        if (std::fabs(p.x - chords.pnt(chords.ends[r].partner).x) < kDegenerate)
+            continue;
         if (std::fabs(p.y - T.y) < d0) {
             d0 = std::fabs(p.y - T.y);
             k0 = r;
@@ -128,7 +148,8 @@ int StartNextZigzagArea(Pnt last, const ContSet& set, ChordSet& chords, PathBuff
             k1 = r;
         }
     }
-    if (k0 < 0 && k1 < 0) return -100;
+    if (k0 < 0 && k1 < 0)
+        return -100;
     int j = -1;
     Pnt from, to;
     if (k0 >= 0 && SegCrossesConts({T.x, chords.pnt(k0).y}, T, set) == 0) {
@@ -140,7 +161,8 @@ int StartNextZigzagArea(Pnt last, const ContSet& set, ChordSet& chords, PathBuff
         from = {M.x, chords.pnt(k1).y};
         to = M;
     }
-    if (j < 0) return -300;
+    if (j < 0)
+        return -300;
     buf.addLine(kTagReposition, from);
     buf.addLine(kTagCut, to);
     const int a = chords.ends[c].partner;
@@ -153,11 +175,12 @@ namespace {
 // The walk over the chords; one instance per call of CreateZigzagPasses.
 class Zigzag {
 public:
-    Zigzag(const PocketParams& prm, const ContSet& set, const short* wall, ChordSet& chords, PathBuffer& buf)
-        : prm_(prm), set_(set), wall_(wall), ch_(chords), buf_(buf)
+    Zigzag(const PocketParams& prm, const ContSet& set, const short* wall, ChordSet& chords, PathBuffer& buf) :
+        prm_(prm), set_(set), wall_(wall), ch_(chords), buf_(buf)
     {
         limit_ = prm.transferJudgementLength;
-        if (limit_ <= prm.pitch) limit_ = 2.0 * prm.toolDiameter;
+        if (limit_ <= prm.pitch)
+            limit_ = 2.0 * prm.toolDiameter;
         for (int c = 0; c < set.n; ++c) {
             int s = set.start(c);
             perimeter_.push_back(GetContLength(set.size(c), set.kinds + s, set.elems + s));
@@ -171,14 +194,16 @@ public:
         const Pnt startPnt = start.kind == 2 ? Pnt{ch_.coords[start.v[2]], ch_.coords[start.v[2] + 1]} : Pnt{0, 0};
         buf_.addLine(kTagReposition, startPnt);
         cur_ = startPnt;
-        int opened = 0;  // uncut ends when StartNextZigzagArea opened this area
+        int opened = 0; // uncut ends when StartNextZigzagArea opened this area
         for (;;) {
             int r = area(start, opened);
-            if (r != 0) return r == 1 ? 0 : r;
+            if (r != 0)
+                return r == 1 ? 0 : r;
             Pnt last;
             buf_.endPnt(0, last);
             opened = StartNextZigzagArea(last, set_, ch_, buf_, start);
-            if (opened <= 0) return opened;
+            if (opened <= 0)
+                return opened;
             buf_.endPnt(0, cur_);
         }
     }
@@ -215,7 +240,8 @@ private:
                 }
                 return -200;
             }
-            if (w1 < 0) return -250;
+            if (w1 < 0)
+                return -250;
             bool takeW0 = ch_.count() == 2 || PntDist(ch_.pnt(w0), cur_) < PntDist(ch_.pnt(w1), cur_);
             W_ = takeW0 ? w0 : w1;
             U_ = takeW0 ? 0 : 1;
@@ -223,14 +249,17 @@ private:
         }
         for (;;) {
             int r = passes();
-            if (r < 0) return r;
+            if (r < 0)
+                return r;
             // End of a chain: lift, and resume next to a cut chord end if there is one.
             buf_.setLastTag(kTagLift);
             int j = -1;
             int p = FindResumeChordEnd(ch_, set_.n, j);
-            if (p < 0) return 0;
+            if (p < 0)
+                return 0;
             r = connect(p, j);
-            if (r < 0) return r;
+            if (r < 0)
+                return r;
         }
     }
 
@@ -238,13 +267,15 @@ private:
     int connect(int p, int w)
     {
         const int q = ch_.ends[p].partner;
-        if (!IsCut(ch_, q)) return -300;
+        if (!IsCut(ch_, q))
+            return -300;
         const Pnt Y = ch_.pnt(p), Q = ch_.pnt(q);
         const double len = PntDist(Y, Q);
         const Pnt V = len > 2.0 * prm_.toolDiameter ? Y - (prm_.toolDiameter / len) * (Y - Q) : 0.5 * (Y + Q);
         Pnt target = V, x1, x2;
         int r1 = FindCutNeighbourPnt(-1, V, prm_.pitch, ch_, x1);
-        if (r1 >= 0 && FindCutNeighbourPnt(r1, x1, prm_.pitch, ch_, x2) >= 0) target = x1;
+        if (r1 >= 0 && FindCutNeighbourPnt(r1, x1, prm_.pitch, ch_, x2) >= 0)
+            target = x1;
         AddConnectEscape(prm_, target, set_, wall_, buf_);
         buf_.addLine(kTagConnect, V);
         buf_.addLine(kTagCut, Y);
@@ -266,7 +297,8 @@ private:
         const Pnt wp = ch_.pnt(W_);
         int r = U_ == 0 ? ExtractSubCont(1, set_, c, curElem_, cur_, we, wp, link)
                         : ExtractSubCont(1, set_, c, we, wp, curElem_, cur_, link);
-        if (r != 0) return -400;
+        if (r != 0)
+            return -400;
         length = GetContLength(link.size(), link.kinds.data(), link.elems.data());
         if (length < kDegenerate) {
             link.clear();
@@ -277,12 +309,14 @@ private:
             Contour other;
             r = U_ == 0 ? ExtractSubCont(1, set_, c, we, wp, curElem_, cur_, other)
                         : ExtractSubCont(1, set_, c, curElem_, cur_, we, wp, other);
-            if (r != 0) return -450;
+            if (r != 0)
+                return -450;
             ReverseCont(other.size(), other.kinds.data(), other.elems.data());
             link = std::move(other);
             length = perimeter_[c] - length;
         }
-        if (U_ == 1) ReverseCont(link.size(), link.kinds.data(), link.elems.data());
+        if (U_ == 1)
+            ReverseCont(link.size(), link.kinds.data(), link.elems.data());
         return 0;
     }
 
@@ -298,8 +332,10 @@ private:
             const Pnt s = ch_.pnt(S_), so = ch_.pnt(sp), w = ch_.pnt(W_), wo = ch_.pnt(wp);
             double lenS = PntDist(s, so), lenW = PntDist(w, wo);
             if (ch_.ends[W_].contour == 0) {
-                if (onOpenOuter(S_)) lenS = 0.0;
-                if (onOpenOuter(W_)) lenW = 0.0;
+                if (onOpenOuter(S_))
+                    lenS = 0.0;
+                if (onOpenOuter(W_))
+                    lenW = 0.0;
             }
             if (lenS > 3.0 * d && lenW > 3.0 * d) {
                 const Pnt V = s + (d / lenS) * (so - s);
@@ -318,11 +354,13 @@ private:
     int passes()
     {
         for (;;) {
-            if (--maxSteps_ < 0) return -500;
+            if (--maxSteps_ < 0)
+                return -500;
             Contour link;
             double length = 0.0;
             int r = boundaryLink(link, length);
-            if (r != 0) return r;
+            if (r != 0)
+                return r;
             bool liftBarred = false;
             if (liftPair_[0] == S_ && liftPair_[1] == W_) {
                 buf_.truncate(liftMoves_);
@@ -342,11 +380,13 @@ private:
                 int p = -1;
                 for (int step : {-1, 1}) {
                     int n = RangeNeighbour(ch_, W_, step);
-                    if (p < 0 && n != W_ && IsCut(ch_, n) && IsCut(ch_, ch_.ends[n].partner)) p = n;
+                    if (p < 0 && n != W_ && IsCut(ch_, n) && IsCut(ch_, ch_.ends[n].partner))
+                        p = n;
                 }
                 if (p >= 0) {
                     r = connect(p, W_);
-                    if (r < 0) return r;
+                    if (r < 0)
+                        return r;
                     continue;
                 }
                 reposition = true;
@@ -360,7 +400,8 @@ private:
             // The pass from W to its partner.
             S_ = ch_.ends[W_].partner;
             MarkCut(ch_, S_);
-            if (reposition) buf_.addLine(kTagReposition, wp);
+            if (reposition)
+                buf_.addLine(kTagReposition, wp);
             buf_.addLine(kTagCut, ch_.pnt(S_));
             cur_ = ch_.pnt(S_);
             curElem_ = ch_.ends[S_].elem;
@@ -369,13 +410,15 @@ private:
             const int first = ch_.ranges[2 * c], last = ch_.ranges[2 * c + 1];
             if (!IsPartnerNeighbour(S_, first, last, ch_.ends)) {
                 int next = NextFreeChordEnd(1 - U_, S_, first, last, ch_);
-                if (next < 0) return 0;
+                if (next < 0)
+                    return 0;
                 W_ = next;
                 U_ = 1 - U_;
             } else {
                 const int w0 = NextFreeChordEnd(0, S_, first, last, ch_);
                 const int w1 = NextFreeChordEnd(1, S_, first, last, ch_);
-                if (w0 < 0 && w1 < 0) return 0;
+                if (w0 < 0 && w1 < 0)
+                    return 0;
                 if (w0 < 0 || w1 < 0 || w0 == w1) {
                     W_ = w0 >= 0 ? w0 : w1;
                     U_ = w0 >= 0 ? 0 : 1;
@@ -390,8 +433,10 @@ private:
                         return GetContLengthRatio(perimeter_[c], {idx, code}, near, m, set_.kinds + s, set_.elems + s);
                     };
                     double ts = t(S_), fwd = t(w0) - ts, bwd = ts - t(w1);
-                    if (fwd < 0.0) fwd += 1.0;
-                    if (bwd < 0.0) bwd += 1.0;
+                    if (fwd < 0.0)
+                        fwd += 1.0;
+                    if (bwd < 0.0)
+                        bwd += 1.0;
                     W_ = fwd < bwd ? w0 : w1;
                     U_ = fwd < bwd ? 0 : 1;
                 }
@@ -422,7 +467,8 @@ private:
 int CreateZigzagPasses(const PocketParams& prm, const ContSet& set, const short* wall, ChordSet& chords,
                        const PathStart& start, PathBuffer& buf)
 {
-    if (set.n <= 0 || chords.count() <= 0) return -100;
+    if (set.n <= 0 || chords.count() <= 0)
+        return -100;
     Zigzag z(prm, set, wall, chords, buf);
     return z.run(start);
 }

@@ -17,8 +17,8 @@
 namespace enginetest {
 
 struct BossPlate {
-    static constexpr double kHalf = 15;   // half the square boss's side
-    static constexpr double kTop = 22;    // top of both bosses
+    static constexpr double kHalf = 15; // half the square boss's side
+    static constexpr double kTop = 22;  // top of both bosses
     static constexpr double kRoundX = 190;
     static constexpr double kRoundY = 190;
     static constexpr double kRadius = 12;

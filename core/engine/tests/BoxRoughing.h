@@ -44,8 +44,8 @@ inline std::vector<TPMVec3D> cuttingMoveEnds(const std::string& cl)
 inline std::string boxRunLink(const std::string& extra = "", int areaCount = 1, std::string areas = "")
 {
     if (areas.empty())
-        for (const char* key : {"CAM_Z_START 0 8", "CAM_Z_END 0 0", "CAM_WORKAREA_MINX 0 0",
-                                "CAM_WORKAREA_MINY 0 0", "CAM_WORKAREA_MAXX 0 10", "CAM_WORKAREA_MAXY 0 20"})
+        for (const char* key : {"CAM_Z_START 0 8", "CAM_Z_END 0 0", "CAM_WORKAREA_MINX 0 0", "CAM_WORKAREA_MINY 0 0",
+                                "CAM_WORKAREA_MAXX 0 10", "CAM_WORKAREA_MAXY 0 20"})
             areas += std::string(" ") + key + "\n";
     return "HEADER\n UNIT mm\nENDHEADER\n"
            "SECTION TOOL\n TOOL_DIAM 6\n TOOL_RADI 0\n TOOL_FEED_RATE 500\nENDSECTION\n"
@@ -62,8 +62,8 @@ struct BoxRun {
     /// `config` becomes the run's Config.iof; `link`, when given, the link file.
     explicit BoxRun(const std::string& name, const std::string& extra = "",
                     const std::vector<std::vector<double>>& box = boxTriangles(4, 4, 5, 3, 8, 0),
-                    const std::string& config = "", const std::string& link = "")
-        : f(name)
+                    const std::string& config = "", const std::string& link = "") :
+        f(name)
     {
         if (!config.empty())
             writeFile(name + "/Config.iof", config);

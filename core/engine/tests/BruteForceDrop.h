@@ -27,8 +27,7 @@ inline double toolRise(double rb, double r, double pMm)
 
 /// The highest value of a function concave on [lo, hi]: a golden-section search down to the
 /// last bits of t (0.618^80 < 1e-16).
-template <class F>
-double goldenMax(F&& h, double lo, double hi)
+template <class F> double goldenMax(F&& h, double lo, double hi)
 {
     constexpr double kInvPhi = 0.6180339887498949;
     double m1 = hi - kInvPhi * (hi - lo), m2 = lo + kInvPhi * (hi - lo);
@@ -140,10 +139,10 @@ inline double dropOnTriangle(const double* tri, double rb, double r, double qx, 
 struct TaperedTool {
     const double rb, r, angle, top;
 
-    TaperedTool(double flatRadius, double cornerRadius, double angleRad, double topAboveTip)
-        : rb(flatRadius), r(cornerRadius), angle(angleRad), top(topAboveTip), m_sin(std::sin(angle)),
-          m_tan(std::tan(angle)), m_tangent(rb + r * std::cos(angle)),
-          m_reach(m_tangent + (angle > 0 ? (r * m_sin + top - r) * m_tan : 0.0))
+    TaperedTool(double flatRadius, double cornerRadius, double angleRad, double topAboveTip) :
+        rb(flatRadius), r(cornerRadius), angle(angleRad), top(topAboveTip), m_sin(std::sin(angle)),
+        m_tan(std::tan(angle)), m_tangent(rb + r * std::cos(angle)),
+        m_reach(m_tangent + (angle > 0 ? (r * m_sin + top - r) * m_tan : 0.0))
     {
     }
     /// Where the cone meets the corner arc (or the flat's rim), and the cone's top circle.
@@ -308,7 +307,7 @@ public:
         double best = z;
         for (const Entry& e : it->second) {
             if (e.top + r <= best)
-                break;  // the tool stands at most r above a triangle's highest corner
+                break; // the tool stands at most r above a triangle's highest corner
             best = std::max(best, dropOnTriangle(e.tri, rb, r, x, y));
         }
         return best;

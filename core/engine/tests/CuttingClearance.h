@@ -16,8 +16,7 @@ namespace enginetest {
 /// the tool keeps the clearance it was grown by. Within 2e-4 for single-precision file values;
 /// the failure names the count and the deepest sample.
 template <class DropAbove>
-::testing::AssertionResult keepsClearanceBy(const TPMCLPath& path, DropAbove&& dropAbove, double clearance,
-                                            double step)
+::testing::AssertionResult keepsClearanceBy(const TPMCLPath& path, DropAbove&& dropAbove, double clearance, double step)
 {
     int samples = 0, inside = 0;
     double deepest = 0;

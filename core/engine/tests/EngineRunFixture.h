@@ -21,9 +21,9 @@ inline std::string linkFile(const std::string& condition, const std::string& are
 inline std::string areaLines(int area, double zStart, double zEnd)
 {
     const std::string a = " " + std::to_string(area) + " ";
-    return " CAM_Z_START" + a + std::to_string(zStart) + "\n CAM_Z_END" + a +
-           std::to_string(zEnd) + "\n CAM_WORKAREA_MINX" + a + "0\n CAM_WORKAREA_MINY" + a +
-           "0\n CAM_WORKAREA_MAXX" + a + "10\n CAM_WORKAREA_MAXY" + a + "20\n";
+    return " CAM_Z_START" + a + std::to_string(zStart) + "\n CAM_Z_END" + a + std::to_string(zEnd) +
+           "\n CAM_WORKAREA_MINX" + a + "0\n CAM_WORKAREA_MINY" + a + "0\n CAM_WORKAREA_MAXX" + a +
+           "10\n CAM_WORKAREA_MAXY" + a + "20\n";
 }
 
 /// Paths of one run under its own name.

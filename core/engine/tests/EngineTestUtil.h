@@ -22,9 +22,9 @@ inline std::filesystem::path scratchDir()
 {
     struct Folder {
         std::filesystem::path path;
-        Folder()
-            : path(std::filesystem::temp_directory_path() /
-                   ("carvona-engine-" + std::to_string(platform::currentProcessId())))
+        Folder() :
+            path(std::filesystem::temp_directory_path() /
+                 ("carvona-engine-" + std::to_string(platform::currentProcessId())))
         {
             std::filesystem::create_directories(path);
         }
@@ -49,8 +49,8 @@ inline std::string writeFile(const std::string& name, const std::string& bytes)
 /// A calculation log in a scratch file, attached to objects under test.
 class CapturedLog {
 public:
-    explicit CapturedLog(const std::string& name)
-        : m_path((scratchDir() / name).string()), m_log(std::make_unique<IofLogFile>(m_path.c_str()))
+    explicit CapturedLog(const std::string& name) :
+        m_path((scratchDir() / name).string()), m_log(std::make_unique<IofLogFile>(m_path.c_str()))
     {
         m_log->Open();
     }
@@ -123,12 +123,12 @@ inline std::string textStl(const std::vector<std::vector<double>>& tris)
 }
 
 /// The triangles of the box [x0, x0 + sx] x [y0, y0 + sy] x [z0, z0 + sz], outward.
-inline std::vector<std::vector<double>> boxTriangles(double sx, double sy, double sz, double x0 = 0,
-                                                     double y0 = 0, double z0 = 0)
+inline std::vector<std::vector<double>> boxTriangles(double sx, double sy, double sz, double x0 = 0, double y0 = 0,
+                                                     double z0 = 0)
 {
-    const double c[8][3] = {{x0, y0, z0},           {x0 + sx, y0, z0},           {x0 + sx, y0 + sy, z0},
-                            {x0, y0 + sy, z0},      {x0, y0, z0 + sz},           {x0 + sx, y0, z0 + sz},
-                            {x0 + sx, y0 + sy, z0 + sz}, {x0, y0 + sy, z0 + sz}};
+    const double c[8][3] = {
+        {x0, y0, z0},      {x0 + sx, y0, z0},      {x0 + sx, y0 + sy, z0},      {x0, y0 + sy, z0},
+        {x0, y0, z0 + sz}, {x0 + sx, y0, z0 + sz}, {x0 + sx, y0 + sy, z0 + sz}, {x0, y0 + sy, z0 + sz}};
     const int tri[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
                             {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
     std::vector<std::vector<double>> out;
@@ -146,7 +146,8 @@ inline std::vector<std::vector<double>> splitTriangles(const std::vector<double>
 {
     std::vector<std::vector<double>> out;
     for (std::size_t i = 0; i + 9 <= flat.size(); i += 9)
-        out.emplace_back(flat.begin() + static_cast<std::ptrdiff_t>(i), flat.begin() + static_cast<std::ptrdiff_t>(i + 9));
+        out.emplace_back(flat.begin() + static_cast<std::ptrdiff_t>(i),
+                         flat.begin() + static_cast<std::ptrdiff_t>(i + 9));
     return out;
 }
 

@@ -42,17 +42,17 @@ const Tool kCorner{"corner radius", 6.0, 1.0, 2e-4};
 /// Heights of every kind over one block of dots.
 struct BlockHeights {
     std::vector<double> xs, ys;
-    std::vector<double> exact;   // the independent drop, kNoDrop where nothing is under the tool
-    std::vector<double> point;   // GetContactZ
+    std::vector<double> exact; // the independent drop, kNoDrop where nothing is under the tool
+    std::vector<double> point; // GetContactZ
     std::vector<int> pointStatus;
-    std::vector<double> grid;    // GetContactGrid
+    std::vector<double> grid; // GetContactGrid
     std::vector<int> gridStatus;
-    std::vector<float> zmap[3];  // block Z-maps of types 0, 1 and 2 (type 0 empty without EGL)
+    std::vector<float> zmap[3]; // block Z-maps of types 0, 1 and 2 (type 0 empty without EGL)
     double floorZ = 0.0;
 };
 
-BlockHeights computeBlock(const std::vector<double>& tris, const Tool& tool, double x0, double y0,
-                          int nx, int ny, double pitch)
+BlockHeights computeBlock(const std::vector<double>& tris, const Tool& tool, double x0, double y0, int nx, int ny,
+                          double pitch)
 {
     BlockHeights b;
     IofTargetShape shape;
@@ -168,8 +168,8 @@ std::vector<double> fan(double riseMm)
     std::vector<double> t;
     for (int k = 0; k < 6; ++k) {
         const double a0 = k * M_PI / 3, a1 = (k + 1) * M_PI / 3;
-        t.insert(t.end(), {5.0, 5.0, riseMm, 5 + 5 * std::cos(a0), 5 + 5 * std::sin(a0), 0.0,
-                           5 + 5 * std::cos(a1), 5 + 5 * std::sin(a1), 0.0});
+        t.insert(t.end(), {5.0, 5.0, riseMm, 5 + 5 * std::cos(a0), 5 + 5 * std::sin(a0), 0.0, 5 + 5 * std::cos(a1),
+                           5 + 5 * std::sin(a1), 0.0});
     }
     return t;
 }
@@ -218,8 +218,8 @@ struct Reproduction {
     std::vector<double> tris;
     Tool tool;
     double qx, qy;
-    double exactMm;   // the true tool-centre height at (qx, qy)
-    double rasterMm;  // how far the rendered grids may lie from it; negative: not compared
+    double exactMm;  // the true tool-centre height at (qx, qy)
+    double rasterMm; // how far the rendered grids may lie from it; negative: not compared
 };
 
 /// The heights of every kind at one dot in the middle of a small block.
@@ -263,8 +263,9 @@ TEST(ExactHeightsTest, NearlyLevelFaceFarFromTheOrigin)
 // dropped the corner's contact with it.
 TEST(ExactHeightsTest, CornerRadiusOnANearlyLevelRidge)
 {
-    const Reproduction r = {"ridge", {0, 0, 10, 0, 2, 9.9999, -1, 1, 9, 0, 0, 10, 1, 1, 9, 0, 2, 9.9999},
-                            kCorner, 2.7, 1, 10.714093, 0.005};
+    const Reproduction r = {
+        "ridge", {0, 0, 10, 0, 2, 9.9999, -1, 1, 9, 0, 0, 10, 1, 1, 9, 0, 2, 9.9999}, kCorner, 2.7, 1, 10.714093,
+        0.005};
     expectReproduction(r, 0.1, 9);
 }
 
@@ -274,10 +275,11 @@ TEST(ExactHeightsTest, CornerRadiusOnANearlyLevelRidge)
 // corners to 1/256 of a pixel, 0.0011 mm here, which on this slope is up to 0.026 mm of height.
 TEST(ExactHeightsTest, SteepTriangleUnderAFlatTool)
 {
-    const Reproduction r = {"steep",
-                            {-63, 23.0025, 173, -65.0333, 23.3074, 162.1689, -67.3802, 22.6553, 173,
-                             0, 0, 0, 1, 0, 0, 0, 1, 0},
-                            kFlat, -64.668, 25.88, 172.992901, 0.03};
+    const Reproduction r = {
+        "steep", {-63, 23.0025, 173, -65.0333, 23.3074, 162.1689, -67.3802, 22.6553, 173, 0, 0, 0, 1, 0, 0, 0, 1, 0},
+        kFlat,   -64.668,
+        25.88,   172.992901,
+        0.03};
     expectReproduction(r, 0.286, 11);
 }
 
@@ -285,8 +287,8 @@ namespace {
 
 /// The exact Z-map of a 1000 x 1000 block against the exact drop at every `step`-th dot of
 /// every `step`-th row, worked on all cores.
-void expectBlockMatchesDrop(IofTargetShape& shape, const std::vector<double>& tris, const Tool& tool,
-                            double x0, double y0, double pitch, int step)
+void expectBlockMatchesDrop(IofTargetShape& shape, const std::vector<double>& tris, const Tool& tool, double x0,
+                            double y0, double pitch, int step)
 {
     SCOPED_TRACE(tool.name);
     constexpr int kDots = 1000;
@@ -332,8 +334,8 @@ void expectBlockMatchesDrop(IofTargetShape& shape, const std::vector<double>& tr
                                                 : h < ref - tool.belowMm - round || h > ref + 1e-3 + round;
                 contacts[r] += ref != kNoDrop;
                 if (bad && failures[r].empty())
-                    failures[r] = "dot (" + std::to_string(x) + ", " + std::to_string(y) + "): " +
-                                  std::to_string(h) + " against " + std::to_string(ref);
+                    failures[r] = "dot (" + std::to_string(x) + ", " + std::to_string(y) + "): " + std::to_string(h) +
+                                  " against " + std::to_string(ref);
             }
         }
     };

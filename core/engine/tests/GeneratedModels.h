@@ -14,8 +14,7 @@ namespace enginetest {
 
 /// An n x n grid of squares of `step` mm, two triangles each, under z = height(x, y); nine
 /// coordinates a triangle.
-template <class F>
-std::vector<double> heightFieldTriangles(int n, double step, F&& height)
+template <class F> std::vector<double> heightFieldTriangles(int n, double step, F&& height)
 {
     std::vector<double> pts;
     pts.reserve(static_cast<std::size_t>(n) * n * 18);
@@ -96,8 +95,8 @@ inline std::vector<double> lines(const std::vector<double>& sides, const std::ve
 inline std::vector<double> machinedPartTriangles()
 {
     using namespace machinedpart;
-    const std::vector<double> xs = lines({0, 15, 25, 35, 45, 55, 90, 100},
-                                         {{15, 18}, {45, 42}, {25, 22}, {35, 38}, {25, 27}, {35, 33}});
+    const std::vector<double> xs =
+        lines({0, 15, 25, 35, 45, 55, 90, 100}, {{15, 18}, {45, 42}, {25, 22}, {35, 38}, {25, 27}, {35, 33}});
     const std::vector<double> ys = lines({0, 15, 20, 30, 45, 50, 60, 65, 70, 90, 100},
                                          {{15, 18}, {70, 67}, {30, 27}, {50, 53}, {30, 32}, {50, 48}});
     // Heights at a cell's corner, taken from inside the cell.

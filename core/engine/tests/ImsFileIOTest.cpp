@@ -127,7 +127,7 @@ TEST(ImsFileIOTest, NativeAndReversedFilesReadAlike)
         ImsBuilder b(swap);
         b.Patch(1, triangle(0));
         b.Patch(2, triangle(5));
-        b.Patch(3, {});  // triangle count 0: neither counted nor returned
+        b.Patch(3, {}); // triangle count 0: neither counted nor returned
         b.Patch(4, triangle(10));
         b.Composite(5); // too short for a surface: skipped
         const auto path = enginetest::writeFile(swap ? "swapped.ims" : "native.ims", b.Finish());
@@ -166,7 +166,7 @@ TEST(ImsFileIOTest, ArraysShorterThanTheirEntityAreSkipped)
     ImsBuilder b(false);
     b.Patch(1, triangle(0), 4); // says 4 doubles, the patch needs 9
     b.Patch(2, triangle(5));
-    b.Table(3, 0x7ffffff0);     // entity far outside the file
+    b.Table(3, 0x7ffffff0); // entity far outside the file
     std::string bytes = b.Finish();
     ImsFileIO ims;
     ASSERT_EQ(ims.Open(enginetest::writeFile("short.ims", bytes).c_str(), 1), 0);

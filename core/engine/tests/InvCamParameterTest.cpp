@@ -26,7 +26,7 @@ TEST(InvCamParameterTest, LookupsNeedTheExactAreaAndKind)
     double d = -1;
     EXPECT_TRUE(table.GetInt("CAM_AREA_COUNT", i));
     EXPECT_EQ(i, 0);
-    EXPECT_FALSE(table.GetDouble("CAM_AREA_COUNT", d));  // registered as an integer
+    EXPECT_FALSE(table.GetDouble("CAM_AREA_COUNT", d)); // registered as an integer
     EXPECT_FALSE(table.SetGlobalValue("NOT_A_KEY", "1"));
     EXPECT_FALSE(table.SetValue("CAM_Z_START", 0, "abc"));
     EXPECT_FALSE(table.GetDouble("CAM_Z_START", 0, d));
@@ -66,8 +66,7 @@ TEST(InvCamParameterTest, ZLevels)
 
 // An engine set up on a link file, ready for SetCondition on area 0.
 struct Prepared {
-    Prepared(const std::string& name, const std::string& condition, const std::string& areas)
-        : files(name)
+    Prepared(const std::string& name, const std::string& condition, const std::string& areas) : files(name)
     {
         writeFile(name + "/proc.ylk", linkFile(condition, areas));
         engine.SetConfigPath(files.config);
@@ -93,8 +92,9 @@ TEST(InvCamParameterTest, SetConditionCases)
 {
     const std::string count = " CAM_AREA_COUNT 1\n";
     {
-        Prepared p("cond-levels", count + " CUT_Z_PITCH 3\n CUT_RUREZIION 0\n CUT_PLANE_PITCH 1\n"
-                                  " TOOL_COOLING 3\n",
+        Prepared p("cond-levels",
+                   count + " CUT_Z_PITCH 3\n CUT_RUREZIION 0\n CUT_PLANE_PITCH 1\n"
+                           " TOOL_COOLING 3\n",
                    areaLines(0, 10, 0));
         // The tool's corner radius (3) raises every level.
         ASSERT_TRUE(p.engine.SetCondition());
@@ -112,8 +112,7 @@ TEST(InvCamParameterTest, SetConditionCases)
         EXPECT_EQ(p.engine.m_pWorkArea->m_pPoints[2].x, 10.0);
     }
     {
-        Prepared p("cond-tol", count + " CUT_Z_PITCH 3\n CUT_RUREZIION -1\n CUT_PLANE_PITCH 80\n",
-                   areaLines(0, 10, 0));
+        Prepared p("cond-tol", count + " CUT_Z_PITCH 3\n CUT_RUREZIION -1\n CUT_PLANE_PITCH 80\n", areaLines(0, 10, 0));
         ASSERT_TRUE(p.engine.SetCondition());
         EXPECT_EQ(p.engine.m_pathTol, 1e-6);
         EXPECT_EQ(p.engine.m_nShortcutCapacity, 100);
@@ -142,7 +141,7 @@ TEST(InvCamParameterTest, TargetShapeKind)
         int kind;
     };
     const Case cases[] = {
-        {"part.stl", false, 2}, {"part.STL", false, 2}, {"part.ims", false, 1},
+        {"part.stl", false, 2}, {"part.STL", false, 2},  {"part.ims", false, 1},
         {"abc", true, 1},       {"part.stl", true, -99}, {"part.tri", true, -99},
     };
     for (const Case& c : cases) {
@@ -214,8 +213,7 @@ TEST(InvCamParameterTest, BoundariesFromAnAreaFile)
 {
     const std::vector<IofPoint2d> work = {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}};
     const std::vector<IofPoint2d> mill = {{-1, -1}, {-1, 11}, {11, 11}, {11, -1}, {-1, -1}};
-    Prepared p("area-file", " CAM_AREA_COUNT 1\n CAM_MILLINGAREA_FLAG 1\n CUT_Z_PITCH 3\n",
-               areaLines(0, 10, 0));
+    Prepared p("area-file", " CAM_AREA_COUNT 1\n CAM_MILLINGAREA_FLAG 1\n CUT_Z_PITCH 3\n", areaLines(0, 10, 0));
     p.engine.m_areaFileName = writeFile("area-file/area.ims", imsPolylines({{1, work}, {2, mill}}));
     ASSERT_TRUE(p.engine.SetCondition());
     ASSERT_TRUE(p.engine.m_pWorkArea && p.engine.m_pMillingArea);
@@ -230,7 +228,7 @@ TEST(InvCamParameterTest, BoundariesFromAnAreaFile)
     // No curve: the table's rectangles; no file: the boundaries stay as they were.
     p.engine.m_areaFileName = writeFile("area-file/none.ims", imsPolylines({}));
     ASSERT_TRUE(p.engine.SetCondition());
-    EXPECT_EQ(p.engine.m_pMillingArea->m_pPoints[2].x, 10.0);  // flag 1 gives the table's own
+    EXPECT_EQ(p.engine.m_pMillingArea->m_pPoints[2].x, 10.0); // flag 1 gives the table's own
     EXPECT_EQ(p.engine.m_pMillingArea->m_nCount, 5);
     p.engine.m_areaFileName = (enginetest::scratchDir() / "area-file" / "absent.ims").string();
     p.engine.m_pWorkArea.reset();

@@ -53,8 +53,7 @@ std::string readText(const std::string& path)
     return ss.str();
 }
 
-void prepare(ScriptedRoughing& engine, const RunFiles& f, const std::string& name,
-             const std::string& link)
+void prepare(ScriptedRoughing& engine, const RunFiles& f, const std::string& name, const std::string& link)
 {
     writeFile(name + "/proc.ylk", link);
     engine.SetConfigPath(f.config);
@@ -111,22 +110,24 @@ TEST(InvCamProcTest, RoughingRuns)
         std::string condition;
         std::deque<int> results;
         bool ok;
-        std::vector<int> ran;  // area x 10 + first flag
+        std::vector<int> ran; // area x 10 + first flag
         std::vector<const char*> logLines;
     };
     const Case cases[] = {
         {"no area count", "", {}, false, {}, {"Failure in all areas...\n", "ResultCode =0\n"}},
         {"negative area count", " CAM_AREA_COUNT -2\n", {}, false, {}, {"Failure in all areas...\n"}},
         {"nothing cut in the first area", " CAM_AREA_COUNT 2\n", {2, 0}, true, {1, 11}, {}},
-        {"every area empty", " CAM_AREA_COUNT 2\n", {2, 2}, false, {1, 11},
-         {"Failure in all areas...\n"}},
-        {"contour failure stops the run", " CAM_AREA_COUNT 3\n", {21, 0, 0}, false, {1},
+        {"every area empty", " CAM_AREA_COUNT 2\n", {2, 2}, false, {1, 11}, {"Failure in all areas...\n"}},
+        {"contour failure stops the run",
+         " CAM_AREA_COUNT 3\n",
+         {21, 0, 0},
+         false,
+         {1},
          {"### InvCamZLScRoughing::MainProc(bool,bool) [0] Terminated! (DoCalc ResultCode = 21)\n",
           "A fatal error occurs...\n", "ResultCode =0\n"}},
         {"three good areas", " CAM_AREA_COUNT 3\n", {0, 0, 0}, true, {1, 10, 20}, {}},
         {"two areas skipped, the last cut", " CAM_AREA_COUNT 3\n", {2, 2, 0}, true, {1, 11, 21}, {}},
-        {"failure in area 1 of 4", " CAM_AREA_COUNT 4\n", {0, 1, 0, 0}, false, {1, 10},
-         {"A fatal error occurs...\n"}},
+        {"failure in area 1 of 4", " CAM_AREA_COUNT 4\n", {0, 1, 0, 0}, false, {1, 10}, {"A fatal error occurs...\n"}},
     };
     isolateProgress();
     int i = 0;
@@ -163,7 +164,7 @@ TEST(InvCamProcTest, ResultMessagesAndLogLines)
     RunFiles f("proc-writelog");
     ScriptedRoughing engine;
     prepare(engine, f, "proc-writelog", linkFile("", ""));
-    engine.WriteLog("before");  // no log yet: dropped
+    engine.WriteLog("before"); // no log yet: dropped
     engine.Initialize();
     engine.WriteLog("end line");
     engine.EndCalc(true);
@@ -180,7 +181,7 @@ TEST(InvCamProcTest, ProgressWithoutABlockGoesOn)
     isolateProgress();
     EXPECT_FALSE(IofWriteProgressRatio(40));
     InvCamZLScRoughing engine;
-    engine.SetStepProgress(50);  // must not block or throw
+    engine.SetStepProgress(50); // must not block or throw
 }
 
 } // namespace

@@ -109,7 +109,7 @@ TEST(InvCamRoughingTest, TwoStageZApproachAndTheModesOfLaterAreas)
         ASSERT_EQ(path.GetElm(i - 2).GetElmMode(), 401);
         EXPECT_NEAR(path.GetElm(i - 2).GetLast().z, level + 3, 1e-6);
     }
-    EXPECT_GE(approaches, 8);  // four levels of each area at least
+    EXPECT_GE(approaches, 8); // four levels of each area at least
     EXPECT_EQ(opens, 1);
     EXPECT_GE(fromClearance, 1);
 }
@@ -165,8 +165,8 @@ TEST(InvCamRoughingTest, NoZonesBelowALevelWithoutContour)
     e.m_levelHeights = {8, 6, 4, 2, 0};
     e.m_levelContours.assign(5, nullptr);
     for (int i : {0, 1, 3, 4})
-        e.m_levelContours[static_cast<std::size_t>(i)] =
-            new std::list<IofHoPolyline*>{squareContour(0, 5, 10, 15, e.m_levelHeights[static_cast<std::size_t>(i)], true)};
+        e.m_levelContours[static_cast<std::size_t>(i)] = new std::list<IofHoPolyline*>{
+            squareContour(0, 5, 10, 15, e.m_levelHeights[static_cast<std::size_t>(i)], true)};
     ASSERT_TRUE(e.CreateCutZone());
     e.FreeLevelContours();
     ASSERT_NE(e.m_pZoneTree, nullptr);
@@ -180,7 +180,7 @@ TEST(InvCamRoughingTest, NoZonesBelowALevelWithoutContour)
             open.push_back(node->Child(k));
     }
     EXPECT_EQ(deepest, 1);
-    EXPECT_EQ(e.m_nZoneCount, 2);  // one zone around the section per level
+    EXPECT_EQ(e.m_nZoneCount, 2); // one zone around the section per level
     e.EndCalc(true);
 }
 
@@ -282,10 +282,10 @@ TEST(InvCamRoughingTest, LevelsAcrossMeshBlocksOfARealModelAreJoinedAndKeepTheSt
         hi[k % 3] = std::max(hi[k % 3], tris[k]);
     }
     constexpr double kStock = 0.05;
-    const std::string area = " CAM_Z_START 0 " + std::to_string(hi[2] + 1) + "\n CAM_Z_END 0 " + std::to_string(lo[2] + 1) +
-                             "\n CAM_WORKAREA_MINX 0 " + std::to_string(lo[0] - 4) + "\n CAM_WORKAREA_MINY 0 " +
-                             std::to_string(lo[1] - 4) + "\n CAM_WORKAREA_MAXX 0 " + std::to_string(hi[0] + 4) +
-                             "\n CAM_WORKAREA_MAXY 0 " + std::to_string(hi[1] + 4) + "\n";
+    const std::string area = " CAM_Z_START 0 " + std::to_string(hi[2] + 1) + "\n CAM_Z_END 0 " +
+                             std::to_string(lo[2] + 1) + "\n CAM_WORKAREA_MINX 0 " + std::to_string(lo[0] - 4) +
+                             "\n CAM_WORKAREA_MINY 0 " + std::to_string(lo[1] - 4) + "\n CAM_WORKAREA_MAXX 0 " +
+                             std::to_string(hi[0] + 4) + "\n CAM_WORKAREA_MAXY 0 " + std::to_string(hi[1] + 4) + "\n";
     std::string link = boxRunLink("", 1, area);
     link.replace(link.find(" CUT_STOCK 0\n"), 13, " CUT_STOCK 0.05\n");
     RunFiles f("rough-strip");

@@ -18,15 +18,14 @@ using enginetest::writeFile;
 struct Case {
     const char* name;
     std::string link;
-    std::string add;  // written as "<link>.add" when not empty
+    std::string add; // written as "<link>.add" when not empty
     int status;
     std::function<void(const IofCalcCl&)> check;
 };
 
 std::string tool(const char* diam, const char* radi)
 {
-    return std::string("SECTION TOOL\n TOOL_DIAM ") + diam + "\n TOOL_RADI " + radi +
-           "\nENDSECTION\n";
+    return std::string("SECTION TOOL\n TOOL_DIAM ") + diam + "\n TOOL_RADI " + radi + "\nENDSECTION\n";
 }
 
 int run(const Case& c, IofCalcCl& calc, const std::string& tag)
@@ -65,8 +64,7 @@ TEST(IofCalcClTest, LinkFileCases)
         {"corner radius just too large", tool("6", "2.99992"), "", -7, nullptr},
         {"diameter below 0.1", tool("0.05", "0"), "", -7, nullptr},
         {"corner radius tool raises start and clearance by R",
-         tool("6", "1") + "SECTION CONDITION\n CAM_TOOL_Z 50\n CAM_CLEARANCE_Z 20\nENDSECTION\n",
-         "", 0,
+         tool("6", "1") + "SECTION CONDITION\n CAM_TOOL_Z 50\n CAM_CLEARANCE_Z 20\nENDSECTION\n", "", 0,
          [](const IofCalcCl& c) {
              EXPECT_EQ(c.m_toolShape, IofCalcCl::kRadius);
              EXPECT_EQ(c.m_toolOrigin.z, 51.0);
@@ -114,8 +112,9 @@ TEST(IofCalcClTest, LinkFileCases)
              EXPECT_EQ(c.m_cutOrigin[3][3], 1.0);
              EXPECT_EQ(c.m_cutOrigin[3][0], 0.0);
          }},
-        {"CUT_ORIGIN line of three values", "SECTION CUTENTITY\n PURAL CUT_ORIGIN\n 1 2 3\n"
-                                            " ENDPURAL\nENDSECTION\n",
+        {"CUT_ORIGIN line of three values",
+         "SECTION CUTENTITY\n PURAL CUT_ORIGIN\n 1 2 3\n"
+         " ENDPURAL\nENDSECTION\n",
          "", -5, nullptr},
         {"the .add value wins, other keys stay",
          tool("6", "3") + "SECTION CONDITION\n CUT_STOCK 0.5\n CAM_Z_END -4\nENDSECTION\n",
@@ -124,12 +123,10 @@ TEST(IofCalcClTest, LinkFileCases)
              EXPECT_EQ(c.m_stock, 0.25);
              EXPECT_EQ(c.m_zEnd, -4.0);
          }},
-        {"a 256-character line in CONDITION", "SECTION CONDITION\n" + longLine + "ENDSECTION\n" +
-                                                  tool("6", "3"),
-         "", -3, nullptr},
-        {"an unknown section is passed over",
-         "SECTION FEATURE POLYLINE 2\n 1 2 3\nENDSECTION\n" + tool("6", "3"), "", 0,
-         [](const IofCalcCl& c) { EXPECT_EQ(c.m_toolDiam, 6.0); }},
+        {"a 256-character line in CONDITION", "SECTION CONDITION\n" + longLine + "ENDSECTION\n" + tool("6", "3"), "",
+         -3, nullptr},
+        {"an unknown section is passed over", "SECTION FEATURE POLYLINE 2\n 1 2 3\nENDSECTION\n" + tool("6", "3"), "",
+         0, [](const IofCalcCl& c) { EXPECT_EQ(c.m_toolDiam, 6.0); }},
         {"header, quotes removed from MODEL, lenient numbers",
          "HEADER\n DATE 2026/12/18\n UNIT inch\n MODEL \"C:\\a b\\part.stl\"\nENDHEADER\n"
          "SECTION TOOL\n TOOL_DIAM 6\n TOOL_RADI 3\n TOOL_EDGE_NUM -2\n TOOL_NUMBER x\n"

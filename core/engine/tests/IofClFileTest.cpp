@@ -36,11 +36,13 @@ Bytes readAll(const std::string& path)
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string asText(const Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string asText(const Bytes& b)
+{
+    return std::string(b.begin(), b.end());
+}
 
 // Writes through `write` into a fresh file and returns the bytes once closed.
-template <class Write>
-Bytes written(const std::string& name, Write write)
+template <class Write> Bytes written(const std::string& name, Write write)
 {
     const std::string path = scratch(name);
     IofClFile cl(path.c_str());
@@ -64,7 +66,7 @@ TEST(IofClFileTest, LongCommentIsCutOnACharacterBoundary)
     const std::string text = std::string(254, 'x') + "\xE3\x81\x82" + "tail";
     const Bytes b = written("long.ycl", [&](IofClFile& cl) { EXPECT_TRUE(cl.WriteComment(text)); });
     ASSERT_EQ(b.size(), 8u + 256u);
-    EXPECT_EQ(b[4], 0);  // n = 256 = 0x100
+    EXPECT_EQ(b[4], 0); // n = 256 = 0x100
     EXPECT_EQ(b[5], 1);
     EXPECT_EQ(asText(b).substr(8, 254), std::string(254, 'x'));
     EXPECT_EQ(b[8 + 254], 0);
@@ -90,9 +92,8 @@ TEST(IofClFileTest, CommentLinesAndRefusedArguments)
         EXPECT_FALSE(cl.WritePoint(3, {}));
     });
     const std::string text = asText(b);
-    for (const char* line : {"T TIME=001:01:30SEC", "T TIME=000:00:00SEC",
-                             "F DIAM=6.0000,RADI=3.0000,BALL", "F DIAM=6.0000,RADI=1.0000,RADI",
-                             "F TAPER-ORIGIN=LOWER", "F TAPER-LOC-Z=4.000"})
+    for (const char* line : {"T TIME=001:01:30SEC", "T TIME=000:00:00SEC", "F DIAM=6.0000,RADI=3.0000,BALL",
+                             "F DIAM=6.0000,RADI=1.0000,RADI", "F TAPER-ORIGIN=LOWER", "F TAPER-LOC-Z=4.000"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
     EXPECT_EQ(text.find("TAPER-ANGLE"), std::string::npos);
     EXPECT_EQ(text.find("DIAM=0.0050"), std::string::npos);
@@ -105,19 +106,19 @@ TEST(IofClFileTest, StatisticsCountMovesAfterTheStartPoint)
     ASSERT_TRUE(cl.Open());
     cl.ResetStatistics(1000);
     cl.ResetExtents();
-    EXPECT_TRUE(cl.WriteMove(0, {5, 0, 0}));  // before the start point: not counted
+    EXPECT_TRUE(cl.WriteMove(0, {5, 0, 0})); // before the start point: not counted
     EXPECT_EQ(cl.GetRapidLength(), 0.0);
     EXPECT_TRUE(cl.WriteFromPoint({0, 0, 10}));
     EXPECT_TRUE(cl.WriteFeed(0, 100));
     EXPECT_TRUE(cl.WriteMove(1, {0, 0, 4}));
-    EXPECT_TRUE(cl.WriteMove(1, {0, 0.005, 4}));  // shorter than 0.01: not counted
+    EXPECT_TRUE(cl.WriteMove(1, {0, 0.005, 4})); // shorter than 0.01: not counted
     EXPECT_TRUE(cl.WriteMove(1, {30, 0.005, 4}));
-    EXPECT_TRUE(cl.WriteMove(0, {30, 0.005, 2}));  // a rapid move leaves the extremes alone
+    EXPECT_TRUE(cl.WriteMove(0, {30, 0.005, 2})); // a rapid move leaves the extremes alone
     EXPECT_NEAR(cl.GetCutLength(), 36.0, 1e-9);
     EXPECT_NEAR(cl.GetCutTime(), 0.36, 1e-9);
     EXPECT_EQ(cl.GetLowest(), 4.0);
     EXPECT_EQ(cl.GetHighest(), 4.0);
-    EXPECT_TRUE(cl.WriteReturnHome());  // 2 down, then up 8, then 30 across
+    EXPECT_TRUE(cl.WriteReturnHome()); // 2 down, then up 8, then 30 across
     EXPECT_NEAR(cl.GetRapidLength(), 40.0, 1e-5);
     EXPECT_NEAR(cl.GetRapidTime(), 0.040, 1e-8);
     EXPECT_TRUE(cl.Close());
@@ -143,12 +144,12 @@ TEST(IofClFileTest, TriangleIsDrawnWithItsNormalWhisker)
 {
     const IofPoint3d p1{0, 0, 0}, p2{3, 0, 0}, p3{0, 3, 0};
     IofObject object;
-    EXPECT_FALSE(object.WriteTriangle(p1, p2, p3, 1));  // no CL file
+    EXPECT_FALSE(object.WriteTriangle(p1, p2, p3, 1)); // no CL file
     const Bytes plain = written("tri0.ycl", [&](IofClFile& cl) {
         object.m_pClFile = &cl;
         EXPECT_TRUE(object.WriteTriangle(p1, p2, p3, 0));
     });
-    EXPECT_EQ(plain.size(), 2 * 12u + 4 * 20u);  // two modes, a rapid and three cutting moves
+    EXPECT_EQ(plain.size(), 2 * 12u + 4 * 20u); // two modes, a rapid and three cutting moves
     const Bytes whisker = written("tri1.ycl", [&](IofClFile& cl) {
         object.m_pClFile = &cl;
         EXPECT_TRUE(object.WriteTriangle(p1, p2, p3, 2));
@@ -163,7 +164,7 @@ TEST(PmCldTest, RecordsOutsideTheTableAreRefused)
 {
     const std::string path = scratch("pmcld.ycl");
     engine::PmCld cld(path.c_str());
-    const Bytes unknown{0x0B, 0, 0, 0};  // type 11
+    const Bytes unknown{0x0B, 0, 0, 0}; // type 11
     const Bytes end{0x84, 0x03, 0, 0};
     const Bytes shortComment{0x62, 0x02, 0, 0, 8, 0, 0, 0, 'A'};
     EXPECT_EQ(cld.writeCld(end), 0);
@@ -174,7 +175,7 @@ TEST(PmCldTest, RecordsOutsideTheTableAreRefused)
     EXPECT_EQ(cld.writeCld(unknown), 0);
     EXPECT_EQ(cld.error(), engine::PmCld::kBadRecord);
     EXPECT_EQ(cld.writeCld(shortComment), 0);
-    EXPECT_EQ(cld.dataSize(Bytes{0xFA, 0, 0, 0}), 64);  // 250
+    EXPECT_EQ(cld.dataSize(Bytes{0xFA, 0, 0, 0}), 64); // 250
     EXPECT_EQ(cld.dataSize(Bytes{0xE7, 0x03, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 8, 0, 0, 0}), 24);
     EXPECT_EQ(cld.writeCld(end), 1);
     EXPECT_EQ(cld.closeCld(), 1);
@@ -250,7 +251,7 @@ TEST(IofCalcClClTest, HeaderAndEndOfAnEmptyRunReadBack)
     calc.m_clearanceZ = 23;
     calc.m_toolOrigin = {0, 0, 103};
     calc.m_date = "2026/12/18";
-    calc.m_taperDiam = 2;  // angle 0: location lines only
+    calc.m_taperDiam = 2; // angle 0: location lines only
     calc.SetClFile(new IofClFile(path.c_str()));
     ASSERT_TRUE(calc.GetClFile()->Open());
     calc.WriteClHeader(3060, 52, 15, "Fri Dec 18 00:30:20 2026\n");
@@ -259,11 +260,10 @@ TEST(IofCalcClClTest, HeaderAndEndOfAnEmptyRunReadBack)
 
     const std::string text = asText(readAll(path));
     for (const char* line :
-         {"F DIAM=6.0000,RADI=3.0000,BALL", "F CLFILE=empty-run.ycl", "F DATE=2026/12/18",
-          "F CLEAR=23.000", "F CLEAR-BOTTOM=20.000", "F INIT-POS-BOTTOM=0.000,0.000,100.000",
-          "F ALLOWANCE=UNDEF", "T LOWEST=0.000,HIGHEST=0.000",
-          "T LOWEST-BOTTOM=-3.000,HIGHEST-BOTTOM=-3.000", "T CW LARGE-R=UNDEF,SMALL-R=UNDEF",
-          "T TIME=000:00:00SEC", "T CHANGE=0", "F TAPER-LOC-Z=0.000"})
+         {"F DIAM=6.0000,RADI=3.0000,BALL", "F CLFILE=empty-run.ycl", "F DATE=2026/12/18", "F CLEAR=23.000",
+          "F CLEAR-BOTTOM=20.000", "F INIT-POS-BOTTOM=0.000,0.000,100.000", "F ALLOWANCE=UNDEF",
+          "T LOWEST=0.000,HIGHEST=0.000", "T LOWEST-BOTTOM=-3.000,HIGHEST-BOTTOM=-3.000",
+          "T CW LARGE-R=UNDEF,SMALL-R=UNDEF", "T TIME=000:00:00SEC", "T CHANGE=0", "F TAPER-LOC-Z=0.000"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
     EXPECT_EQ(text.find("F TAPER-ANGLE"), std::string::npos);
 

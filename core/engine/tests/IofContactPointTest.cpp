@@ -41,8 +41,8 @@ TEST(IofContactPointTest, ToolModels)
         {"radius from stock", 6, 0, 0.5, 0, 0, 0, 0, IofContactPoint::RADIUS, 0.5, 3, 0, 3.5, 3.5},
         {"snaps to ball", 6, 2.99995, 0, 0, 0, 0, 0, IofContactPoint::BALL, 3, 0, 0, 3, 3},
         {"flat taper by length", 6, 0, 0, 2, 0.1, 20, 0, IofContactPoint::FLAT, 0, 3, 20, 3, 5.00669},
-        {"radius taper by top diameter", 6, 1, 0.5, 1, 0.2, 12, 0, IofContactPoint::RADIUS, 1.5, 2,
-         14.9971, 3.47010, 6.51017},
+        {"radius taper by top diameter", 6, 1, 0.5, 1, 0.2, 12, 0, IofContactPoint::RADIUS, 1.5, 2, 14.9971, 3.47010,
+         6.51017},
         {"stock too large", 6, 0, 20.5, 0, 0, 0, -2, 0, 0, 0, 0, 0, 0},
         {"diameter too large", 301, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0},
         {"diameter too small", 0.04, 0, 0, 0, 0, 0, -3, 0, 0, 0, 0, 0, 0},
@@ -166,10 +166,8 @@ TEST(IofContactPointTest, SingleVertexAtDistanceTwo)
 {
     // A tiny peak: only its apex can hold the ball 2 mm to the side.
     IofTargetShape shape;
-    const double peak[] = {-0.01, -0.01, 0, 0.01, -0.01, 0, 0, 0, 5,
-                           0.01, -0.01, 0, 0.01, 0.01, 0, 0, 0, 5,
-                           0.01, 0.01, 0, -0.01, 0.01, 0, 0, 0, 5,
-                           -0.01, 0.01, 0, -0.01, -0.01, 0, 0, 0, 5};
+    const double peak[] = {-0.01, -0.01, 0, 0.01,  -0.01, 0, 0, 0, 5, 0.01,  -0.01, 0, 0.01,  0.01,  0, 0, 0, 5,
+                           0.01,  0.01,  0, -0.01, 0.01,  0, 0, 0, 5, -0.01, 0.01,  0, -0.01, -0.01, 0, 0, 0, 5};
     ASSERT_EQ(shape.SetShapeInRange(peak, 12), 0);
     IofContactPoint cp;
     ASSERT_EQ(cp.SetTool(6, 3, 0, 0, 0, 0), 0);
@@ -269,8 +267,7 @@ TEST(IofContactPointTest, GridQueryMatchesPointQuery)
         for (const ToolKind& tool : kToolKinds) {
             SCOPED_TRACE(tool.name);
             IofContactPoint cp;
-            ASSERT_EQ(cp.SetTool(tool.diameter, tool.corner, 0, tool.taperKind, tool.angle,
-                                 tool.taperLength), 0);
+            ASSERT_EQ(cp.SetTool(tool.diameter, tool.corner, 0, tool.taperKind, tool.angle, tool.taperLength), 0);
             bindWhole(cp, *shape);
             std::uniform_real_distribution<double> ux(b[0] - 1, b[3] + 1);
             std::uniform_real_distribution<double> uy(b[1] - 1, b[4] + 1);
@@ -429,8 +426,8 @@ TEST(IofContactPointTest, GridQueryFindsTheTrueHighestContact)
                 ASSERT_EQ(cp.GetContactGrid(xs, kN, ys, kN, z, st), 0);
                 for (int j = 0; j < kN; ++j)
                     for (int i = 0; i < kN; ++i) {
-                        const double ref = enginetest::bruteForceDrop(
-                            *shape, tool.diameter / 2 - tool.corner, tool.corner, xs[i], ys[j]);
+                        const double ref = enginetest::bruteForceDrop(*shape, tool.diameter / 2 - tool.corner,
+                                                                      tool.corner, xs[i], ys[j]);
                         if (st[j * kN + i] == 1) {
                             EXPECT_EQ(ref, -1e9) << xs[i] << ", " << ys[j];
                             continue;
@@ -443,7 +440,6 @@ TEST(IofContactPointTest, GridQueryFindsTheTrueHighestContact)
         }
     }
 }
-
 
 // Passing over runs of cell entries, visiting only a tile's entries, and a run of nearby queries
 // that starts each query from the element of the last height, give the heights and statuses of
@@ -491,8 +487,8 @@ TEST(IofContactPointTest, PassingOverEntriesKeepsTheHeights)
                 // The reference visits every entry: its runs are not summed up.
                 IofContactPoint cp, every;
                 for (IofContactPoint* c : {&cp, &every}) {
-                    ASSERT_EQ(c->SetTool(tool.diameter, tool.corner, 0, tool.taperKind, tool.angle,
-                                         tool.taperLength), 0);
+                    ASSERT_EQ(c->SetTool(tool.diameter, tool.corner, 0, tool.taperKind, tool.angle, tool.taperLength),
+                              0);
                     c->m_pTarget = shape;
                     c->m_dFloorZ = b[2];
                     ASSERT_EQ(c->SetTargetFig(whole ? b : strip, !whole), 0);
@@ -611,24 +607,29 @@ void expectSameCells(const IofContactPoint& a, const IofContactPoint& b, bool fe
     const auto sameEntry = [](const IofContactPoint::CellEntry& p, const IofContactPoint::CellEntry& q) {
         return p.item == q.item && p.zmax == q.zmax && p.xmin == q.xmin && p.ymax == q.ymax;
     };
-    const auto same = [&](const std::vector<IofContactPoint::CellEntry>& x, const std::vector<IofContactPoint::CellEntry>& y) {
+    const auto same = [&](const std::vector<IofContactPoint::CellEntry>& x,
+                          const std::vector<IofContactPoint::CellEntry>& y) {
         return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), sameEntry);
     };
     const auto within = [&](std::size_t c) {
         const int i = static_cast<int>(c) % a.m_nCellsX, j = static_cast<int>(c) / a.m_nCellsX;
-        return std::all_of(b.m_cells[c].faces.begin(), b.m_cells[c].faces.end(), [&](const IofContactPoint::CellEntry& q) {
-            for (int nj = std::max(0, j - 1); nj <= std::min(a.m_nCellsY - 1, j + 1); ++nj)
-                for (int ni = std::max(0, i - 1); ni <= std::min(a.m_nCellsX - 1, i + 1); ++ni) {
-                    const auto& x = a.m_cells[static_cast<std::size_t>(nj * a.m_nCellsX + ni)].faces;
-                    if (std::any_of(x.begin(), x.end(), [&](const IofContactPoint::CellEntry& p) { return sameEntry(p, q); }))
-                        return true;
-                }
-            return false;
-        });
+        return std::all_of(
+            b.m_cells[c].faces.begin(), b.m_cells[c].faces.end(), [&](const IofContactPoint::CellEntry& q) {
+                for (int nj = std::max(0, j - 1); nj <= std::min(a.m_nCellsY - 1, j + 1); ++nj)
+                    for (int ni = std::max(0, i - 1); ni <= std::min(a.m_nCellsX - 1, i + 1); ++ni) {
+                        const auto& x = a.m_cells[static_cast<std::size_t>(nj * a.m_nCellsX + ni)].faces;
+                        if (std::any_of(x.begin(), x.end(),
+                                        [&](const IofContactPoint::CellEntry& p) { return sameEntry(p, q); }))
+                            return true;
+                    }
+                return false;
+            });
     };
-    const auto sameBlocks = [](const std::vector<IofContactPoint::CellBlock>& x, const std::vector<IofContactPoint::CellBlock>& y) {
+    const auto sameBlocks = [](const std::vector<IofContactPoint::CellBlock>& x,
+                               const std::vector<IofContactPoint::CellBlock>& y) {
         return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), [](const auto& p, const auto& q) {
-                   return p.zmax == q.zmax && p.xmin == q.xmin && p.ymin == q.ymin && p.xmax == q.xmax && p.ymax == q.ymax;
+                   return p.zmax == q.zmax && p.xmin == q.xmin && p.ymin == q.ymin && p.xmax == q.xmax &&
+                          p.ymax == q.ymax;
                });
     };
     int differing = 0;
@@ -655,7 +656,9 @@ struct CastPartLists {
         const char* const castPart = "/usr/share/opencascade/data/stl/head.stl";
         if (!std::filesystem::exists(castPart))
             return;
-        status = shape.SetShape(castPart, 2) != 0 ? -1 : shape.GetTargetFig(nullptr, 0, &faces, &edges, &vertices) == 0 ? 0 : -2;
+        status = shape.SetShape(castPart, 2) != 0                                 ? -1
+                 : shape.GetTargetFig(nullptr, 0, &faces, &edges, &vertices) == 0 ? 0
+                                                                                  : -2;
     }
     ~CastPartLists() { IofTargetShape::FreeFigLists(&faces, &edges, &vertices); }
 };
@@ -862,7 +865,8 @@ TEST(IofContactPointTest, ListsMadeOnUseAreTheFilingsOwn)
         onUse.m_bListsOnUse = true;
         // The whole model, then half its faces without edges or vertices: the second filing's
         // lists replace the first's, made or not.
-        for (const IofFaceList* list : {static_cast<const IofFaceList*>(cast.faces), static_cast<const IofFaceList*>(half)}) {
+        for (const IofFaceList* list :
+             {static_cast<const IofFaceList*>(cast.faces), static_cast<const IofFaceList*>(half)}) {
             const bool whole = list == cast.faces;
             for (IofContactPoint* cp : {&eager, &onUse})
                 ASSERT_EQ(cp->SetTargetFig(b, list, whole ? cast.edges : nullptr, whole ? cast.vertices : nullptr), 0);

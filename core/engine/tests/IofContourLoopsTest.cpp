@@ -19,7 +19,7 @@ std::vector<double> sortedAreas(const std::vector<IofContourLoop>& loops)
 {
     std::vector<double> a;
     for (const IofContourLoop& l : loops) {
-        EXPECT_TRUE(l.points.front().x == l.points.back().x && l.points.front().y == l.points.back().y);  // EXACT
+        EXPECT_TRUE(l.points.front().x == l.points.back().x && l.points.front().y == l.points.back().y); // EXACT
         EXPECT_NEAR(l.area, IofSignedArea2(l.points) / 2, 1e-12);
         a.push_back(l.area);
     }
@@ -32,18 +32,25 @@ TEST(IofContourLoopsTest, SelfCrossingsSplitIntoSimpleLoops)
     struct Case {
         const char* name;
         std::vector<IofPoint2d> ring;
-        std::vector<double> areas;  // of the loops, ascending
+        std::vector<double> areas; // of the loops, ascending
     };
     const Case cases[] = {
         {"a simple square stays whole", closed({{0, 0}, {4, 0}, {4, 4}, {0, 4}}), {16}},
         // The bottom of a clockwise island, run westward, doubles back along a grid line
         // (points taken from a terrain's contour): a sliver of free space splits off.
         {"a fold along a grid line",
-         closed({{86.3249, 76.1325}, {85.7523, 76.1249}, {86.2421, 76.1249}, {85.7249, 76.1269}, {85.0, 76.13},
-                 {85.0, 80}, {87.0, 80}, {87.0, 76.13}}),
+         closed({{86.3249, 76.1325},
+                 {85.7523, 76.1249},
+                 {86.2421, 76.1249},
+                 {85.7249, 76.1269},
+                 {85.0, 76.13},
+                 {85.0, 80},
+                 {87.0, 80},
+                 {87.0, 76.13}}),
          {-7.741006, 0.000359}},
         {"a figure of eight", closed({{0, 0}, {2, 2}, {2, 0}, {0, 2}}), {-1, 1}},
-        {"a curl inside", closed({{0, 0}, {10, 0}, {10, 10}, {2, 10}, {2, 4}, {6, 4}, {6, 8}, {4, 8}, {4, 12}, {0, 12}}),
+        {"a curl inside",
+         closed({{0, 0}, {10, 0}, {10, 10}, {2, 10}, {2, 4}, {6, 4}, {6, 8}, {4, 8}, {4, 12}, {0, 12}}),
          {20, 108}},
     };
     for (const Case& c : cases) {

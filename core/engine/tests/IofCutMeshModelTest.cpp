@@ -106,7 +106,8 @@ struct ConeJob {
         const int n = 360;
         for (int i = 0; i < n; ++i) {
             const double a0 = 2 * M_PI * i / n, a1 = 2 * M_PI * (i + 1) / n;
-            tris.push_back({0, 0, 15, 15 * std::cos(a0), 15 * std::sin(a0), 0, 15 * std::cos(a1), 15 * std::sin(a1), 0});
+            tris.push_back(
+                {0, 0, 15, 15 * std::cos(a0), 15 * std::sin(a0), 0, 15 * std::cos(a1), 15 * std::sin(a1), 0});
         }
         EXPECT_EQ(inv.SetTool(InvOffset::BALL, 6, 0, 0, 0, 0), 0);
         EXPECT_EQ(inv.SetTargetShape(enginetest::writeFile("cone.stl", enginetest::textStl(tris)).c_str(), 2), 0);

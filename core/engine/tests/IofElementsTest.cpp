@@ -43,10 +43,8 @@ TEST(IofElements, ArcSweepBoxAndClosure)
         double box[4];
     };
     const Case cases[] = {
-        {0, kPi / 2, false, kPi / 2, {0, 0, 1, 1}},
-        {0, kPi / 2, true, 3 * kPi / 2, {-1, -1, 1, 1}},
-        {1, 1, false, 2 * kPi, {-1, -1, 1, 1}},
-        {1, 1, true, 2 * kPi, {-1, -1, 1, 1}},
+        {0, kPi / 2, false, kPi / 2, {0, 0, 1, 1}},   {0, kPi / 2, true, 3 * kPi / 2, {-1, -1, 1, 1}},
+        {1, 1, false, 2 * kPi, {-1, -1, 1, 1}},       {1, 1, true, 2 * kPi, {-1, -1, 1, 1}},
         {-kPi / 2, 0, false, kPi / 2, {0, -1, 1, 0}},
     };
     for (const Case& c : cases) {

@@ -20,7 +20,6 @@
 #include <filesystem>
 #include <sstream>
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -35,9 +34,9 @@ std::vector<double> steppedPlates(double wall, double low, double high)
 {
     const double e = 20;
     std::vector<double> t = {
-        -e, -e, low, wall, -e, low, wall, e, low,     -e, -e, low, wall, e, low, -e, e, low,
-        wall, -e, high, e, -e, high, e, e, high,      wall, -e, high, e, e, high, wall, e, high,
-        wall, -e, low, wall, -e, high, wall, e, high, wall, -e, low, wall, e, high, wall, e, low,
+        -e,   -e, low,  wall, -e, low,  wall, e, low,  -e,   -e, low,  wall, e, low,  -e,   e, low,
+        wall, -e, high, e,    -e, high, e,    e, high, wall, -e, high, e,    e, high, wall, e, high,
+        wall, -e, low,  wall, -e, high, wall, e, high, wall, -e, low,  wall, e, high, wall, e, low,
     };
     return t;
 }
@@ -53,15 +52,16 @@ struct MeshRig {
     IofMeshModel& model;
 
     /// The target under z = height(x, y) on [-20, 20]^2, in squares of 1 mm.
-    MeshRig(const std::function<double(double, double)>& height, int blocksX, int segments,
-            int levels, int dots, double diameter = 6.0, const char* paging = nullptr, int cacheMb = 100)
-        : MeshRig(heightField(height), blocksX, segments, levels, dots, diameter, paging, cacheMb)
+    MeshRig(const std::function<double(double, double)>& height, int blocksX, int segments, int levels, int dots,
+            double diameter = 6.0, const char* paging = nullptr, int cacheMb = 100) :
+        MeshRig(heightField(height), blocksX, segments, levels, dots, diameter, paging, cacheMb)
     {
     }
 
-    MeshRig(const std::vector<double>& tris, int blocksX, int segments, int levels, int dots,
-            double diameter, const char* paging = nullptr, int cacheMb = 100)
-        : owned(std::make_unique<IofMeshModel>(paging, cacheMb)), model(*owned)
+    MeshRig(const std::vector<double>& tris, int blocksX, int segments, int levels, int dots, double diameter,
+            const char* paging = nullptr, int cacheMb = 100) :
+        owned(std::make_unique<IofMeshModel>(paging, cacheMb)),
+        model(*owned)
     {
         EXPECT_EQ(shape.SetShapeInRange(tris.data(), static_cast<int>(tris.size() / 3)), 0);
         EXPECT_EQ(polygon.Create(diameter, diameter / 2, 0, 0, 0), 0);
@@ -72,16 +72,13 @@ struct MeshRig {
         contact.m_pTarget = &shape;
         contact.m_dFloorZ = shape.m_box[2];
         EXPECT_EQ(contact.SetTool(diameter, diameter / 2, 0, 0, 0, 0), 0);
-        EXPECT_EQ(model.Initialize(blocksX, 1, segments, levels, &zmap, &contact, 0, diameter,
-                                   diameter / 2),
-                  0);
+        EXPECT_EQ(model.Initialize(blocksX, 1, segments, levels, &zmap, &contact, 0, diameter, diameter / 2), 0);
     }
 
     static std::vector<double> heightField(const std::function<double(double, double)>& height)
     {
-        auto tris = enginetest::heightFieldTriangles(40, 1.0, [&](double x, double y) {
-            return height(x - 20, y - 20);
-        });
+        auto tris =
+            enginetest::heightFieldTriangles(40, 1.0, [&](double x, double y) { return height(x - 20, y - 20); });
         for (std::size_t i = 0; i < tris.size(); i += 3) {
             tris[i] -= 20;
             tris[i + 1] -= 20;
@@ -151,8 +148,8 @@ TEST(IofMeshModel, FlatHeightsAreListedOnce)
 TEST(IofMeshModel, NeighbourTakesTheSharedColumnBitForBit)
 {
     // A bumpy surface, so that the shared line gets detail points as well.
-    MeshRig rig([](double x, double y) { return 0.3 * std::sin(3 * x) * std::cos(2 * y) + (x > 3.1 ? 1.0 : 0.0); },
-                2, 8, 3, 33);
+    MeshRig rig([](double x, double y) { return 0.3 * std::sin(3 * x) * std::cos(2 * y) + (x > 3.1 ? 1.0 : 0.0); }, 2,
+                8, 3, 33);
     ASSERT_EQ(rig.build(0), 0);
     ASSERT_EQ(rig.build(1), 0);
     const auto line = [&](int ix, int col) {
@@ -275,9 +272,8 @@ TEST(IofMeshModel, SetUpBuildsEveryBlockOfASmallJob)
 {
     const int saved = GetPathPrecision();
     SetPathPrecision(1);
-    const auto tris = enginetest::heightFieldTriangles(8, 1.0, [](double x, double y) {
-        return 1.0 + 0.5 * std::sin(x) * std::cos(y);
-    });
+    const auto tris = enginetest::heightFieldTriangles(
+        8, 1.0, [](double x, double y) { return 1.0 + 0.5 * std::sin(x) * std::cos(y); });
     const std::string stl = enginetest::textStl(enginetest::splitTriangles(tris));
     InvOffset inv(2);
     ASSERT_EQ(inv.SetTool(InvOffset::BALL, 10, 0, 0, 0, 0), 0);
@@ -514,10 +510,18 @@ TEST(IofCutMeshContours, RidgeThroughTheBorderGivesJoinedOpenContours)
     // both blocks: at each height two straight contours from border to border.
     const double e = 20;
     const std::vector<double> tent = {
-        -e, -e, 2 - 0.5 * (1.6 + e), e, -e, 2 - 0.5 * (1.6 + e), e, 1.6, 2,
-        -e, -e, 2 - 0.5 * (1.6 + e), e, 1.6, 2, -e, 1.6, 2,
-        -e, 1.6, 2, e, 1.6, 2, e, e, 2 - 0.5 * (e - 1.6),
-        -e, 1.6, 2, e, e, 2 - 0.5 * (e - 1.6), -e, e, 2 - 0.5 * (e - 1.6),
+        -e, -e,  2 - 0.5 * (1.6 + e),
+        e,  -e,  2 - 0.5 * (1.6 + e),
+        e,  1.6, 2,
+        -e, -e,  2 - 0.5 * (1.6 + e),
+        e,  1.6, 2,
+        -e, 1.6, 2,
+        -e, 1.6, 2,
+        e,  1.6, 2,
+        e,  e,   2 - 0.5 * (e - 1.6),
+        -e, 1.6, 2,
+        e,  e,   2 - 0.5 * (e - 1.6),
+        -e, e,   2 - 0.5 * (e - 1.6),
     };
     MeshRig rig(tent, 2, 8, 3, 33, 1.0);
     ASSERT_EQ(rig.build(0), 0);
@@ -551,9 +555,8 @@ TEST(IofCutMeshContours, SaddleFacesLoseNoPiece)
     for (const auto& centre : {std::pair{0.05, 0.07}, std::pair{0.13, 0.15}, std::pair{1.55, 1.45}}) {
         // Plain names: lambdas may not capture structured bindings before C++20 compilers all do.
         const double cx = centre.first, cy = centre.second;
-        auto tris = enginetest::heightFieldTriangles(120, 0.1, [&](double x, double y) {
-            return 2.0 + 0.3 * (x - 4 - cx) * (y - 4 - cy);
-        });
+        auto tris = enginetest::heightFieldTriangles(
+            120, 0.1, [&](double x, double y) { return 2.0 + 0.3 * (x - 4 - cx) * (y - 4 - cy); });
         for (std::size_t i = 0; i < tris.size(); i += 3) {
             tris[i] -= 4;
             tris[i + 1] -= 4;
@@ -620,10 +623,12 @@ TEST(IofMeshModel, ThreadsBuildTheBlocksOneThreadBuilds)
         const auto [x0, x1] = std::minmax({all[k], all[k + 3], all[k + 6]});
         const auto [y0, y1] = std::minmax({all[k + 1], all[k + 4], all[k + 7]});
         if (x1 >= -45 && x0 <= 0 && y1 >= -5 && y0 <= 40)
-            corner.insert(corner.end(), all.begin() + static_cast<std::ptrdiff_t>(k), all.begin() + static_cast<std::ptrdiff_t>(k) + 9);
+            corner.insert(corner.end(), all.begin() + static_cast<std::ptrdiff_t>(k),
+                          all.begin() + static_cast<std::ptrdiff_t>(k) + 9);
     }
     ASSERT_GT(corner.size(), 9u * 5000);
-    const std::string path = enginetest::writeFile("cast-corner.stl", enginetest::binaryStl(enginetest::splitTriangles(corner)));
+    const std::string path =
+        enginetest::writeFile("cast-corner.stl", enginetest::binaryStl(enginetest::splitTriangles(corner)));
 
     const auto block = [](const IofMeshBlock& b) {
         const std::vector<float> elements = snapshot(b);

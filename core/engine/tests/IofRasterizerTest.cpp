@@ -12,7 +12,7 @@ namespace {
 struct Frame {
     int w, h;
     std::vector<float> buf;
-    Frame(int width, int height) : w(width), h(height), buf(static_cast<std::size_t>(width) * height, 0.0f) {}
+    Frame(int width, int height) : w(width), h(height), buf(static_cast<std::size_t>(width) * height, 0.0f) { }
     float at(int i, int j) const { return buf[static_cast<std::size_t>(j) * w + i]; }
 };
 

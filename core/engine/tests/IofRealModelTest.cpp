@@ -52,7 +52,8 @@ TEST(IofRealModel, SpiderPathsStayOnTheExactSurface)
     ASSERT_FALSE(path.empty());
     SetPathPrecision(1);
 
-    const ToolCase tools[] = {{"ball", InvOffset::BALL, 6, 3}, {"flat", InvOffset::FLAT, 6, 0}, {"radius", InvOffset::RADIUS, 6, 1}};
+    const ToolCase tools[] = {
+        {"ball", InvOffset::BALL, 6, 3}, {"flat", InvOffset::FLAT, 6, 0}, {"radius", InvOffset::RADIUS, 6, 1}};
     for (int type : {1, 2}) {
         for (const ToolCase& tool : tools) {
             SCOPED_TRACE(std::string(tool.name) + " type " + std::to_string(type));

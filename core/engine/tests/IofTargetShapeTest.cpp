@@ -82,9 +82,8 @@ TEST(IofTargetShapeTest, CornersWithinPointToleranceMerge)
     const Case cases[] = {{0.0009, 4, 5, true}, {0.0011, 6, 6, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dx);
-        const auto path = writeFile("merge.stl", binaryStl({{0, 0, 0, 10, 0, 0, 0, 10, 1},
-                                                           {10 + c.dx, 0, 0, 10, 10, 1, c.dx, 10, 1}},
-                                                          '\xff'));
+        const auto path = writeFile(
+            "merge.stl", binaryStl({{0, 0, 0, 10, 0, 0, 0, 10, 1}, {10 + c.dx, 0, 0, 10, 10, 1, c.dx, 10, 1}}, '\xff'));
         IofTargetShape shape;
         ASSERT_EQ(shape.SetShape(path.c_str(), 2), 0);
         EXPECT_EQ(shape.m_nVertexCount, c.vertices);
@@ -99,8 +98,7 @@ TEST(IofTargetShapeTest, CornersWithinPointToleranceMerge)
 TEST(IofTargetShapeTest, PointsAcrossACellBorderMeetInTheSecondaryBucket)
 {
     IofTargetShape shape;
-    const double pts[] = {0.09995, 0.05, 0, 5, 0.05, 0, 5, 5, 0.5,
-                          0.10005, 0.05, 0, 5, 5, 0.5, 0, 5, 0.5};
+    const double pts[] = {0.09995, 0.05, 0, 5, 0.05, 0, 5, 5, 0.5, 0.10005, 0.05, 0, 5, 5, 0.5, 0, 5, 0.5};
     ASSERT_EQ(shape.SetShapeInRange(pts, 6), 0);
     EXPECT_EQ(shape.m_nVertexCount, 4);
 }
@@ -138,9 +136,8 @@ TEST(IofTargetShapeTest, ValleyIsConcaveAndFlatTopVertexIsTop)
 {
     IofTargetShape shape;
     // Two faces sloping towards the valley line x = 0, and a flat plateau piece.
-    const double pts[] = {-5, 0, 5, 0, 0, 0, 0, 10, 0,  -5, 0, 5, 0, 10, 0, -5, 10, 5,
-                          0, 0, 0, 5, 0, 5, 5, 10, 5,   0, 0, 0, 5, 10, 5, 0, 10, 0,
-                          5, 0, 5, 8, 0, 5, 8, 10, 5};
+    const double pts[] = {-5, 0, 5,  0, 0, 0, 0, 10, 0,  -5, 0, 5,  0, 10, 0, -5, 10, 5, 0, 0, 0,  5, 0,
+                          5,  5, 10, 5, 0, 0, 0, 5,  10, 5,  0, 10, 0, 5,  0, 5,  8,  0, 5, 8, 10, 5};
     ASSERT_EQ(shape.SetShapeInRange(pts, 15), 0);
     int concave = 0;
     for (IofEdge* e : allEdges(shape))
@@ -223,7 +220,8 @@ TEST(IofTargetShapeTest, ReaderFailures)
 
 TEST(IofTargetShapeTest, TextStlBlankLineEndsReadingAndMixedCaseFacetIsSkipped)
 {
-    std::string text = textStl({{0, 0, 0, 1, 0, 0, 0, 1, 0}, {5, 0, 0, 6, 0, 0, 5, 1, 0}, {9, 0, 0, 10, 0, 0, 9, 1, 0}});
+    std::string text =
+        textStl({{0, 0, 0, 1, 0, 0, 0, 1, 0}, {5, 0, 0, 6, 0, 0, 5, 1, 0}, {9, 0, 0, 10, 0, 0, 9, 1, 0}});
     const std::size_t first = text.find("  facet");
     const std::size_t second = text.find("  facet", first + 5);
     text.replace(text.find("facet", second), 5, "Facet");
@@ -237,8 +235,8 @@ TEST(IofTargetShapeTest, TextStlBlankLineEndsReadingAndMixedCaseFacetIsSkipped)
 TEST(IofTargetShapeTest, BinaryDetectedFromTriangleBytesAndTinyTriangleDropped)
 {
     // ASCII header, but the first corner holds a negative float (top bit set).
-    const auto path = writeFile("bin.stl", binaryStl({{-1, -1, 0, 4, 0, 0, 0, 4, 0},
-                                                      {0, 0, 0, 0.0005, 0.0005, 0.0005, 3, 3, 3}}));
+    const auto path =
+        writeFile("bin.stl", binaryStl({{-1, -1, 0, 4, 0, 0, 0, 4, 0}, {0, 0, 0, 0.0005, 0.0005, 0.0005, 3, 3, 3}}));
     IofTargetShape shape;
     ASSERT_EQ(shape.SetShape(path.c_str(), 2), 0);
     EXPECT_EQ(shape.m_nFaceCount, 1);
@@ -276,7 +274,9 @@ TEST(IofTargetShapeTest, VertexAndObjFiles)
     ASSERT_EQ(a.SetShape(writeFile("tri.vtx", "0 0 0\n1 0 0\n0 1 0\n").c_str(), 0), 0);
     EXPECT_EQ(a.m_nFaceCount, 1);
     IofTargetShape b;
-    ASSERT_EQ(b.SetShape(writeFile("quad.obj", "# quad\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3\nf 1 3 4\n").c_str(), -1), 0);
+    ASSERT_EQ(
+        b.SetShape(writeFile("quad.obj", "# quad\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3\nf 1 3 4\n").c_str(), -1),
+        0);
     EXPECT_EQ(b.m_nFaceCount, 2);
     EXPECT_EQ(b.m_nEdgeCount, 5);
 }
@@ -300,9 +300,10 @@ TEST(IofTargetShapeTest, UnusableCoordinatesSkipTheirFace)
         {dir + "/nan-point.mdl", -99,
          "### IofTargetShape::ReadModelFile : triangle 2 skipped (coordinate not finite or beyond 1e9 mm)\n"},
         {writeFile("huge.stl", textStl({{0, 0, 1, 20, 0, 1, 20, 20, 1}, {0, 0, 1, 20, 20, 1, 0, 20, 1}})
-                                   .replace(0, 0, "solid x\n  facet normal 0 0 1\n    outer loop\n"
-                                                  "      vertex 1e400 0 0\n      vertex 1 0 0\n"
-                                                  "      vertex 0 1 0\n    endloop\n  endfacet\n")),
+                                   .replace(0, 0,
+                                            "solid x\n  facet normal 0 0 1\n    outer loop\n"
+                                            "      vertex 1e400 0 0\n      vertex 1 0 0\n"
+                                            "      vertex 0 1 0\n    endloop\n  endfacet\n")),
          2, "### IofTargetShape::ReadSTLFile : facet 1 skipped (coordinate not finite or beyond 1e9 mm)\n"},
         {writeFile("inf.obj", "v 0 0 1\nv 20 0 1\nv 20 20 1\nv 0 20 1\nv inf 0 0\nf 1 2 3\nf 1 5 2\nf 1 3 4\n"), -1,
          "### IofTargetShape::ReadObjFile : vertex 5 skipped (coordinate not finite or beyond 1e9 mm)\n"
@@ -346,7 +347,8 @@ TEST(IofTargetShapeTest, MergingMatchesPlainBucketLists)
     std::uniform_real_distribution<double> jitter(-0.0015, 0.0015);
     std::vector<double> pts;
     auto corner = [&](int i, int j) {
-        pts.insert(pts.end(), {i * 0.1 + jitter(rng), j * 0.1 + jitter(rng), 0.02 * ((i * 7 + j * 3) % 5) + jitter(rng)});
+        pts.insert(pts.end(),
+                   {i * 0.1 + jitter(rng), j * 0.1 + jitter(rng), 0.02 * ((i * 7 + j * 3) % 5) + jitter(rng)});
     };
     for (int pass = 0; pass < 3; ++pass)
         for (int j = 0; j < 12; ++j)
@@ -356,7 +358,8 @@ TEST(IofTargetShapeTest, MergingMatchesPlainBucketLists)
             }
     for (int k = 0; k < 40; ++k) {
         const double a0 = 2 * M_PI * k / 40, a1 = 2 * M_PI * (k + 1) / 40;
-        pts.insert(pts.end(), {5, 5, 1, 5 + std::cos(a0), 5 + std::sin(a0), 0.5, 5 + std::cos(a1), 5 + std::sin(a1), 0.5});
+        pts.insert(pts.end(),
+                   {5, 5, 1, 5 + std::cos(a0), 5 + std::sin(a0), 0.5, 5 + std::cos(a1), 5 + std::sin(a1), 0.5});
     }
 
     // The plain table: vertex ids in bucket lists, newest first.
@@ -477,12 +480,12 @@ TEST(IofTargetShapeTest, NumberedCornersBuildTheSearchedShape)
     for (const auto& t : pyramid())
         pts.insert(pts.end(), t.begin(), t.end());
     const double seam = 5.0 + 1e-12;
-    const double more[] = {5, -5, 0, 12, 0, 3, 5, 5, 0,        // valley beside the pyramid
-                           seam, 5, 0, 12, 8, 1, 14, 4, 2,     // downward, seam copy of (5, 5, 0)
-                           12, 8, 1, 14, 4, 2, 16, 9, 2,       // on the turned triangle's new corners
-                           0, 0, 5, 0.0005, 0, 5, 3, 3, 3,     // degenerate: two corners within the tolerance
-                           -5, -5, 0, -5, 5, 0, -5, 0, 4,      // vertical: no face
-                           -5, 5, 0, -9, 0, 1, -5, -5, 0};
+    const double more[] = {5,    -5, 0, 12,     0, 3, 5,  5,  0, // valley beside the pyramid
+                           seam, 5,  0, 12,     8, 1, 14, 4,  2, // downward, seam copy of (5, 5, 0)
+                           12,   8,  1, 14,     4, 2, 16, 9,  2, // on the turned triangle's new corners
+                           0,    0,  5, 0.0005, 0, 5, 3,  3,  3, // degenerate: two corners within the tolerance
+                           -5,   -5, 0, -5,     5, 0, -5, 0,  4, // vertical: no face
+                           -5,   5,  0, -9,     0, 1, -5, -5, 0};
     pts.insert(pts.end(), std::begin(more), std::end(more));
     std::map<std::array<double, 3>, int> numberOf;
     std::vector<std::int32_t> ids;

@@ -34,10 +34,7 @@ struct ZmapSetup {
     std::unique_ptr<IofBasePolygon> poly;
     std::unique_ptr<IofZmap> zmap;
 
-    bool load(const char* path)
-    {
-        return shape.SetShape(path, 2) == 0;
-    }
+    bool load(const char* path) { return shape.SetShape(path, 2) == 0; }
     void bind(int type, const Tool& t, double x0, double y0, int nx, int ny, double pitch)
     {
         poly = std::make_unique<IofBasePolygon>(type == 0 ? 0 : 1);
@@ -152,8 +149,7 @@ BandCheck checkBand(const IofZmap& z, const std::vector<double>& tris, const Too
                 for (int i = 0; i < z.m_nDotX; ++i) {
                     const double x = x0 + i * z.m_dPitch, y = y0 + j * z.m_dPitch;
                     const double h = z.m_heights[static_cast<std::size_t>(j) * z.m_nDotX + i];
-                    const double under =
-                        cells.dropAbove(shrunk.tool, x, y, enginetest::kNoDrop) + shrunk.drop - h;
+                    const double under = cells.dropAbove(shrunk.tool, x, y, enginetest::kNoDrop) + shrunk.drop - h;
                     if (under > 2e-4) {
                         ++c.below;
                         c.lowest = std::max(c.lowest, under);
@@ -177,7 +173,7 @@ BandCheck checkBand(const IofZmap& z, const std::vector<double>& tris, const Too
 }
 
 struct Diff {
-    double within;  // share of dots within the tolerance
+    double within; // share of dots within the tolerance
     double median;
 };
 
@@ -247,13 +243,13 @@ void compareTypes(int renderedType)
             const double floorZ = exact.shape.m_box[2];
             const BandCheck e = checkBand(*exact.zmap, tris, t, b.x0, b.y0, 1e-4, 1e-4, floorZ);
             EXPECT_EQ(e.below + e.above, 0) << "exact: " << e.below << " dots low by up to " << e.lowest << ", "
-                                             << e.above << " high by up to " << e.highest;
+                                            << e.above << " high by up to " << e.highest;
             // OpenGL draws every angular range 0.2 degrees wider at both ends, which can stand
             // a dot some thousandths over a steep cone band: it is held to less above.
             const double below = renderedType == 0 ? 0.003 : 0.002, above = renderedType == 0 ? 0.01 : 0.002;
             const BandCheck r = checkBand(*rendered.zmap, tris, t, b.x0, b.y0, below, above, floorZ);
             EXPECT_EQ(r.below + r.above, 0) << "rendered: " << r.below << " dots low by up to " << r.lowest << ", "
-                                             << r.above << " high by up to " << r.highest;
+                                            << r.above << " high by up to " << r.highest;
         }
 }
 

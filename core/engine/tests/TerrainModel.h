@@ -95,7 +95,8 @@ inline TerrainGrid readTerrain()
         return {};
     const std::size_t headerLen = terraindetail::le(npy, 8, 2);
     const std::string header = npy.substr(10, headerLen);
-    if (header.find("'descr': '<i2'") == std::string::npos || header.find("'fortran_order': False") == std::string::npos ||
+    if (header.find("'descr': '<i2'") == std::string::npos ||
+        header.find("'fortran_order': False") == std::string::npos ||
         header.find("'shape': (344, 403)") == std::string::npos)
         return {};
     TerrainGrid grid;

@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     // The run's own folder, taken away when the run ends.
     struct Folder {
-        std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("carvona-archive-fuzz-" + std::to_string(std::random_device{}()));
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("carvona-archive-fuzz-" + std::to_string(std::random_device{}()));
         ~Folder()
         {
             std::error_code ignored;

@@ -499,20 +499,33 @@ TEST_F(Job, DamagedArchivesOpenWithWhatCouldBeRead)
     truncated.resize(truncated.size() - 2); // inside the last block, proc1.ylk
     const Case cases[] = {
         {"model file damaged",
-         with([](std::vector<Item>& items) { items.insert(items.begin() + 1, Item{20, "model.mdl", {'b', 'a', 'd'}}); }),
-         3, {{What::Model, "model.mdl"}}},
+         with([](std::vector<Item>& items) {
+             items.insert(items.begin() + 1, Item{20, "model.mdl", {'b', 'a', 'd'}});
+         }),
+         3,
+         {{What::Model, "model.mdl"}}},
         {"unknown record id after two processes",
-         with([&](std::vector<Item>& items) { items[0].data = unknownAfterTwo; }), 2,
+         with([&](std::vector<Item>& items) { items[0].data = unknownAfterTwo; }),
+         2,
          {{What::Records, "ProjectTAV.prj"}, {What::Object, "process 3 of the list"}}},
         {"end of record value wrong", with([&](std::vector<Item>& items) { items[0].data = badEndOfRecord; }), 3, {}},
         {"hostile item name",
-         with([](std::vector<Item>& items) { items.push_back(Item{30, "../evil.ycl", {'e', 'v', 'i', 'l'}}); }), 3,
+         with([](std::vector<Item>& items) {
+             items.push_back(Item{30, "../evil.ycl", {'e', 'v', 'i', 'l'}});
+         }),
+         3,
          {{What::Item, "../evil.ycl"}}},
         {"unknown item kind",
-         with([](std::vector<Item>& items) { items.push_back(Item{99, "newer.bin", Bytes(5000, 7)}); }), 3,
+         with([](std::vector<Item>& items) {
+             items.push_back(Item{99, "newer.bin", Bytes(5000, 7)});
+         }),
+         3,
          {{What::Item, "newer.bin"}}},
         {"item name taken twice",
-         with([](std::vector<Item>& items) { items.push_back(Item{30, "proc0.ycl", {'x'}}); }), 3,
+         with([](std::vector<Item>& items) {
+             items.push_back(Item{30, "proc0.ycl", {'x'}});
+         }),
+         3,
          {{What::Item, "proc0.ycl"}}},
         {"item truncated", truncated, 3, {{What::Item, "proc1.ylk"}}},
     };

@@ -114,8 +114,8 @@ TEST(TAVFileCalculation, DrillingJobSavedReopenedAndCalculated)
     EXPECT_TRUE(fs::exists(workSpace + "/CalcModel.mdl"));
 
     platform::Process tavcam;
-    ASSERT_TRUE(tavcam.start(platform::programFolder() / "tavcam", {"\"" + drilling->GetYLKFileName() + "\"", "1"},
-                             workSpace))
+    ASSERT_TRUE(
+        tavcam.start(platform::programFolder() / "tavcam", {"\"" + drilling->GetYLKFileName() + "\"", "1"}, workSpace))
         << tavcam.error();
     ASSERT_EQ(tavcam.wait(60000), platform::Process::WaitResult::Exited);
     ASSERT_EQ(tavcam.exitCode(), 0);

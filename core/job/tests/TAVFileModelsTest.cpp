@@ -158,17 +158,40 @@ TEST_F(ModelJob, ToolLengthReachesFromTheStockTopToTheDeepestEnd)
         {"zero, flat tool", P::CUTMODE_ROUGH, P::CUTRANGE_WHOLE, {{P::CUTDEPTH_ZERO, 0}}, false, false, true, 7},
         {"zero, ball of 4", P::CUTMODE_ROUGH, P::CUTRANGE_WHOLE, {{P::CUTDEPTH_ZERO, 0}}, true, false, true, 9},
         {"rotary, zero", P::CUTMODE_ROUGH, P::CUTRANGE_WHOLE, {{P::CUTDEPTH_ZERO, 1.5}}, false, true, true, 7.5},
-        {"deepest region", P::CUTMODE_ROUGH, P::CUTRANGE_REGIONS,
-         {{P::CUTDEPTH_OWN, 2}, {P::CUTDEPTH_OWN, -1}, {P::CUTDEPTH_ZERO, 0}}, false, false, false, 8},
-        {"region to the frame", P::CUTMODE_ROUGH, P::CUTRANGE_REGIONS,
-         {{P::CUTDEPTH_OWN, 2}, {P::CUTDEPTH_BOTTOM, 0}}, false, false, true, 12},
+        {"deepest region",
+         P::CUTMODE_ROUGH,
+         P::CUTRANGE_REGIONS,
+         {{P::CUTDEPTH_OWN, 2}, {P::CUTDEPTH_OWN, -1}, {P::CUTDEPTH_ZERO, 0}},
+         false,
+         false,
+         false,
+         8},
+        {"region to the frame",
+         P::CUTMODE_ROUGH,
+         P::CUTRANGE_REGIONS,
+         {{P::CUTDEPTH_OWN, 2}, {P::CUTDEPTH_BOTTOM, 0}},
+         false,
+         false,
+         true,
+         12},
         {"no holes", P::CUTMODE_DRILL, P::CUTRANGE_WHOLE, {}, false, false, false, 7},
-        {"deepest hole", P::CUTMODE_DRILL, P::CUTRANGE_WHOLE, {{P::CUTDEPTH_OWN, -3}, {P::CUTDEPTH_ZERO, 0}}, false,
-         false, false, 10},
-        {"frame bottom without a frame", P::CUTMODE_ROUGH, P::CUTRANGE_WHOLE, {{P::CUTDEPTH_BOTTOM, 0}}, false, false,
-         false, -1},
-        {"unknown cut mode", P::TAVPRO_CUTMODE(-1), P::CUTRANGE_WHOLE, {{P::CUTDEPTH_OWN, 0}}, false, false, false,
+        {"deepest hole",
+         P::CUTMODE_DRILL,
+         P::CUTRANGE_WHOLE,
+         {{P::CUTDEPTH_OWN, -3}, {P::CUTDEPTH_ZERO, 0}},
+         false,
+         false,
+         false,
+         10},
+        {"frame bottom without a frame",
+         P::CUTMODE_ROUGH,
+         P::CUTRANGE_WHOLE,
+         {{P::CUTDEPTH_BOTTOM, 0}},
+         false,
+         false,
+         false,
          -1},
+        {"unknown cut mode", P::TAVPRO_CUTMODE(-1), P::CUTRANGE_WHOLE, {{P::CUTDEPTH_OWN, 0}}, false, false, false, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -234,7 +257,6 @@ TEST_F(ModelJob, ToolLengthOfAToolIsTheLongestOverItsOutputProcesses)
     EXPECT_EQ(file.GetToolLength(elsewhere), -1.0); // the tool is output by no process
     EXPECT_EQ(file.GetToolLength(nullptr), -1.0);
 }
-
 
 /// The value of the first item `key` in a link file.
 std::string itemValue(const std::string& ylk, const std::string& key)

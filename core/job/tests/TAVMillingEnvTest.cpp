@@ -152,9 +152,9 @@ TEST(TAVCoreSettingCompare, SpindleAndAtcStockRules)
         TAVCoreSetting settings;
         settings.SetMachineData(c.stored[0], c.stored[1], c.stored[2], c.stored[3], c.stored[4], c.stored[5]);
         std::int32_t count = -1;
-        EXPECT_EQ(settings.IsResetProcess(c.given[0], c.given[1], c.given[2], c.given[3], c.given[4], c.given[5],
-                                          count),
-                  c.same);
+        EXPECT_EQ(
+            settings.IsResetProcess(c.given[0], c.given[1], c.given[2], c.given[3], c.given[4], c.given[5], count),
+            c.same);
         EXPECT_EQ(count, c.differences);
     }
 }

@@ -39,7 +39,8 @@ bool roundTrip(const TempDir& dir, const std::function<void(TAVCoreObjectFile&)>
 
 bool roundTrip(const TempDir& dir, TAVProcess& from, TAVProcess& into)
 {
-    return roundTrip(dir, [&](TAVCoreObjectFile& f) { from.SaveObjectDataPart(f); }, into);
+    return roundTrip(
+        dir, [&](TAVCoreObjectFile& f) { from.SaveObjectDataPart(f); }, into);
 }
 
 TEST(TAVProcessPersistence, DefaultProcessKeepsOneZeroRegionAndNoHoles)
@@ -131,7 +132,8 @@ TEST(TAVProcessPersistence, Version1200BuildsOneRegionAndSkipsNewerSections)
 {
     TempDir dir;
     TAVProcess loaded;
-    ASSERT_TRUE(roundTrip(dir, [](TAVCoreObjectFile& f) { writeVersion1200(f, 0); }, loaded));
+    ASSERT_TRUE(roundTrip(
+        dir, [](TAVCoreObjectFile& f) { writeVersion1200(f, 0); }, loaded));
     EXPECT_EQ(loaded.GetCutMode(), P::CUTMODE_DRILL);
     ASSERT_EQ(loaded.GetRegionCount(), 1);
     EXPECT_EQ(loaded.GetCutDepth(0), P::CUTDEPTH_OWN);
@@ -250,8 +252,8 @@ TEST(TAVProcessValues, YlkCuttingModeByCutModeAndAxis)
         P::TAVCuttingMode expected;
     };
     const Case cases[] = {
-        {0, false, P::ZLevelRough}, {0, true, P::Scan4AxisRough}, {1, false, P::Finish},
-        {1, true, P::Scan4AxisFinish}, {2, false, P::Drilling}, {3, false, P::None},
+        {0, false, P::ZLevelRough},    {0, true, P::Scan4AxisRough}, {1, false, P::Finish},
+        {1, true, P::Scan4AxisFinish}, {2, false, P::Drilling},      {3, false, P::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cutMode);

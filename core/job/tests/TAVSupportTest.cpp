@@ -151,7 +151,7 @@ TEST_F(SupportJob, DraggingSizingAndUndoStayWithinTheModel)
     EXPECT_DOUBLE_EQ(retrieve(support).length[0], 10.0);
     EXPECT_EQ(support.GetInOut(nullptr, {-12, 17.5, 0}, 0, true), 1);
     EXPECT_EQ(support.GetInOut(nullptr, {-5, 17.5, 0}, 0, true), -1); // the bar now ends at -10
-    for (const double x : {5.0, -25.0}) { // wrong side of the centre; beyond the model
+    for (const double x : {5.0, -25.0}) {                             // wrong side of the centre; beyond the model
         support.SetUpDisplay_OnSize(job.get(), {x, 0, 0});
         EXPECT_DOUBLE_EQ(retrieve(support).length[0], 10.0);
     }

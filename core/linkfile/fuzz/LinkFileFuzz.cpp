@@ -21,10 +21,9 @@ namespace {
 
 const std::string& scratchFile()
 {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() /
-         ("carvona-linkfile-fuzz-" + std::to_string(std::random_device{}()) + ".ylk"))
-            .string();
+    static const std::string path = (std::filesystem::temp_directory_path() /
+                                     ("carvona-linkfile-fuzz-" + std::to_string(std::random_device{}()) + ".ylk"))
+                                        .string();
     return path;
 }
 
@@ -51,8 +50,7 @@ void walk(const std::string& path)
     }
 }
 
-template <typename Record>
-void readRecord(const std::string& path)
+template <typename Record> void readRecord(const std::string& path)
 {
     Record record(path.c_str());
     try {

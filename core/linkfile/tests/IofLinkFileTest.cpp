@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-using linkfiletest::ScratchFolder;
 using linkfiletest::readText;
+using linkfiletest::ScratchFolder;
 using linkfiletest::writeText;
 
 namespace {
@@ -63,7 +63,7 @@ TEST_F(IofLinkFileTest, SplitsLinesIntoTokens)
     const Case cases[] = {
         {"  KEY   value  ", {"KEY", "value"}},
         {"KEY \"two words\" c", {"KEY", "\"two words\"", "c"}},
-        {"KEY\t5.0", {"KEY\t5.0"}},  // a tab is part of the token
+        {"KEY\t5.0", {"KEY\t5.0"}}, // a tab is part of the token
         {"TOOL_NAME \"a b\"x y", {"TOOL_NAME", "\"a b\"x", "y"}},
         {"CRLF line\r", {"CRLF", "line"}},
     };
@@ -93,16 +93,16 @@ TEST_F(IofLinkFileTest, LongLineIsAReadErrorUntilReopened)
     ASSERT_TRUE(log.Open());
     r.m_log.Attach(&log);
 
-    EXPECT_EQ(tokensOfNextLine(r), Tokens{fits});  // 255 characters and a CR still fit
+    EXPECT_EQ(tokensOfNextLine(r), Tokens{fits}); // 255 characters and a CR still fit
     EXPECT_EQ(r.SkipSection("SECTION"), -2);
-    EXPECT_EQ(r.SkipSection("SECTION"), -2);  // the failure sticks
+    EXPECT_EQ(r.SkipSection("SECTION"), -2); // the failure sticks
     log.Stream().flush();
     EXPECT_NE(readText(folder.file("calc.log"))
                   .find("### IofLinkFile::ReadLine : LinkFile read error\n"
                         "### IofLinkFile::SkipSection : error status = -2\n"),
               std::string::npos);
 
-    ASSERT_TRUE(r.Open());  // back to the start, state cleared
+    ASSERT_TRUE(r.Open()); // back to the start, state cleared
     EXPECT_EQ(tokensOfNextLine(r), Tokens{fits});
 }
 
@@ -134,19 +134,18 @@ TEST_F(IofLinkFileTest, OperationsFailWhileNotOpen)
 
 TEST_F(IofLinkFileTest, ReadsSectionsItemsAndPluralData)
 {
-    InvLinkFile& r = open(
-        "HEADER\n"
-        "  MODEL         /tmp/my model.mdl  \n"
-        "ENDHEADER\n"
-        "\n"
-        "SECTION CUTENTITY\n"
-        "   CUTMODE                      3060\n"
-        "    PURAL CUT_ORIGIN\n"
-        "    1.000000 0.000000 0.000000 0.000000\n"
-        "    ENDPURAL\n"
-        "   MODEL a b\n"
-        "   ENDHEADER\n"
-        "ENDSECTION\n");
+    InvLinkFile& r = open("HEADER\n"
+                          "  MODEL         /tmp/my model.mdl  \n"
+                          "ENDHEADER\n"
+                          "\n"
+                          "SECTION CUTENTITY\n"
+                          "   CUTMODE                      3060\n"
+                          "    PURAL CUT_ORIGIN\n"
+                          "    1.000000 0.000000 0.000000 0.000000\n"
+                          "    ENDPURAL\n"
+                          "   MODEL a b\n"
+                          "   ENDHEADER\n"
+                          "ENDSECTION\n");
     Tokens tokens;
     unsigned char plural = 0;
 

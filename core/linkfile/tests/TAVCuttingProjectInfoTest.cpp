@@ -16,9 +16,9 @@
 #include <regex>
 #include <stdexcept>
 
-using linkfiletest::ScratchFolder;
 using linkfiletest::lines;
 using linkfiletest::readText;
+using linkfiletest::ScratchFolder;
 using linkfiletest::writeText;
 
 namespace {
@@ -28,7 +28,8 @@ std::string fileWithCondition(const std::string& conditionItems)
 {
     return "HEADER\n  MODEL         target.mdl\nENDHEADER\n\n"
            "SECTION TOOL\n   TOOL_DIAM                    6.000000\nENDSECTION\n\n"
-           "SECTION CONDITION\n" + conditionItems + "ENDSECTION\n";
+           "SECTION CONDITION\n" +
+           conditionItems + "ENDSECTION\n";
 }
 
 TAVCalcFixedCycleCLCPInfo drillingRecord(const std::string& ylk)
@@ -64,10 +65,7 @@ TAVCalcFixedCycleCLCPInfo drillingRecord(const std::string& ylk)
 // Sets a decimal-comma process locale for the test and restores "C" afterwards.
 class CommaLocale {
 public:
-    CommaLocale()
-    {
-        ok = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-    }
+    CommaLocale() { ok = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr; }
     ~CommaLocale() { std::setlocale(LC_ALL, "C"); }
     bool ok = false;
 };
@@ -90,11 +88,9 @@ TEST_F(LinkFileTest, DrillingRecordRoundTripsUnderADecimalCommaLocale)
     // Every number has a period, whatever the locale says.
     EXPECT_FALSE(std::regex_search(text, std::regex("[0-9],[0-9]"))) << text;
     const auto fileLines = lines(text);
-    EXPECT_NE(std::find(fileLines.begin(), fileLines.end(),
-                        "   HOLE_POS_X                   1234.567871"),
+    EXPECT_NE(std::find(fileLines.begin(), fileLines.end(), "   HOLE_POS_X                   1234.567871"),
               fileLines.end());
-    EXPECT_NE(std::find(fileLines.begin(), fileLines.end(),
-                        "   TOOL_FEED_RATE               450.500000"),
+    EXPECT_NE(std::find(fileLines.begin(), fileLines.end(), "   TOOL_FEED_RATE               450.500000"),
               fileLines.end());
     // The file ends with the holes, without an empty line after them.
     ASSERT_GE(fileLines.size(), 2u);
@@ -154,18 +150,33 @@ TEST_F(LinkFileTest, CommonSectionsHaveTheirFixedLayout)
     const std::vector<std::string> expectedRuns[] = {
         {"SECTION CUTENTITY", "   CUTMODE                      3060", "    PURAL CUT_ORIGIN",
          "    1.000000 0.000000 0.000000 0.000000", "    0.000000 1.000000 0.000000 0.000000",
-         "    0.000000 0.000000 1.000000 0.000000", "    0.000000 0.000000 0.000000 1.000000",
-         "    ENDPURAL", "   WORK_ORIGIN                  TOP", "ENDSECTION", ""},
-        {"SECTION CONDITION", "   YCLFILE_NAME                 \"/tmp/a folder/drill.ycl\"",
-         "   CUTTING_MODE                 4", "   TAV_INDEX_ANGLE              -1.000000",
-         "   CAM_CLEARANCE_Z              12.500000", "   CAM_TOOL_X                   1.500000",
-         "   CAM_TOOL_Y                   -2.250000", "   CAM_TOOL_Z                   30.000000",
-         "   CUT_Z_RATE                   120.250000", "   CUT_SHIFT_PITCH              3.000000",
-         "   CUT_R_HEIGHT                 2.000000", "   CUT_DOWEL_TIME               0.500000",
-         "ENDSECTION", "", "SECTION PRECISION", "   CUT_POL_TEXTURE              0.010000",
-         "   CUT_RUREZIION                0.020000", "ENDSECTION", "", "SECTION OPTIMIZE",
-         "   OPT_TOOL_CL_INFO             1f", "   OPT_TOOL_DIAM                3.500000",
-         "   OPT_TOOL_RADI                0.250000", "ENDSECTION", "SECTION FEATUREINFO"},
+         "    0.000000 0.000000 1.000000 0.000000", "    0.000000 0.000000 0.000000 1.000000", "    ENDPURAL",
+         "   WORK_ORIGIN                  TOP", "ENDSECTION", ""},
+        {"SECTION CONDITION",
+         "   YCLFILE_NAME                 \"/tmp/a folder/drill.ycl\"",
+         "   CUTTING_MODE                 4",
+         "   TAV_INDEX_ANGLE              -1.000000",
+         "   CAM_CLEARANCE_Z              12.500000",
+         "   CAM_TOOL_X                   1.500000",
+         "   CAM_TOOL_Y                   -2.250000",
+         "   CAM_TOOL_Z                   30.000000",
+         "   CUT_Z_RATE                   120.250000",
+         "   CUT_SHIFT_PITCH              3.000000",
+         "   CUT_R_HEIGHT                 2.000000",
+         "   CUT_DOWEL_TIME               0.500000",
+         "ENDSECTION",
+         "",
+         "SECTION PRECISION",
+         "   CUT_POL_TEXTURE              0.010000",
+         "   CUT_RUREZIION                0.020000",
+         "ENDSECTION",
+         "",
+         "SECTION OPTIMIZE",
+         "   OPT_TOOL_CL_INFO             1f",
+         "   OPT_TOOL_DIAM                3.500000",
+         "   OPT_TOOL_RADI                0.250000",
+         "ENDSECTION",
+         "SECTION FEATUREINFO"},
     };
     for (const auto& run : expectedRuns) {
         SCOPED_TRACE(run.front());
@@ -224,10 +235,8 @@ TEST_F(LinkFileTest, ToolAndPrecisionValuesAreCleanedOnReading)
     const Case cases[] = {
         {"   TOOL_ROTATION_RATE -100\n   TOOL_FEED_RATE -5\n", "0.001000", 0, 0.0f, 0.003, 6.0},
         {"   TOOL_ROTATION_RATE 8000\n   TOOL_FEED_RATE 300.5\n", "0.002000", 8000, 300.5f, 0.002, 6.0},
-        {"   TOOL_TAPER_ANG 0\n   TOOL_TAPER_DIAM 9\n   TOOL_TAPER_BOTTOM_DIAM 1\n", "abc", -1, 0.0f,
-         0.0, 6.0},
-        {"   TOOL_TAPER_ANG 15\n   TOOL_TAPER_DIAM 9\n   TOOL_TAPER_BOTTOM_DIAM 1\n", "0.01", -1,
-         0.0f, 0.01, 9.0},
+        {"   TOOL_TAPER_ANG 0\n   TOOL_TAPER_DIAM 9\n   TOOL_TAPER_BOTTOM_DIAM 1\n", "abc", -1, 0.0f, 0.0, 6.0},
+        {"   TOOL_TAPER_ANG 15\n   TOOL_TAPER_DIAM 9\n   TOOL_TAPER_BOTTOM_DIAM 1\n", "0.01", -1, 0.0f, 0.01, 9.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tool);
@@ -301,9 +310,8 @@ TEST_F(LinkFileTest, QuotedYclNameLosesItsQuotes)
         const char* value;
         const char* name;
     };
-    const Case cases[] = {{"\"/tmp/my dir/out put.ycl\"", "/tmp/my dir/out put.ycl"},
-                          {"plain.ycl", "plain.ycl"},
-                          {"\"", ""}};
+    const Case cases[] = {
+        {"\"/tmp/my dir/out put.ycl\"", "/tmp/my dir/out put.ycl"}, {"plain.ycl", "plain.ycl"}, {"\"", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         writeText(ylk(), fileWithCondition(std::string("   YCLFILE_NAME ") + c.value + "\n"));
@@ -387,7 +395,8 @@ TEST_F(LinkFileTest, AreaIndexOutsideTheAreasIsAnError)
     // The finishing record's areas alike.
     const Bad finishing[] = {
         {"   CAM_AREA_COUNT 0\n   FIN_MINX 0 -3.5\n", "FIN_MINX names area 0, but CAM_AREA_COUNT makes 0 areas"},
-        {"   CAM_AREA_COUNT 2\n   FIN_DEPTH_TYPE 2 1\n", "FIN_DEPTH_TYPE names area 2, but CAM_AREA_COUNT makes 2 areas"},
+        {"   CAM_AREA_COUNT 2\n   FIN_DEPTH_TYPE 2 1\n",
+         "FIN_DEPTH_TYPE names area 2, but CAM_AREA_COUNT makes 2 areas"},
     };
     for (const Bad& b : finishing)
         refusal(TAVCalcFinishCLCPInfo(ylk().c_str()), b);

@@ -12,6 +12,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return modelfuzz::readThroughScratchFile(
-        kReader, data, size, [](TAVTriModel& m, const char* path) { return m.ReadModel(path); });
+    return modelfuzz::readThroughScratchFile(kReader, data, size,
+                                             [](TAVTriModel& m, const char* path) { return m.ReadModel(path); });
 }

@@ -25,8 +25,7 @@ inline const std::string& scratchPath(const char* reader)
     static const std::string path = [reader] {
         std::random_device seed;
         return (std::filesystem::temp_directory_path() /
-                ("carvona-" + std::string(reader) + "-fuzz-" + std::to_string(seed()) +
-                 std::to_string(seed())))
+                ("carvona-" + std::string(reader) + "-fuzz-" + std::to_string(seed()) + std::to_string(seed())))
             .string();
     }();
     return path;

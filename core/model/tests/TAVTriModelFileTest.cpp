@@ -70,13 +70,8 @@ TEST(TAVTriModelFile, TwoAndZeroTrianglesGiveTheExactBytesAndReadBackAsOneSurfac
     const std::string path = dir.file("m.mdl");
     ASSERT_TRUE(twoAndZero().WriteModel(path.c_str()));
 
-    const std::string expected = Bytes()
-                                     .header("FormatPMModel", 2)
-                                     .i32(1000).i32(2)
-                                     .triangle(0).triangle(10)
-                                     .i32(1000).i32(0)
-                                     .end()
-                                     .str();
+    const std::string expected =
+        Bytes().header("FormatPMModel", 2).i32(1000).i32(2).triangle(0).triangle(10).i32(1000).i32(0).end().str();
     const std::string written = readAll(path);
     EXPECT_EQ(written.size(), 217u);
     EXPECT_EQ(written, expected);
@@ -102,23 +97,51 @@ TEST(TAVTriModelFile, HandBuiltFiles)
     const Case cases[] = {
         {"first tag 1 is not a model file", Bytes().i32(1).i32(4).i32(0).end().str(), false, {}},
         {"second tag must be the count record",
-         Bytes().i32(0).i32(3).text("abc").i32(2).i32(4).i32(0).str(), false, {}},
-        {"a format name is not compared", Bytes().header("Whatever").i32(1000).i32(1).triangle(0).i32(1000).i32(0).end().str(), true, {1}},
+         Bytes().i32(0).i32(3).text("abc").i32(2).i32(4).i32(0).str(),
+         false,
+         {}},
+        {"a format name is not compared",
+         Bytes().header("Whatever").i32(1000).i32(1).triangle(0).i32(1000).i32(0).end().str(),
+         true,
+         {1}},
         {"header only is an empty model", Bytes().header().str(), true, {}},
         {"format length beyond the file", Bytes().i32(0).i32(1000).text("abc").str(), false, {}},
         {"negative format length", Bytes().i32(0).i32(-8).header().str(), false, {}},
         {"cut off after triangles keeps only closed surfaces",
-         Bytes().header().i32(1000).i32(1).triangle(0).i32(1000).i32(2).triangle(1).triangle(2).str(), true, {1}},
+         Bytes().header().i32(1000).i32(1).triangle(0).i32(1000).i32(2).triangle(1).triangle(2).str(),
+         true,
+         {1}},
         {"cut off inside a triangle record",
-         Bytes().header().i32(1000).i32(1).triangle(0).i32(1000).i32(1).i32(1001).f64(1).str(), true, {1}},
+         Bytes().header().i32(1000).i32(1).triangle(0).i32(1000).i32(1).i32(1001).f64(1).str(),
+         true,
+         {1}},
         {"a lone unknown tag is skipped",
-         Bytes().header().i32(1000).i32(2).triangle(0).i32(77).triangle(1).end().str(), true, {2}},
+         Bytes().header().i32(1000).i32(2).triangle(0).i32(77).triangle(1).end().str(),
+         true,
+         {2}},
         {"a huge announced count reserves nothing it cannot fill",
-         Bytes().header().i32(1000).i32(0x7fffffff).triangle(0).end().str(), true, {1}},
+         Bytes().header().i32(1000).i32(0x7fffffff).triangle(0).end().str(),
+         true,
+         {1}},
         {"a negative announced count", Bytes().header().i32(1000).i32(-5).triangle(0).end().str(), true, {1}},
         {"empty surfaces in the file are dropped",
-         Bytes().header().i32(1000).i32(0).i32(1000).i32(1).triangle(0).i32(1000).i32(0).i32(1000).i32(2).triangle(1).triangle(2).end().str(),
-         true, {1, 3}},
+         Bytes()
+             .header()
+             .i32(1000)
+             .i32(0)
+             .i32(1000)
+             .i32(1)
+             .triangle(0)
+             .i32(1000)
+             .i32(0)
+             .i32(1000)
+             .i32(2)
+             .triangle(1)
+             .triangle(2)
+             .end()
+             .str(),
+         true,
+         {1, 3}},
         {"empty file", std::string(), false, {}},
     };
     TempFolder dir;

@@ -85,16 +85,15 @@ TEST(TAVTriModelTextSTL, WritesTheFixedLayout)
     const std::string path = dir.file("t.stl");
     const TAVTriModel m = oneTriangle(TPMVec3D(0, 0, 0), TPMVec3D(2, 0, 0), TPMVec3D(0, 0.5, 1.25));
     ASSERT_TRUE(m.WriteTxtSTLModel(path.c_str()));
-    EXPECT_EQ(readAll(path),
-              "solid Write Relievo\n"
-              "facet normal  0.000000  -0.928477  0.371391\n"
-              "  outer loop\n"
-              "    vertex 0.000000 0.000000 0.000000\n"
-              "    vertex 2.000000 0.000000 0.000000\n"
-              "    vertex 0.000000 0.500000 1.250000\n"
-              "  endloop\n"
-              "endfacet\n"
-              "endsolid \n");
+    EXPECT_EQ(readAll(path), "solid Write Relievo\n"
+                             "facet normal  0.000000  -0.928477  0.371391\n"
+                             "  outer loop\n"
+                             "    vertex 0.000000 0.000000 0.000000\n"
+                             "    vertex 2.000000 0.000000 0.000000\n"
+                             "    vertex 0.000000 0.500000 1.250000\n"
+                             "  endloop\n"
+                             "endfacet\n"
+                             "endsolid \n");
     EXPECT_FALSE(TAVTriModel().WriteTxtSTLModel(path.c_str()));
 }
 
@@ -133,16 +132,33 @@ TEST(TAVTriModelTextSTL, ReadsWhatOthersWrite)
         {"mixed-case keywords", mixed, true, {1}, nullptr},
         {"three solids", textSTL(2) + textSTL(1) + upper, true, {4}, nullptr},
         {"solids with blank lines between", textSTL(1) + "\n  \n" + mixed, true, {2}, nullptr},
-        {"a vertex line that is not a number fails the read", badVertex, false, {}, "line 13: \"vertex 3.000000 1.5 oops\""},
-        {"a vertex line with two numbers fails the read", shortVertex, false, {}, "line 4: \"vertex 0.000000 1.5\" is not"},
+        {"a vertex line that is not a number fails the read",
+         badVertex,
+         false,
+         {},
+         "line 13: \"vertex 3.000000 1.5 oops\""},
+        {"a vertex line with two numbers fails the read",
+         shortVertex,
+         false,
+         {},
+         "line 4: \"vertex 0.000000 1.5\" is not"},
         {"no endsolid line", noEnd, false, {}, "ends at line 15 without the \"endsolid\" of the solid of line 1"},
         {"the second solid without endsolid", textSTL(1) + noEnd, false, {}, "of the solid of line 10"},
         {"cut off after the last vertex", cutInLoop, false, {}, "ends at line 13 inside a facet"},
         {"cut off among the vertices", cutInVertices, false, {}, "ends at line 12 inside a facet"},
         {"cut off inside a number", cutInNumber, false, {}, "inside a facet"},
-        {"loops without facet lines (nothing announced)", "solid\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid\n", true, {1}, nullptr},
+        {"loops without facet lines (nothing announced)",
+         "solid\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid\n",
+         true,
+         {1},
+         nullptr},
         {"no facets at all", "solid empty\nendsolid empty\n", false, {}, "no facets"},
-        {"signs and exponents", "solid\nfacet normal 0 0 0\nouter loop\nvertex +1 -2 3e-1\nvertex 1.5E2 .5 -0\nvertex 0 0 0\nendloop\nendfacet\nendsolid\n", true, {1}, nullptr},
+        {"signs and exponents",
+         "solid\nfacet normal 0 0 0\nouter loop\nvertex +1 -2 3e-1\nvertex 1.5E2 .5 -0\nvertex 0 0 "
+         "0\nendloop\nendfacet\nendsolid\n",
+         true,
+         {1},
+         nullptr},
     };
     TempFolder dir;
     for (const Case& c : cases) {
@@ -162,7 +178,8 @@ TEST(TAVTriModelTextSTL, ReadsWhatOthersWrite)
     ASSERT_TRUE(m.ReadTxtSTLModel(dir.file("s.stl").c_str()));
     EXPECT_EQ(m.GetTriangle(0).V0.x, -1.96850394);
     EXPECT_EQ(m.GetTriangle(0).V1.y, -1.96850394);
-    writeAll(dir.file("s.stl"), "solid\nfacet normal 0 0 0\nouter loop\nvertex +1 -2 3e-1\nvertex 1.5E2 .5 -0\nvertex 0 0 0\nendloop\nendfacet\nendsolid\n");
+    writeAll(dir.file("s.stl"), "solid\nfacet normal 0 0 0\nouter loop\nvertex +1 -2 3e-1\nvertex 1.5E2 .5 -0\nvertex "
+                                "0 0 0\nendloop\nendfacet\nendsolid\n");
     ASSERT_TRUE(m.ReadTxtSTLModel(dir.file("s.stl").c_str()));
     EXPECT_EQ(m.GetTriangle(0).V0.x, 1.0);
     EXPECT_EQ(m.GetTriangle(0).V0.y, -2.0);
@@ -187,8 +204,7 @@ TEST(TAVTriModelSTL, LargeFilesSplitIntoSurfacesOf100001)
         text += "endsolid big\n";
         writeAll(dir.file("big.stl"), text);
         writeAll(dir.file("big.bin.stl"), binary);
-        const std::vector<int> expected = n == 100001 ? std::vector<int>{100001}
-                                                      : std::vector<int>{100001, 100002};
+        const std::vector<int> expected = n == 100001 ? std::vector<int>{100001} : std::vector<int>{100001, 100002};
         TAVTriModel t;
         ASSERT_TRUE(t.ReadTxtSTLModel(dir.file("big.stl").c_str()));
         EXPECT_EQ(counts(t), expected);
@@ -312,8 +328,8 @@ TEST(TAVTriModelSTL, ProgressGoesToTheSharedBlock)
         std::int32_t last; // the value of the last facet index divisible by 10
     };
     const Case cases[] = {
-        {25, 100, 80},           // facet 20 of 25
-        {200005, 1000, 999},     // facet 200000 of 200005, in the last of two surfaces
+        {25, 100, 80},       // facet 20 of 25
+        {200005, 1000, 999}, // facet 200000 of 200005, in the last of two surfaces
     };
     TempFolder dir;
     for (const Case& c : cases) {
@@ -364,8 +380,7 @@ TEST(TAVTriModelSTL, SpiderInAsciiAndBinaryIsTheSameMesh)
         GTEST_SKIP() << "admesh is not installed";
     const std::string converted = dir.file("admesh.stl");
     platform::Process admesh;
-    ASSERT_TRUE(admesh.start(kAdmesh, {"--no-check", "--write-ascii-stl=" + converted, ours}))
-        << admesh.error();
+    ASSERT_TRUE(admesh.start(kAdmesh, {"--no-check", "--write-ascii-stl=" + converted, ours})) << admesh.error();
     ASSERT_EQ(admesh.wait(60000), platform::Process::WaitResult::Exited);
     EXPECT_EQ(admesh.exitCode(), 0);
     TAVTriModel fromAdmesh;

@@ -32,7 +32,6 @@ struct Options {
     bool rotaryUnit = false;
 };
 
-
 class TAVPostQCLTest : public ::testing::Test {
 protected:
     TAVPostQCLTest()
@@ -63,8 +62,8 @@ protected:
     {
         TAVPostQCL q(&path, file_.c_str(), resolution);
         bool start = m.startFlag;
-        q.SetMachineParameter(m.endFlag, m.zRetract, m.yCenter, m.speed, m.spindleRange, m.spindleMin,
-                              m.spindleMax, start);
+        q.SetMachineParameter(m.endFlag, m.zRetract, m.yCenter, m.speed, m.spindleRange, m.spindleMin, m.spindleMax,
+                              start);
         return q.Execute(r.toolSlot, r.returnTool, r.offset, r.rotaryUnit);
     }
 
@@ -122,8 +121,7 @@ TEST_F(TAVPostQCLTest, HeadLinesByMachine)
         {"tool slot", {}, slot, 0, 0.0, ";;^IN;!MC0;V15.0;^PR;Z0,0,2000;^PA;J3;!RC8000;!MC1;"},
         {"rotary unit at an index angle", rotary, unit, 0, 45.5,
          ";;^IN;!MC0;V15.0;^PA;!ZM0;!ZEY15250;!ZEA45.50;!RC8000;!MC1;!ZEY0;"},
-        {"rotary-axis path", rotary, {}, 2, 30.0,
-         ";;^IN;!MC0;V15.0;^PA;!ZM0;!ZEY15250;!ZEA0.0;!RC8000;!MC1;!ZEY0;"},
+        {"rotary-axis path", rotary, {}, 2, 30.0, ";;^IN;!MC0;V15.0;^PA;!ZM0;!ZEY15250;!ZEA0.0;!RC8000;!MC1;!ZEY0;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,16 +171,15 @@ TEST_F(TAVPostQCLTest, ThreeAxisFile)
     run.returnTool = true;
     run.offset = TPMVec3D(1, 0, 0);
     ASSERT_TRUE(post(path, {}, run));
-    EXPECT_EQ(output(),
-              ";;^IN;!MC0;V15.0;^PR;Z0,0,2000;^PA;J3;!RC8000;!MC1;\r\n"
-              "Z1234,500,2000;\r\n"
-              "Z1234,500,1000;\r\n"
-              "V5.0;Z1234,500,200;\r\n"
-              "V10.0;Z2234,500,200;\r\n"
-              "!DW500;\r\n"
-              "Z2234,1500,200;\r\n"
-              "!DW;\r\n"
-              "V15.0;^PR;Z0,0,2000;!MC0;J0;^IN;");
+    EXPECT_EQ(output(), ";;^IN;!MC0;V15.0;^PR;Z0,0,2000;^PA;J3;!RC8000;!MC1;\r\n"
+                        "Z1234,500,2000;\r\n"
+                        "Z1234,500,1000;\r\n"
+                        "V5.0;Z1234,500,200;\r\n"
+                        "V10.0;Z2234,500,200;\r\n"
+                        "!DW500;\r\n"
+                        "Z2234,1500,200;\r\n"
+                        "!DW;\r\n"
+                        "V15.0;^PR;Z0,0,2000;!MC0;J0;^IN;");
 
     Machine end;
     end.endFlag = true;
@@ -210,14 +207,13 @@ TEST_F(TAVPostQCLTest, RotaryAxisFile)
     Options run;
     run.offset = TPMVec3D(1, 99, 99);
     ASSERT_TRUE(post(path, m, run));
-    EXPECT_EQ(output(),
-              ";;^IN;!MC0;V15.0;^PA;!ZM0;!ZEY15250;!ZEA0.0;!RC8000;!MC1;!ZEY0;\r\n"
-              "!ZEX100;\r\n"
-              "!ZEX100Z2000A0.00;\r\n"
-              "!VZ5.0;!ZEX100Z1000A0.00;\r\n"
-              "!VZ10.0;!ZEX600Z0A90.00;\r\n"
-              "!ZEX1100Z1000A180.00;\r\n"
-              "!VZ15.0;!ZEZ2000;!MC0;^IN;");
+    EXPECT_EQ(output(), ";;^IN;!MC0;V15.0;^PA;!ZM0;!ZEY15250;!ZEA0.0;!RC8000;!MC1;!ZEY0;\r\n"
+                        "!ZEX100;\r\n"
+                        "!ZEX100Z2000A0.00;\r\n"
+                        "!VZ5.0;!ZEX100Z1000A0.00;\r\n"
+                        "!VZ10.0;!ZEX600Z0A90.00;\r\n"
+                        "!ZEX1100Z1000A180.00;\r\n"
+                        "!VZ15.0;!ZEZ2000;!MC0;^IN;");
 
     m.startFlag = true;
     ASSERT_TRUE(post(path, m, run));
@@ -251,7 +247,8 @@ TEST_F(TAVPostQCLTest, SpeedOfAnElementByItsCode)
             path.AddElm(elm(550, 1200, {{3, 10, 0}, {4, 10, 0}}));
             ASSERT_TRUE(post(path));
             const std::string text = output();
-            const std::string expected = type == 0 ? std::string(c.threeAxis) + "Z200," : std::string(c.rotary) + "!ZEX200Z";
+            const std::string expected =
+                type == 0 ? std::string(c.threeAxis) + "Z200," : std::string(c.rotary) + "!ZEX200Z";
             EXPECT_NE(text.find(expected), std::string::npos) << text;
         }
     }

@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 // The first byte picks the reader, the rest is the file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1) return 0;
+    if (size < 1)
+        return 0;
     const int reader = data[0] % 7;
     {
         std::ofstream out(scratchPath(0), std::ios::binary | std::ios::trunc);
@@ -79,19 +80,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 0:
     case 1: {
         Op5Sol3 solid;
-        if (reader == 0 ? solid.ReadSolidFile(path) : solid.ReadZMapFile(path)) exercise(solid, true);
+        if (reader == 0 ? solid.ReadSolidFile(path) : solid.ReadZMapFile(path))
+            exercise(solid, true);
         break;
     }
     case 2:
     case 3: {
         Op5Sol4 solid;
-        if (reader == 2 ? solid.ReadSolidFile(path) : solid.ReadZMapFile(path)) exercise(solid, true);
+        if (reader == 2 ? solid.ReadSolidFile(path) : solid.ReadZMapFile(path))
+            exercise(solid, true);
         break;
     }
     case 4:
     case 5: {
         Op5Sol5N solid(false);
-        if (reader == 4 ? solid.ReadSolidFile(path) : solid.ReadZMapFile(path)) exercise(solid, true);
+        if (reader == 4 ? solid.ReadSolidFile(path) : solid.ReadZMapFile(path))
+            exercise(solid, true);
         break;
     }
     case 6: {
@@ -100,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             int triangles = 0;
             for (int s = 0; s < model.GetViewTriModel().GetSurfaceNumber(); ++s)
                 triangles += model.GetViewTriModel().GetSurface(s).GetTriNumber();
-            if (triangles < 0) std::abort();
+            if (triangles < 0)
+                std::abort();
         }
         break;
     }

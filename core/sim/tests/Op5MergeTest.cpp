@@ -22,14 +22,16 @@ void fill(Op5Sol5N& s, int cols, int rows, const std::vector<Op5Point>& points)
     ASSERT_EQ(s.AllocCells(false), 1);
     for (int cell = 0; cell < cols * rows; ++cell) {
         s.SetPointCount(cell, int(points.size()));
-        for (std::size_t k = 0; k < points.size(); ++k) s.pointsOf(cell)[k] = points[k];
+        for (std::size_t k = 0; k < points.size(); ++k)
+            s.pointsOf(cell)[k] = points[k];
     }
 }
 
 std::vector<float> heights(const Op5Sol5N& s, int cell)
 {
     std::vector<float> z;
-    for (int k = 0; k < s.pointCount(cell); ++k) z.push_back(s.pointsOf(cell)[k].z);
+    for (int k = 0; k < s.pointCount(cell); ++k)
+        z.push_back(s.pointsOf(cell)[k].z);
     return z;
 }
 
@@ -158,7 +160,8 @@ TEST(Op5Matrix, IsRotatedThresholdAndInverse)
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
             double sum = 0;
-            for (int k = 0; k < 4; ++k) sum += m[4 * i + k] * inv[4 * k + j];
+            for (int k = 0; k < 4; ++k)
+                sum += m[4 * i + k] * inv[4 * k + j];
             EXPECT_NEAR(sum, i == j ? 1.0 : 0.0, 1e-12);
         }
     double singular[16] = {};
@@ -215,7 +218,8 @@ TEST(Op5Sol3Polygon, FullGridGivesTopsBottomsAndBorderWalls)
         const auto& t = pol.at(i);
         volume += (t.p[0].x * (t.p[1].y * t.p[2].z - t.p[2].y * t.p[1].z) -
                    t.p[1].x * (t.p[0].y * t.p[2].z - t.p[2].y * t.p[0].z) +
-                   t.p[2].x * (t.p[0].y * t.p[1].z - t.p[1].y * t.p[0].z)) / 6.0;
+                   t.p[2].x * (t.p[0].y * t.p[1].z - t.p[1].y * t.p[0].z)) /
+                  6.0;
     }
     EXPECT_NEAR(volume, 2 * 2 * 5, 1e-4);
 }
@@ -231,7 +235,8 @@ TEST(Op5Sol5NPolygon, UniformSegmentsGiveAClosedBlock)
         const auto& t = pol.at(i);
         volume += (t.p[0].x * (t.p[1].y * t.p[2].z - t.p[2].y * t.p[1].z) -
                    t.p[1].x * (t.p[0].y * t.p[2].z - t.p[2].y * t.p[0].z) +
-                   t.p[2].x * (t.p[0].y * t.p[1].z - t.p[1].y * t.p[0].z)) / 6.0;
+                   t.p[2].x * (t.p[0].y * t.p[1].z - t.p[1].y * t.p[0].z)) /
+                  6.0;
     }
     EXPECT_EQ(pol.count, 32);
     EXPECT_NEAR(std::fabs(volume), 2 * 2 * 5, 1e-4);

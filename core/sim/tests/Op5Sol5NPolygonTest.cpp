@@ -30,7 +30,8 @@ struct MatchCase {
 std::vector<Op5Point> points(const Cell& heights)
 {
     std::vector<Op5Point> p;
-    for (std::size_t k = 0; k < heights.size(); ++k) p.push_back({k % 2 == 0 ? 2 : -2, heights[k]});
+    for (std::size_t k = 0; k < heights.size(); ++k)
+        p.push_back({k % 2 == 0 ? 2 : -2, heights[k]});
     return p;
 }
 
@@ -65,7 +66,8 @@ bool insideSegment(const Key& a, const Key& b, const Key& p)
     const double px = double(std::get<0>(p)) - ax, py = double(std::get<1>(p)) - ay, pz = double(std::get<2>(p)) - az;
     const double len2 = dx * dx + dy * dy + dz * dz;
     const double t = (px * dx + py * dy + pz * dz) / len2;
-    if (t <= 1e-9 || t >= 1.0 - 1e-9) return false;
+    if (t <= 1e-9 || t >= 1.0 - 1e-9)
+        return false;
     const double ex = px - t * dx, ey = py - t * dy, ez = pz - t * dz;
     return ex * ex + ey * ey + ez * ez < 4.0;
 }
@@ -77,7 +79,8 @@ std::vector<std::string> openEdges(const Op5Pol& pol, bool splitAtVertices = fal
     std::vector<Key> vertices;
     if (splitAtVertices) {
         for (int i = 0; i < pol.count; ++i)
-            for (const Op5Vertex& v : pol.at(i).p) vertices.push_back(key(v));
+            for (const Op5Vertex& v : pol.at(i).p)
+                vertices.push_back(key(v));
         std::sort(vertices.begin(), vertices.end());
         vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
     }
@@ -88,7 +91,8 @@ std::vector<std::string> openEdges(const Op5Pol& pol, bool splitAtVertices = fal
             const Key a = key(t.p[e]), b = key(t.p[(e + 1) % 3]);
             std::vector<Key> chain{a};
             for (const Key& v : vertices)
-                if (insideSegment(a, b, v)) chain.push_back(v);
+                if (insideSegment(a, b, v))
+                    chain.push_back(v);
             auto along = [&](const Key& v) {
                 return double(std::get<0>(v) - std::get<0>(a)) * double(std::get<0>(b) - std::get<0>(a)) +
                        double(std::get<1>(v) - std::get<1>(a)) * double(std::get<1>(b) - std::get<1>(a)) +
@@ -96,7 +100,8 @@ std::vector<std::string> openEdges(const Op5Pol& pol, bool splitAtVertices = fal
             };
             std::sort(chain.begin() + 1, chain.end(), [&](const Key& u, const Key& v) { return along(u) < along(v); });
             chain.push_back(b);
-            for (std::size_t k = 0; k + 1 < chain.size(); ++k) ++edges[{chain[k], chain[k + 1]}];
+            for (std::size_t k = 0; k + 1 < chain.size(); ++k)
+                ++edges[{chain[k], chain[k + 1]}];
         }
     }
     std::vector<std::string> open;
@@ -132,20 +137,30 @@ TEST(Op5CornerMatch, SheetsOfFourCells)
 {
     const MatchCase cases[] = {
         {"one segment each, tops within 2 tol: a sloped top",
-         {{5.0f, 0.0f}, {5.5f, 0.0f}, {5.2f, 0.0f}, {5.9f, 0.0f}}, 2, {{0, 1}, {0, 1}, {0, 1}, {0, 1}}},
+         {{5.0f, 0.0f}, {5.5f, 0.0f}, {5.2f, 0.0f}, {5.9f, 0.0f}},
+         2,
+         {{0, 1}, {0, 1}, {0, 1}, {0, 1}}},
         {"tops 10 apart over equal bottoms: the single tops form a quad",
-         {{10.0f, -5.0f}, {10.0f, -5.0f}, {0.0f, -5.0f}, {0.0f, -5.0f}}, 2, {{0, 1}, {0, 1}, {0, 1}, {0, 1}}},
+         {{10.0f, -5.0f}, {10.0f, -5.0f}, {0.0f, -5.0f}, {0.0f, -5.0f}},
+         2,
+         {{0, 1}, {0, 1}, {0, 1}, {0, 1}}},
         {"two segments in every corner",
          {{10.0f, 7.0f, 3.0f, 0.0f}, {10.0f, 7.2f, 3.1f, 0.0f}, {10.0f, 7.0f, 3.0f, 0.0f}, {9.5f, 7.0f, 3.0f, 0.0f}},
-         4, {{0, 1, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3}}},
+         4,
+         {{0, 1, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3}}},
         {"a slot in one corner only is left out",
-         {{10.0f, 5.0f, 3.0f, 0.0f}, {10.0f, 0.0f}, {10.0f, 0.0f}, {10.0f, 0.0f}}, 2, {{0, 3}, {0, 1}, {0, 1}, {0, 1}}},
+         {{10.0f, 5.0f, 3.0f, 0.0f}, {10.0f, 0.0f}, {10.0f, 0.0f}, {10.0f, 0.0f}},
+         2,
+         {{0, 3}, {0, 1}, {0, 1}, {0, 1}}},
         {"a tunnel in two corners is left out beside a solid pair",
-         {{5.0f, 3.0f, 1.0f, 0.0f}, {5.0f, 3.0f, 1.0f, 0.0f}, {5.0f, 0.0f}, {5.0f, 0.0f}}, 2,
+         {{5.0f, 3.0f, 1.0f, 0.0f}, {5.0f, 3.0f, 1.0f, 0.0f}, {5.0f, 0.0f}, {5.0f, 0.0f}},
+         2,
          {{0, 3}, {0, 3}, {0, 1}, {0, 1}}},
         {"an empty corner matches nothing", {{5.0f, 0.0f}, {}, {5.0f, 0.0f}, {5.0f, 0.0f}}, 0, {{}, {}, {}, {}}},
         {"tops 8 apart are found in the second pass (10 tol)",
-         {{8.0f, 4.0f}, {8.0f, 4.0f}, {0.5f, -4.0f}, {0.5f, -4.0f}}, 2, {{0, 1}, {0, 1}, {0, 1}, {0, 1}}},
+         {{8.0f, 4.0f}, {8.0f, 4.0f}, {0.5f, -4.0f}, {0.5f, -4.0f}},
+         2,
+         {{0, 1}, {0, 1}, {0, 1}, {0, 1}}},
     };
     auto work = std::make_unique<op5match::CornerWork>();
     for (const MatchCase& c : cases) {
@@ -178,29 +193,56 @@ TEST(Op5Sol5NPolygon, SimpleIndexStocksGiveClosedSurfaces)
         bool tJunctions = false;
     };
     const StockCase cases[] = {
-        {"plain block", 6, 5, [](int, int) { return Cell{5.0f, 0.0f}; }, 5.0 * 4.0 * 5.0},
-        {"groove across the block", 6, 5, [](int, int row) { return row == 2 ? Cell{2.0f, 0.0f} : Cell{5.0f, 0.0f}; },
+        {"plain block", 6, 5,
+         [](int, int) {
+             return Cell{5.0f, 0.0f};
+         },
+         5.0 * 4.0 * 5.0},
+        {"groove across the block", 6, 5,
+         [](int, int row) {
+             return row == 2 ? Cell{2.0f, 0.0f} : Cell{5.0f, 0.0f};
+         },
          -1.0},
         {"pocket in the middle", 7, 7,
          [](int col, int row) {
              return col >= 2 && col <= 4 && row >= 2 && row <= 4 ? Cell{0.5f, 0.0f} : Cell{5.0f, 0.0f};
          },
          -1.0},
-        {"step lower by less than two tol", 6, 5, [](int col, int) { return col < 3 ? Cell{5.0f, 0.0f} : Cell{4.0f, 0.0f}; },
+        {"step lower by less than two tol", 6, 5,
+         [](int col, int) {
+             return col < 3 ? Cell{5.0f, 0.0f} : Cell{4.0f, 0.0f};
+         },
          -1.0},
         {"tunnel through the block along Y", 8, 5,
-         [](int col, int) { return col >= 3 && col <= 4 ? Cell{5.0f, 3.0f, 1.0f, 0.0f} : Cell{5.0f, 0.0f}; }, -1.0,
+         [](int col, int) {
+             return col >= 3 && col <= 4 ? Cell{5.0f, 3.0f, 1.0f, 0.0f} : Cell{5.0f, 0.0f};
+         },
+         -1.0,
          /*tJunctions=*/true},
         {"slot in one cell only", 6, 6,
-         [](int col, int row) { return col == 2 && row == 3 ? Cell{10.0f, 5.0f, 3.0f, 0.0f} : Cell{10.0f, 0.0f}; },
+         [](int col, int row) {
+             return col == 2 && row == 3 ? Cell{10.0f, 5.0f, 3.0f, 0.0f} : Cell{10.0f, 0.0f};
+         },
          5.0 * 5.0 * 10.0},
-        {"two stacked plates", 5, 5, [](int, int) { return Cell{10.0f, 7.0f, 3.0f, 0.0f}; }, 4.0 * 4.0 * 6.0},
+        {"two stacked plates", 5, 5,
+         [](int, int) {
+             return Cell{10.0f, 7.0f, 3.0f, 0.0f};
+         },
+         4.0 * 4.0 * 6.0},
         {"hole deeper than 10 tol in one cell", 7, 7,
-         [](int col, int row) { return col == 3 && row == 3 ? Cell{1.0f, 0.0f} : Cell{20.0f, 0.0f}; }, -1.0},
-        {"steep V groove", 9, 5,
-         [](int col, int) { return Cell{5.0f - std::max(0.0f, 4.5f - 1.5f * std::fabs(float(col) - 4.0f)), 0.0f}; },
+         [](int col, int row) {
+             return col == 3 && row == 3 ? Cell{1.0f, 0.0f} : Cell{20.0f, 0.0f};
+         },
          -1.0},
-        {"sloped top", 6, 6, [](int col, int row) { return Cell{5.0f + 0.3f * float(col) + 0.2f * float(row), 0.0f}; },
+        {"steep V groove", 9, 5,
+         [](int col, int) {
+             return Cell{5.0f - std::max(0.0f, 4.5f - 1.5f * std::fabs(float(col) - 4.0f)), 0.0f};
+         },
+         -1.0},
+        {"sloped top", 6, 6,
+         [](int col, int row) {
+             return Cell{5.0f + 0.3f * float(col) + 0.2f * float(row), 0.0f};
+         },
          -1.0},
     };
     for (const StockCase& c : cases) {

@@ -113,9 +113,12 @@ TEST(Op5Sol4File, OlderFormIsShiftedCroppedAndCoversOneTurn)
     const int n = 14 * 14;
     Bytes b;
     b.header(4003, 14, 14);
-    for (int i = 0; i < n; ++i) b.f32(-90.0f); // radius 10 after the shift
-    for (int i = 0; i < n; ++i) b.f32(0.0f);   // bottoms of the older layout
-    for (int i = 0; i < n; ++i) b.u8(i % 2 ? 2 : 0);
+    for (int i = 0; i < n; ++i)
+        b.f32(-90.0f); // radius 10 after the shift
+    for (int i = 0; i < n; ++i)
+        b.f32(0.0f); // bottoms of the older layout
+    for (int i = 0; i < n; ++i)
+        b.u8(i % 2 ? 2 : 0);
     b.save(dir.file("old.ys4"));
     Op5Sol4 r;
     ASSERT_EQ(r.ReadSolidFile(dir.file("old.ys4")), 1);
@@ -124,7 +127,8 @@ TEST(Op5Sol4File, OlderFormIsShiftedCroppedAndCoversOneTurn)
     EXPECT_FLOAT_EQ(r.header.pitchY, float(2 * std::numbers::pi / 5));
     EXPECT_FLOAT_EQ(r.GetTop(0, 0), 10.0f);
     EXPECT_FLOAT_EQ(r.header.minZ, 5.0f);
-    for (auto c : r.code) EXPECT_NE(c, 0);
+    for (auto c : r.code)
+        EXPECT_NE(c, 0);
 }
 
 TEST(Op5Sol5NFile, RoundTripKeepsCountsAndPointsAndWritesVersion4100)
@@ -139,7 +143,8 @@ TEST(Op5Sol5NFile, RoundTripKeepsCountsAndPointsAndWritesVersion4100)
     s.pointsOf(0)[0] = {2, 10.0f};
     s.pointsOf(0)[1] = {2, 0.0f};
     s.SetPointCount(4, 4);
-    for (int k = 0; k < 4; ++k) s.pointsOf(4)[k] = {k + 1, 8.0f - float(k)};
+    for (int k = 0; k < 4; ++k)
+        s.pointsOf(4)[k] = {k + 1, 8.0f - float(k)};
     ASSERT_EQ(s.WriteSolidFile(dir.file("m.ys5")), 1);
     EXPECT_EQ(s.header.version, 4100);
     EXPECT_EQ(fileSize(dir.file("m.ys5")), std::uintmax_t(s.GetFileSize()));
@@ -150,7 +155,8 @@ TEST(Op5Sol5NFile, RoundTripKeepsCountsAndPointsAndWritesVersion4100)
     EXPECT_EQ(r.header.version, 4100);
     EXPECT_EQ(r.count, s.count);
     for (int cell = 0; cell < 6; ++cell)
-        for (int k = 0; k < s.pointCount(cell); ++k) EXPECT_EQ(r.pointsOf(cell)[k], s.pointsOf(cell)[k]);
+        for (int k = 0; k < s.pointCount(cell); ++k)
+            EXPECT_EQ(r.pointsOf(cell)[k], s.pointsOf(cell)[k]);
 }
 
 TEST(Op5Sol5NFile, OlderFormGivesEveryPointTheCellCode)

@@ -55,7 +55,8 @@ struct Bytes {
     std::vector<std::uint8_t> b;
     Bytes& i32(std::int32_t v)
     {
-        for (int k = 0; k < 4; ++k) b.push_back(std::uint8_t(std::uint32_t(v) >> (8 * k)));
+        for (int k = 0; k < 4; ++k)
+            b.push_back(std::uint8_t(std::uint32_t(v) >> (8 * k)));
         return *this;
     }
     Bytes& i16(std::int16_t v)
@@ -76,8 +77,8 @@ struct Bytes {
         return *this;
     }
     /// A 1024-byte solid header.
-    Bytes& header(std::int32_t version, std::int32_t cols, std::int32_t rows, float pitch = 1.0f,
-                  float minZ = 0.0f, float maxZ = 0.0f)
+    Bytes& header(std::int32_t version, std::int32_t cols, std::int32_t rows, float pitch = 1.0f, float minZ = 0.0f,
+                  float maxZ = 0.0f)
     {
         i32(version).i32(0).i32(cols).i32(rows).f32(pitch).f32(pitch).f32(0).f32(0).f32(minZ).f32(maxZ).i32(0);
         b.resize(b.size() + 1024 - 44, 0);
@@ -90,4 +91,7 @@ struct Bytes {
     }
 };
 
-inline std::uintmax_t fileSize(const std::string& path) { return std::filesystem::file_size(path); }
+inline std::uintmax_t fileSize(const std::string& path)
+{
+    return std::filesystem::file_size(path);
+}

@@ -75,7 +75,8 @@ protected:
         glOrtho(x0, x0 + kWidth * mmPerPixel, y0, y0 + kHeight * mmPerPixel, -kDepthRangeMm, kDepthRangeMm);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        if (fromBelow) glScaled(1.0, 1.0, -1.0); // nearest is then the lowest point
+        if (fromBelow)
+            glScaled(1.0, 1.0, -1.0); // nearest is then the lowest point
         const TPMVec3D c = model.GetAISOpenGLColor();
         glColor3d(c.x, c.y, c.z);
         model.Display();
@@ -95,7 +96,8 @@ protected:
     {
         GLfloat depth = 1.0f;
         glReadPixels(px(x), py(y), 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
-        if (depth >= 1.0f) return std::nan("");
+        if (depth >= 1.0f)
+            return std::nan("");
         const double zEye = -kDepthRangeMm * (2.0 * depth - 1.0); // inverse of the ortho depth map
         return fromBelow_ ? -zEye : zEye;
     }
@@ -111,7 +113,10 @@ protected:
     bool fromBelow_ = false;
 };
 
-bool listExists(int list) { return list > 0 && glIsList(GLuint(list)) == GL_TRUE; }
+bool listExists(int list)
+{
+    return list > 0 && glIsList(GLuint(list)) == GL_TRUE;
+}
 
 } // namespace
 
@@ -182,7 +187,8 @@ TEST_F(StockRenderGL, HeightMapFansAndEdgeQuadsCoverEveryCellAndTheUnderside)
         ASSERT_TRUE(map.SetParam(TPMVec2D(0.0, 0.0), 2.0, 2.0, c.nX, c.nY));
         ASSERT_TRUE(map.AllocZMap());
         for (int i = 0; i < c.nX; ++i)
-            for (int j = 0; j < c.nY; ++j) map.SetZ(i, j, float(1.0 + 0.5 * map.GetX(i) + 0.25 * map.GetY(j)));
+            for (int j = 0; j < c.nY; ++j)
+                map.SetZ(i, j, float(1.0 + 0.5 * map.GetX(i) + 0.25 * map.GetY(j)));
         ASSERT_TRUE(model.CreateZMapAISObject());
 
         const double xMax = 2.0 * (c.nX - 1), yMax = 2.0 * (c.nY - 1);
@@ -194,7 +200,8 @@ TEST_F(StockRenderGL, HeightMapFansAndEdgeQuadsCoverEveryCellAndTheUnderside)
 
         render(model, -1.0, -1.0, 0.1, /*fromBelow=*/true);
         for (double x = 0.05; x < xMax; x += 1.3)
-            for (double y = 0.05; y < yMax; y += 1.3) ASSERT_NEAR(heightAt(x, y), 1.0, 0.02) << x << ", " << y;
+            for (double y = 0.05; y < yMax; y += 1.3)
+                ASSERT_NEAR(heightAt(x, y), 1.0, 0.02) << x << ", " << y;
     }
 }
 
@@ -231,10 +238,10 @@ TEST_F(StockRenderGL, IndexBlankThenCutSolidWithTheUncutBorder)
     EXPECT_GT(model.GetViewTriModel().GetSurfaceNumber(), 1); // the solid plus the border boxes
     ASSERT_TRUE(model.CreatePolygonAISObject(model.GetAISIndex(), /*doubled=*/false));
     render(model, -2.0, -2.0, 0.1);
-    EXPECT_NEAR(heightAt(1.0, 6.0), 10.0, 0.01);   // border box in X
-    EXPECT_NEAR(heightAt(10.0, 1.0), 10.0, 0.01);  // border box in Y
-    EXPECT_NEAR(heightAt(10.0, 4.0), 10.0, 0.05);  // uncut solid
-    EXPECT_NEAR(heightAt(10.0, 6.0), 5.0, 0.05);   // the lowered band
+    EXPECT_NEAR(heightAt(1.0, 6.0), 10.0, 0.01);  // border box in X
+    EXPECT_NEAR(heightAt(10.0, 1.0), 10.0, 0.01); // border box in Y
+    EXPECT_NEAR(heightAt(10.0, 4.0), 10.0, 0.05); // uncut solid
+    EXPECT_NEAR(heightAt(10.0, 6.0), 5.0, 0.05);  // the lowered band
     EXPECT_EQ(colourAt(10.0, 6.0), kStockColour);
     EXPECT_EQ(colourAt(21.0, 6.0), kBackground);
 }

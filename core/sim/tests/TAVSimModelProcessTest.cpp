@@ -207,7 +207,7 @@ TEST(TAVSimModelIndex, CancelWhileTheOptimiserRunsEndsItAndKeepsTheWorkFiles)
     canceller.join();
     EXPECT_FALSE(result);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25)); // child ended
-    EXPECT_FALSE(TAVCAMCommon::CheckExecuteCancelMode());                         // flag cleared
+    EXPECT_FALSE(TAVCAMCommon::CheckExecuteCancelMode());                          // flag cleared
     EXPECT_TRUE(std::filesystem::exists(dir.file("InitMdl.ys5")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("InitRotMdl.ys3")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("Opt.ycl")));

@@ -81,7 +81,8 @@ TPMCLPath rasterPath(double dia, double corner)
             elm.AddPoint(x, y, 6.0 + 2.0 * std::sin(x * 0.3) * std::cos(y * 0.2));
         }
         elm.AddPoint(44.0, y, 12.0);
-        if (k % 2 == 1) elm.Reverse();
+        if (k % 2 == 1)
+            elm.Reverse();
         path.AddElm(elm);
     }
     return path;
@@ -133,7 +134,8 @@ TEST(TAVSimModelZMap, EveryThreadSettingGivesTheSameMap)
             const TPMZMap* map = model.GetZMap();
             std::vector<float> nodes;
             for (int i = 0; i < map->GetNi(); ++i)
-                for (int j = 0; j < map->GetNj(); ++j) nodes.push_back(map->GetZ(i, j));
+                for (int j = 0; j < map->GetNj(); ++j)
+                    nodes.push_back(map->GetZ(i, j));
             if (first.empty()) {
                 first = nodes;
                 // The cut reached the stock: the map is not the blank any more.
@@ -187,7 +189,8 @@ TEST(TAVSimModelViewFile, BadHeadersAreRefusedAndATruncatedFileKeepsWhatItHolds)
     auto header = [](std::int32_t tag, std::int32_t version) {
         Bytes b;
         b.i32(tag).i32(17);
-        for (char c : std::string("FormatTAVSimModel")) b.u8(std::uint8_t(c));
+        for (char c : std::string("FormatTAVSimModel"))
+            b.u8(std::uint8_t(c));
         b.i32(9999).i32(version);
         return b;
     };

@@ -57,8 +57,8 @@ inline bool castPartAvailable(const char* stl = kCastPartStl)
 
 /// Scan finishing of `area` (its Z range from above the part down to below it) of the model
 /// `model` into `ycl`: ball of diameter 6, pitch 0.5; with `calcType` 0 contours instead.
-[[nodiscard]] inline bool writeCastPartScanLinkFile(const std::string& ylk, const std::string& ycl, const std::string& model,
-                                                    const TPMBox3D& area, int calcType = 1,
+[[nodiscard]] inline bool writeCastPartScanLinkFile(const std::string& ylk, const std::string& ycl,
+                                                    const std::string& model, const TPMBox3D& area, int calcType = 1,
                                                     const PmToolTaper* taper = nullptr)
 {
     TAVCalcFinishCLCPInfo record(ylk.c_str());

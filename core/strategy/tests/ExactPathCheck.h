@@ -21,12 +21,12 @@ namespace enginetest {
 
 struct PathJudgement {
     int samples = 0;
-    int judged = 0;          ///< cutting samples over the surface, above the cutting range's bottom
-    int cutsIn = 0;          ///< cutting samples further into the model than the band
-    int linksIn = 0;         ///< linking samples further into the model than the band
+    int judged = 0;  ///< cutting samples over the surface, above the cutting range's bottom
+    int cutsIn = 0;  ///< cutting samples further into the model than the band
+    int linksIn = 0; ///< linking samples further into the model than the band
     /// The deepest samples' heights under the shrunk tool's drop (upright, so more than the
     /// depth square to the surface on a slope).
-    int standsOff = 0;       ///< cutting samples on slopes below 60 degrees above it by more than the band
+    int standsOff = 0; ///< cutting samples on slopes below 60 degrees above it by more than the band
     double deepestCut = 0, deepestLink = 0, highest = 0;
     TPMVec3D deepestCutAt, deepestLinkAt, highestAt;
     bool ok() const { return cutsIn == 0 && linksIn == 0 && standsOff == 0; }
@@ -37,10 +37,10 @@ inline std::ostream& operator<<(std::ostream& out, const PathJudgement& j)
     const auto at = [](const TPMVec3D& p) {
         return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
     };
-    return out << j.samples << " samples, " << j.judged << " over the surface; cutting " << j.cutsIn
-               << " in, deepest " << j.deepestCut << " at " << at(j.deepestCutAt) << "; linking " << j.linksIn
-               << " in, deepest " << j.deepestLink << " at " << at(j.deepestLinkAt) << "; " << j.standsOff
-               << " off, highest " << j.highest << " at " << at(j.highestAt);
+    return out << j.samples << " samples, " << j.judged << " over the surface; cutting " << j.cutsIn << " in, deepest "
+               << j.deepestCut << " at " << at(j.deepestCutAt) << "; linking " << j.linksIn << " in, deepest "
+               << j.deepestLink << " at " << at(j.deepestLinkAt) << "; " << j.standsOff << " off, highest " << j.highest
+               << " at " << at(j.highestAt);
 }
 
 /// Judges every `step` mm of every move of `path` (the moves from one element's last point to
@@ -57,7 +57,7 @@ PathJudgement judgePathBy(const TPMCLPath& path, Drop&& drop, ShrunkDropAbove&& 
     const auto sample = [&](PathJudgement& j, const TPMVec3D& p, bool cutting) {
         ++j.samples;
         const double in = shrunkDropAbove(p.x, p.y, p.z) - p.z;
-        if (in > 2e-4) {  // single-precision file values
+        if (in > 2e-4) { // single-precision file values
             (cutting ? j.cutsIn : j.linksIn) += 1;
             double& deepest = cutting ? j.deepestCut : j.deepestLink;
             if (in > deepest)
@@ -143,15 +143,14 @@ inline PathJudgement judgePath(const TPMCLPath& path, const TriangleCells& cells
     const double shrunkRb = r >= band ? rb : std::max(0.0, rb - band), shrunkR = r >= band ? r - band : 0.0;
     return judgePathBy(
         path, [&](double x, double y) { return cells.dropAbove(rb, r, x, y, kNoDrop); },
-        [&](double x, double y, double z) { return cells.dropAbove(shrunkRb, shrunkR, x, y, z); }, band, floorZ,
-        step);
+        [&](double x, double y, double z) { return cells.dropAbove(shrunkRb, shrunkR, x, y, z); }, band, floorZ, step);
 }
 
 /// judgePathBy with a conical tool (a flat tip under a cone, reference point its tip) on the
 /// triangles of `cells` (filed with its reach): shrunk by the band, its flat and its cone move
 /// in by the band and its tip up by it, its cone's top staying where it was.
-inline PathJudgement judgePath(const TPMCLPath& path, const TriangleCells& cells, const TaperedTool& cone,
-                               double band, double floorZ, double step = 0.05)
+inline PathJudgement judgePath(const TPMCLPath& path, const TriangleCells& cells, const TaperedTool& cone, double band,
+                               double floorZ, double step = 0.05)
 {
     const TaperedTool shrunk(std::max(0.0, cone.rb - band / std::cos(cone.angle)), 0.0, cone.angle, cone.top - band);
     return judgePathBy(

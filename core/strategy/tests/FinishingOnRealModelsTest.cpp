@@ -51,8 +51,7 @@ void judgeFinishing(const RealJob& job)
         ASSERT_TRUE(finishing.Execute());
         TPMCLPath path;
         ASSERT_TRUE(path.ReadYCLFormat(scratch.file("finish.ycl").c_str()));
-        const enginetest::PathJudgement j =
-            enginetest::judgePath(path, cells, 0.0, 3.0, kBandMm, area.min.z + 3.0);
+        const enginetest::PathJudgement j = enginetest::judgePath(path, cells, 0.0, 3.0, kBandMm, area.min.z + 3.0);
         EXPECT_TRUE(j.ok()) << j;
         EXPECT_GT(j.judged, 100000) << j;
     }
@@ -70,8 +69,8 @@ TEST(FinishingOnRealModels, TerrainHeightFieldKeepsTheBand)
 TEST(FinishingOnRealModels, MechanicalPartKeepsTheBand)
 {
     // OpenCASCADE's sample motor.
-    judgeFinishing({"motor", realmodels::kMotorStl,
-                    [](TAVTriModel& model) { return model.ReadSTLModel(realmodels::kMotorStl); }});
+    judgeFinishing(
+        {"motor", realmodels::kMotorStl, [](TAVTriModel& model) { return model.ReadSTLModel(realmodels::kMotorStl); }});
 }
 
 // A conical tool (the built-in cone: tip 1 mm, 0.3 rad, 6 mm at its top) on OpenCASCADE's bearing

@@ -57,7 +57,7 @@ inline const char* const kMotorStl = "/usr/share/opencascade/data/stl/motor.stl"
         } else if (tag == "ALTW") {
             if (nx < 2 || ny < 2 || at + 4 + 2 * static_cast<std::size_t>(nx) * ny > bytes.size())
                 return false;
-            at += 4;  // the scale and base only move and stretch the heights, which are rescaled
+            at += 4; // the scale and base only move and stretch the heights, which are rescaled
             std::vector<double> h(static_cast<std::size_t>(nx) * ny);
             for (std::size_t k = 0; k < h.size(); ++k)
                 h[k] = i16(at + 2 * k);

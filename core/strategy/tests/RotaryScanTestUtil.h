@@ -39,8 +39,8 @@ public:
 
 /// A closed surface of revolution about X: radius r(x) from x0 to x1, `around` facets around
 /// and `along` along, with flat end caps.
-inline TAVTriModel revolvedModel(const std::function<double(double x, double angle)>& radius, double x0,
-                                 double x1, int around, int along)
+inline TAVTriModel revolvedModel(const std::function<double(double x, double angle)>& radius, double x0, double x1,
+                                 int around, int along)
 {
     TAVTriSurface surface;
     auto at = [&](int i, int j) {

@@ -7,9 +7,10 @@
 
 #include <string>
 
-[[nodiscard]] inline bool writeRoughingLinkFile(const std::string& ylk, const std::string& ycl, const std::string& model,
-                                                double cornerRadius, const TPMBox3D& box, double startZ, double endZ,
-                                                double stock = 0.0, const PmToolTaper* taper = nullptr)
+[[nodiscard]] inline bool writeRoughingLinkFile(const std::string& ylk, const std::string& ycl,
+                                                const std::string& model, double cornerRadius, const TPMBox3D& box,
+                                                double startZ, double endZ, double stock = 0.0,
+                                                const PmToolTaper* taper = nullptr)
 {
     TAVZLScRoughingCPInfo record(ylk.c_str());
     record.SetYCLFileName(ycl.c_str());

@@ -14,8 +14,8 @@
 #include <vector>
 
 using rotarytest::Job;
-using rotarytest::Scratch;
 using rotarytest::ScanRun;
+using rotarytest::Scratch;
 
 namespace {
 
@@ -82,10 +82,10 @@ TEST(RotaryScanGeometryTest, TrimLowerZElm)
         TPMPntsLine in, expected;
     };
     const Case cases[] = {
-        {"wholly below: the straight line at the height between the ends",
-         lineOf({{0, 0, 1}, {1, 0, 2}, {2, 0, 1}}), lineOf({{0, 0, 3}, {2, 0, 3}})},
-        {"a dip becomes the straight run between its crossings",
-         lineOf({{0, 0, 5}, {1, 0, 1}, {2, 0, 5}}), lineOf({{0, 0, 5}, {0.5, 0, 3}, {1.5, 0, 3}, {2, 0, 5}})},
+        {"wholly below: the straight line at the height between the ends", lineOf({{0, 0, 1}, {1, 0, 2}, {2, 0, 1}}),
+         lineOf({{0, 0, 3}, {2, 0, 3}})},
+        {"a dip becomes the straight run between its crossings", lineOf({{0, 0, 5}, {1, 0, 1}, {2, 0, 5}}),
+         lineOf({{0, 0, 5}, {0.5, 0, 3}, {1.5, 0, 3}, {2, 0, 5}})},
         {"a run within the tolerance of the height is dropped with the part below",
          lineOf({{0, 0, 5}, {1, 0, 1}, {2, 0, 3.00005}, {3, 0, 2.99995}, {4, 0, 1}, {5, 0, 5}}),
          lineOf({{0, 0, 5}, {0.5, 0, 3}, {4.5, 0, 3}, {5, 0, 5}})},
@@ -116,7 +116,8 @@ TEST(RotaryScanGeometryTest, UpperTrimsLeaveNothingOfASinglePointBelow)
     // A hump over the limit is lifted to the escape height between its two crossings.
     TPMPntsLine hump = lineOf({{0, 0, 5}, {1, 0, 15}, {2, 0, 5}});
     TAVCL4AxisScanCP::TrimUpperZ(10.0, 30.0, hump);
-    const TPMPntsLine expected = lineOf({{0, 0, 5}, {0.5, 0, 10}, {0.5, 0, 30}, {1, 0, 30}, {1.5, 0, 30}, {1.5, 0, 10}, {2, 0, 5}});
+    const TPMPntsLine expected =
+        lineOf({{0, 0, 5}, {0.5, 0, 10}, {0.5, 0, 30}, {1, 0, 30}, {1.5, 0, 30}, {1.5, 0, 10}, {2, 0, 5}});
     ASSERT_EQ(hump.GetSize(), expected.GetSize());
     for (int i = 0; i < hump.GetSize(); ++i)
         EXPECT_TRUE(hump[i].IsEqual(expected[i], 1e-9)) << i;
@@ -563,7 +564,7 @@ namespace {
 TAVTriModel cubeAcrossTheAxis()
 {
     TAVTriSurface cube;
-    const double c[8][3] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0},
+    const double c[8][3] = {{0, 0, 0},  {10, 0, 0},  {10, 10, 0},  {0, 10, 0},
                             {0, 0, 10}, {10, 0, 10}, {10, 10, 10}, {0, 10, 10}};
     const int t[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
                           {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};

@@ -78,9 +78,8 @@ TEST(TAVCLFinishCPTest, AreaSetUpPlacesTheScanFromTheStartCorner)
     };
     // 0.4 leaves a remainder just under the pitch in binary.
     const Case cases[] = {
-        {1, 0, 0.5, 0, 30, 30, false},       {1, 0, 0.7, 0, 30, 30, true},
-        {1, 0, 0.4, 0, 30, 30, true},        {0.995, 0.009, 0.5, 0, 30, 30, false},
-        {0.98, 0, 0.5, 40, 0, 40, false},    {0, 1, 0.7, 40, 0, 40, true},
+        {1, 0, 0.5, 0, 30, 30, false},         {1, 0, 0.7, 0, 30, 30, true},     {1, 0, 0.4, 0, 30, 30, true},
+        {0.995, 0.009, 0.5, 0, 30, 30, false}, {0.98, 0, 0.5, 40, 0, 40, false}, {0, 1, 0.7, 40, 0, 40, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dirX << ", " << c.dirY << " pitch " << c.pitch);
@@ -201,9 +200,9 @@ TEST(TAVCLFinishCPTest, DivideTrimKeepsSteepPiecesOfAPitchOrMore)
 {
     Strategy s;
     s.SetZPitch(0.5);
-    s.SetDivideAngle(60);  // limit 0.5 / sin 30 = 1.0
+    s.SetDivideAngle(60); // limit 0.5 / sin 30 = 1.0
     s.m_ConstHeights = {10.0};
-    const double steep = 10.0 / 180.0 * std::numbers::pi;  // 10 degrees from the vertical
+    const double steep = 10.0 / 180.0 * std::numbers::pi; // 10 degrees from the vertical
     auto chord = [&](double x, double length, double fromVertical) {
         return pass({{x, 0, 0}, {x + length * std::sin(fromVertical), 0, length * std::cos(fromVertical)}});
     };
@@ -389,8 +388,8 @@ TEST(TAVCLFinishCPTest, OmitAreaOfManyPassesGivesThePiecesOfOneTrim)
     }
     TPMCLPath expected(*s.m_WorkPath);
     TPMPntsLine window;
-    for (const TPMVec3D& v : {TPMVec3D(0, 0, 0), TPMVec3D(40, 0, 0), TPMVec3D(40, 30, 0), TPMVec3D(0, 30, 0),
-                              TPMVec3D(0, 0, 0)})
+    for (const TPMVec3D& v :
+         {TPMVec3D(0, 0, 0), TPMVec3D(40, 0, 0), TPMVec3D(40, 30, 0), TPMVec3D(0, 30, 0), TPMVec3D(0, 0, 0)})
         window.AddPoint(v);
     ASSERT_TRUE(expected.Trimed(window, 0));
     ASSERT_TRUE(s.OmitArea(0, nullptr));
@@ -496,7 +495,7 @@ TEST(TAVCLFinishCPTest, RemovalThroughTheLevelGridMatchesCuttingEveryContour)
     int after = 0;
     for (int i = 0; i < results[0].GetSize(); ++i)
         after += results[0].GetElm(i).GetPointNumber();
-    EXPECT_LT(results[0].GetSize(), scans.GetSize());  // pieces on the flank went
+    EXPECT_LT(results[0].GetSize(), scans.GetSize()); // pieces on the flank went
     EXPECT_LT(after, before);
     for (int i = 0; i < results[0].GetSize(); ++i) {
         ASSERT_EQ(results[0].GetElm(i).GetPointNumber(), results[1].GetElm(i).GetPointNumber()) << i;
@@ -625,7 +624,7 @@ TEST_F(TAVCLFinishCPLinking, ProbeToolAndFailedQueries)
     EXPECT_NEAR(h, 3.0, 1e-6);
     EXPECT_FALSE(probe.QueryFailed);
     ASSERT_TRUE(probe.GetLinkHeight(TPMVec3D(19, 5, 3), TPMVec3D(21, 5, 3), h));
-    EXPECT_NEAR(h, 5.0, 0.01);  // the wall top seen from samples 0.5 apart
+    EXPECT_NEAR(h, 5.0, 0.01); // the wall top seen from samples 0.5 apart
     // A query that fails tells nothing about the ground: the probe says so.
     probe.ContactPoint->m_dCornerRad = -1;
     EXPECT_FALSE(probe.GetLinkHeight(TPMVec3D(1, 5, 3), TPMVec3D(2, 5, 3), h));
@@ -732,8 +731,8 @@ TEST_F(TAVCLFinishCPLinking, JobsThatFailWriteNoPath)
         EXPECT_FALSE(std::filesystem::exists(scratch.file("job.ycl"))) << type;
         const std::vector<std::string> notes = StrategyNotes::take();
         ASSERT_FALSE(notes.empty()) << type;
-        EXPECT_TRUE(notes.back().find("contour tracing of block (0, 0) failed") != std::string::npos
-                    || notes.back() == "finishing: the contour-line run of area 0 failed")
+        EXPECT_TRUE(notes.back().find("contour tracing of block (0, 0) failed") != std::string::npos ||
+                    notes.back() == "finishing: the contour-line run of area 0 failed")
             << type << ": " << notes.back();
     }
     EXPECT_FALSE(job(5, 1).Execute());

@@ -166,9 +166,8 @@ TEST_F(DrillingTest, PeckCycleOfOneHole)
     ASSERT_TRUE(run(Drilling{}, path));
     // From point at z 20; tool 4 gives an approach length of 3.
     const std::vector<Move> expected = {
-        {400, 20, 20}, {401, 20, 3},  {410, 3, 0},   {550, 0, -3},   {451, -3, 2},
-        {550, -3, -6}, {451, -6, 2},  {550, -6, -9}, {451, -9, 2},   {550, -9, -10},
-        {451, -10, 20}, {450, 20, 20},
+        {400, 20, 20}, {401, 20, 3},  {410, 3, 0},  {550, 0, -3},   {451, -3, 2},   {550, -3, -6},
+        {451, -6, 2},  {550, -6, -9}, {451, -9, 2}, {550, -9, -10}, {451, -10, 20}, {450, 20, 20},
     };
     EXPECT_EQ(movesOf(path), expected);
     EXPECT_DOUBLE_EQ(path.GetElm(9).GetDwellTime(), 0.5);
@@ -206,15 +205,30 @@ TEST_F(DrillingTest, PecksApproachAndDwellFollowTheNumbers)
         return d;
     };
     const Case cases[] = {
-        {"bottom on a peck level: no zero-length feed", drilling(9, 3, 0.5, 4, 20),
-         {{400, 20, 20}, {401, 20, 3}, {410, 3, 0}, {550, 0, -3}, {451, -3, 2}, {550, -3, -6},
-          {451, -6, 2}, {550, -6, -9}, {451, -9, 20}, {450, 20, 20}}},
-        {"pitch at least the depth: no peck", drilling(3, 5, 0, 4, 20),
+        {"bottom on a peck level: no zero-length feed",
+         drilling(9, 3, 0.5, 4, 20),
+         {{400, 20, 20},
+          {401, 20, 3},
+          {410, 3, 0},
+          {550, 0, -3},
+          {451, -3, 2},
+          {550, -3, -6},
+          {451, -6, 2},
+          {550, -6, -9},
+          {451, -9, 20},
+          {450, 20, 20}}},
+        {"pitch at least the depth: no peck",
+         drilling(3, 5, 0, 4, 20),
          {{400, 20, 20}, {401, 20, 3}, {410, 3, 0}, {550, 0, -3}, {451, -3, 20}, {450, 20, 20}}},
-        {"tool 10: approach length 5.2", drilling(2, 5, 0, 10, 20),
+        {"tool 10: approach length 5.2",
+         drilling(2, 5, 0, 10, 20),
          {{400, 20, 20}, {401, 20, 5.2}, {410, 5.2, 0}, {550, 0, -2}, {451, -2, 20}, {450, 20, 20}}},
-        {"approach height at the from point: no rapid descent", drilling(2, 5, 0, 4, 3.0000005),
-         {{400, 3.0000005, 3.0000005}, {410, 3.0000005, 0}, {550, 0, -2}, {451, -2, 3.0000005},
+        {"approach height at the from point: no rapid descent",
+         drilling(2, 5, 0, 4, 3.0000005),
+         {{400, 3.0000005, 3.0000005},
+          {410, 3.0000005, 0},
+          {550, 0, -2},
+          {451, -2, 3.0000005},
           {450, 3.0000005, 3.0000005}}},
     };
     for (const Case& c : cases) {
@@ -292,11 +306,12 @@ TEST_F(DrillingTest, MalformedOrMissingLinkFileMakesNoPath)
     const std::string ycl = scratch.file("drill.ycl");
     const std::string texts[] = {
         // No hole at all.
-        "SECTION CONDITION\n   YCLFILE_NAME \"" + ycl + "\"\n   CUTTING_MODE 4\n"
-        "   CUT_SHIFT_PITCH 1\nENDSECTION\n",
+        "SECTION CONDITION\n   YCLFILE_NAME \"" + ycl +
+            "\"\n   CUTTING_MODE 4\n"
+            "   CUT_SHIFT_PITCH 1\nENDSECTION\n",
         // A line too long to be a link-file line.
-        "SECTION CONDITION\n   YCLFILE_NAME \"" + ycl + "\"\n   CUT_SHIFT_PITCH 1\n" +
-            std::string(400, 'x') + "\nENDSECTION\n",
+        "SECTION CONDITION\n   YCLFILE_NAME \"" + ycl + "\"\n   CUT_SHIFT_PITCH 1\n" + std::string(400, 'x') +
+            "\nENDSECTION\n",
     };
     for (const std::string& text : texts) {
         std::ofstream(scratch.file("bad.ylk"), std::ios::binary) << text;
@@ -312,7 +327,7 @@ TEST_F(DrillingTest, YclWriteFailureIsReported)
 {
     Drilling d;
     writeLinkFile(scratch, d);
-    std::filesystem::create_directory(scratch.file("drill.ycl"));  // a folder in the way
+    std::filesystem::create_directory(scratch.file("drill.ycl")); // a folder in the way
     TAVCLFixedCycleCP strategy(scratch.file("drill.ylk").c_str());
     EXPECT_FALSE(strategy.Execute());
 }

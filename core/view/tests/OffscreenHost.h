@@ -16,7 +16,7 @@ namespace viewtest {
 
 class OffscreenHost : public TAVGLHost {
 public:
-    OffscreenHost(int width, int height) : width_(width), height_(height) {}
+    OffscreenHost(int width, int height) : width_(width), height_(height) { }
     ~OffscreenHost() override { DestroyContext(); }
 
     bool CreateContext(const TAVGLPixelFormat&) override
@@ -32,8 +32,7 @@ public:
             reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(eglGetProcAddress("glRenderbufferStorage"));
         framebufferRenderbuffer =
             reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(eglGetProcAddress("glFramebufferRenderbuffer"));
-        checkStatus =
-            reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSPROC>(eglGetProcAddress("glCheckFramebufferStatus"));
+        checkStatus = reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSPROC>(eglGetProcAddress("glCheckFramebufferStatus"));
         if (!genFramebuffers || !bindFramebuffer || !genRenderbuffers || !bindRenderbuffer || !renderbufferStorage ||
             !framebufferRenderbuffer || !checkStatus)
             return false;
@@ -60,16 +59,16 @@ public:
         glFinish();
         ++swaps;
     }
-    void Invalidate() override {}
-    void CaptureMouse() override {}
-    void ReleaseMouse() override {}
+    void Invalidate() override { }
+    void CaptureMouse() override { }
+    void ReleaseMouse() override { }
     void GetDesktopSize(double& width, double& height) override
     {
         width = 1920.0;
         height = 1080.0;
     }
     bool IsMainWindowMinimized() override { return false; }
-    void DrawOverlayLine(const TAVPoint&, const TAVPoint&, std::uint32_t) override {}
+    void DrawOverlayLine(const TAVPoint&, const TAVPoint&, std::uint32_t) override { }
     bool DrawOverlayText(const TAVPoint&, const std::string&, const TAVOverlayFont&, std::uint32_t) override
     {
         return true;

@@ -11,8 +11,8 @@ namespace viewtest {
 class RecordingHost : public TAVGLHost {
 public:
     bool CreateContext(const TAVGLPixelFormat&) override { return false; }
-    void DestroyContext() override {}
-    void SwapBuffers() override {}
+    void DestroyContext() override { }
+    void SwapBuffers() override { }
     void Invalidate() override { ++invalidations; }
     void CaptureMouse() override { ++captures; }
     void ReleaseMouse() override { ++releases; }

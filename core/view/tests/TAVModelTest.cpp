@@ -64,11 +64,8 @@ TEST(TAVModel, CalculationSizeAndSupportHeightFollowTheDisplayBox)
         double supportHeight;
     };
     const Case cases[] = {
-        {{100, 30, 60}, 6.0, 5.0},
-        {{4, 30, 60}, 4.0, 5.0},
-        {{100, 100, 10}, 5.0, 5.0},
-        {{100, 100, 3}, 5.0, 3.0},
-        {{100, 100, 200}, 10.0, 5.0},
+        {{100, 30, 60}, 6.0, 5.0}, {{4, 30, 60}, 4.0, 5.0},      {{100, 100, 10}, 5.0, 5.0},
+        {{100, 100, 3}, 5.0, 3.0}, {{100, 100, 200}, 10.0, 5.0},
     };
     ProbeModel model;
     for (const Case& c : cases) {
@@ -170,7 +167,8 @@ TEST(TAVModel, DestructionDeletesTheModelFileOnlyInsideTheWorkSpace)
     const auto touch = [](const std::string& path) { std::ofstream(path) << "x"; };
     const std::string inside = workSpace.file("TavMdl.Mdl");
     const std::string outside = elsewhere.file("user.mdl");
-    const std::string escaping = workSpace.file("../" + std::filesystem::path(outside).parent_path().filename().string() + "/user.mdl");
+    const std::string escaping =
+        workSpace.file("../" + std::filesystem::path(outside).parent_path().filename().string() + "/user.mdl");
     touch(inside);
     touch(outside);
     {

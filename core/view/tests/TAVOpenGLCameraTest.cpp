@@ -111,8 +111,7 @@ TEST_F(Camera, ZoomWindowCentresOnTheRectangleAndScalesByItsTighterSide)
         viewer.m_PanY = -20.0f;
         viewer.SetEventMode(VXR_MANIPUL_ZOOMRECT);
         viewer.StartDrawRubber();
-        const TPMVec3D centre =
-            eyeAt((c.press.x + c.release.x) / 2, (c.press.y + c.release.y) / 2);
+        const TPMVec3D centre = eyeAt((c.press.x + c.release.x) / 2, (c.press.y + c.release.y) / 2);
         viewer.OnLButtonDown(&host, 1, c.press);
         viewer.OnMouseMove(&host, 1, c.release);
         EXPECT_TRUE(viewer.m_IsRubberShown);

@@ -49,8 +49,8 @@ protected:
     {
         TAVTriModel model;
         glColor3f(red, green, blue);
-        TAVOpenGLAPI::RectangularSolid({-0.5, -0.5, -0.5}, {0.5, -0.5, -0.5}, {0.5, 0.5, -0.5}, {-0.5, 0.5, -0.5},
-                                       0.0, {0.0, 0.0, 1.0}, /*noDraw=*/false, model);
+        TAVOpenGLAPI::RectangularSolid({-0.5, -0.5, -0.5}, {0.5, -0.5, -0.5}, {0.5, 0.5, -0.5}, {-0.5, 0.5, -0.5}, 0.0,
+                                       {0.0, 0.0, 1.0}, /*noDraw=*/false, model);
     }
 
     viewtest::OffscreenHost host{kWidth, kHeight};
@@ -206,7 +206,7 @@ TEST_F(Frame, SpiderModelInTheIsoViewIsWrittenAsAnImage)
 // -------------------------------------------------------------------------------------------
 // Display primitives
 
-class Primitives : public Frame {};
+class Primitives : public Frame { };
 
 TEST_F(Primitives, RotationMatricesTurnTheAxesAsDocumented)
 {

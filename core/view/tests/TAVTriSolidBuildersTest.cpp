@@ -53,11 +53,7 @@ TEST(TAVTriSolidBuilders, CylinderModesBuildWallAndDiscsIntoAClosedOutwardSolid)
     };
     const Case cases[] = {
         {0, 4 * kFullTurnSegments}, // wall 2 per segment, each disc 1 per segment
-        {1, 2 * kFullTurnSegments},
-        {2, kFullTurnSegments},
-        {3, kFullTurnSegments},
-        {4, 0},
-        {-1, 0},
+        {1, 2 * kFullTurnSegments}, {2, kFullTurnSegments}, {3, kFullTurnSegments}, {4, 0}, {-1, 0},
     };
     TAVTriSurface surface;
     for (const Case& c : cases) {
@@ -190,8 +186,8 @@ TEST(TAVTriSolidBuilders, ClosePolygonFansInFromBothEnds)
     EXPECT_TRUE(surface.GetTriangle(0).V2.IsEqual({0, 3, 0}, 1e-12));
 
     TPMPntsLine square;
-    for (const TPMVec3D& p : {TPMVec3D(0, 0, 0), TPMVec3D(1, 0, 0), TPMVec3D(1, 1, 0), TPMVec3D(0, 1, 0),
-                              TPMVec3D(0, 0, 0)})
+    for (const TPMVec3D& p :
+         {TPMVec3D(0, 0, 0), TPMVec3D(1, 0, 0), TPMVec3D(1, 1, 0), TPMVec3D(0, 1, 0), TPMVec3D(0, 0, 0)})
         square.AddPoint(p);
     surface.MakeSurfaceByClosePolygon(square);
     ASSERT_EQ(surface.GetTriNumber(), 2);

@@ -26,7 +26,8 @@ TEST(ContourChain, OverlapEndsAlongALongLine)
         EXPECT_EQ(codes[1][1], 2);
     }
     // Different kinds never overlap.
-    EXPECT_EQ(GetOverlapPnts(kKindLine, longLine, kKindArc, ContElem::Arc({5, 5}, 5, 4.0, 5.0), pts, lengths, codes), 0);
+    EXPECT_EQ(GetOverlapPnts(kKindLine, longLine, kKindArc, ContElem::Arc({5, 5}, 5, 4.0, 5.0), pts, lengths, codes),
+              0);
 }
 
 TEST(ContourChain, CrossingsOfSquaresSharingAnEdgeStretch)
@@ -41,7 +42,8 @@ TEST(ContourChain, CrossingsOfSquaresSharingAnEdgeStretch)
     // The overlap ends come from the shared stretch and again from B's sides that end on it.
     ASSERT_EQ(k, 6);
     std::vector<double> lengths;
-    for (const CrossRec& r : rec) lengths.push_back(r.length);
+    for (const CrossRec& r : rec)
+        lengths.push_back(r.length);
     std::sort(lengths.begin(), lengths.end());
     lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
     EXPECT_EQ(lengths, (std::vector<double>{1.0, 3.0, 4.0 + 4.0 + 1.0, 4.0 + 4.0 + 3.0}));
@@ -89,7 +91,8 @@ TEST(ContourChain, ChainsClosableLoopsAndDropsTheRest)
     EXPECT_EQ(plain.loopCount(), 1);
     // Only the open chain: nothing closes, still success.
     MultiLoop none;
-    EXPECT_EQ(ChainTaggedPieces(2, kinds.data(), std::vector<ContElem>{elems[0], elems[3]}.data(), tags.data(), none), 0);
+    EXPECT_EQ(ChainTaggedPieces(2, kinds.data(), std::vector<ContElem>{elems[0], elems[3]}.data(), tags.data(), none),
+              0);
     EXPECT_EQ(none.loopCount(), 0);
 }
 
@@ -150,8 +153,8 @@ TEST(ContourChain, JoinTagRunsMergesASplitBottom)
 
 TEST(ContourChain, JoinArcs)
 {
-    ContElem a = ContElem::Arc({0, 0}, -1.0, 1.0, 2.0);  // clockwise from 2 to 1
-    ContElem b = ContElem::Arc({0, 0}, -1.0, 0.5, 1.0);  // continues from 1 to 0.5
+    ContElem a = ContElem::Arc({0, 0}, -1.0, 1.0, 2.0); // clockwise from 2 to 1
+    ContElem b = ContElem::Arc({0, 0}, -1.0, 0.5, 1.0); // continues from 1 to 0.5
     ASSERT_EQ(JoinElems(0.002, kKindArc, a, kKindArc, b), 0);
     EXPECT_EQ(a.a0(), 0.5);
     EXPECT_EQ(a.a1(), 2.0);
@@ -166,7 +169,7 @@ TEST(ContourChain, RotateAndCoincide)
     std::vector<int> tags{0, 1, 1, 0};
     ASSERT_EQ(RotateContToOpenStart(4, sq.kinds.data(), sq.elems.data(), tags.data()), 0);
     EXPECT_EQ(tags, (std::vector<int>{0, 0, 1, 1}));
-    EXPECT_EQ(sq.elems[0].v[1], 1.0);  // the top edge, tag 0, comes first
+    EXPECT_EQ(sq.elems[0].v[1], 1.0); // the top edge, tag 0, comes first
     EXPECT_EQ(RotateContToOpenStart(0, sq.kinds.data(), sq.elems.data(), tags.data()), -10);
 
     auto a = test::Rect(0, 0, 1, 1);

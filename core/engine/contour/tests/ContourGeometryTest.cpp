@@ -57,17 +57,18 @@ TEST(ContourGeometry, ReverseSwapsEndsAndNegatesRadii)
     const ContElem want[] = {ContElem::Line({4, 4}, {3, 3}, 8.0, 7.0), ContElem::Arc({1, 2}, -2.0, 4.0, 5.0),
                              ContElem::Line({1, 0}, {0, 0}, 6.0, 5.0)};
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 6; ++j) EXPECT_EQ(elems[i].v[j], want[i].v[j]) << i << "," << j;
+        for (int j = 0; j < 6; ++j)
+            EXPECT_EQ(elems[i].v[j], want[i].v[j]) << i << "," << j;
     EXPECT_EQ(ReverseCont(0, kinds.data(), elems.data()), -1);
 }
 
 TEST(ContourGeometry, ArcParamSplitsTheGapInItsMiddle)
 {
-    const double range[2] = {0.0, kHalfPi};  // quarter arc, gap of three quarters
+    const double range[2] = {0.0, kHalfPi}; // quarter arc, gap of three quarters
     EXPECT_NEAR(GetArcParam(kHalfPi + 0.01, 0, range), 1.0 + 0.01 / kHalfPi, 1e-9);
     EXPECT_NEAR(GetArcParam(kTwoPi - 0.01, 0, range), -0.01 / kHalfPi, 1e-9);
     EXPECT_GT(GetArcParam(kHalfPi + 0.74 * 3 * kHalfPi * 0.66, 0, range), 1.0);
-    EXPECT_NEAR(GetArcParam(0.0, 1, range), 1.0, 1e-12);  // clockwise: runs from a1 to a0
+    EXPECT_NEAR(GetArcParam(0.0, 1, range), 1.0, 1e-12); // clockwise: runs from a1 to a0
 }
 
 TEST(ContourGeometry, TangentLineTouchesButDoesNotCross)
@@ -114,9 +115,9 @@ TEST(ContourGeometry, CrossLinesCases)
 TEST(ContourGeometry, CircleCrossings)
 {
     Pnt pts[2];
-    EXPECT_EQ(CrossCircles({0, 0}, 1.0, {2, 0}, 1.0, pts), 1);  // touching outside
+    EXPECT_EQ(CrossCircles({0, 0}, 1.0, {2, 0}, 1.0, pts), 1); // touching outside
     EXPECT_NEAR(pts[0].x, 1.0, 1e-12);
-    EXPECT_EQ(CrossCircles({0, 0}, 2.0, {1, 0}, 1.0, pts), 1);  // touching inside
+    EXPECT_EQ(CrossCircles({0, 0}, 2.0, {1, 0}, 1.0, pts), 1); // touching inside
     EXPECT_NEAR(pts[0].x, 2.0, 1e-12);
     EXPECT_EQ(CrossCircles({0, 0}, 1.0, {1, 0}, 1.0, pts), 2);
     EXPECT_NEAR(pts[0].x, 0.5, 1e-12);
@@ -138,10 +139,14 @@ TEST(ContourGeometry, LocatePointCases)
         int result;
     };
     const Case cases[] = {
-        {"inside", &sq, {1, 1}, 0},        {"inside cw", &cw, {1, 1}, 0},
-        {"on a vertex", &sq, {4, 4}, 2},   {"on an edge", &sq, {2, 0}, 2},
-        {"outside the box", &sq, {9, 9}, 1}, {"in the box, outside", &ell, {3, 3}, 1},
-        {"near the reflex corner", &ell, {1.9, 1.9}, 0}, {"diagonal to the reflex corner", &ell, {2.5, 2.5}, 1},
+        {"inside", &sq, {1, 1}, 0},
+        {"inside cw", &cw, {1, 1}, 0},
+        {"on a vertex", &sq, {4, 4}, 2},
+        {"on an edge", &sq, {2, 0}, 2},
+        {"outside the box", &sq, {9, 9}, 1},
+        {"in the box, outside", &ell, {3, 3}, 1},
+        {"near the reflex corner", &ell, {1.9, 1.9}, 0},
+        {"diagonal to the reflex corner", &ell, {2.5, 2.5}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

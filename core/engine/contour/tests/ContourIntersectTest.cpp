@@ -23,7 +23,8 @@ struct Pair {
 Pair MakePair(const Shape& a, const Shape& b)
 {
     Pair p{{a.n(), b.n()}, a.kinds, a.elems};
-    for (ContElem& e : p.elems) e.v[2] = 0.0;
+    for (ContElem& e : p.elems)
+        e.v[2] = 0.0;
     p.kinds.insert(p.kinds.end(), b.kinds.begin(), b.kinds.end());
     for (ContElem e : b.elems) {
         e.v[2] = 1.0;
@@ -49,7 +50,7 @@ TEST(ContourIntersect, OverlappingSquaresGiveTheOverlapWithSourceTags)
     MultiLoop out;
     ASSERT_EQ(Intersect(Rect(0, 0, 4, 4), Rect(2, 1, 6, 3), out), kIntersectCrossed);
     ASSERT_EQ(out.loopCount(), 1);
-    EXPECT_NEAR(LoopArea(out, 0), 4.0, 1e-12);  // 2 x 2, counter-clockwise
+    EXPECT_NEAR(LoopArea(out, 0), 4.0, 1e-12); // 2 x 2, counter-clockwise
     for (int i = 0; i < out.counts[0]; ++i) {
         const ContElem& e = out.elems[i];
         // The right side (x = 4) comes from square 0; the others from square 1.
@@ -80,7 +81,8 @@ TEST(ContourIntersect, NestingAndApart)
             ASSERT_EQ(out.loopCount(), 1);
             EXPECT_NEAR(LoopArea(out, 0), c.area, 1e-12);
             int tag = c.status == kIntersectSecondInside ? 1 : 0;
-            for (int t : out.tags) EXPECT_EQ(t, tag);
+            for (int t : out.tags)
+                EXPECT_EQ(t, tag);
         } else {
             EXPECT_EQ(out.loopCount(), 0);
         }
@@ -98,7 +100,8 @@ TEST(ContourIntersect, SharedBottomStretchOnceOrWithStrictPiecesNotAtAll)
     // The bottom stretch lies along contour 0: it is reported as contour 0's.
     int bottomTags = 0;
     for (int i = 0; i < out.counts[0]; ++i)
-        if (out.elems[i].v[1] == 0.0 && out.elems[i].v[4] == 0.0) bottomTags += out.tags[i] == 0;
+        if (out.elems[i].v[1] == 0.0 && out.elems[i].v[4] == 0.0)
+            bottomTags += out.tags[i] == 0;
     EXPECT_EQ(bottomTags, 1);
     {
         StrictPiecesScope strict;

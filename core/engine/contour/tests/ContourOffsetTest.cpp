@@ -18,7 +18,10 @@ using test::Polygon;
 using test::Rect;
 using test::Shape;
 
-double Area(const OffsetResult& r, int at, int n) { return -GetContAreaIntegral(n, r.kinds.data() + at, r.elems.data() + at); }
+double Area(const OffsetResult& r, int at, int n)
+{
+    return -GetContAreaIntegral(n, r.kinds.data() + at, r.elems.data() + at);
+}
 
 TEST(ContourOffset, UnitSquareInwardOutwardAndTooFar)
 {
@@ -29,12 +32,14 @@ TEST(ContourOffset, UnitSquareInwardOutwardAndTooFar)
     EXPECT_EQ(r.info[0].open, 0);
     ASSERT_EQ(r.info[0].count, 4);
     EXPECT_NEAR(Area(r, 0, 4), 0.64, 1e-12);
-    for (const ContElem& e : r.elems) EXPECT_NEAR(PntDist(e.p0(), e.p1()), 0.8, 1e-12);
+    for (const ContElem& e : r.elems)
+        EXPECT_NEAR(PntDist(e.p0(), e.p1()), 0.8, 1e-12);
 
     ASSERT_EQ(OffsetCont(-0.1, 0, sq.n(), sq.kinds.data(), sq.elems.data(), r), kOffsetOk);
     ASSERT_EQ(r.contourCount(), 1);
     ASSERT_EQ(r.info[0].count, 4);
-    for (int k : r.kinds) EXPECT_EQ(k, kKindLine);
+    for (int k : r.kinds)
+        EXPECT_EQ(k, kKindLine);
     EXPECT_NEAR(Area(r, 0, 4), 1.44, 1e-12);
 
     EXPECT_EQ(OffsetCont(0.6, 0, sq.n(), sq.kinds.data(), sq.elems.data(), r), kOffsetAssembly);
@@ -50,10 +55,11 @@ TEST(ContourOffset, SharpConvexTurnKeepsACornerArc)
     bool single = true;
     ASSERT_EQ(BuildOffsetContour(-0.1, 0, 0, clean, off, single), 0);
     EXPECT_FALSE(single);
-    ASSERT_EQ(off.size(), 4);  // three extended lines and the apex arc
+    ASSERT_EQ(off.size(), 4); // three extended lines and the apex arc
     int arcs = 0;
     for (int i = 0; i < 4; ++i) {
-        if (off.kinds[i] == kKindLine) continue;
+        if (off.kinds[i] == kKindLine)
+            continue;
         ++arcs;
         EXPECT_NEAR(off.elems[i].v[0], 5.0, 1e-9);
         EXPECT_NEAR(off.elems[i].v[1], h, 1e-9);
@@ -67,7 +73,8 @@ TEST(ContourOffset, SharpConvexTurnKeepsACornerArc)
     EXPECT_EQ(r.info[0].count, 4);
     // Square corners instead: the apex becomes lines only.
     ASSERT_EQ(OffsetCont(-0.1, 1, tri.n(), tri.kinds.data(), tri.elems.data(), r), kOffsetOk);
-    for (int k : r.kinds) EXPECT_EQ(k, kKindLine);
+    for (int k : r.kinds)
+        EXPECT_EQ(k, kKindLine);
 }
 
 TEST(ContourOffset, ZeroDistanceReturnsTheCleanedInput)
@@ -82,7 +89,7 @@ TEST(ContourOffset, ZeroDistanceReturnsTheCleanedInput)
     EXPECT_EQ(r.info[0].open, 0);
     ASSERT_EQ(r.info[0].count, 4);
     EXPECT_EQ(r.elems[0].p1().x, 3.0);
-    EXPECT_EQ(r.elems[3].p1().y, 0.0);  // flipped to run down to the start
+    EXPECT_EQ(r.elems[3].p1().y, 0.0); // flipped to run down to the start
     EXPECT_EQ(OffsetCont(0.0, 1, 0, s.kinds.data(), s.elems.data(), r), kOffsetNoInput);
 }
 
@@ -109,7 +116,7 @@ TEST(OffsetCleanup, MergesCollinearLinesAndHalfCircles)
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines.elems[0].p1().x, 3.0);
 
-    Contour back;  // doubling back along the previous line is not a continuation
+    Contour back; // doubling back along the previous line is not a continuation
     back.push(kKindLine, ContElem::Line({0, 0}, {2, 0}));
     back.push(kKindLine, ContElem::Line({2, 0}, {1, 0}));
     MergeContElems(kCleanTol, 1, back);
@@ -148,7 +155,7 @@ TEST(OffsetCleanup, TinyElementsGoOnlyInContoursOfSixOrMore)
 
 TEST(OffsetCleanup, GapsCloseByExtensionOrAConnectingLine)
 {
-    Contour corner;  // two lines towards a corner at (1, 0), 0.01 short of it
+    Contour corner; // two lines towards a corner at (1, 0), 0.01 short of it
     corner.push(kKindLine, ContElem::Line({0, 0}, {0.99, 0}));
     corner.push(kKindLine, ContElem::Line({1, 0.01}, {1, 1}));
     ASSERT_EQ(JoinContElems(1, corner), 0);
@@ -156,7 +163,7 @@ TEST(OffsetCleanup, GapsCloseByExtensionOrAConnectingLine)
     EXPECT_NEAR(corner.elems[0].p1().x, 1.0, 1e-12);
     EXPECT_NEAR(corner.elems[1].p0().y, 0.0, 1e-12);
 
-    Contour parallel;  // a 0.01 step between parallel lines
+    Contour parallel; // a 0.01 step between parallel lines
     parallel.push(kKindLine, ContElem::Line({0, 0}, {1, 0}));
     parallel.push(kKindLine, ContElem::Line({1, 0.01}, {2, 0.01}));
     ASSERT_EQ(JoinContElems(1, parallel), 0);
@@ -188,7 +195,8 @@ TEST(OffsetSplit, PieceAtExactlyTheDistanceSurvives)
     ContElem input = ContElem::Line({0, 0}, {10, 0});
     const double K = 0.25;
     EXPECT_EQ(ElemsWithinClearance(K - kTol, kKindLine, ContElem::Line({0, K}, {10, K}), kKindLine, input), 0);
-    EXPECT_NE(ElemsWithinClearance(K - kTol, kKindLine, ContElem::Line({0, K - 0.01}, {10, K - 0.01}), kKindLine, input), 0);
+    EXPECT_NE(
+        ElemsWithinClearance(K - kTol, kKindLine, ContElem::Line({0, K - 0.01}, {10, K - 0.01}), kKindLine, input), 0);
     // An arc piece about the input's end at the distance keeps clear too.
     EXPECT_EQ(ElemsWithinClearance(K - kTol, kKindArc, ContElem::Arc({10, 0}, K, 0.0, kHalfPi), kKindLine, input), 0);
 
@@ -239,7 +247,7 @@ TEST(OffsetAssembly, TidyRebuildsElementsToMeet)
 {
     Contour c;
     c.push(kKindLine, ContElem::Line({0, 0}, {1, 0}));
-    c.push(kKindLine, ContElem::Line({1, 0}, {1, 0.0001}));  // shorter than the tolerance
+    c.push(kKindLine, ContElem::Line({1, 0}, {1, 0.0001})); // shorter than the tolerance
     c.push(kKindLine, ContElem::Line({1, 0.0001}, {0, 1}));
     c.push(kKindLine, ContElem::Line({0, 1}, {0, 0}));
     ASSERT_EQ(TidyLoopElems(kCleanTol, 0, c), 0);

@@ -26,7 +26,7 @@ TEST(ContourEntry, NearestContourTiesGoToTheLowerIndex)
     EXPECT_EQ(PickNearestCont({4, 1}, z.set(), near), 0);
     EXPECT_NEAR(near.x, 2.0, 1e-12);
     EXPECT_EQ(PickNearestCont({4.5, 1}, z.set(), near), 1);
-    z.counts[0] = -z.counts[0];  // done
+    z.counts[0] = -z.counts[0]; // done
     EXPECT_EQ(PickNearestCont({1, 1}, z.set(), near), 1);
 }
 
@@ -61,11 +61,14 @@ TEST(ContourEntry, CrossingTests)
     EXPECT_NEAR(at.x, 10.0, 1e-9);
 }
 
-double RampTop(const Contour& r) { return r.elems.back().v[5]; }
+double RampTop(const Contour& r)
+{
+    return r.elems.back().v[5];
+}
 
 TEST(ContourEntry, RampBuilder)
 {
-    PocketParams prm = test::SixMillParams();  // rises 1 over 1 / tan 0.1 = 9.967 mm
+    PocketParams prm = test::SixMillParams(); // rises 1 over 1 / tan 0.1 = 9.967 mm
     const double need = 1.0 / std::tan(0.1);
     struct Case {
         const char* name;
@@ -81,7 +84,8 @@ TEST(ContourEntry, RampBuilder)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::Shape path = c.path;
-        if (c.open) path = {{kKindLine}, {path.elems[0]}};
+        if (c.open)
+            path = {{kKindLine}, {path.elems[0]}};
         const test::Shape before = path;
         Contour ramp;
         ASSERT_EQ(BuildRampOnCont(prm, path.n(), path.kinds.data(), path.elems.data(), ramp), 0);
@@ -92,14 +96,15 @@ TEST(ContourEntry, RampBuilder)
             const ContElem& e = ramp.elems[i];
             double len = PntDist(e.p0(), e.p1());
             run += len;
-            EXPECT_NEAR(e.v[5] - e.v[2], len * std::tan(0.1), 1e-9);  // the ramp angle
+            EXPECT_NEAR(e.v[5] - e.v[2], len * std::tan(0.1), 1e-9); // the ramp angle
             if (i > 0) {
                 EXPECT_EQ(PntsDiffer(ramp.elems[i - 1].p1(), e.p0()), 0);
             }
         }
         EXPECT_NEAR(run, need, 1e-9);
-        for (int i = 0; i < path.n(); ++i)  // the path is left as it came
-            for (int v = 0; v < 6; ++v) EXPECT_EQ(path.elems[i].v[v], before.elems[i].v[v]);
+        for (int i = 0; i < path.n(); ++i) // the path is left as it came
+            for (int v = 0; v < 6; ++v)
+                EXPECT_EQ(path.elems[i].v[v], before.elems[i].v[v]);
     }
     test::Shape point{{kKindLine}, {ContElem::Line({1, 1}, {1, 1})}};
     Contour ramp;
@@ -118,7 +123,7 @@ TEST(ContourEntry, DirectEntryFromTheNearestPoint)
     Pnt cur{30, 20};
     ASSERT_EQ(EnterContDirect(1, cur, prm, z.set(), buf), 0);
     auto m = MovePnts(buf);
-    ASSERT_EQ(m.size(), 2u + 5u);  // the link to (40, 20) and the loop cut in two there
+    ASSERT_EQ(m.size(), 2u + 5u); // the link to (40, 20) and the loop cut in two there
     EXPECT_EQ(m[0].tag, kTagBeforeEntry);
     EXPECT_EQ(m[1].tag, kTagCut);
     EXPECT_NEAR(m[1].x, 40.0, 1e-12);
@@ -204,7 +209,8 @@ TEST(ContourPasses, FinishingOverlapAndLiftOff)
         SCOPED_TRACE(c.name);
         Zone z;
         z.add(Rect(0, 0, 100, 40));
-        if (c.island) z.add(Rect(99.5, 0.5, 99.8, 2, true));
+        if (c.island)
+            z.add(Rect(99.5, 0.5, 99.8, 2, true));
         PathBuffer buf;
         buf.addLine(kTagLink, {100, 0});
         Pnt cur{100, 0};
@@ -263,12 +269,14 @@ TEST(ContourPasses, ClosedZoneCutsEveryContourOnce)
     auto m = MovePnts(buf);
     for (const ContElem& e : z.elems) {
         bool seen = false;
-        for (const auto& p : m) seen = seen || (std::fabs(p.x - e.p0().x) < 1e-9 && std::fabs(p.y - e.p0().y) < 1e-9);
+        for (const auto& p : m)
+            seen = seen || (std::fabs(p.x - e.p0().x) < 1e-9 && std::fabs(p.y - e.p0().y) < 1e-9);
         EXPECT_TRUE(seen) << e.p0().x << "," << e.p0().y;
     }
     for (std::size_t i = 1; i < m.size(); ++i) {
         Pnt a{m[i - 1].x, m[i - 1].y}, b{m[i].x, m[i].y};
-        if (m[i].tag == kTagReposition) continue;
+        if (m[i].tag == kTagReposition)
+            continue;
         EXPECT_EQ(SegCrossesConts(a, b, z.set()), 0) << i;
     }
     // The islands are reached by direct links (no second ramp), which turn the lift before
@@ -299,8 +307,8 @@ TEST(OpenSidePasses, WallRunsFromAndToTheOpenSides)
     Pnt cur{90, -2};
     ASSERT_EQ(WallPassesOpenOuter(4, r.kinds.data(), r.elems.data(), wall, cur, prm, buf), 0);
     auto m = MovePnts(buf);
-    EXPECT_EQ(m[0].tag, kTagEscapeBeforeEntry);  // an escape followed by a new entry
-    EXPECT_EQ(m[1].tag, kTagOpenApproach);  // 2 before the end of the bottom run, 2 outside
+    EXPECT_EQ(m[0].tag, kTagEscapeBeforeEntry); // an escape followed by a new entry
+    EXPECT_EQ(m[1].tag, kTagOpenApproach);      // 2 before the end of the bottom run, 2 outside
     EXPECT_NEAR(m[1].x, 98.0, 1e-12);
     EXPECT_NEAR(m[1].y, -2.0, 1e-12);
     int walls = 0, escapes = 0;
@@ -309,7 +317,7 @@ TEST(OpenSidePasses, WallRunsFromAndToTheOpenSides)
         escapes += p.tag == kTagEscape || p.tag == kTagEscapeBeforeEntry;
     }
     EXPECT_EQ(walls, 2);
-    EXPECT_EQ(escapes, 3);  // the one before and the two of the wall runs
+    EXPECT_EQ(escapes, 3); // the one before and the two of the wall runs
     EXPECT_EQ(m.back().tag, kTagEscape);
 
     // The tool already stands where a wall run begins: no approach, the last move cuts on.

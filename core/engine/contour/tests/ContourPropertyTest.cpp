@@ -20,13 +20,14 @@ namespace {
 using test::Polygon;
 using test::Shape;
 
-constexpr double kScale = 1e7;  // clipper works on integers
+constexpr double kScale = 1e7; // clipper works on integers
 
 ClipperLib::Path ToPath(const std::vector<Pnt>& pts)
 {
     ClipperLib::Path p;
-    for (Pnt q : pts) p.push_back({static_cast<ClipperLib::cInt>(std::llround(q.x * kScale)),
-                                   static_cast<ClipperLib::cInt>(std::llround(q.y * kScale))});
+    for (Pnt q : pts)
+        p.push_back({static_cast<ClipperLib::cInt>(std::llround(q.x * kScale)),
+                     static_cast<ClipperLib::cInt>(std::llround(q.y * kScale))});
     return p;
 }
 
@@ -38,7 +39,8 @@ double ClipperIntersectionArea(const std::vector<Pnt>& a, const std::vector<Pnt>
     ClipperLib::Paths out;
     c.Execute(ClipperLib::ctIntersection, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
     double area = 0.0;
-    for (const auto& p : out) area += ClipperLib::Area(p);
+    for (const auto& p : out)
+        area += ClipperLib::Area(p);
     return area / (kScale * kScale);
 }
 
@@ -73,7 +75,8 @@ TEST(ContourProperties, IntersectionAreaMatchesTheClipper)
         {"disc and offset disc", test::CirclePoints(200, 5.0), test::CirclePoints(150, 4.0, {3.0, 1.0})},
     };
     for (unsigned seed = 1; seed <= 6; ++seed)
-        cases.push_back({"random pair", test::RandomPoints(60, 3.0, 9.0, seed), test::RandomPoints(45, 3.0, 9.0, seed + 100, {1.5, -0.7})});
+        cases.push_back({"random pair", test::RandomPoints(60, 3.0, 9.0, seed),
+                         test::RandomPoints(45, 3.0, 9.0, seed + 100, {1.5, -0.7})});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int status = 0;
@@ -118,7 +121,8 @@ void ExpectNoSelfCrossing(const OffsetResult& r)
                 Pnt pts[2];
                 double pairs[2][2];
                 int codes[2][2];
-                int k = CrossElems(r.kinds[at + i], r.elems[at + i], r.kinds[at + j], r.elems[at + j], pts, pairs, codes);
+                int k =
+                    CrossElems(r.kinds[at + i], r.elems[at + i], r.kinds[at + j], r.elems[at + j], pts, pairs, codes);
                 for (int p = 0; p < k; ++p)
                     ASSERT_FALSE(codes[p][0] == 0 && codes[p][1] == 0) << "elements " << i << " and " << j;
             }
@@ -188,7 +192,8 @@ TEST(ContourProperties, FastSearchesAgreeWithTheirPlainTwins)
     // Crossings through the box tree against every pair; located and nearest points through
     // the indexed contour against the plain walks, on random polygons and an arc outline.
     std::vector<Shape> shapes;
-    for (unsigned seed = 1; seed <= 3; ++seed) shapes.push_back(Polygon(test::RandomPoints(300, 3.0, 9.0, seed)));
+    for (unsigned seed = 1; seed <= 3; ++seed)
+        shapes.push_back(Polygon(test::RandomPoints(300, 3.0, 9.0, seed)));
     shapes.push_back(test::RoundedRect(-8, -5, 8, 5, 2.0));
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> coord(-10.0, 10.0);
@@ -199,7 +204,8 @@ TEST(ContourProperties, FastSearchesAgreeWithTheirPlainTwins)
         double L = GetContLength(s.n(), s.kinds.data(), s.elems.data());
         std::vector<CrossRec> fastRec, plainRec;
         std::vector<ContPos> fastPos, plainPos;
-        int k = CrossConts(L, s.n(), s.kinds.data(), s.elems.data(), t.n(), t.kinds.data(), t.elems.data(), fastRec, fastPos);
+        int k = CrossConts(L, s.n(), s.kinds.data(), s.elems.data(), t.n(), t.kinds.data(), t.elems.data(), fastRec,
+                           fastPos);
         int kp = CrossContsAllPairs(L, s.n(), s.kinds.data(), s.elems.data(), t.n(), t.kinds.data(), t.elems.data(),
                                     plainRec, plainPos);
         ASSERT_EQ(k, kp);
@@ -211,12 +217,14 @@ TEST(ContourProperties, FastSearchesAgreeWithTheirPlainTwins)
         ContourIndex index(s.n(), s.kinds.data(), s.elems.data());
         for (int q = 0; q < 300; ++q) {
             Pnt p{coord(rng), coord(rng)};
-            if (q % 3 == 0) GetContPntAtLength(L * q / 300.0, L, s.n(), s.kinds.data(), s.elems.data(), p);  // on it
+            if (q % 3 == 0)
+                GetContPntAtLength(L * q / 300.0, L, s.n(), s.kinds.data(), s.elems.data(), p); // on it
             ASSERT_EQ(index.locate(p), LocatePntInCont(p, s.n(), s.kinds.data(), s.elems.data())) << p.x << "," << p.y;
             int c1 = 0, i1 = 0, c2 = 0, i2 = 0;
             Pnt n1, n2;
             double d1 = 0, d2 = 0;
-            ASSERT_EQ(index.nearest(p, c1, i1, n1, d1), GetNearestContPnt(p, s.n(), s.kinds.data(), s.elems.data(), c2, i2, n2, d2));
+            ASSERT_EQ(index.nearest(p, c1, i1, n1, d1),
+                      GetNearestContPnt(p, s.n(), s.kinds.data(), s.elems.data(), c2, i2, n2, d2));
             EXPECT_EQ(i1, i2);
             EXPECT_EQ(c1, c2);
             EXPECT_EQ(d1, d2);

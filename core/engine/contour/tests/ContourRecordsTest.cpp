@@ -13,7 +13,8 @@ TEST(ContourRecords, ListsStartAtFourAndDouble)
     auto list = NewElemList(0);
     EXPECT_EQ(list->recordCode, 1);
     EXPECT_EQ(list->capacity, 4);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(AddElem(*list, ContElem::Line({double(i), 0}, {double(i) + 1, 0}), i % 2), i % 2);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(AddElem(*list, ContElem::Line({double(i), 0}, {double(i) + 1, 0}), i % 2), i % 2);
     EXPECT_EQ(list->capacity, 8);
     ASSERT_EQ(list->count, 5);
     for (int i = 0; i < 5; ++i) {
@@ -23,7 +24,8 @@ TEST(ContourRecords, ListsStartAtFourAndDouble)
     auto set = NewElemListSet(-3);
     EXPECT_EQ(set->recordCode, 3);
     EXPECT_EQ(set->capacity, 4);
-    for (int i = 0; i < 5; ++i) AddElemList(set.get(), NewElemList(1));
+    for (int i = 0; i < 5; ++i)
+        AddElemList(set.get(), NewElemList(1));
     EXPECT_EQ(set->capacity, 8);
     EXPECT_EQ(set->count, 5);
     EXPECT_FALSE(set->lists[5]);

@@ -79,7 +79,8 @@ inline Shape RoundedRect(double x0, double y0, double x1, double y1, double r)
     };
     auto arc = [&](Pnt c, double a0) {
         s.kinds.push_back(kKindArc);
-        s.elems.push_back(ContElem::Arc(c, r, a0, a0 + kHalfPi > kTwoPi - 1e-12 ? a0 + kHalfPi - kTwoPi : a0 + kHalfPi));
+        s.elems.push_back(
+            ContElem::Arc(c, r, a0, a0 + kHalfPi > kTwoPi - 1e-12 ? a0 + kHalfPi - kTwoPi : a0 + kHalfPi));
     };
     line({x0 + r, y0}, {x1 - r, y0});
     arc({x1 - r, y0 + r}, 3 * kHalfPi);

@@ -27,7 +27,8 @@ inline Shape Polygon(const std::vector<Pnt>& pts, double tag = 0.0)
 /// Axis-parallel rectangle, counter-clockwise from its lower left corner unless `cw`.
 inline Shape Rect(double x0, double y0, double x1, double y1, bool cw = false, double tag = 0.0)
 {
-    if (cw) return Polygon({{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}}, tag);
+    if (cw)
+        return Polygon({{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}}, tag);
     return Polygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, tag);
 }
 

@@ -18,7 +18,8 @@ std::unique_ptr<ElemListSet> SetOf(const std::vector<Shape>& shapes, int tag)
     auto set = NewElemListSet(0);
     for (const Shape& s : shapes) {
         auto list = NewElemList(0);
-        for (const ContElem& e : s.elems) AddElem(*list, e, tag);
+        for (const ContElem& e : s.elems)
+            AddElem(*list, e, tag);
         AddElemList(set.get(), std::move(list));
     }
     return set;
@@ -28,14 +29,15 @@ std::unique_ptr<ElemListSet> SetOf(const std::vector<Shape>& shapes, int tag)
 double PolyArea(const ZonePolygon& p)
 {
     double a = 0.0;
-    for (int i = 0; i + 1 < p.pointCount; ++i) a += Cross(p.points[i], p.points[i + 1]);
+    for (int i = 0; i + 1 < p.pointCount; ++i)
+        a += Cross(p.points[i], p.points[i + 1]);
     return a / 2.0;
 }
 
 struct Expect {
     double outerArea;
     int zoneClass;
-    std::vector<double> islandAreas;  // signed: islands run clockwise
+    std::vector<double> islandAreas; // signed: islands run clockwise
 };
 
 TEST(CutZone, RegionsTable)
@@ -76,7 +78,8 @@ TEST(CutZone, RegionsTable)
             EXPECT_NEAR(PolyArea(*z.outerPolygon), c.regions[r].outerArea, 1e-9);
             EXPECT_EQ(z.outerPolygon->zoneClass, c.regions[r].zoneClass);
             ASSERT_EQ(z.islandCount, static_cast<int>(c.regions[r].islandAreas.size()));
-            for (int i = 0; i < z.islandCount; ++i) EXPECT_NEAR(PolyArea(*z.islands[i]), c.regions[r].islandAreas[i], 1e-9);
+            for (int i = 0; i < z.islandCount; ++i)
+                EXPECT_NEAR(PolyArea(*z.islands[i]), c.regions[r].islandAreas[i], 1e-9);
         }
     }
 }
@@ -92,24 +95,28 @@ TEST(CutZone, MergedIslandIsAWallAndTheLoopStartsAtAnOpenSide)
     int walls = 0;
     for (int i = 0; i + 1 < outer.pointCount; ++i) {
         Pnt a = outer.points[i], b = outer.points[i + 1];
-        bool inside = a.x > 14.999 && b.x > 14.999 && a.x < 20.001 && a.y > 2.999 && a.y < 6.001 && b.y > 2.999 && b.y < 6.001;
+        bool inside =
+            a.x > 14.999 && b.x > 14.999 && a.x < 20.001 && a.y > 2.999 && a.y < 6.001 && b.y > 2.999 && b.y < 6.001;
         EXPECT_EQ(outer.tags[i], inside ? 1 : 0) << i;
         walls += outer.tags[i];
     }
     EXPECT_EQ(walls, 3);
     EXPECT_EQ(outer.tags[0], 0);
-    EXPECT_EQ(outer.tags[outer.pointCount - 2], 1);  // rotated: a wall runs into the first open side
+    EXPECT_EQ(outer.tags[outer.pointCount - 2], 1); // rotated: a wall runs into the first open side
 }
 
 TEST(CutZone, GroupsIslandsWithTheSmallestPocket)
 {
-    std::vector<Shape> shapes = {Rect(0, 0, 10, 10), Rect(1, 1, 4, 4), Rect(2, 2, 3, 3, true), Rect(20, 20, 21, 21, true)};
+    std::vector<Shape> shapes = {Rect(0, 0, 10, 10), Rect(1, 1, 4, 4), Rect(2, 2, 3, 3, true),
+                                 Rect(20, 20, 21, 21, true)};
     MultiLoop flat;
-    for (const Shape& s : shapes) flat.appendLoop(s.n(), s.kinds.data(), s.elems.data(), nullptr);
+    for (const Shape& s : shapes)
+        flat.appendLoop(s.n(), s.kinds.data(), s.elems.data(), nullptr);
     LoopGroups groups;
-    ASSERT_EQ(GroupContsByNesting(flat.loopCount(), flat.counts.data(), flat.kinds.data(), flat.elems.data(), groups), 0);
+    ASSERT_EQ(GroupContsByNesting(flat.loopCount(), flat.counts.data(), flat.kinds.data(), flat.elems.data(), groups),
+              0);
     EXPECT_EQ(groups.loopsPerGroup, (std::vector<int>{2, 1, 1}));
-    EXPECT_EQ(groups.loops.elems[4].v[0], 2.0);  // the small pocket's island follows it
+    EXPECT_EQ(groups.loops.elems[4].v[0], 2.0); // the small pocket's island follows it
     EXPECT_EQ(GroupContsByNesting(0, flat.counts.data(), flat.kinds.data(), flat.elems.data(), groups), -10);
 }
 
@@ -117,8 +124,10 @@ TEST(CutZone, AreaFromMillingAreaFeedsTheZones)
 {
     // A milling area over part of the work area: tag-1 sides are walls, the work-area ones open.
     auto work = NewElemList(0), milling = NewElemList(0);
-    for (const ContElem& e : Rect(0, 0, 20, 10).elems) AddElem(*work, e, 1);
-    for (const ContElem& e : Rect(10, -5, 30, 15).elems) AddElem(*milling, e, 1);
+    for (const ContElem& e : Rect(0, 0, 20, 10).elems)
+        AddElem(*work, e, 1);
+    for (const ContElem& e : Rect(10, -5, 30, 15).elems)
+        AddElem(*milling, e, 1);
     auto areaSet = NewElemListSet(0);
     ASSERT_EQ(CreateMillingAreaLists({6.0, 3.0, 0.0}, *work, *milling, *areaSet), 0);
     auto contSet = SetOf({Rect(12, 2, 14, 4, true)}, 1);

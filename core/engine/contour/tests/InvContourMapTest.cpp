@@ -105,9 +105,9 @@ TEST(ContourWinding, InsideOutsideAndOnTheOutline)
         double winding;
     };
     const Case cases[] = {
-        {{5, 5}, 0.01, false, 2 * kPi},   {{5, 0.3}, 0.01, false, 2 * kPi}, {{5, -0.3}, 0.01, false, 0},
-        {{5, 0.3}, 0.5, true, 0},         {{5, -0.3}, 0.5, true, 0},        {{10.3, 10.3}, 0.5, true, 0},
-        {{30, 5}, 0.5, false, 0},         {{-0.3, 5}, 0.01, false, 0},
+        {{5, 5}, 0.01, false, 2 * kPi}, {{5, 0.3}, 0.01, false, 2 * kPi}, {{5, -0.3}, 0.01, false, 0},
+        {{5, 0.3}, 0.5, true, 0},       {{5, -0.3}, 0.5, true, 0},        {{10.3, 10.3}, 0.5, true, 0},
+        {{30, 5}, 0.5, false, 0},       {{-0.3, 5}, 0.01, false, 0},
     };
     for (const Case& c : cases) {
         bool on = !c.on;
@@ -146,8 +146,8 @@ TEST(ContourNesting, TreesOfFreeSpaceAndMaterial)
     auto i0 = Square(12, 12, 14, 14, true), i1 = Square(11, 11, 15, 15, true), i2 = Square(10, 10, 16, 16, true);
     // Level 3: one contour far from all of level 2, one inside l2.
     auto far = Square(100, 100, 110, 110), l3 = Square(6, 6, 24, 24);
-    std::list<IofHoPolyline*> levels[4] = {{l0.get(), i0.get()}, {l1.get(), i1.get()}, {l2.get(), i2.get()},
-                                           {far.get(), l3.get()}};
+    std::list<IofHoPolyline*> levels[4] = {
+        {l0.get(), i0.get()}, {l1.get(), i1.get()}, {l2.get(), i2.get()}, {far.get(), l3.get()}};
     InvContourMap map;
     for (int i = 0; i < 4; ++i)
         map.AddDescending(i, -i, levels[i]);
@@ -208,7 +208,7 @@ TEST(ContourNesting, TuningClipsAChildToItsParent)
         maxX = std::max(maxX, child->m_pPoints[i].x);
     EXPECT_NEAR(maxX, 20, 1e-9);
     EXPECT_NEAR(child->m_box[3], 20, 1e-9);
-    EXPECT_LT(GetPolylineAreaIntegral(*child), 0);  // still counter-clockwise
+    EXPECT_LT(GetPolylineAreaIntegral(*child), 0); // still counter-clockwise
     EXPECT_TRUE(child->IsClosed(1e-9));
 
     // A clip that would leave far fewer elements than the contour has keeps its points.
@@ -249,7 +249,7 @@ TEST(ContourNesting, ContourCutInPiecesByItsParentKeepsEveryPiece)
     const IofHoPolyline& other = *pieces[0].second;
     EXPECT_DOUBLE_EQ(other.GetZ(), -1);
     EXPECT_TRUE(other.IsClosed(1e-9));
-    EXPECT_LT(GetPolylineAreaIntegral(other), 0);  // counter-clockwise, as the contour was
+    EXPECT_LT(GetPolylineAreaIntegral(other), 0); // counter-clockwise, as the contour was
     // One piece on either side of the slot, together the strip less the slot: there the
     // strip is 4 - 1.2 |x - 10| high, 3.008 over the 0.8.
     const IofHoPolyline* left = strip->m_box[3] < 10 ? strip.get() : &other;
@@ -258,7 +258,8 @@ TEST(ContourNesting, ContourCutInPiecesByItsParentKeepsEveryPiece)
     EXPECT_NEAR(left->m_box[3], 9.6, 1e-9);
     EXPECT_NEAR(right->m_box[0], 10.4, 1e-9);
     EXPECT_NEAR(right->m_box[3], 20, 1e-9);
-    EXPECT_NEAR(std::fabs(GetPolylineAreaIntegral(*left)) + std::fabs(GetPolylineAreaIntegral(*right)), area - 3.008, 1e-9);
+    EXPECT_NEAR(std::fabs(GetPolylineAreaIntegral(*left)) + std::fabs(GetPolylineAreaIntegral(*right)), area - 3.008,
+                1e-9);
 }
 
 // --- cut-zone tree ---
@@ -291,8 +292,8 @@ struct ZoneTreeFixture {
         return true;
     }
     /// Names in trace order; the step fails on the zones named in `failing`.
-    std::string Trace(bool byLevels, const std::set<std::string>& failing = {}, bool* ok = nullptr, int* failed = nullptr,
-                      int total = -1)
+    std::string Trace(bool byLevels, const std::set<std::string>& failing = {}, bool* ok = nullptr,
+                      int* failed = nullptr, int total = -1)
     {
         std::string order;
         const InvCutZoneTree::ZoneStep step = [&](InvCutZoneTree& node, bool) {
@@ -300,9 +301,9 @@ struct ZoneTreeFixture {
             order += name + " ";
             return failing.count(name) ? 1 : 0;
         };
-        const bool result = byLevels ? root.TraceByLevels(step, total < 0 ? static_cast<int>(names.size()) : total,
-                                                          false, failed)
-                                     : root.TraceDepthFirst(step, false);
+        const bool result =
+            byLevels ? root.TraceByLevels(step, total < 0 ? static_cast<int>(names.size()) : total, false, failed)
+                     : root.TraceDepthFirst(step, false);
         if (ok)
             *ok = result;
         return order;
@@ -316,7 +317,7 @@ TEST(CutZoneTree, ZonesHangUnderTheZoneAboveThatHoldsThem)
     ASSERT_TRUE(t.Add("B", 0, 30, 0, 50, 20, 1));
     ASSERT_TRUE(t.Add("A1", 1, 2, 2, 18, 18));
     ASSERT_TRUE(t.Add("B1", 1, 32, 2, 40, 18, 2));
-    ASSERT_TRUE(t.Add("B2", 1, 41, 2, 50.3, 18, 1));  // 0.3 beyond B still counts as inside
+    ASSERT_TRUE(t.Add("B2", 1, 41, 2, 50.3, 18, 1)); // 0.3 beyond B still counts as inside
     ASSERT_TRUE(t.Add("B21", 2, 42, 3, 48, 17));
     EXPECT_FALSE(t.Add("far", 1, 60, 0, 70, 10));
     EXPECT_FALSE(t.Add("across", 1, 15, 2, 35, 18));

@@ -49,8 +49,7 @@ struct Grid {
     void add(int c, int r, IofHoPolyline* p)
     {
         const double box[5] = {10.0 * c, 10.0 * r, 0, 10.0 * c + 10, 10.0 * r + 10};
-        ContPieceInfo* info =
-            joiner.CreateContInfo(mesh.m_nBlockX, mesh.m_nBlockY, c, r, box, p);
+        ContPieceInfo* info = joiner.CreateContInfo(mesh.m_nBlockX, mesh.m_nBlockY, c, r, box, p);
         ASSERT_NE(info, nullptr);
         pieces.push_back(info);
     }

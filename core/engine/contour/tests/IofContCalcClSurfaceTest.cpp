@@ -46,7 +46,7 @@ TEST(IofContCalcClSurfaceTest, ContoursJoinedAcrossBlocksFollowTheBossOutlines)
     IofCutMeshModel cut(model.get());
     IofContCalcCl calc;
 
-    const std::vector<double> heights = {18.0, 12.0, 8.0};  // ball centres, on the walls
+    const std::vector<double> heights = {18.0, 12.0, 8.0}; // ball centres, on the walls
     std::vector<std::list<ContPieceInfo*>> pieces(heights.size());
     for (int iy = 0; iy < ny; ++iy) {
         for (int ix = 0; ix < nx; ++ix) {

@@ -42,14 +42,13 @@ TEST(IofContCalcClTest, SmoothingLeavesWhatIsNoCrank)
     struct Case {
         const char* name;
         std::unique_ptr<IofHoPolyline> p;
-        double pitch;  // < 0: the zigzag form
+        double pitch; // < 0: the zigzag form
     };
     Case cases[] = {
         {"two points", poly({{0, 0}, {10, 0}}), 1},
         {"three points, zigzag form", poly({{0, 0}, {1, 0.1}, {2, 0}}), -1},
         {"crank longer than two pitches", poly({{0, 0}, {10, 0}, {10, 0.5}, {20, 0.5}}), 0.2},
-        {"a step turning the same way twice",
-         poly({{0, 0}, {10, 0}, {10, 0.5}, {0, 0.5}}), 1},
+        {"a step turning the same way twice", poly({{0, 0}, {10, 0}, {10, 0.5}, {0, 0.5}}), 1},
     };
     for (Case& c : cases) {
         const auto before = points(*c.p);
@@ -108,8 +107,8 @@ TEST(IofContCalcClTest, PieceInfoOnBlockBorders)
 
     // Left edge of column 0 (no neighbour), along the edge for two more points, out through
     // the top-right corner (three counted neighbours).
-    std::unique_ptr<ContPieceInfo> piece(calc.CreateContInfo(
-        2, 2, 0, 0, box, poly({{0, 5}, {0, 6}, {0, 7}, {5, 7}, {10, 10}}).release()));
+    std::unique_ptr<ContPieceInfo> piece(
+        calc.CreateContInfo(2, 2, 0, 0, box, poly({{0, 5}, {0, 6}, {0, 7}, {5, 7}, {10, 10}}).release()));
     ASSERT_NE(piece, nullptr);
     EXPECT_EQ(piece->kind[0], -1);
     EXPECT_EQ(piece->neighbourCount[0], 0);

@@ -16,11 +16,15 @@ using test::Shape;
 std::unique_ptr<ElemList> ListOf(const Shape& s)
 {
     auto list = NewElemList(0);
-    for (const ContElem& e : s.elems) AddElem(*list, e, 1);
+    for (const ContElem& e : s.elems)
+        AddElem(*list, e, 1);
     return list;
 }
 
-double ListArea(const ElemList& l) { return -GetElemListArea(l); }
+double ListArea(const ElemList& l)
+{
+    return -GetElemListArea(l);
+}
 
 TEST(MillingArea, AreaLoopsTable)
 {
@@ -31,7 +35,7 @@ TEST(MillingArea, AreaLoopsTable)
         int status;
         int loops;
         double area;
-        std::vector<int> tags;  // expected tags of loop 0 (empty: not checked)
+        std::vector<int> tags; // expected tags of loop 0 (empty: not checked)
     };
     const Case cases[] = {
         // Coinciding boundaries (the milling one split at a point): the cleaned work area.
@@ -48,7 +52,7 @@ TEST(MillingArea, AreaLoopsTable)
         ASSERT_EQ(CreateMillingAreaLists(tool, *ListOf(c.work), *ListOf(c.milling), *out), c.status);
         ASSERT_EQ(out->count, c.loops);
         const ElemList& l = *out->lists[0];
-        EXPECT_NEAR(ListArea(l), c.area, 1e-9);  // positive: counter-clockwise
+        EXPECT_NEAR(ListArea(l), c.area, 1e-9); // positive: counter-clockwise
         if (!c.tags.empty()) {
             EXPECT_EQ(std::vector<int>(l.tags.begin(), l.tags.begin() + l.count), c.tags);
         }
@@ -77,7 +81,7 @@ TEST(MillingArea, TidyJoinsRunsAndStartsAtTheMillingStretch)
     std::vector<int> outTags;
     ASSERT_EQ(TidyAreaCont({6.0, 3.0, 0.0}, 5, s.kinds.data(), s.elems.data(), tags, out, outTags), 0);
     EXPECT_EQ(outTags, (std::vector<int>{1, 1, 0, 0}));
-    EXPECT_EQ(out.elems[3].p1().x, 10.0);  // left and the two bottom pieces: top, right stay
+    EXPECT_EQ(out.elems[3].p1().x, 10.0); // left and the two bottom pieces: top, right stay
 }
 
 } // namespace

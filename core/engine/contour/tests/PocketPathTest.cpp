@@ -22,9 +22,9 @@ using test::Rect;
 
 struct ZoneSpec {
     std::string name;
-    std::vector<Pnt> outer;               // counter-clockwise
-    std::vector<std::vector<Pnt>> islands;  // clockwise
-    std::vector<int> open;                // outer elements on an open side
+    std::vector<Pnt> outer;                // counter-clockwise
+    std::vector<std::vector<Pnt>> islands; // clockwise
+    std::vector<int> open;                 // outer elements on an open side
 };
 
 ZonePathParams Params(double pitch, int direction)
@@ -56,7 +56,8 @@ std::unique_ptr<ZoneRegion> Region(const ZoneSpec& z)
     auto region = NewZoneRegion();
     test::Shape o = Polygon(z.outer);
     std::vector<int> tags(o.n(), 1);
-    for (int i : z.open) tags[i] = 0;
+    for (int i : z.open)
+        tags[i] = 0;
     SetRegionOuter(*region, o.n(), o.elems.data(), tags.data());
     region->outerPolygon->zoneClass = z.open.empty() ? 2 : 1;
     for (const auto& isl : z.islands) {
@@ -68,7 +69,7 @@ std::unique_ptr<ZoneRegion> Region(const ZoneSpec& z)
 
 std::vector<Pnt> Square(double x0, double y0, double x1, double y1)
 {
-    return {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};  // clockwise
+    return {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}}; // clockwise
 }
 
 std::vector<ZoneSpec> Zones()
@@ -87,8 +88,10 @@ std::vector<ZoneSpec> Zones()
     for (unsigned seed = 1; seed <= 4; ++seed) {
         ZoneSpec r{"random " + std::to_string(seed), test::RandomPoints(14, 32, 50, seed), {}, {}};
         r.islands.push_back(Square(-12, -6, -4, 4));
-        if (seed % 2 == 0) r.islands.push_back(Square(6, 2, 14, 9));
-        if (seed >= 3) r.open = {2, 3};
+        if (seed % 2 == 0)
+            r.islands.push_back(Square(6, 2, 14, 9));
+        if (seed >= 3)
+            r.open = {2, 3};
         z.push_back(r);
     }
     return z;
@@ -113,7 +116,8 @@ Arrays ArraysOf(const ZoneRegion& region, const PocketParams& prm)
         }
     };
     add(*region.outerPolygon, false);
-    for (int i = 0; i < region.islandCount; ++i) add(*region.islands[i], true);
+    for (int i = 0; i < region.islandCount; ++i)
+        add(*region.islands[i], true);
     CloseShortOpenRuns(prm, a.counts[0], a.kinds.data(), a.elems.data(), a.tags.data());
     return a;
 }
@@ -123,22 +127,26 @@ std::vector<std::pair<Pnt, Pnt>> ZoneChords(int direction, const PocketParams& p
 {
     ContSet set = a.set();
     bool open = false;
-    for (int i = 0; i < a.counts[0]; ++i) open = open || a.tags[i] == 0;
+    for (int i = 0; i < a.counts[0]; ++i)
+        open = open || a.tags[i] == 0;
     if (open) {
         RotateContToOpenStart(a.counts[0], a.kinds.data(), a.elems.data(), a.tags.data());
         CloseShortOpenRuns(prm, a.counts[0], a.kinds.data(), a.elems.data(), a.tags.data());
     }
     Pnt q, r;
-    if (ChooseStartPnt(direction, open, prm, set, a.tags.data(), q, r) != 0) return {};
+    if (ChooseStartPnt(direction, open, prm, set, a.tags.data(), q, r) != 0)
+        return {};
     double fwd[16], inv[16];
     MakeScanFrame({0, 0}, direction == 1 ? Pnt{0, 1} : Pnt{1, 0}, r, fwd, inv);
     TransformConts(set, fwd);
     ChordSet ch;
     PathStart start;
-    if (CalcScanChords(open, prm, set, ch, start) != 0) return {};
+    if (CalcScanChords(open, prm, set, ch, start) != 0)
+        return {};
     std::vector<std::pair<Pnt, Pnt>> out;
     for (int i = 0; i < ch.count(); ++i) {
-        if (ch.ends[i].partner < i) continue;
+        if (ch.ends[i].partner < i)
+            continue;
         Pnt a0, b0;
         TransformPnt(ch.pnt(i), inv, a0);
         TransformPnt(ch.pnt(ch.ends[i].partner), inv, b0);
@@ -175,7 +183,8 @@ int ZonePlace(Pnt p, ContSet set)
             continue;
         }
         int loc = LocatePntInCont(p, m, set.kinds + s, set.elems + s);
-        if (c == 0 ? loc != 0 : loc != 1) return -1;
+        if (c == 0 ? loc != 0 : loc != 1)
+            return -1;
     }
     return place;
 }
@@ -207,18 +216,21 @@ TEST(PocketPath, ZoneTableProperties)
 
                 // Cutting moves at the zone height stay in the zone and cross no contour.
                 for (std::size_t i = 1; i < m.size(); ++i) {
-                    if (!IsCutting(m[i].tag) || AfterLift(m[i - 1].tag) || m[i - 1].code == kMoveRamp) continue;
+                    if (!IsCutting(m[i].tag) || AfterLift(m[i - 1].tag) || m[i - 1].code == kMoveRamp)
+                        continue;
                     Pnt p0{m[i - 1].x, m[i - 1].y}, p1{m[i].x, m[i].y};
                     EXPECT_GE(ZonePlace(p1, zone), 0) << i << " tag " << m[i].tag << " at " << p1.x << "," << p1.y;
                     EXPECT_EQ(SegCrossesConts(p0, p1, zone), 0) << i << " tag " << m[i].tag;
                 }
                 // Ramps descend at the ramp angle and reach the zone's height.
                 for (std::size_t i = 0; i < m.size(); ++i) {
-                    if (m[i].code != kMoveRamp) continue;
+                    if (m[i].code != kMoveRamp)
+                        continue;
                     if (i + 1 == m.size() || m[i + 1].code != kMoveRamp) {
                         EXPECT_EQ(m[i].h, 0.0) << i;
                     }
-                    if (i == 0 || m[i - 1].code != kMoveRamp) continue;
+                    if (i == 0 || m[i - 1].code != kMoveRamp)
+                        continue;
                     double drop = m[i - 1].h - m[i].h;
                     double run = std::hypot(m[i].x - m[i - 1].x, m[i].y - m[i - 1].y);
                     if (drop != 0.0) {
@@ -228,9 +240,11 @@ TEST(PocketPath, ZoneTableProperties)
                 // Every chord is passed from one end to the other exactly once (whatever the
                 // tag: the last pass of a chain carries the lift's). Shortcuts shorten passes.
                 std::vector<std::pair<Pnt, Pnt>> chords;
-                if (!shortcut) chords = ZoneChords(direction, prm, original);
+                if (!shortcut)
+                    chords = ZoneChords(direction, prm, original);
                 for (const auto& [c0, c1] : chords) {
-                    if (PntDist(c0, c1) < 1e-6) continue;
+                    if (PntDist(c0, c1) < 1e-6)
+                        continue;
                     int passes = 0;
                     for (std::size_t i = 1; i < m.size(); ++i) {
                         Pnt p0{m[i - 1].x, m[i - 1].y}, p1{m[i].x, m[i].y};
@@ -260,7 +274,8 @@ TEST(PocketPath, ZoneTableProperties)
                 for (int i = 0; i < moves.count(); ++i) {
                     int at = i + (approach ? 1 : 0);
                     int expected = PathPointCode(m[i].tag);
-                    if (i == 0 && !approach) expected = m[i].tag == kTagRamp ? 20 : 10;
+                    if (i == 0 && !approach)
+                        expected = m[i].tag == kTagRamp ? 20 : 10;
                     EXPECT_EQ(list.codes[at], expected) << i;
                     EXPECT_EQ(list.points[3 * at], m[i].x);
                     EXPECT_EQ(list.points[3 * at + 2], zp.levelZ + m[i].h);
@@ -296,7 +311,7 @@ TEST(PocketPath, EntryChecks)
         ASSERT_EQ(AddPathPntToPair(*pair, 7, 1, 2, 3), 0);
         EXPECT_EQ(CreateZonePocketPath(zp, *Region(c.zone), *pair), c.status);
         if (c.status != 0) {
-            EXPECT_EQ(pair->first->count, 1);  // nothing appended
+            EXPECT_EQ(pair->first->count, 1); // nothing appended
         }
         EXPECT_EQ(pair->first->codes[0], 7);
     }
@@ -314,7 +329,8 @@ TEST(PocketPath, RampHeightAndFirstMoves)
     EXPECT_EQ(l.codes[0], 20);
     EXPECT_NEAR(l.points[2], -1.5, 1e-12);
     int firstFlat = 0;
-    while (l.codes[firstFlat] == 20) ++firstFlat;
+    while (l.codes[firstFlat] == 20)
+        ++firstFlat;
     EXPECT_EQ(l.points[3 * (firstFlat - 1) + 2], -3.0);
     EXPECT_EQ(l.codes[firstFlat], 1);
 
@@ -337,7 +353,8 @@ TEST(PocketPath, PointListGrowth)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.capacity);
         auto list = NewPathPntList(c.capacity);
-        for (int i = 0; i <= c.capacity; ++i) ASSERT_EQ(AddPathPnt(*list, i, i, 2.0 * i, -1.0), 0);
+        for (int i = 0; i <= c.capacity; ++i)
+            ASSERT_EQ(AddPathPnt(*list, i, i, 2.0 * i, -1.0), 0);
         EXPECT_EQ(list->capacity, c.grown);
         ASSERT_EQ(list->count, c.capacity + 1);
         EXPECT_EQ(list->codes[c.capacity], c.capacity);
@@ -380,7 +397,8 @@ TEST(PocketPath, LiftAndReentryOverACutChord)
     // x = 18, one diameter in from its end, to cut on towards x = 2.
     auto m = RectanglePath(1);
     std::size_t i = 0;
-    while (i < m.size() && m[i].tag != kTagConnect) ++i;
+    while (i < m.size() && m[i].tag != kTagConnect)
+        ++i;
     ASSERT_LT(i + 1, m.size());
     EXPECT_EQ(m[i - 1].tag, kTagLift);
     EXPECT_NEAR(m[i].x, 18.0, 1e-9);

@@ -25,7 +25,8 @@ using test::Zone;
 std::set<double> LineYs(const ChordSet& c)
 {
     std::set<double> ys;
-    for (int r = 0; r < c.count(); ++r) ys.insert(std::round(c.pnt(r).y * 1000.0) / 1000.0);
+    for (int r = 0; r < c.count(); ++r)
+        ys.insert(std::round(c.pnt(r).y * 1000.0) / 1000.0);
     return ys;
 }
 
@@ -72,7 +73,7 @@ TEST(ScanChords, LinesChordsAndRecords)
         EXPECT_EQ(out.count(), 2 * c.chords);
         EXPECT_EQ(LineYs(out), c.ys);
         ExpectConsistent(out);
-        EXPECT_EQ(start.kind, 1);  // the origin ends a chord, it does not lie inside one
+        EXPECT_EQ(start.kind, 1); // the origin ends a chord, it does not lie inside one
     }
     // The island's chord ends lie on contour 1.
     ChordSet out;
@@ -184,7 +185,8 @@ TEST(PocketStart, OpenApproachIsOutsideAndClear)
         Zone z;
         z.add(Rect(0, 0, 100, 40), c.open).add(Rect(40, 10, 60, 30, true));
         std::vector<int> tags(z.elems.size(), 1);
-        for (int o : c.open) tags[o] = 0;
+        for (int o : c.open)
+            tags[o] = 0;
         Pnt q, r;
         ASSERT_EQ(ChooseStartPnt(0, 1, prm, z.set(), tags.data(), q, r), 0);
         EXPECT_NEAR(PntDist(q, r), c.appLength, 1e-9);
@@ -226,7 +228,7 @@ TEST(PocketPath, CloseShortOpenRuns)
                 EXPECT_EQ(tags[i] == 0, c.aOpen);
             }
         }
-        EXPECT_EQ(tags[0], 0);  // the loop starts at an open stretch after a wall
+        EXPECT_EQ(tags[0], 0); // the loop starts at an open stretch after a wall
         EXPECT_EQ(tags[5], 1);
     }
 }
@@ -238,7 +240,8 @@ TEST(RampEntry, StartChordChoice)
         ChordSet c;
         for (int l = 0; l < lines; ++l) {
             bool isLong = false;
-            for (int k : longOnes) isLong = isLong || k == l;
+            for (int k : longOnes)
+                isLong = isLong || k == l;
             double w = isLong ? 20.0 : 10.0;
             int base = static_cast<int>(c.coords.size());
             c.coords.insert(c.coords.end(), {0.0, double(l), w, double(l)});
@@ -272,7 +275,8 @@ void ExpectRamp(const std::vector<test::MovePnt>& m, double slope, double top)
         EXPECT_EQ(m[i].tag, kTagRamp);
         double run = std::hypot(m[i].x - m[i - 1].x, m[i].y - m[i - 1].y);
         double drop = m[i - 1].h - m[i].h;
-        if (drop == 0.0) continue;  // the way from a plunge point to the ramp
+        if (drop == 0.0)
+            continue; // the way from a plunge point to the ramp
         EXPECT_NEAR(drop, run * slope, 1e-9) << i;
     }
 }
@@ -296,7 +300,7 @@ TEST(RampEntry, AlongTheChordOrAroundTheLoop)
     ExpectRamp(m, std::tan(0.1), 5.0);
     EXPECT_GT(m.size(), 3u);
     for (const auto& p : m) {
-        EXPECT_GE(p.x, -1e-9);  // towards the partner of record 0
+        EXPECT_GE(p.x, -1e-9); // towards the partner of record 0
         EXPECT_LE(p.x, 19.998 + 1e-9);
         EXPECT_EQ(p.y, 0.0);
     }
@@ -368,7 +372,7 @@ TEST(ContOptLink, ShortcutAlongAStraightWall)
             ASSERT_EQ(m.size(), 1u);
             continue;
         }
-        ASSERT_EQ(m.size(), 2u);  // the pass now ends at V, one line V -> N
+        ASSERT_EQ(m.size(), 2u); // the pass now ends at V, one line V -> N
         EXPECT_EQ(m[0].x, 99.0);
         EXPECT_EQ(m[1].tag, kTagLink);
         EXPECT_EQ(m[1].x, 99.0);

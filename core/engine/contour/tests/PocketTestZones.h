@@ -23,7 +23,8 @@ struct Zone {
             kinds.push_back(s.kinds[i]);
             elems.push_back(s.elems[i]);
             bool isOpen = false;
-            for (int o : open) isOpen = isOpen || o == i;
+            for (int o : open)
+                isOpen = isOpen || o == i;
             wall.push_back(isOpen ? 0 : 1);
         }
         return *this;
