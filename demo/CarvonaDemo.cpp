@@ -38,8 +38,8 @@ constexpr double kStockHeightMm = 10.0;
 constexpr double kMachineResolutionMm = 0.01;
 
 struct Options {
-    std::string model;   // an STL file; empty: a block is made
-    fs::path out;        // the folder that receives the job's files
+    std::string model; // an STL file; empty: a block is made
+    fs::path out;      // the folder that receives the job's files
 };
 
 bool parse(int argc, char** argv, Options& options)
@@ -82,8 +82,7 @@ bool importModel(const Options& options, const fs::path& modelFile)
 bool calculate(TAVProcess& process, const fs::path& workSpace)
 {
     platform::Process tavcam;
-    if (!tavcam.start(platform::programFolder() / "tavcam", {"\"" + process.GetYLKFileName() + "\"", "1"},
-                      workSpace)) {
+    if (!tavcam.start(platform::programFolder() / "tavcam", {"\"" + process.GetYLKFileName() + "\"", "1"}, workSpace)) {
         std::fprintf(stderr, "cannot start the calculation program: %s\n", tavcam.error().c_str());
         return false;
     }
@@ -204,7 +203,8 @@ int run(const Options& options)
     bool rotaryUnit = false;
     TPMVec3D offset(0, 0, 0);
     if (!post.Execute(toolSlot, returnTool, offset, rotaryUnit)) {
-        std::fprintf(stderr, "cannot write the command file %s: %s\n", commandFile.c_str(), post.GetLastError().c_str());
+        std::fprintf(stderr, "cannot write the command file %s: %s\n", commandFile.c_str(),
+                     post.GetLastError().c_str());
         return 1;
     }
     std::printf("4. wrote the QCL-1 command file %s (%ju bytes)\n", commandFile.c_str(),
@@ -235,8 +235,8 @@ int run(const Options& options)
     for (int i = 0; i < map->GetNi(); ++i)
         for (int j = 0; j < map->GetNj(); ++j)
             lowered += map->GetZ(i, j) < box.GetMax().z - 0.001 ? 1 : 0;
-    std::printf("6. cut the simulated stock (%d x %d nodes at %.2f mm): %ld nodes lowered by the drill\n",
-                map->GetNi(), map->GetNj(), map->GetDx(), lowered);
+    std::printf("6. cut the simulated stock (%d x %d nodes at %.2f mm): %ld nodes lowered by the drill\n", map->GetNi(),
+                map->GetNj(), map->GetDx(), lowered);
 
     const fs::path archive = options.out / "demo.tpj";
     if (job.SaveTAVFile(archive.string()) != 0) {
