@@ -51,7 +51,8 @@ int main(int argc, char** argv)
     std::thread worker([&] {
         runCode = run.run(arguments);
         // exit() rather than quit(): the window refuses to close while a run is on.
-        QMetaObject::invokeMethod(&app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     });
     app.exec();
     worker.join();

@@ -34,9 +34,9 @@ constexpr std::int32_t kRecParam = 630;
 constexpr std::int32_t kRecEnd = 900;
 
 // Word offsets of the points in the move records.
-constexpr std::size_t kStartPoint = 1;  // 100: x, y, z
-constexpr std::size_t kMovePoint = 2;   // 200: motion code, x, y, z
-constexpr std::size_t kArcEnd = 3;      // 210: direction, open flag, end, centre, normal
+constexpr std::size_t kStartPoint = 1; // 100: x, y, z
+constexpr std::size_t kMovePoint = 2;  // 200: motion code, x, y, z
+constexpr std::size_t kArcEnd = 3;     // 210: direction, open flag, end, centre, normal
 constexpr std::size_t kArcCentre = 6;
 constexpr std::size_t kArcNormal = 9;
 
@@ -66,7 +66,10 @@ ClRecord straightMove(std::int32_t motion, const float p[3])
 // record, and a move to it would keep the cut busy for good.
 constexpr double kMachineReachMm = 100000;
 
-bool withinReach(double coordinate) { return std::fabs(coordinate) <= kMachineReachMm; } // false for NaN
+bool withinReach(double coordinate)
+{
+    return std::fabs(coordinate) <= kMachineReachMm;
+} // false for NaN
 
 // A piece count from its real value: at least 1, and 1 for values from broken coordinates.
 int pieceCount(double n)
@@ -84,8 +87,14 @@ void padText(platform::ByteWriter& out, std::string_view text)
 
 } // namespace
 
-std::int32_t ClRecord::type() const { return word(0); }
-void ClRecord::setType(std::int32_t type) { setWord(0, type); }
+std::int32_t ClRecord::type() const
+{
+    return word(0);
+}
+void ClRecord::setType(std::int32_t type)
+{
+    setWord(0, type);
+}
 
 std::int32_t ClRecord::word(std::size_t index) const
 {
@@ -124,11 +133,28 @@ void planeFromFile(int plane, const double origin[3], float p[3], bool direction
 {
     const float x = p[0], y = p[1], z = p[2];
     switch (plane) {
-    case 1: p[0] = z; p[1] = y; p[2] = -x; break;
-    case 2: p[0] = -z; p[1] = y; p[2] = x; break;
-    case 3: p[0] = x; p[1] = z; p[2] = -y; break;
-    case 4: p[0] = x; p[1] = -z; p[2] = y; break;
-    default: break;
+    case 1:
+        p[0] = z;
+        p[1] = y;
+        p[2] = -x;
+        break;
+    case 2:
+        p[0] = -z;
+        p[1] = y;
+        p[2] = x;
+        break;
+    case 3:
+        p[0] = x;
+        p[1] = z;
+        p[2] = -y;
+        break;
+    case 4:
+        p[0] = x;
+        p[1] = -z;
+        p[2] = y;
+        break;
+    default:
+        break;
     }
     if (!direction)
         for (int i = 0; i < 3; ++i)
@@ -142,26 +168,42 @@ void planeToFile(int plane, const double origin[3], float p[3], bool direction)
             p[i] = static_cast<float>(p[i] - origin[i]);
     const float x = p[0], y = p[1], z = p[2];
     switch (plane) {
-    case 1: p[0] = -z; p[1] = y; p[2] = x; break;
-    case 2: p[0] = z; p[1] = y; p[2] = -x; break;
-    case 3: p[0] = x; p[1] = -z; p[2] = y; break;
-    case 4: p[0] = x; p[1] = z; p[2] = -y; break;
-    default: break;
+    case 1:
+        p[0] = -z;
+        p[1] = y;
+        p[2] = x;
+        break;
+    case 2:
+        p[0] = z;
+        p[1] = y;
+        p[2] = -x;
+        break;
+    case 3:
+        p[0] = x;
+        p[1] = -z;
+        p[2] = y;
+        break;
+    case 4:
+        p[0] = x;
+        p[1] = z;
+        p[2] = -y;
+        break;
+    default:
+        break;
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-OpsCLR::OpsCLR(const ClReaderSettings& settings) : settings_(settings) {}
+OpsCLR::OpsCLR(const ClReaderSettings& settings) : settings_(settings) { }
 
 bool OpsCLR::open(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
         return false;
     openBytes(std::move(bytes));
@@ -210,8 +252,8 @@ int OpsCLR::readRecord(ClRecord& record)
     std::int64_t length = TPMYCLFile::RecordLength(type);
     if (length == TPMYCLFile::kUnknownRecord) {
         char text[96];
-        std::snprintf(text, sizeof text, "CL data error [ADDRESS 0x%zX = %zu  0x%8.8X = %d]",
-                      offset_, offset_, static_cast<unsigned>(type), type);
+        std::snprintf(text, sizeof text, "CL data error [ADDRESS 0x%zX = %zu  0x%8.8X = %d]", offset_, offset_,
+                      static_cast<unsigned>(type), type);
         return fail(text);
     }
     if (length == TPMYCLFile::kVariableRecord) {
@@ -254,10 +296,18 @@ ClHeaderValues OpsCLR::headerValues() const
         if (r.type() != kRecParam || r.bytes.size() < 16)
             continue;
         switch (r.word(2)) {
-        case 301: values.unit = r.word(3); break;
-        case 302: values.version = r.word(3); break;
-        case 9: sub9 = r.word(3); haveSub9 = true; break;
-        default: break;
+        case 301:
+            values.unit = r.word(3);
+            break;
+        case 302:
+            values.version = r.word(3);
+            break;
+        case 9:
+            sub9 = r.word(3);
+            haveSub9 = true;
+            break;
+        default:
+            break;
         }
     }
     values.flags = haveSub9 ? (sub9 | 0x810000) : -1;
@@ -361,12 +411,21 @@ int OpsCLR::checkReach(const ClRecord& record)
                                  kDrill[] = {1, 2, 4, 5};
     std::span<const std::size_t> words;
     switch (record.type()) {
-    case kRecStart: words = kStart; break;
-    case kRecMove: words = kMove; break;
+    case kRecStart:
+        words = kStart;
+        break;
+    case kRecMove:
+        words = kMove;
+        break;
     case kRecArc:
-    case kRecArcCcw: words = kArc; break;
-    case kRecDrill: words = kDrill; break;
-    default: return 0;
+    case kRecArcCcw:
+        words = kArc;
+        break;
+    case kRecDrill:
+        words = kDrill;
+        break;
+    default:
+        return 0;
     }
     for (const std::size_t at : words) {
         if (!withinReach(record.real(at)))
@@ -392,14 +451,12 @@ int OpsCLR::startLine(ClRecord& record, double maxLength)
         setPosition(end);
         return 0;
     }
-    const double dx = end[0] - position_[0], dy = end[1] - position_[1],
-                 dz = end[2] - position_[2];
+    const double dx = end[0] - position_[0], dy = end[1] - position_[1], dz = end[2] - position_[2];
     if (std::fabs(dx) + std::fabs(dy) < 0.0001) {
         std::int32_t code = 1;
         if (dz > 0 && ((clMode_ == 2 && clCode_ == 1) || (clMode_ == 1 && clCode_ == 460)))
             code = 3;
-        else if (dz < 0 && ((clMode_ == 2 && clCode_ == 2)
-                            || (clMode_ == 1 && (clCode_ == 410 || clCode_ == 411))))
+        else if (dz < 0 && ((clMode_ == 2 && clCode_ == 2) || (clMode_ == 1 && (clCode_ == 410 || clCode_ == 411))))
             code = 2;
         record.setWord(1, code);
         setPosition(end);
@@ -430,11 +487,17 @@ int OpsCLR::startArc(ClRecord& record)
     getPoint(record, kArcNormal, normal);
     const double nx = std::fabs(normal[0]), ny = std::fabs(normal[1]), nz = std::fabs(normal[2]);
     if (nz >= nx && nz >= ny) {
-        axisA_ = 0; axisB_ = 1; axisN_ = 2;
+        axisA_ = 0;
+        axisB_ = 1;
+        axisN_ = 2;
     } else if (ny >= nx) {
-        axisA_ = 0; axisB_ = 2; axisN_ = 1;
+        axisA_ = 0;
+        axisB_ = 2;
+        axisN_ = 1;
     } else {
-        axisA_ = 1; axisB_ = 2; axisN_ = 0;
+        axisA_ = 1;
+        axisB_ = 2;
+        axisN_ = 0;
     }
     const double sa = position_[axisA_] - centre[axisA_], sb = position_[axisB_] - centre[axisB_];
     const double ea = end[axisA_] - centre[axisA_], eb = end[axisB_] - centre[axisB_];
@@ -459,14 +522,13 @@ int OpsCLR::startArc(ClRecord& record)
         sweep += kTwoPi;
     while (sweep > kTwoPi)
         sweep -= kTwoPi;
-    if (std::fabs(sa - ea) < 1e-6 && std::fabs(sb - eb) < 1e-6
-        && (sweep < 0.0001 || sweep > kTwoPi - 0.0001))
+    if (std::fabs(sa - ea) < 1e-6 && std::fabs(sb - eb) < 1e-6 && (sweep < 0.0001 || sweep > kTwoPi - 0.0001))
         sweep = kTwoPi;
     double n = 2;
     if (radius_ > tol && tol > 0)
         n = std::floor(sweep / (2.0 * std::acos((radius_ - tol) / radius_)) + 1.0);
     else if (radius_ > tol)
-        n = 1;  // no tolerance given: the arc as it is
+        n = 1; // no tolerance given: the arc as it is
     pieces_ = pieceCount(n);
     sweep_ = ccw ? sweep : -sweep;
     split_ = Split::Arc;
@@ -605,11 +667,14 @@ void arcAxes(const float normal[3], int& a, int& b)
 {
     const double nx = std::fabs(normal[0]), ny = std::fabs(normal[1]), nz = std::fabs(normal[2]);
     if (nz >= nx && nz >= ny) {
-        a = 0; b = 1;
+        a = 0;
+        b = 1;
     } else if (ny >= nx) {
-        a = 0; b = 2;
+        a = 0;
+        b = 2;
     } else {
-        a = 1; b = 2;
+        a = 1;
+        b = 2;
     }
 }
 
@@ -622,7 +687,6 @@ std::string recordText(const ClRecord& r)
 }
 
 } // namespace
-
 
 OpsCLW::OpsCLW(int plane, const double origin[3]) : plane_(plane)
 {
@@ -646,8 +710,7 @@ void OpsCLW::WriteComment(std::string_view text, bool plain)
     bytes_.insert(bytes_.end(), out.data().begin(), out.data().end());
 }
 
-void OpsCLW::WriteHeader(int unit, int version, int flags, const std::filesystem::path& outputPath,
-                         const std::tm& now)
+void OpsCLW::WriteHeader(int unit, int version, int flags, const std::filesystem::path& outputPath, const std::tm& now)
 {
     platform::ByteWriter out;
     if (version >= 0) {
@@ -668,10 +731,9 @@ void OpsCLW::WriteHeader(int unit, int version, int flags, const std::filesystem
     static const char* const kDays[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
     static const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                           "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-    const std::string date = format("%.3s %.3s%3d %.2d:%.2d:%.2d %d",
-                                    kDays[((now.tm_wday % 7) + 7) % 7],
-                                    kMonths[((now.tm_mon % 12) + 12) % 12], now.tm_mday,
-                                    now.tm_hour, now.tm_min, now.tm_sec, 1900 + now.tm_year);
+    const std::string date = format("%.3s %.3s%3d %.2d:%.2d:%.2d %d", kDays[((now.tm_wday % 7) + 7) % 7],
+                                    kMonths[((now.tm_mon % 12) + 12) % 12], now.tm_mday, now.tm_hour, now.tm_min,
+                                    now.tm_sec, 1900 + now.tm_year);
     WriteComment("F DATE=" + date, true);
 }
 
@@ -737,8 +799,8 @@ void OpsCLW::WriteRecord(const ClRecord& input)
         const double feed = r.real(2);
         if (feed == lastFeed_)
             return;
-        if (feedRatioMode_ == 3 && lastFeed_ > 0.1 && lastModeSub_ == 550
-            && std::fabs(lastFeed_ - feed) / lastFeed_ * 100 < feedRatio_)
+        if (feedRatioMode_ == 3 && lastFeed_ > 0.1 && lastModeSub_ == 550 &&
+            std::fabs(lastFeed_ - feed) / lastFeed_ * 100 < feedRatio_)
             return;
         lastFeed_ = feed;
         if (feed <= 0) {
@@ -796,8 +858,7 @@ void OpsCLW::WriteRecord(const ClRecord& input)
     case kRecMove:
     case kRecArc:
     case kRecArcCcw: {
-        const std::size_t at = type == kRecStart ? kStartPoint
-                               : type == kRecMove ? kMovePoint : kArcEnd;
+        const std::size_t at = type == kRecStart ? kStartPoint : type == kRecMove ? kMovePoint : kArcEnd;
         float end[3];
         getPoint(r, at, end);
         lowestZ_ = std::min<double>(lowestZ_, end[2]);
@@ -806,9 +867,8 @@ void OpsCLW::WriteRecord(const ClRecord& input)
         const double from[3] = {lastPoint_[0], lastPoint_[1], lastPoint_[2]};
         double length = 0;
         if (type == kRecMove) {
-            length = std::sqrt((end[0] - from[0]) * (end[0] - from[0])
-                               + (end[1] - from[1]) * (end[1] - from[1])
-                               + (end[2] - from[2]) * (end[2] - from[2]));
+            length = std::sqrt((end[0] - from[0]) * (end[0] - from[0]) + (end[1] - from[1]) * (end[1] - from[1]) +
+                               (end[2] - from[2]) * (end[2] - from[2]));
         } else if (type != kRecStart) {
             float centre[3], normal[3];
             getPoint(r, kArcCentre, centre);
@@ -859,8 +919,8 @@ void OpsCLW::WriteRecord(const ClRecord& input)
         }
         if (type == kRecMove && motion == 4)
             r.setWord(1, 1);
-        if (type == kRecMove && motion == 0 && hadPoint && std::fabs(end[2] - from[2]) > 0.0001
-            && (std::fabs(end[0] - from[0]) > 0.0001 || std::fabs(end[1] - from[1]) > 0.0001)) {
+        if (type == kRecMove && motion == 0 && hadPoint && std::fabs(end[2] - from[2]) > 0.0001 &&
+            (std::fabs(end[0] - from[0]) > 0.0001 || std::fabs(end[1] - from[1]) > 0.0001)) {
             // A rapid that changes height and place: up first then across, or across then down.
             release();
             float corner[3] = {end[0], end[1], static_cast<float>(from[2])};
@@ -896,7 +956,10 @@ void OpsCLW::WriteRecord(const ClRecord& input)
     WriteMove(r);
 }
 
-void OpsCLW::WriteFinal() { release(); }
+void OpsCLW::WriteFinal()
+{
+    release();
+}
 
 void OpsCLW::WriteSettings()
 {
@@ -904,12 +967,10 @@ void OpsCLW::WriteSettings()
     const ClSettingsBlock& b = settingsBlock_;
     WriteComment(b.banner, false);
     WriteComment(b.linkPath, false);
-    WriteComment(format("AP/ESC=%.0fmm,F%.0f,%.0fmm,F%.0f,%.0fmm,F%.0f", b.ap1Len, b.ap1Feed,
-                        b.ap2Len, b.ap2Feed, b.escLen, b.escFeed),
+    WriteComment(format("AP/ESC=%.0fmm,F%.0f,%.0fmm,F%.0f,%.0fmm,F%.0f", b.ap1Len, b.ap1Feed, b.ap2Len, b.ap2Feed,
+                        b.escLen, b.escFeed),
                  false);
-    WriteComment(format("OPT1=SAFETY:%.3f,DIVIDE:%.3f,ARC-TOL:%.3f", b.safetyDist, b.lineDiv,
-                        b.arcTol),
-                 false);
+    WriteComment(format("OPT1=SAFETY:%.3f,DIVIDE:%.3f,ARC-TOL:%.3f", b.safetyDist, b.lineDiv, b.arcTol), false);
     WriteComment(format("OPT2=NOCUT:%.3f,CUT-AP:%.3f", b.nocutLen, b.cutAp), false);
 }
 
@@ -927,13 +988,10 @@ void OpsCLW::WriteSummary(double startZ, double clear, double cornerRadius)
     WriteComment(format("T TOTAL FEED-LENGTH=%.0fMM", totalFeed_), true);
     const double highest = std::max({highestZ_, startZ, clear});
     WriteComment(format("T LOWEST=%.3f,HIGHEST=%.3f", lowestZ_, highest), true);
-    WriteComment(format("T LOWEST-BOTTOM=%.3f,HIGHEST-BOTTOM=%.3f", lowestZ_ - cornerRadius,
-                        highest - cornerRadius),
+    WriteComment(format("T LOWEST-BOTTOM=%.3f,HIGHEST-BOTTOM=%.3f", lowestZ_ - cornerRadius, highest - cornerRadius),
                  true);
     const long seconds = std::isfinite(minutes_) ? std::lround(std::min(minutes_ * 60, 1e15)) : 0;
-    WriteComment(format("T TIME=%3.3ld:%2.2ld:%2.2ldSEC", seconds / 3600, seconds / 60 % 60,
-                        seconds % 60),
-                 true);
+    WriteComment(format("T TIME=%3.3ld:%2.2ld:%2.2ldSEC", seconds / 3600, seconds / 60 % 60, seconds % 60), true);
     WriteComment(format("T CHANGE=%d", toolChanges_), true);
     platform::ByteWriter out;
     out.i32(910);
@@ -941,17 +999,15 @@ void OpsCLW::WriteSummary(double startZ, double clear, double cornerRadius)
     bytes_.insert(bytes_.end(), out.data().begin(), out.data().end());
 }
 
-void OpsCLW::WriteMachineBlock(const float position[3], const float startPoint[3],
-                               double toolLife, double spindleSpeed, double feed)
+void OpsCLW::WriteMachineBlock(const float position[3], const float startPoint[3], double toolLife, double spindleSpeed,
+                               double feed)
 {
     ++toolChanges_;
     WriteComment(format("M LIFE=%.0fM", toolLife), true);
     WriteComment(format("M CUT-LENGTH=%.0fMM", cutSinceBlock_), true);
     cutSinceBlock_ = 0;
-    WriteComment(format("M CURRENT-POS=%.3f,%.3f,%.3f", position[0], position[1], startPoint[2]),
-                 true);
-    WriteComment(format("M INIT-POS=%.3f,%.3f,%.3f", startPoint[0], startPoint[1], startPoint[2]),
-                 true);
+    WriteComment(format("M CURRENT-POS=%.3f,%.3f,%.3f", position[0], position[1], startPoint[2]), true);
+    WriteComment(format("M INIT-POS=%.3f,%.3f,%.3f", startPoint[0], startPoint[1], startPoint[2]), true);
     WriteComment(format("M S=%.0lf", spindleSpeed), true);
     WriteComment(format("M F=%.0lf", feed), true);
 }
@@ -985,8 +1041,7 @@ ClReaderSettings clReaderSettings(const ParameterStore& p)
 {
     ClReaderSettings settings;
     settings.arcTolerance = p.real("ARC-TOL");
-    settings.nurbsDivision =
-        nurbsDivisionFor(p.given("NURBS-DIV"), static_cast<int>(p.real("NURBS-DIV")));
+    settings.nurbsDivision = nurbsDivisionFor(p.given("NURBS-DIV"), static_cast<int>(p.real("NURBS-DIV")));
     settings.plane = p.integer("CUT-PLANE");
     settings.origin[0] = p.real("ORIGIN-X");
     settings.origin[1] = p.real("ORIGIN-Y");

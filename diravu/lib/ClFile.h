@@ -32,9 +32,9 @@ struct ClRecord {
 
 /// Settings of the input side, from the parameters.
 struct ClReaderSettings {
-    double arcTolerance = 0.01;  // ARC-TOL
-    int nurbsDivision = 100;     // from NURBS-DIV (see nurbsDivisionFor)
-    int plane = 0;               // CUT-PLANE 0 to 4
+    double arcTolerance = 0.01; // ARC-TOL
+    int nurbsDivision = 100;    // from NURBS-DIV (see nurbsDivisionFor)
+    int plane = 0;              // CUT-PLANE 0 to 4
     double origin[3] = {0, 0, 0};
 };
 
@@ -156,7 +156,7 @@ private:
 
 /// The values of the settings block the writer puts before the start point.
 struct ClSettingsBlock {
-    std::string banner;  // the version banner without its leading four-character marker
+    std::string banner; // the version banner without its leading four-character marker
     std::string linkPath;
     double ap1Len = 0, ap1Feed = 0, ap2Len = 0, ap2Feed = 0, escLen = 0, escFeed = 0;
     double safetyDist = 0, lineDiv = 0, arcTol = 0, nocutLen = 0, cutAp = 0;
@@ -170,7 +170,11 @@ public:
     /// FEED-MODE 3, the feed ratio.
     void setClVersion(int version) { clVersion_ = version; }
     void setTolerance(double tolerance) { tolerance_ = tolerance; }
-    void setFeedRatio(float ratio) { feedRatioMode_ = 3; feedRatio_ = ratio; }
+    void setFeedRatio(float ratio)
+    {
+        feedRatioMode_ = 3;
+        feedRatio_ = ratio;
+    }
     void setSettingsBlock(ClSettingsBlock block) { settingsBlock_ = std::move(block); }
 
     /// Every record of the output body: drops repeated feeds, colours and modes, totals the
@@ -186,8 +190,8 @@ public:
     /// The machine block written when the tool life is used up: `position` is where the tool
     /// stands, `startPoint` the path's start point; the cut length since the last block starts
     /// again at 0 and the tool change count rises.
-    void WriteMachineBlock(const float position[3], const float startPoint[3], double toolLife,
-                           double spindleSpeed, double feed);
+    void WriteMachineBlock(const float position[3], const float startPoint[3], double toolLife, double spindleSpeed,
+                           double feed);
     [[nodiscard]] double cutSinceLastBlock() const { return cutSinceBlock_; }
     /// The end point of the last move or start point written (0, 0, 0 before any).
     void lastPoint(float out[3]) const
@@ -211,8 +215,7 @@ public:
     /// in front. The text is zero-padded to a multiple of 4 and the length word is that size.
     void WriteComment(std::string_view text, bool plain);
     /// The opening block of an output file named `outputPath` (folders dropped), stamped `now`.
-    void WriteHeader(int unit, int version, int flags, const std::filesystem::path& outputPath,
-                     const std::tm& now);
+    void WriteHeader(int unit, int version, int flags, const std::filesystem::path& outputPath, const std::tm& now);
     /// A record with its points moved back into the file's plane; a straight move's motion code
     /// above 1 becomes 1, a counter-clockwise arc becomes 210 with direction word 1.
     void WriteMove(const ClRecord& record);
@@ -261,8 +264,7 @@ namespace tavdiravu {
 /// The reader's settings from the parameters (ARC-TOL, NURBS-DIV, CUT-PLANE, ORIGIN-X/Y/Z).
 [[nodiscard]] ClReaderSettings clReaderSettings(const ParameterStore& parameters);
 /// The input reader over `path`, or null when it cannot be read (message 5161).
-[[nodiscard]] std::unique_ptr<OpsCLR> OpenInput(const ParameterStore& parameters,
-                                                const std::filesystem::path& path);
+[[nodiscard]] std::unique_ptr<OpsCLR> OpenInput(const ParameterStore& parameters, const std::filesystem::path& path);
 /// The output writer; with FEED-MODE 3 it keeps the feed ratio (FEED-RATIO).
 [[nodiscard]] std::unique_ptr<OpsCLW> OpenOutput(const ParameterStore& parameters);
 

@@ -36,9 +36,15 @@ struct Frame {
 inline Frame frameOf(const float a[3], const float b[3])
 {
     Frame f{};
-    f.ax = a[0]; f.ay = a[1]; f.az = a[2];
-    f.bx = b[0]; f.by = b[1]; f.bz = b[2];
-    f.dx = f.bx - f.ax; f.dy = f.by - f.ay; f.dz = f.bz - f.az;
+    f.ax = a[0];
+    f.ay = a[1];
+    f.az = a[2];
+    f.bx = b[0];
+    f.by = b[1];
+    f.bz = b[2];
+    f.dx = f.bx - f.ax;
+    f.dy = f.by - f.ay;
+    f.dz = f.bz - f.az;
     f.h = std::sqrt(f.dx * f.dx + f.dy * f.dy);
     f.l3 = std::sqrt(f.h * f.h + f.dz * f.dz);
     if (f.h > 0) {

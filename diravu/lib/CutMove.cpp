@@ -64,8 +64,8 @@ struct KernelIo {
 
 // Runs one kernel's scan with envelope `env(cell) -> Z` (infinite when the cell is not covered).
 template <class Envelope>
-int scan(KernelIo& io, const Frame& f, const KernelSetup& setup, double tolerance, double& volume,
-         double engagement[2], Envelope env)
+int scan(KernelIo& io, const Frame& f, const KernelSetup& setup, double tolerance, double& volume, double engagement[2],
+         Envelope env)
 {
     Op5Sol3& sol = io.solid;
     const auto& hd = sol.header;
@@ -192,8 +192,14 @@ int scan(KernelIo& io, const Frame& f, const KernelSetup& setup, double toleranc
     return pass1(tolerance, /*probe=*/false);
 }
 
-bool startCut(int flags) { return (flags & 3) == 1; }
-bool endCut(int flags) { return (flags & 3) == 3; }
+bool startCut(int flags)
+{
+    return (flags & 3) == 1;
+}
+bool endCut(int flags)
+{
+    return (flags & 3) == 3;
+}
 
 // Flat end: the bottom disc swept along the move.
 int flatKernel(KernelIo& io, const Frame& f, bool plunge, double tol, double& volume, double eng[2])
@@ -392,8 +398,8 @@ int coneKernel(KernelIo& io, const Frame& f, bool plunge, double tol, double& vo
 }
 
 // Indexable-insert cutter: stamps of the cutter's end along the move.
-int insertKernel(Op5Sol3& sol, const float a[3], const float b[3], ToolBody& body, int flags, int passCode,
-                 double tol, double& volume, double& length, CutState& state)
+int insertKernel(Op5Sol3& sol, const float a[3], const float b[3], ToolBody& body, int flags, int passCode, double tol,
+                 double& volume, double& length, CutState& state)
 {
     const double w = state.workingMm;
     const double dx = std::fabs(double(b[0]) - a[0]), dy = std::fabs(double(b[1]) - a[1]);
@@ -511,8 +517,8 @@ int InsertStampSteps(double dx, double dy, double sx, double sy, double workingM
     return n;
 }
 
-bool MoveBeyondStock(const Op5Sol3& solid, const float a[3], const float b[3], double R, double r,
-                     double cutTolerance, const CutState& state)
+bool MoveBeyondStock(const Op5Sol3& solid, const float a[3], const float b[3], double R, double r, double cutTolerance,
+                     const CutState& state)
 {
     const double K = cutTolerance < 0 ? cutTolerance : 0;
     const auto& hd = solid.header;
@@ -524,11 +530,16 @@ bool MoveBeyondStock(const Op5Sol3& solid, const float a[3], const float b[3], d
     const double xEnd = hd.originX + hd.cols * double(hd.pitchX);
     const double yEnd = hd.originY + hd.rows * double(hd.pitchY);
     switch (state.plane) {
-    case 1: return a[0] - r >= xEnd && b[0] - r >= xEnd;
-    case 2: return a[0] + r <= hd.originX && b[0] + r <= hd.originX;
-    case 3: return a[1] - r >= yEnd && b[1] - r >= yEnd;
-    case 4: return a[1] + r <= hd.originY && b[1] + r <= hd.originY;
-    default: return false;
+    case 1:
+        return a[0] - r >= xEnd && b[0] - r >= xEnd;
+    case 2:
+        return a[0] + r <= hd.originX && b[0] + r <= hd.originX;
+    case 3:
+        return a[1] - r >= yEnd && b[1] - r >= yEnd;
+    case 4:
+        return a[1] + r <= hd.originY && b[1] + r <= hd.originY;
+    default:
+        return false;
     }
 }
 
@@ -537,12 +548,18 @@ bool IsAxialRetract(const float p0[3], const float p1[3], const CutState& state)
     const float w = static_cast<float>(state.workingMm);
     const float dx = p1[0] - p0[0], dy = p1[1] - p0[1], dz = p1[2] - p0[2];
     switch (state.plane) {
-    case 0: return std::fabs(dx) < w && std::fabs(dy) < w && dz > -w;
-    case 1: return std::fabs(dy) < w && dz > -w && p0[0] <= p1[0];
-    case 2: return std::fabs(dy) < w && dz > -w && p0[0] >= p1[0];
-    case 3: return std::fabs(dx) < w && dz > -w && p0[1] <= p1[1];
-    case 4: return std::fabs(dx) < w && dz > -w && p0[1] >= p1[1];
-    default: return false;
+    case 0:
+        return std::fabs(dx) < w && std::fabs(dy) < w && dz > -w;
+    case 1:
+        return std::fabs(dy) < w && dz > -w && p0[0] <= p1[0];
+    case 2:
+        return std::fabs(dy) < w && dz > -w && p0[0] >= p1[0];
+    case 3:
+        return std::fabs(dx) < w && dz > -w && p0[1] <= p1[1];
+    case 4:
+        return std::fabs(dx) < w && dz > -w && p0[1] >= p1[1];
+    default:
+        return false;
     }
 }
 
@@ -590,8 +607,14 @@ int CutMove(int flags, Op5Sol3& solid, const float p0[3], const float p1[3], Too
     double xmin = std::min(A[0], B[0]) - Ro, xmax = std::max(A[0], B[0]) + Ro;
     double ymin = std::min(A[1], B[1]) - Ro, ymax = std::max(A[1], B[1]) + Ro;
     if ((flags & 3) == 1) {
-        if (A[0] <= B[0]) xmin = A[0] - Ro * dy / h; else xmax = A[0] + Ro * dy / h;
-        if (A[1] <= B[1]) ymin = A[1] - Ro * dx / h; else ymax = A[1] + Ro * dx / h;
+        if (A[0] <= B[0])
+            xmin = A[0] - Ro * dy / h;
+        else
+            xmax = A[0] + Ro * dy / h;
+        if (A[1] <= B[1])
+            ymin = A[1] - Ro * dx / h;
+        else
+            ymax = A[1] + Ro * dx / h;
     }
     KernelIo io{solid, body, state, flags, passCode, 0, 0, 0, 0, Ro};
     // Index ranges in single precision, as the grid's own coordinates are.

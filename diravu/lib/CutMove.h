@@ -13,9 +13,9 @@ namespace tavdiravu {
 /// What the cutting core needs of the run besides the move: the run's settings and the two
 /// running maxima it raises.
 struct CutState {
-    int plane = 0;      ///< CUT-PLANE 0 (vertical tool axis) to 4
-    int optMode = 0;    ///< OPT-MODE
-    int autoClG00 = 0;  ///< AUTO-CL-G00
+    int plane = 0;     ///< CUT-PLANE 0 (vertical tool axis) to 4
+    int optMode = 0;   ///< OPT-MODE
+    int autoClG00 = 0; ///< AUTO-CL-G00
     double workingMm = 0.0001;
     double smallMm = 1e-8;
     double large = 1000000;
@@ -53,9 +53,8 @@ inline constexpr int kHitInsertBody = 0x100000;
 /// measures it (left unwritten for an absent body), `engagement` the engagement angle in degrees
 /// or the mean cut depth, and a radial ratio. Returns the hit bits, or the pass code when the
 /// rapid clearance test fails.
-int CutMove(int flags, Op5Sol3& solid, const float p0[3], const float p1[3], ToolBody& body,
-            int passCode, double cutTolerance, double& volume, double& length, double engagement[2],
-            CutState& state);
+int CutMove(int flags, Op5Sol3& solid, const float p0[3], const float p1[3], ToolBody& body, int passCode,
+            double cutTolerance, double& volume, double& length, double engagement[2], CutState& state);
 
 /// The steps of an indexable-insert cutter along a move of dx, dy (absolute): it is stamped at
 /// the n + 1 points A + k (B - A) / n, one step per cell along the longer axis and one more for a
@@ -63,8 +62,8 @@ int CutMove(int flags, Op5Sol3& solid, const float p0[3], const float p1[3], Too
 [[nodiscard]] int InsertStampSteps(double dx, double dy, double sx, double sy, double workingMm);
 
 /// True when no cell can be met by a body of radius R and corner r along a -> b.
-[[nodiscard]] bool MoveBeyondStock(const Op5Sol3& solid, const float a[3], const float b[3], double R,
-                                   double r, double cutTolerance, const CutState& state);
+[[nodiscard]] bool MoveBeyondStock(const Op5Sol3& solid, const float a[3], const float b[3], double R, double r,
+                                   double cutTolerance, const CutState& state);
 /// True when the move only backs away along the tool axis.
 [[nodiscard]] bool IsAxialRetract(const float p0[3], const float p1[3], const CutState& state);
 
@@ -77,18 +76,18 @@ int CutMove(int flags, Op5Sol3& solid, const float p0[3], const float p1[3], Too
 /// 1 when the body placed at `point` reaches into the stock by more than `tolerance`. With `out`
 /// given, flat bodies report the highest hit top, ball and corner bodies the deepest
 /// penetration; out starts at -100000.
-int BodyTouchesStock(const Op5Sol3& solid, const float point[3], const ToolBody& body,
-                     double tolerance, float* out, const CutState& state);
+int BodyTouchesStock(const Op5Sol3& solid, const float point[3], const ToolBody& body, double tolerance, float* out,
+                     const CutState& state);
 
 namespace sidecut {
 /// Side kernels for a horizontal tool axis (CUT-PLANE 1 to 4). Lines are rows for planes 1 and 2,
 /// columns for planes 3 and 4; ranges are half-open.
-int flat(int first, int end, Op5Sol3& solid, const float a[3], const float b[3], const ToolBody& body,
-         int passCode, double cutTolerance, double& volume, double& length, const CutState& state);
-int corner(Op5Sol3& solid, const float a[3], const float b[3], const ToolBody& body, int passCode,
-           double cutTolerance, double& volume, double& length, const CutState& state);
-void sweep(int first, int end, Op5Sol3& solid, const float a[3], const float b[3], const ToolBody& body,
-           int passCode, double cutTolerance, const CutState& state);
+int flat(int first, int end, Op5Sol3& solid, const float a[3], const float b[3], const ToolBody& body, int passCode,
+         double cutTolerance, double& volume, double& length, const CutState& state);
+int corner(Op5Sol3& solid, const float a[3], const float b[3], const ToolBody& body, int passCode, double cutTolerance,
+           double& volume, double& length, const CutState& state);
+void sweep(int first, int end, Op5Sol3& solid, const float a[3], const float b[3], const ToolBody& body, int passCode,
+           double cutTolerance, const CutState& state);
 } // namespace sidecut
 
 } // namespace tavdiravu

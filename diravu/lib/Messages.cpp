@@ -82,7 +82,10 @@ int runCodeForError(int messageCode)
     return kRunOtherError;
 }
 
-int exitStatusForRunCode(int runCode) { return runCode & 0xff; }
+int exitStatusForRunCode(int runCode)
+{
+    return runCode & 0xff;
+}
 
 int runCodeForExitStatus(int exitStatus)
 {

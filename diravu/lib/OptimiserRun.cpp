@@ -62,8 +62,8 @@ std::string unusableSolid(const Op5SolidHeader& h)
     if (!(std::isfinite(h.pitchX) && h.pitchX > 0 && std::isfinite(h.pitchY) && h.pitchY > 0))
         return format("has a cell pitch of %g x %g mm, not a positive number", double(h.pitchX), double(h.pitchY));
     const double farX = h.originX + double(h.cols) * h.pitchX, farY = h.originY + double(h.rows) * h.pitchY;
-    if (!(std::isfinite(h.originX) && std::isfinite(h.originY) && std::isfinite(float(farX))
-          && std::isfinite(float(farY)) && std::isfinite(h.minZ) && std::isfinite(h.maxZ)))
+    if (!(std::isfinite(h.originX) && std::isfinite(h.originY) && std::isfinite(float(farX)) &&
+          std::isfinite(float(farY)) && std::isfinite(h.minZ) && std::isfinite(h.maxZ)))
         return format("reaches from (%g, %g, %g) to (%g, %g, %g), beyond any number it can hold", double(h.originX),
                       double(h.originY), double(h.minZ), farX, farY, double(h.maxZ));
     return {};
@@ -71,14 +71,17 @@ std::string unusableSolid(const Op5SolidHeader& h)
 
 } // namespace
 
-OptimiserRun::OptimiserRun(std::ostream& console, std::ostream& errors, platform::Registry& registry)
-    : console_(console), errors_(errors), registry_(registry)
+OptimiserRun::OptimiserRun(std::ostream& console, std::ostream& errors, platform::Registry& registry) :
+    console_(console), errors_(errors), registry_(registry)
 {
 }
 
 OptimiserRun::~OptimiserRun() = default;
 
-void OptimiserRun::listPrint(std::string_view text) { print(console_, text); }
+void OptimiserRun::listPrint(std::string_view text)
+{
+    print(console_, text);
+}
 
 void OptimiserRun::print(std::ostream& stream, std::string_view text)
 {
@@ -125,10 +128,10 @@ void OptimiserRun::reportInterference(int kinds, const float a[3], const float b
         const char* stopKey;
     };
     static constexpr Kind kKinds[] = {
-        {32, 10002, "SHANK-CHECK"},       {16, 10001, "G00-CHECK"},        {128, 10004, "AP-CHECK"},
-        {256, 10005, "ADAPT-CHECK"},      {65536, 10006, "HOLDER-CHECK"},  {131072, 10007, "HOLDER-CHECK"},
-        {262144, 10008, "HOLDER-CHECK"},  {524288, 10009, "HOLDER-CHECK"}, {2097152, 10018, "HOLDER-CHECK"},
-        {64, 10003, "HOLDER-CHECK"},      {1048576, 10012, "HOLDER-CHECK"}, {16777216, 10041, "CONNECT-CHECK"},
+        {32, 10002, "SHANK-CHECK"},      {16, 10001, "G00-CHECK"},         {128, 10004, "AP-CHECK"},
+        {256, 10005, "ADAPT-CHECK"},     {65536, 10006, "HOLDER-CHECK"},   {131072, 10007, "HOLDER-CHECK"},
+        {262144, 10008, "HOLDER-CHECK"}, {524288, 10009, "HOLDER-CHECK"},  {2097152, 10018, "HOLDER-CHECK"},
+        {64, 10003, "HOLDER-CHECK"},     {1048576, 10012, "HOLDER-CHECK"}, {16777216, 10041, "CONNECT-CHECK"},
     };
     std::string line = "WARNING : ";
     bool stop = parameters_.integer("WARN-MODE") == 1;
@@ -166,8 +169,7 @@ void OptimiserRun::reportInterference(int kinds, const float a[3], const float b
         throw RunEnd{kRunStopped};
 }
 
-void OptimiserRun::reportArc(const float s[3], const float c[3], const float e[3], double startRadius,
-                             double endRadius)
+void OptimiserRun::reportArc(const float s[3], const float c[3], const float e[3], double startRadius, double endRadius)
 {
     char text[400];
     std::snprintf(text, sizeof text,
@@ -207,8 +209,8 @@ void OptimiserRun::start(const std::vector<std::string>& arguments)
     parameters_.readCcmFile(ylk);
 
     ParameterStore& p = parameters_;
-    if (p.given("TOOL_EDGE_WIDTH") && p.real("TOOL_EDGE_WIDTH") > 1e-8 && p.given("THROUGH-H")
-        && p.real("THROUGH-H") > 1e-8 && !p.given("THROUGH-D"))
+    if (p.given("TOOL_EDGE_WIDTH") && p.real("TOOL_EDGE_WIDTH") > 1e-8 && p.given("THROUGH-H") &&
+        p.real("THROUGH-H") > 1e-8 && !p.given("THROUGH-D"))
         p.setReal("THROUGH-D", p.real("DIAM") - 2 * p.real("TOOL_EDGE_WIDTH"));
     if (!ylkRead)
         failRun(5181, ylk);
@@ -235,8 +237,8 @@ void OptimiserRun::start(const std::vector<std::string>& arguments)
     if (p.integer("INCH-MODE") == 1)
         tolerances_ = RunTolerances{0.00001, 1e-10, 1000000};
 
-    if ((p.integer("MODE") == 0 && p.integer("FEED-MODE") != 0) || p.integer("AUTO-CLEAR") != 0
-        || p.given("CUT-ZMAX") || p.given("CUT-ZMIN"))
+    if ((p.integer("MODE") == 0 && p.integer("FEED-MODE") != 0) || p.integer("AUTO-CLEAR") != 0 ||
+        p.given("CUT-ZMAX") || p.given("CUT-ZMIN"))
         p.setInteger("MODE", 1, /*markGiven=*/false);
     if (p.real("LINE-DIV") < tolerances_.workingMm)
         p.setReal("LINE-DIV", tolerances_.large, /*markGiven=*/false);
@@ -314,7 +316,8 @@ std::string OptimiserRun::fileOfTheRun(const std::string& path, std::string_view
     };
     // The link file's companion is read where it is there.
     std::error_code missing;
-    if (const std::string ccm = ParameterStore::ccmPath(linkPath_); !ccm.empty() && std::filesystem::exists(ccm, missing))
+    if (const std::string ccm = ParameterStore::ccmPath(linkPath_);
+        !ccm.empty() && std::filesystem::exists(ccm, missing))
         files.push_back({"the link file's companion", ccm});
     for (const RunFile& file : files) {
         if (file.path.empty() || file.what == except)
@@ -371,8 +374,8 @@ void OptimiserRun::readToolSafety()
     std::string text;
     double value = 0;
     bool read = false;
-    if (registry_.getString(platform::Hive::LocalMachine, kToolSafetyKey, "ToolSafety", text)
-        == platform::RegistryStatus::Ok) {
+    if (registry_.getString(platform::Hive::LocalMachine, kToolSafetyKey, "ToolSafety", text) ==
+        platform::RegistryStatus::Ok) {
         char* end = nullptr;
         value = std::strtod(text.c_str(), &end);
         read = end != text.c_str();

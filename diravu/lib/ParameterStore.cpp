@@ -41,14 +41,26 @@ bool parseDouble(const std::string& text, double& value)
     return true;
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool startsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
 
-std::string feedKey(int band) { return "FEED" + std::to_string(band); }
-std::string stepKey(int band) { return "STEP" + std::to_string(band); }
+std::string feedKey(int band)
+{
+    return "FEED" + std::to_string(band);
+}
+std::string stepKey(int band)
+{
+    return "STEP" + std::to_string(band);
+}
 
 } // namespace
 
-void ParameterStore::clear() { *this = ParameterStore{}; }
+void ParameterStore::clear()
+{
+    *this = ParameterStore{};
+}
 
 const ParameterRow& ParameterStore::row(std::string_view key) const
 {
@@ -77,8 +89,14 @@ bool& ParameterStore::givenFlag(const ParameterRow& r)
     CARVONA_CHECK(false, "bad parameter type");
 }
 
-int ParameterStore::integer(std::string_view key) const { return integers_[row(key, ParameterType::Integer).slot]; }
-double ParameterStore::real(std::string_view key) const { return reals_[row(key, ParameterType::Double).slot]; }
+int ParameterStore::integer(std::string_view key) const
+{
+    return integers_[row(key, ParameterType::Integer).slot];
+}
+double ParameterStore::real(std::string_view key) const
+{
+    return reals_[row(key, ParameterType::Double).slot];
+}
 const std::string& ParameterStore::text(std::string_view key) const
 {
     return texts_[row(key, ParameterType::String).slot];
@@ -113,7 +131,10 @@ void ParameterStore::setText(std::string_view key, std::string value, bool markG
         textGiven_[r.slot] = true;
 }
 
-void ParameterStore::clearGiven(std::string_view key) { givenFlag(row(key)) = false; }
+void ParameterStore::clearGiven(std::string_view key)
+{
+    givenFlag(row(key)) = false;
+}
 
 void ParameterStore::setByKey(std::string_view key, std::string_view value)
 {
@@ -220,8 +241,8 @@ void ParameterStore::readCcmFile(const std::string& ylkPath)
         (void)readFile(ccm, /*plain=*/true);
 }
 
-void ParameterStore::setFileArguments(std::string_view inputCl, std::string_view inputSolid,
-                                      std::string_view outputCl, std::string_view outputSolid)
+void ParameterStore::setFileArguments(std::string_view inputCl, std::string_view inputSolid, std::string_view outputCl,
+                                      std::string_view outputSolid)
 {
     const std::string_view values[] = {inputCl, inputSolid, outputCl, outputSolid};
     const std::string_view keys[] = {"INPUT-CL", "INPUT-SOLID", "OUTPUT-CL", "OUTPUT-SOLID"};
@@ -319,8 +340,8 @@ ParameterError ParameterStore::check()
         return {5011, {}};
     if (given("DIAM") && given("RADIUS") && 2 * real("RADIUS") > real("DIAM"))
         return {5022, {}};
-    if ((given("EDGE") || given("SHANK-LEN"))
-        && real("TOOL-LEN") + kWorkingToleranceMm < real("SHANK-LEN") + real("EDGE"))
+    if ((given("EDGE") || given("SHANK-LEN")) &&
+        real("TOOL-LEN") + kWorkingToleranceMm < real("SHANK-LEN") + real("EDGE"))
         return {5023, {}};
 
     const bool edgeMissing = !given("EDGE") || real("EDGE") < 0.01;

@@ -215,8 +215,7 @@ const Index& index()
     return instance;
 }
 
-const ParameterRow* lookup(const std::unordered_map<std::string_view, const ParameterRow*>& map,
-                           std::string_view key)
+const ParameterRow* lookup(const std::unordered_map<std::string_view, const ParameterRow*>& map, std::string_view key)
 {
     const auto found = map.find(key);
     return found == map.end() ? nullptr : found->second;
@@ -224,10 +223,19 @@ const ParameterRow* lookup(const std::unordered_map<std::string_view, const Para
 
 } // namespace
 
-std::span<const ParameterRow> parameterRows() { return kRows; }
+std::span<const ParameterRow> parameterRows()
+{
+    return kRows;
+}
 
-const ParameterRow* findByLongKey(std::string_view key) { return lookup(index().byLong, key); }
+const ParameterRow* findByLongKey(std::string_view key)
+{
+    return lookup(index().byLong, key);
+}
 
-const ParameterRow* findByAnyKey(std::string_view key) { return lookup(index().byAny, key); }
+const ParameterRow* findByAnyKey(std::string_view key)
+{
+    return lookup(index().byAny, key);
+}
 
 } // namespace tavdiravu

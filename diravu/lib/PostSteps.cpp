@@ -52,8 +52,8 @@ fs::path makePrivateFolder()
 
 } // namespace
 
-PostSteps::PostSteps(ParameterStore& parameters, platform::Registry& registry)
-    : parameters_(parameters), registry_(registry)
+PostSteps::PostSteps(ParameterStore& parameters, platform::Registry& registry) :
+    parameters_(parameters), registry_(registry)
 {
 }
 
@@ -68,7 +68,8 @@ PostSteps::~PostSteps()
 fs::path PostSteps::auxiliaryFolder() const
 {
     std::string folder;
-    if (registry_.getString(platform::Hive::LocalMachine, kAuxiliaryKey, "exec", folder) != platform::RegistryStatus::Ok)
+    if (registry_.getString(platform::Hive::LocalMachine, kAuxiliaryKey, "exec", folder) !=
+        platform::RegistryStatus::Ok)
         return {};
     return folder;
 }
@@ -104,8 +105,7 @@ int PostSteps::execute(const AuxiliaryCall& call)
     platform::Process child;
     if (!child.start(call.program, call.arguments))
         return -1;
-    while (child.wait(1000) == platform::Process::WaitResult::Timeout) {
-    }
+    while (child.wait(1000) == platform::Process::WaitResult::Timeout) { }
     return child.exitCode();
 }
 

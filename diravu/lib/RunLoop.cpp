@@ -22,7 +22,7 @@
 namespace tavdiravu {
 namespace {
 
-constexpr int kBuildYear = 2004;       // the program's version date
+constexpr int kBuildYear = 2004; // the program's version date
 constexpr std::size_t kBufferStep = 10000;
 constexpr std::size_t kWrapSize = 60000; // beyond this the searches look at the ends only
 constexpr std::size_t kSearchSpan = 20000;
@@ -82,7 +82,10 @@ std::string commentText(const ClRecord& r)
     return text.substr(0, text.find('\0'));
 }
 
-bool isConnecting(int clCode) { return clCode >= 510 && clCode <= 549; }
+bool isConnecting(int clCode)
+{
+    return clCode >= 510 && clCode <= 549;
+}
 
 // A point inside an arc entry, taken on the chord, back onto the arc's circle in the plane of
 // its normal's largest component.
@@ -96,8 +99,10 @@ void ontoArc(const BufferedMove& e, float p[3])
         n[i] = e.record.real(9 + static_cast<std::size_t>(i));
     }
     int axis = 2;
-    if (std::fabs(n[0]) > std::fabs(n[axis])) axis = 0;
-    if (std::fabs(n[1]) > std::fabs(n[axis])) axis = 1;
+    if (std::fabs(n[0]) > std::fabs(n[axis]))
+        axis = 0;
+    if (std::fabs(n[1]) > std::fabs(n[axis]))
+        axis = 1;
     const int a = (axis + 1) % 3, b = (axis + 2) % 3;
     const double radius = std::hypot(double(e.end[a]) - c[a], double(e.end[b]) - c[b]);
     const double d = std::hypot(double(p[a]) - c[a], double(p[b]) - c[b]);
@@ -110,9 +115,10 @@ void ontoArc(const BufferedMove& e, float p[3])
 } // namespace
 
 RunLoop::RunLoop(OptimiserRun& run, ParameterStore& parameters, Op5Sol3& solid, ToolAssembly& tool,
-                 double holderSafetyMm, RunObserver* observer)
-    : run_(run), p_(parameters), solid_(solid), tool_(tool), holderSafetyMm_(holderSafetyMm), observer_(observer),
-      comments_(parameters, tool, holderSafetyMm, run.tolerances().workingMm)
+                 double holderSafetyMm, RunObserver* observer) :
+    run_(run),
+    p_(parameters), solid_(solid), tool_(tool), holderSafetyMm_(holderSafetyMm), observer_(observer),
+    comments_(parameters, tool, holderSafetyMm, run.tolerances().workingMm)
 {
     workingMm_ = run.tolerances().workingMm;
     smallMm_ = run.tolerances().smallMm;
@@ -281,7 +287,10 @@ void RunLoop::writeMode(int sub, int value, bool withValue)
         write(record({630, 4, sub}));
 }
 
-void RunLoop::writeFeed(double feed) { write(record({310, 1, bitsOf(static_cast<float>(feed))})); }
+void RunLoop::writeFeed(double feed)
+{
+    write(record({310, 1, bitsOf(static_cast<float>(feed))}));
+}
 
 void RunLoop::writeMove(int motion, const float p[3])
 {
@@ -290,7 +299,10 @@ void RunLoop::writeMove(int motion, const float p[3])
     write(r);
 }
 
-void RunLoop::writeCompensation(int on, int value) { write(record({410, on, value})); }
+void RunLoop::writeCompensation(int on, int value)
+{
+    write(record({410, on, value}));
+}
 
 void RunLoop::reportKinds(int kinds, const float a[3], const float b[3], double projection)
 {
@@ -406,8 +418,8 @@ void RunLoop::dispatch(ClRecord& rec)
         if (writer_ && !inAir_) {
             for (const std::string& line : lines)
                 writer_->WriteComment(line, true);
-            if (!parsed.text.empty() && parsed.kind != CommentClass::GeometryDropped
-                && parsed.kind != CommentClass::ValueDropped)
+            if (!parsed.text.empty() && parsed.kind != CommentClass::GeometryDropped &&
+                parsed.kind != CommentClass::ValueDropped)
                 writer_->WriteComment(parsed.text, true);
         }
         return;
@@ -490,8 +502,8 @@ void RunLoop::handleMove(ClRecord& rec)
     }
     double length = 0, feed = feed_, projection = 0;
     int kinds = 0;
-    int cuts = SimulateMove(type == 200 ? motion : -1, from, to, colour_ | check, length, feed, kinds, projection,
-                            false);
+    int cuts =
+        SimulateMove(type == 200 ? motion : -1, from, to, colour_ | check, length, feed, kinds, projection, false);
     if (observer_)
         observer_->moved(from, to, rec, feed, spindle_, outside_);
     feed_ = feed;
@@ -577,9 +589,9 @@ bool RunLoop::reachesExtent(const float from[3], const float to[3], const ToolBo
     const double x0 = hd.originX, x1 = hd.originX + (hd.cols - 1) * double(hd.pitchX);
     const double y0 = hd.originY, y1 = hd.originY + (hd.rows - 1) * double(hd.pitchY);
     const double R = body.radius;
-    return std::max(from[0], to[0]) + R >= x0 && std::min(from[0], to[0]) - R <= x1
-           && std::max(from[1], to[1]) + R >= y0 && std::min(from[1], to[1]) - R <= y1
-           && std::min(from[2], to[2]) - body.cornerRadius < hd.maxZ;
+    return std::max(from[0], to[0]) + R >= x0 && std::min(from[0], to[0]) - R <= x1 &&
+           std::max(from[1], to[1]) + R >= y0 && std::min(from[1], to[1]) - R <= y1 &&
+           std::min(from[2], to[2]) - body.cornerRadius < hd.maxZ;
 }
 
 int RunLoop::SimulateMove(int kind, const float from[3], const float to[3], int flags, double& outLength,
@@ -589,9 +601,8 @@ int RunLoop::SimulateMove(int kind, const float from[3], const float to[3], int 
         // A tool of no size (no diameter and no taper from the parameters or a comment ahead of
         // this move) would cut nothing, and the run would pass for a good one.
         const std::string diameter = p_.given("DIAM") ? format("%g", p_.real("DIAM")) : std::string("not given");
-        run_.failRun(5181,
-                     run_.linkPath() + ": the tool has no size at the first move: OPT_TOOL_DIAM " + diameter
-                         + ", and no taper or \"F DIAM=\" comment gives one");
+        run_.failRun(5181, run_.linkPath() + ": the tool has no size at the first move: OPT_TOOL_DIAM " + diameter +
+                               ", and no taper or \"F DIAM=\" comment gives one");
     }
     outside_ = 0;
     const double w = workingMm_;
@@ -603,8 +614,8 @@ int RunLoop::SimulateMove(int kind, const float from[3], const float to[3], int 
         outLength = length;
         return 0;
     }
-    if ((hasMin && from[2] < zmin && to[2] < zmin)
-        || ((clCode_ == 401 || clCode_ == 410 || clCode_ == 411) && hasMin && from[2] > zmin && to[2] < zmin)) {
+    if ((hasMin && from[2] < zmin && to[2] < zmin) ||
+        ((clCode_ == 401 || clCode_ == 410 || clCode_ == 411) && hasMin && from[2] > zmin && to[2] < zmin)) {
         outside_ = -1;
         outLength = length;
         return 0;
@@ -675,8 +686,8 @@ int RunLoop::SimulateMove(int kind, const float from[3], const float to[3], int 
             kinds |= 65536;
     }
     if (holder) {
-        static constexpr int kHolderKind[] = {65536, 131072, 131072, 262144, 262144, 524288,
-                                              524288, 2097152, 2097152, 64, 64};
+        static constexpr int kHolderKind[] = {65536,  131072,  131072,  262144, 262144, 524288,
+                                              524288, 2097152, 2097152, 64,     64};
         double deepest = 0;
         for (int index = 6; index <= 16; ++index) {
             ToolBody& b = tool_.mutableBody(index);
@@ -785,8 +796,8 @@ double RunLoop::feedFor(int kind, double L, double d, double V, const double eng
             const double g = feed * engagement[1] / edges / rotation;
             const double after = c11 * g * g + s * g + k + force;
             if (V > 0.00001)
-                std::printf("%.5f, %.5f, %.5f,%.5lf, %.5lf, %.3f, %.5lf, %.3lf, %.3lf\n", to[0], to[1], to[2],
-                            f * 1000, width, feed, V, before, after);
+                std::printf("%.5f, %.5f, %.5f,%.5lf, %.5lf, %.3f, %.5lf, %.3lf, %.3lf\n", to[0], to[1], to[2], f * 1000,
+                            width, feed, V, before, after);
         }
         break;
     }
@@ -794,8 +805,8 @@ double RunLoop::feedFor(int kind, double L, double d, double V, const double eng
         feed = programmedFeed_;
         break;
     }
-    if (p_.given("OPT_VARI_OUTER_FEED_FLAG") && p_.integer("OPT_VARI_OUTER_FEED_FLAG") == 1
-        && p_.given("OUTER-FEED") && p_.real("OUTER-FEED") > 1 && feed > p_.real("OUTER-FEED")) {
+    if (p_.given("OPT_VARI_OUTER_FEED_FLAG") && p_.integer("OPT_VARI_OUTER_FEED_FLAG") == 1 && p_.given("OUTER-FEED") &&
+        p_.real("OUTER-FEED") > 1 && feed > p_.real("OUTER-FEED")) {
         const auto& hd = solid_.header;
         const double x0 = hd.originX, x1 = hd.originX + (hd.cols - 1) * double(hd.pitchX);
         const double y0 = hd.originY, y1 = hd.originY + (hd.rows - 1) * double(hd.pitchY);
@@ -836,7 +847,8 @@ void RunLoop::bufferMove(const ClRecord& rec, int motion, const float from[3], c
     if (motion == 0 && (clCode_ == 500 || clCode_ == 501)) {
         // Every move since the first such rapid of this stretch is replaced by this one.
         if (rapidSlot_ >= 0) {
-            std::copy(buffer_[static_cast<std::size_t>(rapidSlot_)].start, buffer_[static_cast<std::size_t>(rapidSlot_)].start + 3, e.start);
+            std::copy(buffer_[static_cast<std::size_t>(rapidSlot_)].start,
+                      buffer_[static_cast<std::size_t>(rapidSlot_)].start + 3, e.start);
             buffer_.resize(static_cast<std::size_t>(rapidSlot_));
         } else {
             rapidSlot_ = static_cast<int>(buffer_.size());
@@ -889,8 +901,9 @@ void RunLoop::writeBuffered(int kind, const BufferedMove& e)
         write(record({500, 1, e.colour}));
         if (kind == 1 || e.motion != 0) {
             const int fm = p_.integer("FEED-MODE");
-            const bool periphery = p_.given("OPT_VARI_OUTER_FEED_FLAG") && p_.integer("OPT_VARI_OUTER_FEED_FLAG") == 1
-                                   && p_.given("OUTER-FEED") && p_.real("OUTER-FEED") > 1;
+            const bool periphery = p_.given("OPT_VARI_OUTER_FEED_FLAG") &&
+                                   p_.integer("OPT_VARI_OUTER_FEED_FLAG") == 1 && p_.given("OUTER-FEED") &&
+                                   p_.real("OUTER-FEED") > 1;
             if (fm == 0 || (fm >= 2 && fm <= 6) || fm >= 11 || periphery)
                 writeFeed(e.feed);
         }
@@ -1019,8 +1032,8 @@ RunLoop::Searched RunLoop::FindApproachPoint(double distanceMm)
 
 int RunLoop::SafePointProbe(float point[3])
 {
-    if (!p_.given("SAFETY-DIST") || (p_.given("CUT-ZMAX") && point[2] > p_.real("CUT-ZMAX"))
-        || (p_.given("CUT-ZMIN") && point[2] < p_.real("CUT-ZMIN")))
+    if (!p_.given("SAFETY-DIST") || (p_.given("CUT-ZMAX") && point[2] > p_.real("CUT-ZMAX")) ||
+        (p_.given("CUT-ZMIN") && point[2] < p_.real("CUT-ZMIN")))
         return 0;
     static constexpr int kShifts[9][2] = {{0, 0}, {0, 1}, {0, -1}, {-1, 0}, {1, 0}, {-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
     const ToolBody& safety = tool_.body(3);
@@ -1052,8 +1065,8 @@ double RunLoop::AirLengthBetween(const Searched& e, const Searched& a) const
         all558 = all558 && buffer_[static_cast<std::size_t>(i)].clCode == 558;
     if (kBuildYear >= 2003 && all558)
         return 0;
-    double sum = buffer_[static_cast<std::size_t>(e.entry)].length * (1 - e.fraction)
-                 + buffer_[static_cast<std::size_t>(a.entry)].length * a.fraction;
+    double sum = buffer_[static_cast<std::size_t>(e.entry)].length * (1 - e.fraction) +
+                 buffer_[static_cast<std::size_t>(a.entry)].length * a.fraction;
     for (int i = e.entry + 1; i < a.entry; ++i) {
         if (buffer_[static_cast<std::size_t>(i)].motion == 0)
             return p_.real("NOCUT-LEN") + 1;
@@ -1127,8 +1140,14 @@ double RunLoop::RewriteAirStretch()
     const double w = workingMm_;
     double xy = std::fabs(e.safe[0] - a.safe[0]) + std::fabs(e.safe[1] - a.safe[1]);
     if (xy < 1.1 * w) {
-        if (e.shifted()) { std::copy(e.path, e.path + 3, e.safe); e.result = 0; }
-        if (a.shifted()) { std::copy(a.path, a.path + 3, a.safe); a.result = 0; }
+        if (e.shifted()) {
+            std::copy(e.path, e.path + 3, e.safe);
+            e.result = 0;
+        }
+        if (a.shifted()) {
+            std::copy(a.path, a.path + 3, a.safe);
+            a.result = 0;
+        }
         xy = 0;
     }
     bool allConnecting = p_.integer("AIRCUT-CONN") != 0 && e.entry >= 0 && a.entry >= e.entry;
@@ -1205,8 +1224,8 @@ void RunLoop::EscapeToStart(bool withBuffer)
             writeBuffered(0, buffer_[static_cast<std::size_t>(i)]);
         if (e.result != -2)
             writeBufferedPart(buffer_[static_cast<std::size_t>(e.entry)], e.path);
-        const double apart = std::fabs(e.safe[0] - e.path[0]) + std::fabs(e.safe[1] - e.path[1])
-                             + std::fabs(e.safe[2] - e.path[2]);
+        const double apart =
+            std::fabs(e.safe[0] - e.path[0]) + std::fabs(e.safe[1] - e.path[1]) + std::fabs(e.safe[2] - e.path[2]);
         if (e.shifted() && apart > 0.0001)
             writeMove(1, e.safe);
         clearBuffer();
@@ -1296,8 +1315,10 @@ void RunLoop::ApproachSequence(int type, double H, const float T[3], double g)
     }
     const bool flag1 = p_.integer("AP1-FLAG") != 0, flag2 = p_.integer("AP2-FLAG") != 0;
     double u = T[2];
-    if (flag1) u += a1;
-    if (flag2) u += a2;
+    if (flag1)
+        u += a1;
+    if (flag2)
+        u += a2;
     const bool conv2 = g01 && std::fabs(u - H) <= p_.real("G00-G01-DZ");
     if (clVersion_ >= 10) {
         if (conv2) {
@@ -1514,9 +1535,11 @@ void RunLoop::finish()
     auto setComment = [&](int index, const std::string& text) {
         auto& rest = solid_.header.rest;
         const std::size_t at = static_cast<std::size_t>(index) * 64;
-        std::fill(rest.begin() + static_cast<std::ptrdiff_t>(at), rest.begin() + static_cast<std::ptrdiff_t>(at + 64), 0);
+        std::fill(rest.begin() + static_cast<std::ptrdiff_t>(at), rest.begin() + static_cast<std::ptrdiff_t>(at + 64),
+                  0);
         const std::size_t n = std::min<std::size_t>(text.size(), 63);
-        std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), rest.begin() + static_cast<std::ptrdiff_t>(at));
+        std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n),
+                  rest.begin() + static_cast<std::ptrdiff_t>(at));
     };
     auto strip = [](std::string text, std::string_view prefix) {
         if (text.starts_with(prefix))
@@ -1525,8 +1548,9 @@ void RunLoop::finish()
     };
     if (p_.given("SOLID-COMMENT"))
         setComment(0, p_.text("SOLID-COMMENT"));
-    setComment(1, strip(p_.text("INPUT-SOLID"), "/mnt0/solid/") + "  " + strip(p_.text("INPUT-CL"), "/mnt0/cam-cl/clf/")
-                      + "  " + strip(run_.linkPath(), "/mnt/cam.prog/NCE/"));
+    setComment(1, strip(p_.text("INPUT-SOLID"), "/mnt0/solid/") + "  " +
+                      strip(p_.text("INPUT-CL"), "/mnt0/cam-cl/clf/") + "  " +
+                      strip(run_.linkPath(), "/mnt/cam.prog/NCE/"));
     if (cut_.optMode == 0 && p_.given("OUTPUT-SOLID")) {
         solid_.UpdateZRange();
         if (run_.status() == 3)
@@ -1580,7 +1604,7 @@ void RunLoop::writeReport()
     static constexpr struct {
         const char* key;
         int label;
-    } kChecks[] = {{"G00-CHECK", 10001},  {"AP-CHECK", 10004},    {"SHANK-CHECK", 10017},
+    } kChecks[] = {{"G00-CHECK", 10001},    {"AP-CHECK", 10004},    {"SHANK-CHECK", 10017},
                    {"HOLDER-CHECK", 10003}, {"ADAPT-CHECK", 10005}, {"CONNECT-CHECK", 10041}};
     bool anyCheck = false;
     for (const auto& c : kChecks)
@@ -1622,7 +1646,8 @@ void RunLoop::writeReport()
         }
         if (anyLine) {
             run_.listPrint("--------------------------------\n");
-            run_.listPrint(format("%s (%s) %.3lf %s\n", messageText(10102).c_str(), messageText(10103).c_str(), e, unit));
+            run_.listPrint(
+                format("%s (%s) %.3lf %s\n", messageText(10102).c_str(), messageText(10103).c_str(), e, unit));
             if (shankLine) {
                 run_.listPrint(messageText(10205) + "\n");
             } else {

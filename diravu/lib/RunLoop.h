@@ -28,45 +28,53 @@ public:
     /// The run loop starts: the solid and tool it cuts, ANIM-COLOR and INCH-MODE.
     virtual void started(const Op5Sol3& solid, const ToolAssembly& tool, int animColor, int inchMode)
     {
-        (void)solid; (void)tool; (void)animColor; (void)inchMode;
+        (void)solid;
+        (void)tool;
+        (void)animColor;
+        (void)inchMode;
     }
     /// The percentage of the input read changed.
     virtual void progress(int percent) { (void)percent; }
     /// A move was simulated: from, to, its record, the feed and spindle speed, and whether it was
     /// above CUT-ZMAX (+1) or below CUT-ZMIN (-1).
-    virtual void moved(const float from[3], const float to[3], const ClRecord& record, double feed,
-                       double spindle, int outside)
+    virtual void moved(const float from[3], const float to[3], const ClRecord& record, double feed, double spindle,
+                       int outside)
     {
-        (void)from; (void)to; (void)record; (void)feed; (void)spindle; (void)outside;
+        (void)from;
+        (void)to;
+        (void)record;
+        (void)feed;
+        (void)spindle;
+        (void)outside;
     }
     /// The tool outline changed (a tool comment rebuilt the assembly).
-    virtual void toolChanged() {}
+    virtual void toolChanged() { }
     /// The compensation mark: its value, or 0 to clear it.
     virtual void compensation(int value) { (void)value; }
 };
 
 /// One entry of the move buffer.
 struct BufferedMove {
-    ClRecord record;      // 200, 210 or 211 as read
-    int motion = 0;       // motion code of a straight move; -1 for an arc
-    int modeSub = 0;      // CL mode subcode (below CL version 10)
-    int clCode = 0;       // CL code
+    ClRecord record; // 200, 210 or 211 as read
+    int motion = 0;  // motion code of a straight move; -1 for an arc
+    int modeSub = 0; // CL mode subcode (below CL version 10)
+    int clCode = 0;  // CL code
     int feedCode = 0;
     double feed = 0;
     double length = 0;
     float start[3] = {0, 0, 0};
     float end[3] = {0, 0, 0};
     int colour = 0;
-    int kinds = 0;        // interference collected for the move
+    int kinds = 0; // interference collected for the move
     float where[2][3] = {{0, 0, 0}, {0, 0, 0}};
-    double projection = 0; // necessary projection length, when above 0
+    double projection = 0;         // necessary projection length, when above 0
     mutable bool reported = false; // its interference was written out
 };
 
 class RunLoop {
 public:
-    RunLoop(OptimiserRun& run, ParameterStore& parameters, Op5Sol3& solid, ToolAssembly& tool,
-            double holderSafetyMm, RunObserver* observer = nullptr);
+    RunLoop(OptimiserRun& run, ParameterStore& parameters, Op5Sol3& solid, ToolAssembly& tool, double holderSafetyMm,
+            RunObserver* observer = nullptr);
     ~RunLoop();
 
     /// Runs the input to its end and the end-of-run steps; messages end the run through the
@@ -81,11 +89,11 @@ public:
 
 private:
     struct Searched {
-        int entry = -1;        // buffer entry of the path point
-        double fraction = 0;   // where in the entry
+        int entry = -1;      // buffer entry of the path point
+        double fraction = 0; // where in the entry
         float path[3] = {0, 0, 0};
         float safe[3] = {0, 0, 0};
-        int result = 0;        // 0 path point safe, 1 shifted, -1 ran out, -2 stopped at a rapid
+        int result = 0; // 0 path point safe, 1 shifted, -1 ran out, -2 stopped at a rapid
         [[nodiscard]] bool shifted() const { return result == 1; }
     };
 
@@ -95,8 +103,8 @@ private:
     // Ends the run with the error of a refused tool comment.
     [[noreturn]] void failComment(const ParsedComment& parsed);
     void handleMove(ClRecord& record);
-    int SimulateMove(int kind, const float from[3], const float to[3], int flags, double& outLength,
-                     double& outFeed, int& kinds, double& projection, bool reportNow);
+    int SimulateMove(int kind, const float from[3], const float to[3], int flags, double& outLength, double& outFeed,
+                     int& kinds, double& projection, bool reportNow);
     double feedFor(int kind, double length, double xyLength, double volume, const double engagement[2],
                    const float from[3], const float to[3]);
     void finish();

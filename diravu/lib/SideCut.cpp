@@ -74,8 +74,8 @@ struct View {
 
 } // namespace
 
-void sweep(int first, int end, Op5Sol3& solid, const float pa[3], const float pb[3], const ToolBody& body,
-           int passCode, double cutTolerance, const CutState& state)
+void sweep(int first, int end, Op5Sol3& solid, const float pa[3], const float pb[3], const ToolBody& body, int passCode,
+           double cutTolerance, const CutState& state)
 {
     View v(solid, state.plane);
     double A[3], B[3];
@@ -119,8 +119,8 @@ void sweep(int first, int end, Op5Sol3& solid, const float pa[3], const float pb
     }
 }
 
-int flat(int first, int end, Op5Sol3& solid, const float pa[3], const float pb[3], const ToolBody& body,
-         int passCode, double cutTolerance, double& volume, double& length, const CutState& state)
+int flat(int first, int end, Op5Sol3& solid, const float pa[3], const float pb[3], const ToolBody& body, int passCode,
+         double cutTolerance, double& volume, double& length, const CutState& state)
 {
     View v(solid, state.plane);
     double A[3], B[3];
@@ -219,8 +219,8 @@ int corner(Op5Sol3& solid, const float pa[3], const float pb[3], const ToolBody&
                 stamp[static_cast<std::size_t>(a) * nC + c] = -std::sqrt(rho * rho - oc * oc);
         }
     }
-    const double steps = std::fabs(dAlong) > std::fabs(dAcross) ? std::fabs(dAlong) / v.pitchAlong
-                                                               : std::fabs(dAcross) / v.pitchAcross;
+    const double steps =
+        std::fabs(dAlong) > std::fabs(dAcross) ? std::fabs(dAlong) / v.pitchAlong : std::fabs(dAcross) / v.pitchAcross;
     if (!(steps < 1e7))
         return 0;
     const int n = std::max(static_cast<int>(steps), 1);

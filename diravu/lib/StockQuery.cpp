@@ -48,15 +48,14 @@ double lowerSurface(const ToolBody& b, double rho, double w)
 
 double discRadius(const ToolBody& b)
 {
-    return b.shape == ToolBody::kFlat || b.shape == ToolBody::kBall || b.shape == ToolBody::kCornerRadius
-                   || b.shape == ToolBody::kInsert
+    return b.shape == ToolBody::kFlat || b.shape == ToolBody::kBall || b.shape == ToolBody::kCornerRadius ||
+                   b.shape == ToolBody::kInsert
                ? b.radius
                : std::max(b.outerRadius, b.radius);
 }
 
 // Calls visit(i, j, rho) for every cell whose centre lies within `radius` of (x, y).
-template <class Visit>
-void forDisc(const Op5Sol3& solid, double x, double y, double radius, Visit visit)
+template <class Visit> void forDisc(const Op5Sol3& solid, double x, double y, double radius, Visit visit)
 {
     const auto& hd = solid.header;
     const int j0 = cellIndex((y - radius - hd.originY) / hd.pitchY, 0, hd.rows);
@@ -144,8 +143,8 @@ double StockHeightUnderMove(const Op5Sol3& solid, const float p0[3], const float
     return best;
 }
 
-int BodyTouchesStock(const Op5Sol3& solid, const float point[3], const ToolBody& body, double tolerance,
-                     float* out, const CutState& state)
+int BodyTouchesStock(const Op5Sol3& solid, const float point[3], const ToolBody& body, double tolerance, float* out,
+                     const CutState& state)
 {
     if (out)
         *out = -100000.0f;
@@ -154,8 +153,8 @@ int BodyTouchesStock(const Op5Sol3& solid, const float point[3], const ToolBody&
     const double w = state.workingMm;
     const double R = body.radius, r = body.cornerRadius;
     const double z = point[2];
-    const bool reports = out && (body.shape == ToolBody::kFlat || body.shape == ToolBody::kBall
-                                 || body.shape == ToolBody::kCornerRadius);
+    const bool reports = out && (body.shape == ToolBody::kFlat || body.shape == ToolBody::kBall ||
+                                 body.shape == ToolBody::kCornerRadius);
     if (reports)
         *out = 0;
     int hit = 0;

@@ -7,8 +7,7 @@
 namespace tavdiravu {
 
 // The text of `pattern` with `values`, cut at 511 characters.
-template <typename... Values>
-std::string format(const char* pattern, Values... values)
+template <typename... Values> std::string format(const char* pattern, Values... values)
 {
     char text[512];
     std::snprintf(text, sizeof text, pattern, values...);

@@ -10,7 +10,10 @@
 namespace tavdiravu {
 namespace {
 
-double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+double radians(double degrees)
+{
+    return degrees * std::numbers::pi / 180.0;
+}
 
 ToolBody clearedBody()
 {
@@ -44,9 +47,8 @@ void ToolAssembly::classify(ToolBody& b) const
         b.shape = ToolBody::kCornerRadius;
     if (b.coneHeight > tol) {
         b.shape = ToolBody::kCone;
-        b.lengthRadius = b.length < b.coneHeight
-                             ? b.radius + b.length * (b.outerRadius - b.radius) / b.coneHeight
-                             : b.outerRadius;
+        b.lengthRadius =
+            b.length < b.coneHeight ? b.radius + b.length * (b.outerRadius - b.radius) / b.coneHeight : b.outerRadius;
         b.length -= b.axialOffset + b.cornerRadius;
     } else {
         b.length -= b.axialOffset;
@@ -271,8 +273,8 @@ void ToolAssembly::widenAll(double byMm)
     }
 }
 
-bool ToolAssembly::offsetAlongAxis(int index, int plane, const float start[3], const float end[3],
-                                   float outStart[3], float outEnd[3]) const
+bool ToolAssembly::offsetAlongAxis(int index, int plane, const float start[3], const float end[3], float outStart[3],
+                                   float outEnd[3]) const
 {
     std::copy(start, start + 3, outStart);
     std::copy(end, end + 3, outEnd);

@@ -16,7 +16,7 @@ struct ToolBody {
     static constexpr int kInsert = 4;
     static constexpr int kCone = 10;
 
-    int shape = kAbsent; // 0: built but not used by the checks
+    int shape = kAbsent;     // 0: built but not used by the checks
     double radius = 0;       // R
     double cornerRadius = 0; // r
     double taperStart = 0;

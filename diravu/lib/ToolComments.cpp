@@ -13,8 +13,7 @@
 namespace tavdiravu {
 namespace {
 
-template <typename... Args>
-std::string format(const char* pattern, Args... args)
+template <typename... Args> std::string format(const char* pattern, Args... args)
 {
     char text[128];
     std::snprintf(text, sizeof text, pattern, args...);
@@ -71,12 +70,15 @@ constexpr Holder kGroups[] = {
 
 } // namespace
 
-ToolComments::ToolComments(ParameterStore& parameters, ToolAssembly& tool, double holderSafetyMm, double toleranceMm)
-    : p_(parameters), tool_(tool), holderSafetyMm_(holderSafetyMm), tol_(toleranceMm)
+ToolComments::ToolComments(ParameterStore& parameters, ToolAssembly& tool, double holderSafetyMm, double toleranceMm) :
+    p_(parameters), tool_(tool), holderSafetyMm_(holderSafetyMm), tol_(toleranceMm)
 {
 }
 
-void ToolComments::rebuild() { tool_.build(p_, holderSafetyMm_, tol_); }
+void ToolComments::rebuild()
+{
+    tool_.build(p_, holderSafetyMm_, tol_);
+}
 
 void ToolComments::markGroup(int group, int line)
 {
@@ -218,7 +220,8 @@ ParsedComment ToolComments::parseComment(std::string_view text)
     if (matches("F HOLDER=")) {
         take("HOLDER-DIAM", numberOf(text.substr(9)), true);
         if (p_.given("HOLDER-DIAM"))
-            rewrite("F HOLDER=", p_.real("HOLDER-DIAM") <= 0 ? std::string("UNDEF") : format("%.4lf", p_.real("HOLDER-DIAM")));
+            rewrite("F HOLDER=",
+                    p_.real("HOLDER-DIAM") <= 0 ? std::string("UNDEF") : format("%.4lf", p_.real("HOLDER-DIAM")));
         markGroup(5, -1);
         out.kind = CommentClass::Geometry;
         return out;

@@ -26,8 +26,8 @@ enum class CommentClass {
 
 struct ParsedComment {
     CommentClass kind = CommentClass::None;
-    std::string text; // the comment as it is to be written
-    int error = 0;    // a message code that ends the run, or 0
+    std::string text;  // the comment as it is to be written
+    int error = 0;     // a message code that ends the run, or 0
     std::string fault; // for a comment refused for its value: what is wrong with it
 };
 

@@ -53,7 +53,6 @@ protected:
         return child.exitCode();
     }
 
-
     fs::path folder_;
 };
 
@@ -65,12 +64,14 @@ TEST_F(Diravu5Process, ExitStatusAndListFile)
         int runCode;
         const char* listText; // nullptr: no list file
     };
-    const std::string missingSolidLine = "ERROR : パラメータファイル：入力SOLIDファイルでエラーが発生しました。 [ "
-                                         + path("none.ys3") + " ] \n";
+    const std::string missingSolidLine =
+        "ERROR : パラメータファイル：入力SOLIDファイルでエラーが発生しました。 [ " + path("none.ys3") + " ] \n";
     const std::vector<Case> cases = {
         {"no arguments", {}, tavdiravu::kRunParameterError, nullptr},
-        {"four file arguments", {path("job.ylk"), path("in.ycl"), path("in.ys3"), path("Opt.ycl")},
-         tavdiravu::kRunParameterError, nullptr},
+        {"four file arguments",
+         {path("job.ylk"), path("in.ycl"), path("in.ys3"), path("Opt.ycl")},
+         tavdiravu::kRunParameterError,
+         nullptr},
         {"finished", {path("job.ylk"), path("in.ycl"), path("in.ys3"), path("Opt.ycl"), path("out.ys3")}, 0, ""},
         {"missing input solid",
          {path("job.ylk"), path("in.ycl"), path("none.ys3"), path("Opt.ycl"), path("out.ys3")},
@@ -91,8 +92,7 @@ TEST_F(Diravu5Process, ExitStatusAndListFile)
         const std::string output = ::testing::internal::GetCapturedStdout();
         if (c.listText == nullptr) {
             EXPECT_FALSE(fs::exists(path("Opt.lst")));
-        }
-        else
+        } else
             EXPECT_EQ(readAll(path("Opt.lst")), c.listText);
         // Errors, and the usage of a program started without its files, go to the error stream.
         EXPECT_EQ(errors.find("usage: tavdiravu5 ") != std::string::npos, c.arguments.size() < 5) << errors;
@@ -111,42 +111,69 @@ struct Cl {
     platform::ByteWriter out;
     Cl& param(int sub, int value)
     {
-        out.i32(630); out.i32(8); out.i32(sub); out.i32(value);
+        out.i32(630);
+        out.i32(8);
+        out.i32(sub);
+        out.i32(value);
         return *this;
     }
     Cl& start(float x, float y, float z)
     {
-        out.i32(100); out.f32(x); out.f32(y); out.f32(z);
+        out.i32(100);
+        out.f32(x);
+        out.f32(y);
+        out.f32(z);
         return *this;
     }
     Cl& move(int motion, float x, float y, float z)
     {
-        out.i32(200); out.i32(motion); out.f32(x); out.f32(y); out.f32(z);
+        out.i32(200);
+        out.i32(motion);
+        out.f32(x);
+        out.f32(y);
+        out.f32(z);
         return *this;
     }
     Cl& arc(float ex, float ey, float ez, float cx, float cy, float cz)
     {
-        out.i32(210); out.i32(0); out.i32(0);
-        out.f32(ex); out.f32(ey); out.f32(ez); out.f32(cx); out.f32(cy); out.f32(cz);
-        out.f32(0); out.f32(0); out.f32(1);
+        out.i32(210);
+        out.i32(0);
+        out.i32(0);
+        out.f32(ex);
+        out.f32(ey);
+        out.f32(ez);
+        out.f32(cx);
+        out.f32(cy);
+        out.f32(cz);
+        out.f32(0);
+        out.f32(0);
+        out.f32(1);
         return *this;
     }
     Cl& hole(float x, float y, float z)
     {
-        out.i32(630); out.i32(16); out.i32(101); out.f32(x); out.f32(y); out.f32(z);
+        out.i32(630);
+        out.i32(16);
+        out.i32(101);
+        out.f32(x);
+        out.f32(y);
+        out.f32(z);
         return *this;
     }
     Cl& comment(const std::string& text)
     {
         const std::size_t padded = (text.size() + 3) / 4 * 4;
-        out.i32(610); out.i32(static_cast<std::int32_t>(padded));
+        out.i32(610);
+        out.i32(static_cast<std::int32_t>(padded));
         out.bytes(text.data(), text.size());
         out.zeros(padded - text.size());
         return *this;
     }
     Cl& feed(float f)
     {
-        out.i32(310); out.i32(1); out.f32(f);
+        out.i32(310);
+        out.i32(1);
+        out.f32(f);
         return *this;
     }
     Cl& end()
@@ -171,12 +198,14 @@ void scanCl(const std::string& bytes, std::vector<int>& types, std::vector<std::
         types.push_back(type);
         int length = 0;
         switch (type) {
-        case 610: case 630: {
+        case 610:
+        case 630: {
             const int n = in.i32();
             std::string text(static_cast<std::size_t>(n), '\0');
             in.bytes(text.data(), static_cast<std::size_t>(n));
             if (type == 630) {
-                types.back() = 630000 + static_cast<int>(static_cast<unsigned char>(text[0]) | (static_cast<unsigned char>(text[1]) << 8));
+                types.back() = 630000 + static_cast<int>(static_cast<unsigned char>(text[0]) |
+                                                         (static_cast<unsigned char>(text[1]) << 8));
                 if (text.size() >= 8 && text.substr(0, 4) == std::string("\xc8\0\0\0", 4))
                     comments.push_back(text.substr(8, text.find('\0', 8) - 8));
             } else {
@@ -184,11 +213,23 @@ void scanCl(const std::string& bytes, std::vector<int>& types, std::vector<std::
             }
             continue;
         }
-        case 100: length = 12; break;
-        case 200: length = 16; break;
-        case 210: length = 44; break;
-        case 310: case 410: case 500: length = 8; break;
-        default: length = 0; break;
+        case 100:
+            length = 12;
+            break;
+        case 200:
+            length = 16;
+            break;
+        case 210:
+            length = 44;
+            break;
+        case 310:
+        case 410:
+        case 500:
+            length = 8;
+            break;
+        default:
+            length = 0;
+            break;
         }
         in.skip(static_cast<std::size_t>(length));
     }
@@ -326,7 +367,8 @@ TEST_F(Diravu5Run, SlotThroughABlockCutsTheStockAndWritesTheOptimisedFile)
     EXPECT_EQ(types[types.size() - 2], 910);
     EXPECT_EQ(types.back(), 900);
     auto has = [&](const std::string& prefix) {
-        return std::any_of(comments.begin(), comments.end(), [&](const std::string& c) { return c.starts_with(prefix); });
+        return std::any_of(comments.begin(), comments.end(),
+                           [&](const std::string& c) { return c.starts_with(prefix); });
     };
     EXPECT_TRUE(has("F OPTCUT"));
     for (const char* prefix : {"AP/ESC=", "OPT1=SAFETY:", "OPT2=NOCUT:", "T TOTAL CUT-LENGTH=", "T CHANGE="})
@@ -341,26 +383,52 @@ TEST_F(Diravu5Run, RunLoopRules)
         std::string link;
         Cl cl;
         int runCode;
-        const char* listPart; // text the list file holds
+        const char* listPart;      // text the list file holds
         std::vector<int> sequence; // record types that must appear in this order in the output
     };
     // A second cut joined by a long air stretch: up out of the slot, across, down again.
     Cl twoCuts;
-    twoCuts.param(301, 10).start(0, 0, 20).move(0, -5, 2, 20).move(1, -5, 2, 9).move(1, 15, 2, 9)
-        .move(1, 15, 2, 12).move(1, 15, 8, 12).move(1, 15, 8, 9).move(1, -5, 8, 9).end();
+    twoCuts.param(301, 10)
+        .start(0, 0, 20)
+        .move(0, -5, 2, 20)
+        .move(1, -5, 2, 9)
+        .move(1, 15, 2, 9)
+        .move(1, 15, 2, 12)
+        .move(1, 15, 8, 12)
+        .move(1, 15, 8, 9)
+        .move(1, -5, 8, 9)
+        .end();
     Cl shortAir;
-    shortAir.param(301, 10).start(0, 0, 20).move(0, -5, 2, 20).move(1, -5, 2, 9).move(1, 12, 2, 9)
-        .move(1, 12, 3, 9).move(1, -5, 3, 9).end();
+    shortAir.param(301, 10)
+        .start(0, 0, 20)
+        .move(0, -5, 2, 20)
+        .move(1, -5, 2, 9)
+        .move(1, 12, 2, 9)
+        .move(1, 12, 3, 9)
+        .move(1, -5, 3, 9)
+        .end();
     Cl cuttingRapid;
     cuttingRapid.param(301, 10).start(0, 0, 20).move(0, 5, 5, 20).move(0, 5, 5, 8).end();
     const std::vector<Case> cases = {
-        {"a long air stretch is rewritten", "OPT_APP_CUT_LENG 1\nOPT_AIRCUT_LENG 2\n", twoCuts, 0, nullptr,
+        {"a long air stretch is rewritten",
+         "OPT_APP_CUT_LENG 1\nOPT_AIRCUT_LENG 2\n",
+         twoCuts,
+         0,
+         nullptr,
          {630460, 630451, 200, 630500, 200, 630401, 200, 630550}},
         {"a short one stays", "OPT_APP_CUT_LENG 1\nOPT_AIRCUT_LENG 5\n", shortAir, 0, nullptr, {}},
-        {"a cutting rapid stops the run", "OPT_CHECK_G00 1\nWARN-MODE 1\n", cuttingRapid,
-         tavdiravu::kRunStopped, "WARNING : G00 干渉 (5.000, 5.000, 20.000) - (5.000, 5.000, 8.000)", {}},
-        {"checks without a warning are listed", "OPT_CHECK_SHANK 1\n", shortAir, 0,
-         "干渉ありませんでした。項目：  ﾎﾙﾀﾞ\n", {}},
+        {"a cutting rapid stops the run",
+         "OPT_CHECK_G00 1\nWARN-MODE 1\n",
+         cuttingRapid,
+         tavdiravu::kRunStopped,
+         "WARNING : G00 干渉 (5.000, 5.000, 20.000) - (5.000, 5.000, 8.000)",
+         {}},
+        {"checks without a warning are listed",
+         "OPT_CHECK_SHANK 1\n",
+         shortAir,
+         0,
+         "干渉ありませんでした。項目：  ﾎﾙﾀﾞ\n",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -397,7 +465,8 @@ TEST_F(Diravu5Run, FeedsApproachesAndToolLife)
         std::vector<std::string> absent;
     };
     // Variable feed by cut ratio (feed mode 2).
-    const std::string feeds = "OPT_VARI_FEED 1\nOPT_VARI_SUBJECT 1\nOPT_VARI_STEP1 20\nOPT_VARI_FEED1 800\nOPT_VARI_FEED2 400\n";
+    const std::string feeds =
+        "OPT_VARI_FEED 1\nOPT_VARI_SUBJECT 1\nOPT_VARI_STEP1 20\nOPT_VARI_FEED1 800\nOPT_VARI_FEED2 400\n";
     // Slots along the whole block: 2 deep cuts 10 % of the flute's section (EDGE 20), 10 deep 50 %.
     Cl shallow, deep;
     shallow.param(301, 10).start(0, 0, 20).move(0, 0, 5, 20).move(1, 0, 5, 8).move(1, 10, 5, 8).end();
@@ -410,36 +479,77 @@ TEST_F(Diravu5Run, FeedsApproachesAndToolLife)
                                  "APP_Z_RATE2 50\n";
     // More than 10 m cut, then a long air stretch: back to the start and a machine block.
     Cl life;
-    life.param(301, 10).start(0, 0, 20).move(0, -5000, 2, 20).move(1, -5000, 2, 9).move(1, 5005, 2, 9)
-        .move(1, 5005, 2, 12).move(1, 15, 8, 12).move(1, 15, 8, 9).move(1, -5, 8, 9).end();
+    life.param(301, 10)
+        .start(0, 0, 20)
+        .move(0, -5000, 2, 20)
+        .move(1, -5000, 2, 9)
+        .move(1, 5005, 2, 9)
+        .move(1, 5005, 2, 12)
+        .move(1, 15, 8, 12)
+        .move(1, 15, 8, 9)
+        .move(1, -5, 8, 9)
+        .end();
     // A connecting move (CL code 520) that cuts is lifted over: escape, across at the safe height,
     // approach again.
     Cl connecting;
-    connecting.param(301, 10).start(0, 0, 20).move(0, -5, 2, 20).param(550, 0).move(1, -5, 2, 9).move(1, 15, 2, 9)
-        .param(520, 0).move(1, 5, 8, 9).param(550, 0).move(1, -5, 8, 9).end();
+    connecting.param(301, 10)
+        .start(0, 0, 20)
+        .move(0, -5, 2, 20)
+        .param(550, 0)
+        .move(1, -5, 2, 9)
+        .move(1, 15, 2, 9)
+        .param(520, 0)
+        .move(1, 5, 8, 9)
+        .param(550, 0)
+        .move(1, -5, 8, 9)
+        .end();
     // The same two cuts with the clearance height from the file's tool comment.
     Cl cleared;
-    cleared.param(301, 10).start(0, 0, 20).comment("F CLEAR=15.000").move(0, -5, 2, 20).move(1, -5, 2, 9)
-        .move(1, 15, 2, 9).move(1, 15, 2, 12).move(1, 15, 8, 12).move(1, 15, 8, 9).move(1, -5, 8, 9).end();
+    cleared.param(301, 10)
+        .start(0, 0, 20)
+        .comment("F CLEAR=15.000")
+        .move(0, -5, 2, 20)
+        .move(1, -5, 2, 9)
+        .move(1, 15, 2, 9)
+        .move(1, 15, 2, 12)
+        .move(1, 15, 8, 12)
+        .move(1, 15, 8, 9)
+        .move(1, -5, 8, 9)
+        .end();
     const std::vector<Case> cases = {
-        {"the rapid height is the comment's clearance below the start point", "OPT_APP_CUT_LENG 1\nOPT_AIRCUT_LENG 2\n",
-         cleared, {"610 F CLEAR=15.000", "630/451", "200 0 15.000 2.000 15.000", "630/500", "200 0 15.000 8.000 15.000"},
+        {"the rapid height is the comment's clearance below the start point",
+         "OPT_APP_CUT_LENG 1\nOPT_AIRCUT_LENG 2\n",
+         cleared,
+         {"610 F CLEAR=15.000", "630/451", "200 0 15.000 2.000 15.000", "630/500", "200 0 15.000 8.000 15.000"},
          {"200 0 15.000 2.000 20.000"}},
-        {"a cutting connecting move is lifted", "CONNECT-CLEAR 1\n", connecting,
+        {"a cutting connecting move is lifted",
+         "CONNECT-CLEAR 1\n",
+         connecting,
          {"200 1 15.000 2.000 9.000", "630/460", "630/451", "200 0 15.000 2.000 20.000", "630/500",
           "200 0 5.000 8.000 20.000", "630/401", "200 0 5.000 8.000 9.000", "200 1 -5.000 8.000 9.000"},
          {"200 1 5.000 8.000 9.000"}},
         {"a move cutting 10 % gets the first band's feed", feeds, shallow, {"310 800", "200 1 10.000"}, {"310 400"}},
         {"one cutting 50 % the second's", feeds, deep, {"310 400", "200 1 10.000"}, {"310 800"}},
-        {"feed by engagement angle: a full-width slot engages 180 degrees", "FEED-MODE 4\n", shallow,
-         {"310 180000", "200 1 10.000"}, {}},
-        {"feed by cut volume, held at CUT-FEED", "FEED-MODE 3\nOPT_VARI_100PER_FEED 700\nOPT_VARI_CUT_VOLUME 100\n"
-         "TOOL_EDGE_NUM 2\nTOOL_ROTATION_RATE 1000\n", shallow, {"310 700", "200 1 10.000"}, {}},
-        {"approach lengths shortened by the plunge", approach, plunge,
+        {"feed by engagement angle: a full-width slot engages 180 degrees",
+         "FEED-MODE 4\n",
+         shallow,
+         {"310 180000", "200 1 10.000"},
+         {}},
+        {"feed by cut volume, held at CUT-FEED",
+         "FEED-MODE 3\nOPT_VARI_100PER_FEED 700\nOPT_VARI_CUT_VOLUME 100\n"
+         "TOOL_EDGE_NUM 2\nTOOL_ROTATION_RATE 1000\n",
+         shallow,
+         {"310 700", "200 1 10.000"},
+         {}},
+        {"approach lengths shortened by the plunge",
+         approach,
+         plunge,
          {"630/400", "200 0 5.000 5.000 20.000", "630/401", "200 0 5.000 5.000 15.000", "630/411", "310 50",
           "200 1 5.000 5.000 12.000", "630/550", "200 1 5.000 5.000 5.000"},
          {"310 100"}},
-        {"tool life used up", "TOOL_LIFE 10\nOPT_APP_CUT_LENG 1\nOPT_AIRCUT_LENG 2\n", life,
+        {"tool life used up",
+         "TOOL_LIFE 10\nOPT_APP_CUT_LENG 1\nOPT_AIRCUT_LENG 2\n",
+         life,
          {"200 1 5005.000", "630/460", "630/451", "200 0 0.000 0.000 20.000", "610 M LIFE=10M",
           "610 M CUT-LENGTH=", "610 M INIT-POS=0.000,0.000,20.000", "200 1 -5.000 8.000 9.000", "610 T CHANGE=1"},
          {}},
@@ -474,8 +584,8 @@ TEST_F(Diravu5Run, ReadAndWriteFaultsReachTheListFile)
 
     // An output CL that cannot be written ends the run with its own error.
     const std::string unwritable = path("no-such-folder/Opt.ycl");
-    std::vector<std::string> a = {path("job.ylk"), path("slot.ycl"), path("block.ys3"), unwritable, path("out.ys3"),
-                                  "OUTPUT-LIST=" + path("Opt.lst")};
+    std::vector<std::string> a = {path("job.ylk"), path("slot.ycl"), path("block.ys3"),
+                                  unwritable,      path("out.ys3"),  "OUTPUT-LIST=" + path("Opt.lst")};
     EXPECT_EQ(tavdiravu::runCodeForExitStatus(runChild(a)), tavdiravu::kRunParameterError);
     EXPECT_NE(readAll(path("Opt.lst")).find("[ " + unwritable + " ]"), std::string::npos) << readAll(path("Opt.lst"));
 
@@ -485,8 +595,9 @@ TEST_F(Diravu5Run, ReadAndWriteFaultsReachTheListFile)
     cut.out.i32(200);
     cut.out.i32(1);
     EXPECT_EQ(tavdiravu::runCodeForExitStatus(runSlot(cut)), tavdiravu::kRunOtherError);
-    EXPECT_NE(readAll(path("Opt.lst")).find("ERROR : ファイル読込み途中でエラーが発生しました。 [ " + path("slot.ycl")
-                                         + ": record of type 200 runs past the end of the file ] "),
+    EXPECT_NE(readAll(path("Opt.lst"))
+                  .find("ERROR : ファイル読込み途中でエラーが発生しました。 [ " + path("slot.ycl") +
+                        ": record of type 200 runs past the end of the file ] "),
               std::string::npos)
         << readAll(path("Opt.lst"));
 
@@ -494,8 +605,10 @@ TEST_F(Diravu5Run, ReadAndWriteFaultsReachTheListFile)
     Cl unended;
     unended.param(301, 10).start(0, 0, 20).move(0, 12, 5, 20).move(1, 12, 5, 9);
     EXPECT_EQ(tavdiravu::runCodeForExitStatus(runSlot(unended)), tavdiravu::kRunOtherError);
-    EXPECT_NE(readAll(path("Opt.lst")).find("[ " + path("slot.ycl") + ": the file ends after record 4 without the "
-                                            "end record 900: it is cut short ] "),
+    EXPECT_NE(readAll(path("Opt.lst"))
+                  .find("[ " + path("slot.ycl") +
+                        ": the file ends after record 4 without the "
+                        "end record 900: it is cut short ] "),
               std::string::npos)
         << readAll(path("Opt.lst"));
 }
@@ -513,9 +626,9 @@ TEST_F(Diravu5Run, TheOutputPairIsReplacedWholeOrNotAtAll)
         const char* name;
         std::string outputCl;
         std::string outputSolid;
-        const char* limit;  // the shell's file size limit, in blocks of 512 bytes
+        const char* limit; // the shell's file size limit, in blocks of 512 bytes
         std::string fault;
-        bool noEarlierSolid = false;  // one file for both, or no file for the solid to stand in
+        bool noEarlierSolid = false; // one file for both, or no file for the solid to stand in
     };
     const Case cases[] = {
         {"one name for both", path("pair.out"), path("pair.out"), "unlimited",
@@ -535,11 +648,11 @@ TEST_F(Diravu5Run, TheOutputPairIsReplacedWholeOrNotAtAll)
         std::ofstream(c.outputCl) << "earlier CL";
         if (!c.noEarlierSolid)
             std::ofstream(c.outputSolid) << "earlier solid";
-        const std::vector<std::string> files = {path("job.ylk"), path("slot.ycl"), path("block.ys3"), c.outputCl,
-                                                c.outputSolid, "OUTPUT-LIST=" + path("Opt.lst")};
+        const std::vector<std::string> files = {path("job.ylk"), path("slot.ycl"), path("block.ys3"),
+                                                c.outputCl,      c.outputSolid,    "OUTPUT-LIST=" + path("Opt.lst")};
         platform::Process child;
-        std::vector<std::string> arguments = {"-c", std::string("trap '' XFSZ; ulimit -f ") + c.limit + "; exec \"$0\" \"$@\"",
-                                              TAVDIRAVU5_PATH};
+        std::vector<std::string> arguments = {
+            "-c", std::string("trap '' XFSZ; ulimit -f ") + c.limit + "; exec \"$0\" \"$@\"", TAVDIRAVU5_PATH};
         arguments.insert(arguments.end(), files.begin(), files.end());
         ASSERT_TRUE(child.start("/bin/sh", arguments)) << child.error();
         ASSERT_EQ(child.wait(30000), platform::Process::WaitResult::Exited);
@@ -569,17 +682,20 @@ TEST_F(Diravu5Run, HolderCheckReportsTheProjectionTheToolNeeds)
         const char* ls2; // nullptr: no file
     };
     const std::vector<Case> cases = {
-        {"the shank meets the stock", "TOOL_LENGTH 10\nTOOL_SHANK_DIAM 10\nTOOL_SHANK_LENG 5\n",
+        {"the shank meets the stock",
+         "TOOL_LENGTH 10\nTOOL_SHANK_DIAM 10\nTOOL_SHANK_LENG 5\n",
          {"WARNING : ｼｬﾝｸ1 干渉 (-5.000, 5.000, 2.000)  : 必要突き出し長  13.000 mm\n", "干渉高さ (ｼｬﾝｸ1) 3.000 mm\n",
           "--------------------------------\n干渉高さ (最大値) 3.000 mm\n", "シャンク１が干渉していますので"},
          nullptr},
-        {"the chuck meets it", "TOOL_LENGTH 6\n",
+        {"the chuck meets it",
+         "TOOL_LENGTH 6\n",
          {"WARNING : ﾁｬｯｸ1 干渉", "干渉高さ (ﾁｬｯｸ1) 2.000 mm\n", "突き出し長は 8.1 mm 以上必要です\n\n"},
          "NECESSARY_LENGTH 8.00000000\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::ofstream(path("job.ylk")) << "SECTION TOOL\nOPT_TOOL_DIAM 6\nOPT_TOOL_RADI 0\nTOOL_EDGE_LENG 5\n" << c.tool
+        std::ofstream(path("job.ylk")) << "SECTION TOOL\nOPT_TOOL_DIAM 6\nOPT_TOOL_RADI 0\nTOOL_EDGE_LENG 5\n"
+                                       << c.tool
                                        << "HOLD_CHUCK1_TOP_DIAM 20\nHOLD_CHUCK1_USEFUL_LENG 10\nENDSECTION\n"
                                           "SECTION OPTIMIZE\nOPT_AIRCUT_FLAG 2\nOPT_CHECK_SHANK 1\nENDSECTION\n";
         fs::remove(path("Opt.ls2"));
@@ -589,16 +705,16 @@ TEST_F(Diravu5Run, HolderCheckReportsTheProjectionTheToolNeeds)
             EXPECT_NE(list.find(line), std::string::npos) << line << " in\n" << list;
         if (c.ls2) {
             EXPECT_EQ(readAll(path("Opt.ls2")), c.ls2);
-        }
-        else
+        } else
             EXPECT_FALSE(fs::exists(path("Opt.ls2")));
     }
 
     // A link planted under the ".ls2" name is replaced, its target left alone; the file is never
     // written over the run's input, and a run that cannot write it says so.
-    std::ofstream(path("job.ylk")) << "SECTION TOOL\nOPT_TOOL_DIAM 6\nOPT_TOOL_RADI 0\nTOOL_EDGE_LENG 5\nTOOL_LENGTH 6\n"
-                                      "HOLD_CHUCK1_TOP_DIAM 20\nHOLD_CHUCK1_USEFUL_LENG 10\nENDSECTION\n"
-                                      "SECTION OPTIMIZE\nOPT_AIRCUT_FLAG 2\nOPT_CHECK_SHANK 1\nENDSECTION\n";
+    std::ofstream(path("job.ylk"))
+        << "SECTION TOOL\nOPT_TOOL_DIAM 6\nOPT_TOOL_RADI 0\nTOOL_EDGE_LENG 5\nTOOL_LENGTH 6\n"
+           "HOLD_CHUCK1_TOP_DIAM 20\nHOLD_CHUCK1_USEFUL_LENG 10\nENDSECTION\n"
+           "SECTION OPTIMIZE\nOPT_AIRCUT_FLAG 2\nOPT_CHECK_SHANK 1\nENDSECTION\n";
     std::ofstream(path("victim.txt")) << "someone else's";
     fs::remove(path("Opt.ls2"));
     fs::create_symlink(path("victim.txt"), path("Opt.ls2"));
@@ -610,8 +726,8 @@ TEST_F(Diravu5Run, HolderCheckReportsTheProjectionTheToolNeeds)
     cl.save(path("slot.ls2"));
     const std::string slot = readAll(path("slot.ls2"));
     fs::remove(path("out.ys3"));
-    EXPECT_EQ(tavdiravu::runCodeForExitStatus(runChild({path("job.ylk"), path("slot.ls2"), path("block.ys3"),
-                                                        path("slot.ycl"), path("out.ys3")})),
+    EXPECT_EQ(tavdiravu::runCodeForExitStatus(
+                  runChild({path("job.ylk"), path("slot.ls2"), path("block.ys3"), path("slot.ycl"), path("out.ys3")})),
               tavdiravu::kRunOtherError);
     EXPECT_EQ(readAll(path("slot.ls2")), slot);
     EXPECT_NE(readAll(path("slot.lst")).find("the projection file \"" + path("slot.ls2") + "\" is the input CL file"),

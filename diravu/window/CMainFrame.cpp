@@ -13,8 +13,8 @@
 
 #include <cstdio>
 
-CMainFrame::CMainFrame(DrawingSwitch& drawing, Diravu5Drawing& worker, platform::Registry& registry, QWidget* parent)
-    : QMainWindow(parent), drawing_(drawing), registry_(registry)
+CMainFrame::CMainFrame(DrawingSwitch& drawing, Diravu5Drawing& worker, platform::Registry& registry, QWidget* parent) :
+    QMainWindow(parent), drawing_(drawing), registry_(registry)
 {
     setWindowTitle(QStringLiteral("diravu5"));
     view_ = new CDiravu5View(this);
@@ -49,8 +49,8 @@ QRect CMainFrame::savedRect() const
 {
     std::string text;
     int l = 0, t = 0, r = 0, b = 0;
-    if (registry_.getString(platform::Hive::CurrentUser, kPlacementKey, "Rect", text) == platform::RegistryStatus::Ok
-        && std::sscanf(text.c_str(), "%d %d %d %d", &l, &t, &r, &b) == 4 && r > l && b > t)
+    if (registry_.getString(platform::Hive::CurrentUser, kPlacementKey, "Rect", text) == platform::RegistryStatus::Ok &&
+        std::sscanf(text.c_str(), "%d %d %d %d", &l, &t, &r, &b) == 4 && r > l && b > t)
         return QRect(QPoint(l, t), QPoint(r, b));
     return kDefaultRect;
 }

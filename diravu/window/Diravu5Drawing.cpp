@@ -58,7 +58,10 @@ QColor Diravu5Drawing::colour(int index) const
     return paletteColour(index); // 8 to 15 directly, anything else 15
 }
 
-void Diravu5Drawing::progress(int percent) { Q_EMIT progressChanged(percent); }
+void Diravu5Drawing::progress(int percent)
+{
+    Q_EMIT progressChanged(percent);
+}
 
 QPointF Diravu5Drawing::Projection::map(double x, double y, double z) const
 {
@@ -72,7 +75,8 @@ Diravu5Drawing::Projection Diravu5Drawing::projection() const
     Projection p;
     p.width = viewWidth_;
     p.height = viewHeight_;
-    const double a = switch_.tiltDeg.load() * std::numbers::pi / 180, b = switch_.turnDeg.load() * std::numbers::pi / 180;
+    const double a = switch_.tiltDeg.load() * std::numbers::pi / 180,
+                 b = switch_.turnDeg.load() * std::numbers::pi / 180;
     p.sinA = std::sin(a);
     p.cosA = std::cos(a);
     p.sinB = std::sin(b);
@@ -127,7 +131,8 @@ void Diravu5Drawing::redraw(const float from[3], const float to[3], const tavdir
         const double x1 = (hd.cols - 1) * sx, y1 = (hd.rows - 1) * sy;
         painter.setPen(Qt::NoPen);
         painter.setBrush(paletteColour(8));
-        painter.drawPolygon(QPolygonF({p.map(0, 0, bottom), p.map(x1, 0, bottom), p.map(x1, y1, bottom), p.map(0, y1, bottom)}));
+        painter.drawPolygon(
+            QPolygonF({p.map(0, 0, bottom), p.map(x1, 0, bottom), p.map(x1, y1, bottom), p.map(0, y1, bottom)}));
         // The top surface every k-th cell, along the rows and along the columns.
         int k = 1;
         if (p.scale >= 0.0001)
@@ -184,17 +189,18 @@ void Diravu5Drawing::redraw(const float from[3], const float to[3], const tavdir
     const bool inch = inchMode_ == 2;
     const double u = inch ? kInch : 1.0;
     char text[200];
-    std::snprintf(text, sizeof text, inch ? "    X:%8.4f  Y:%8.4f  Z:%8.4f" : "    X:%8.3f  Y:%8.3f  Z:%8.3f", to[0] / u,
-                  to[1] / u, to[2] / u);
+    std::snprintf(text, sizeof text, inch ? "    X:%8.4f  Y:%8.4f  Z:%8.4f" : "    X:%8.3f  Y:%8.3f  Z:%8.3f",
+                  to[0] / u, to[1] / u, to[2] / u);
     painter.drawText(8, 16, QString::fromLatin1(text));
     const int motion = record.type() == 200 ? record.word(1) : (record.type() == 211 ? 3 : 2);
     std::snprintf(text, sizeof text,
-                  inch ? "G0%d X:%8.4f  Y:%8.4f  Z:%8.4f  F:%5.2f  S:%4.lf" : "G0%d X:%8.3f  Y:%8.3f  Z:%8.3f  F:%4.f  S:%4.lf",
+                  inch ? "G0%d X:%8.4f  Y:%8.4f  Z:%8.4f  F:%5.2f  S:%4.lf"
+                       : "G0%d X:%8.3f  Y:%8.3f  Z:%8.3f  F:%4.f  S:%4.lf",
                   std::clamp(motion, 0, 3), to[0] / u, to[1] / u, to[2] / u, inch ? feed / u : feed, spindle);
     painter.drawText(8, 30, QString::fromLatin1(text));
     if (record.type() == 200) {
-        const double length = std::sqrt((to[0] - from[0]) * (to[0] - from[0]) + (to[1] - from[1]) * (to[1] - from[1])
-                                        + (to[2] - from[2]) * (to[2] - from[2]));
+        const double length = std::sqrt((to[0] - from[0]) * (to[0] - from[0]) + (to[1] - from[1]) * (to[1] - from[1]) +
+                                        (to[2] - from[2]) * (to[2] - from[2]));
         std::snprintf(text, sizeof text, inch ? "Length %8.4lf" : "Length %8.3lf", length / u);
     } else {
         std::snprintf(text, sizeof text, inch ? "I:%8.4f  J:%8.4f  K:%8.4f" : "I:%8.3f  J:%8.3f  K:%8.3f",

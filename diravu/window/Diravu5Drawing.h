@@ -52,8 +52,8 @@ public:
         prepare(&solid, &tool, animColor, inchMode);
     }
     void progress(int percent) override;
-    void moved(const float from[3], const float to[3], const tavdiravu::ClRecord& record, double feed,
-               double spindle, int outside) override;
+    void moved(const float from[3], const float to[3], const tavdiravu::ClRecord& record, double feed, double spindle,
+               int outside) override;
     void compensation(int value) override { compensation_ = value; }
 
 Q_SIGNALS:
@@ -68,8 +68,8 @@ private:
         [[nodiscard]] QPointF map(double x, double y, double z) const;
     };
     [[nodiscard]] Projection projection() const;
-    void redraw(const float from[3], const float to[3], const tavdiravu::ClRecord& record, double feed,
-                double spindle, int outside);
+    void redraw(const float from[3], const float to[3], const tavdiravu::ClRecord& record, double feed, double spindle,
+                int outside);
 
     DrawingSwitch& switch_;
     const Op5Sol3* solid_ = nullptr;

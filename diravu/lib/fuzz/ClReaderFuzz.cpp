@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to the optimiser's CL reader, and what it reads to the writer: every record must be read or refused
-// cleanly, never crash or touch memory outside the buffer.
+// Feeds arbitrary bytes to the optimiser's CL reader, and what it reads to the writer: every record must be read or
+// refused cleanly, never crash or touch memory outside the buffer.
 #include "diravu/lib/ClFile.h"
 
 #include <cstddef>

@@ -20,15 +20,40 @@ using namespace tavdiravu;
 namespace {
 
 struct Stream : platform::ByteWriter {
-    Stream& start(float x, float y, float z) { i32(100); pt(x, y, z); return *this; }
-    Stream& move(int motion, float x, float y, float z) { i32(200); i32(motion); pt(x, y, z); return *this; }
-    Stream& arc(int dir, float ex, float ey, float ez, float cx, float cy, float cz)
+    Stream& start(float x, float y, float z)
     {
-        i32(210); i32(dir); i32(1); pt(ex, ey, ez); pt(cx, cy, cz); pt(0, 0, 1);
+        i32(100);
+        pt(x, y, z);
         return *this;
     }
-    Stream& end() { i32(900); return *this; }
-    void pt(float x, float y, float z) { f32(x); f32(y); f32(z); }
+    Stream& move(int motion, float x, float y, float z)
+    {
+        i32(200);
+        i32(motion);
+        pt(x, y, z);
+        return *this;
+    }
+    Stream& arc(int dir, float ex, float ey, float ez, float cx, float cy, float cz)
+    {
+        i32(210);
+        i32(dir);
+        i32(1);
+        pt(ex, ey, ez);
+        pt(cx, cy, cz);
+        pt(0, 0, 1);
+        return *this;
+    }
+    Stream& end()
+    {
+        i32(900);
+        return *this;
+    }
+    void pt(float x, float y, float z)
+    {
+        f32(x);
+        f32(y);
+        f32(z);
+    }
 };
 
 std::vector<ClRecord> readAllMoves(OpsCLR& reader, double maxLength, int* status = nullptr)
@@ -45,8 +70,7 @@ std::vector<ClRecord> readAllMoves(OpsCLR& reader, double maxLength, int* status
 
 std::string recordText(const ClRecord& c)
 {
-    std::string t(reinterpret_cast<const char*>(c.bytes.data()) + 8,
-                  static_cast<std::size_t>(c.word(1)));
+    std::string t(reinterpret_cast<const char*>(c.bytes.data()) + 8, static_cast<std::size_t>(c.word(1)));
     return t.substr(0, t.find('\0'));
 }
 
@@ -72,37 +96,56 @@ TEST(ClReader, MalformedRecordsFailWithTheRecordError)
         Stream s;
         s.start(0, 0, 0).i32(200);
         s.i32(1);
-        s.f32(1);  // two of the three coordinates missing
+        s.f32(1); // two of the three coordinates missing
         cases.push_back({"truncated move", s.take()});
     }
     {
         Stream s;
-        s.i32(610); s.i32(12); s.bytes("ABCD", 4);  // claims 12 text bytes, holds 4
+        s.i32(610);
+        s.i32(12);
+        s.bytes("ABCD", 4); // claims 12 text bytes, holds 4
         cases.push_back({"comment past the end", s.take()});
     }
     {
         Stream s;
-        s.i32(610); s.i32(-4); s.end();
+        s.i32(610);
+        s.i32(-4);
+        s.end();
         cases.push_back({"negative length", s.take()});
     }
     {
         Stream s;
-        s.i32(610); s.i32(2000); s.zeros(2000); s.end();
+        s.i32(610);
+        s.i32(2000);
+        s.zeros(2000);
+        s.end();
         cases.push_back({"oversized comment", s.take()});
     }
     {
         Stream s;
-        s.i32(630); s.i32(0); s.end();
+        s.i32(630);
+        s.i32(0);
+        s.end();
         cases.push_back({"parameter without subcode", s.take()});
     }
     {
         Stream s;
-        s.i32(240); s.i32(24); s.i32(50); s.i32(1); s.zeros(16); s.end();
+        s.i32(240);
+        s.i32(24);
+        s.i32(50);
+        s.i32(1);
+        s.zeros(16);
+        s.end();
         cases.push_back({"spline with more points than its record", s.take()});
     }
     {
         Stream s;
-        s.i32(240); s.i32(24); s.i32(3); s.i32(2); s.zeros(16); s.end();
+        s.i32(240);
+        s.i32(24);
+        s.i32(3);
+        s.i32(2);
+        s.zeros(16);
+        s.end();
         cases.push_back({"spline spans that do not divide", s.take()});
     }
     {
@@ -143,7 +186,7 @@ TEST(ClReader, EndsAtTheEndRecordAndRefusesRecordsCutShortOfIt)
         Stream s;
         s.start(0, 0, 0).move(0, 1, 0, 0);
         if (withEnd)
-            s.end().i32(12345);  // nothing after the end record is read
+            s.end().i32(12345); // nothing after the end record is read
         OpsCLR reader = readerOf(s.take());
         int status = 0;
         EXPECT_EQ(readAllMoves(reader, 10.0, &status).size(), withEnd ? 3u : 2u);
@@ -159,7 +202,7 @@ TEST(ClReader, EndsAtTheEndRecordAndRefusesRecordsCutShortOfIt)
     EXPECT_EQ(status, 0);
     OpsCLR reader = readerOf({});
     ClRecord r;
-    EXPECT_EQ(reader.ReadNextMove(r, 0.00001), -1);  // a dividing length that small is refused
+    EXPECT_EQ(reader.ReadNextMove(r, 0.00001), -1); // a dividing length that small is refused
 }
 
 TEST(ClReader, LongFeedMovesComeOutInNumberedPieces)
@@ -186,16 +229,20 @@ TEST(ClReader, VerticalMovesTakePlungeAndRetractFromTheClCode)
 {
     Stream s;
     s.start(0, 0, 10);
-    s.i32(630); s.i32(4); s.i32(410);  // the following moves are plunges
+    s.i32(630);
+    s.i32(4);
+    s.i32(410); // the following moves are plunges
     s.move(1, 0, 0, 0);
-    s.i32(630); s.i32(4); s.i32(460);
+    s.i32(630);
+    s.i32(4);
+    s.i32(460);
     s.move(1, 0, 0, 50);
     s.move(1, 0, 0, 49).end();
     OpsCLR reader = readerOf(s.take());
     const auto moves = readAllMoves(reader, 4.0);
     ASSERT_EQ(moves.size(), 7u);
     EXPECT_EQ(moves[2].word(1), 2);
-    EXPECT_EQ(moves[4].word(1), 3);  // long, but vertical moves are not split
+    EXPECT_EQ(moves[4].word(1), 3); // long, but vertical moves are not split
     EXPECT_EQ(moves[5].word(1), 1);
 }
 
@@ -209,8 +256,7 @@ TEST(ClReader, ArcsAreSplitByTheirChordTolerance)
         OpsCLR reader = readerOf(s.take(), settings);
         const auto moves = readAllMoves(reader, 100.0);
         const double sweep = dir == 1 ? std::acos(-1.0) / 2 : 3 * std::acos(-1.0) / 2;
-        const auto pieces = static_cast<std::size_t>(
-            std::floor(sweep / (2 * std::acos((10 - 0.01) / 10)) + 1));
+        const auto pieces = static_cast<std::size_t>(std::floor(sweep / (2 * std::acos((10 - 0.01) / 10)) + 1));
         ASSERT_EQ(moves.size(), pieces + 2);
         for (std::size_t i = 1; i <= pieces; ++i) {
             EXPECT_EQ(moves[i].type(), dir == 1 ? 211 : 210);
@@ -231,9 +277,20 @@ TEST(ClReader, DrillingCycleAndSplineBecomeStraightMoves)
     settings.nurbsDivision = 4;
     Stream s;
     s.start(0, 0, 20);
-    s.i32(250); s.pt(5, 6, 0); s.f32(3); s.f32(-2); s.i32(1); s.zeros(64 - 28);
+    s.i32(250);
+    s.pt(5, 6, 0);
+    s.f32(3);
+    s.f32(-2);
+    s.i32(1);
+    s.zeros(64 - 28);
     // A degree-1 spline of two spans through (0,0,0), (4,0,0), (4,4,0), weights 1.
-    s.i32(240); s.i32(24 + 8 * (5 + 3 + 9)); s.i32(2); s.i32(1); s.zeros(8); s.i32(0); s.i32(0);
+    s.i32(240);
+    s.i32(24 + 8 * (5 + 3 + 9));
+    s.i32(2);
+    s.i32(1);
+    s.zeros(8);
+    s.i32(0);
+    s.i32(0);
     for (double k : {0.0, 0.0, 0.5, 1.0, 1.0})
         s.f64(k);
     for (int i = 0; i < 3; ++i)
@@ -295,9 +352,16 @@ TEST(ClWriter, CommentsArePaddedToWholeWords)
     writer.WriteComment("ABCDEFGHI", true);
     writer.WriteComment("XY", false);
     Stream expected;
-    expected.i32(610); expected.i32(8); expected.bytes("ABCDEFGH", 8);
-    expected.i32(610); expected.i32(12); expected.bytes("ABCDEFGHI\0\0\0", 12);
-    expected.i32(630); expected.i32(12); expected.i32(200); expected.bytes("    XY\0\0", 8);
+    expected.i32(610);
+    expected.i32(8);
+    expected.bytes("ABCDEFGH", 8);
+    expected.i32(610);
+    expected.i32(12);
+    expected.bytes("ABCDEFGHI\0\0\0", 12);
+    expected.i32(630);
+    expected.i32(12);
+    expected.i32(200);
+    expected.bytes("    XY\0\0", 8);
     EXPECT_EQ(writer.bytes(), expected.data());
 }
 
@@ -337,7 +401,7 @@ TEST(ClWriter, HeaderAndSavedFileReadBack)
         EXPECT_EQ(records[params - 1].word(3), 0x810003);
         EXPECT_EQ(recordText(records[params]), "F CLFILE=out.ycl");
         EXPECT_EQ(recordText(records[params + 1]), "F DATE=FRI DEC  4 09:05:07 2026");
-        EXPECT_EQ(records[params + 2].word(1), 1);  // retract written as a feed
+        EXPECT_EQ(records[params + 2].word(1), 1); // retract written as a feed
         std::filesystem::remove_all(folder);
     }
 }
@@ -356,11 +420,15 @@ TEST(ClWriter, BodyJoinsPiecesAndSummarisesTheRun)
     comment("F CLFILE=old.ycl");
     comment("T CHANGE=3");
     s.start(10, 0, 10);
-    s.i32(310); s.i32(1); s.f32(600);
+    s.i32(310);
+    s.i32(1);
+    s.f32(600);
     s.move(0, 10, 0, 0);
-    s.arc(1, 0, 10, 0, 0, 0, 0);  // quarter circle counter-clockwise, R 10
-    s.i32(310); s.i32(1); s.f32(600);
-    s.move(1, 0, 30, 0);          // 20 long, split at 4
+    s.arc(1, 0, 10, 0, 0, 0, 0); // quarter circle counter-clockwise, R 10
+    s.i32(310);
+    s.i32(1);
+    s.f32(600);
+    s.move(1, 0, 30, 0); // 20 long, split at 4
     s.i32(910);
     s.end();
     OpsCLR reader = readerOf(s.take());
@@ -384,16 +452,15 @@ TEST(ClWriter, BodyJoinsPiecesAndSummarisesTheRun)
     std::vector<std::int32_t> types;
     for (const ClRecord& c : records)
         types.push_back(c.type());
-    const std::vector<std::int32_t> expected = {610, 630, 630, 630, 630, 630, 100, 310, 200,
-                                                210, 200, 610, 610, 610, 610, 610, 610, 610,
-                                                610, 910, 900};
+    const std::vector<std::int32_t> expected = {610, 630, 630, 630, 630, 630, 100, 310, 200, 210, 200,
+                                                610, 610, 610, 610, 610, 610, 610, 610, 910, 900};
     ASSERT_EQ(types, expected);
     EXPECT_EQ(recordText(records[0]), "F OPTCUT");
     EXPECT_EQ(records[8].word(1), 0);
     EXPECT_FLOAT_EQ(records[8].real(4), 0.0f);
-    EXPECT_EQ(records[9].word(1), 1);  // joined arc, counter-clockwise
+    EXPECT_EQ(records[9].word(1), 1); // joined arc, counter-clockwise
     EXPECT_FLOAT_EQ(records[9].real(4), 10.0f);
-    EXPECT_EQ(records[10].word(1), 1);  // joined line
+    EXPECT_EQ(records[10].word(1), 1); // joined line
     EXPECT_FLOAT_EQ(records[10].real(3), 30.0f);
     std::vector<std::string> summary;
     for (std::size_t i = 11; i < 19; ++i)
@@ -415,10 +482,19 @@ TEST(ClReader, HeaderValuesComeFromTheOpeningBlock)
     for (bool withUnit : {true, false}) {
         Stream s;
         if (withUnit) {
-            s.i32(630); s.i32(8); s.i32(301); s.i32(1);
-            s.i32(630); s.i32(8); s.i32(302); s.i32(10);
+            s.i32(630);
+            s.i32(8);
+            s.i32(301);
+            s.i32(1);
+            s.i32(630);
+            s.i32(8);
+            s.i32(302);
+            s.i32(10);
         }
-        s.i32(630); s.i32(8); s.i32(9); s.i32(3);
+        s.i32(630);
+        s.i32(8);
+        s.i32(9);
+        s.i32(3);
         s.start(0, 0, 0).end();
         const OpsCLR reader = readerOf(s.take());
         const ClHeaderValues values = reader.headerValues();
@@ -437,10 +513,13 @@ TEST(ClWriter, CopyPassesRecordsAndRewritesToolComments)
     Stream s;
     s.start(1, 2, 3).move(2, 4, 5, 6);
     const std::vector<std::uint8_t> moves = s.data();
-    s.i32(610); s.i32(4); s.bytes("ABC", 3); s.zeros(1);
+    s.i32(610);
+    s.i32(4);
+    s.bytes("ABC", 3);
+    s.zeros(1);
     s.end();
     OpsCLR reader = readerOf(s.take());
-    OpsCLW writer(1, origin);  // the copy leaves points as they stand
+    OpsCLW writer(1, origin); // the copy leaves points as they stand
     EXPECT_EQ(writer.CopyInputToOutput(reader, comments), 0);
     ASSERT_GE(writer.bytes().size(), moves.size());
     EXPECT_TRUE(std::equal(moves.begin(), moves.end(), writer.bytes().begin()));
@@ -459,7 +538,9 @@ TEST(ClWriter, MachineBlockResetsTheCutLength)
     OpsCLW writer(0, origin);
     Stream s;
     s.start(0, 0, 10);
-    s.i32(310); s.i32(1); s.f32(100);
+    s.i32(310);
+    s.i32(1);
+    s.f32(100);
     s.move(1, 30, 0, 10);
     OpsCLR reader = readerOf(s.take());
     for (const ClRecord& r : readAllMoves(reader, 100.0))
@@ -469,16 +550,13 @@ TEST(ClWriter, MachineBlockResetsTheCutLength)
     const float here[3] = {30, 0, 10}, start[3] = {0, 0, 10};
     writer.WriteMachineBlock(here, start, 0.02, 12000, 100);
     EXPECT_EQ(writer.cutSinceLastBlock(), 0.0);
-    OpsCLR back = readerOf({writer.bytes().begin() + static_cast<std::ptrdiff_t>(before),
-                            writer.bytes().end()});
+    OpsCLR back = readerOf({writer.bytes().begin() + static_cast<std::ptrdiff_t>(before), writer.bytes().end()});
     std::vector<std::string> lines;
     ClRecord r;
     while (back.readRecord(r) == 1)
         lines.push_back(recordText(r));
-    EXPECT_EQ(lines, (std::vector<std::string>{"M LIFE=0M", "M CUT-LENGTH=30MM",
-                                               "M CURRENT-POS=30.000,0.000,10.000",
-                                               "M INIT-POS=0.000,0.000,10.000", "M S=12000",
-                                               "M F=100"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"M LIFE=0M", "M CUT-LENGTH=30MM", "M CURRENT-POS=30.000,0.000,10.000",
+                                               "M INIT-POS=0.000,0.000,10.000", "M S=12000", "M F=100"}));
 }
 
 TEST(ClFile, ReaderSettingsFromTheParameters)
@@ -491,7 +569,7 @@ TEST(ClFile, ReaderSettingsFromTheParameters)
     EXPECT_EQ(settings.plane, 3);
     EXPECT_EQ(settings.origin[2], 5.0);
     EXPECT_EQ(settings.arcTolerance, 0.02);
-    EXPECT_EQ(settings.nurbsDivision, 100);  // not given
+    EXPECT_EQ(settings.nurbsDivision, 100); // not given
     for (const auto& [value, expected] : {std::pair{1.0, 2}, std::pair{0.0, 2}, std::pair{7.0, 7}}) {
         parameters.setReal("NURBS-DIV", value, true);
         EXPECT_EQ(clReaderSettings(parameters).nurbsDivision, expected);
@@ -513,12 +591,17 @@ TEST(ClReader, CoordinatesBeyondAnyMachineEndTheReadingAtTheirRecord)
         const char* detail; // empty: read to the end
     };
     std::vector<Case> cases;
-    auto add = [&](const char* name, Stream& s, const char* detail) { cases.push_back({name, s.end().take(), detail}); };
+    auto add = [&](const char* name, Stream& s, const char* detail) {
+        cases.push_back({name, s.end().take(), detail});
+    };
     Stream a, b, c, d, e, f;
-    add("move to 3e38", a.start(0, 0, 0).move(1, 3e38f, 3e38f, -3e38f), "record 2 (type 200) at byte 16: coordinate 3e+38");
+    add("move to 3e38", a.start(0, 0, 0).move(1, 3e38f, 3e38f, -3e38f),
+        "record 2 (type 200) at byte 16: coordinate 3e+38");
     add("move to no number", b.start(0, 0, 0).move(1, nan, 0, 0), "record 2 (type 200) at byte 16: coordinate nan");
-    add("arc ending at infinity", c.start(0, 0, 0).arc(1, 0, inf, 0, 0, 0, 0), "record 2 (type 210) at byte 16: coordinate inf");
-    add("arc about a far centre", d.start(0, 0, 0).arc(1, 1, 0, 0, -2e5f, 0, 0), "record 2 (type 210) at byte 16: coordinate -200000");
+    add("arc ending at infinity", c.start(0, 0, 0).arc(1, 0, inf, 0, 0, 0, 0),
+        "record 2 (type 210) at byte 16: coordinate inf");
+    add("arc about a far centre", d.start(0, 0, 0).arc(1, 1, 0, 0, -2e5f, 0, 0),
+        "record 2 (type 210) at byte 16: coordinate -200000");
     add("start point 1 km away", e.start(0, 1e6f, 0), "record 1 (type 100) at byte 0: coordinate 1e+06");
     add("move just within reach", f.start(0, 0, 0).move(0, 99999, -99999, 0), "");
     for (const Case& k : cases) {

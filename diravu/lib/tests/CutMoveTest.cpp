@@ -73,8 +73,8 @@ struct Outcome {
     double engagement[2];
 };
 
-Outcome cut(Op5Sol3& s, ToolBody& body, std::array<float, 3> a, std::array<float, 3> b, int flags = 0,
-            int pass = 2, double tol = 0, CutState* state = nullptr)
+Outcome cut(Op5Sol3& s, ToolBody& body, std::array<float, 3> a, std::array<float, 3> b, int flags = 0, int pass = 2,
+            double tol = 0, CutState* state = nullptr)
 {
     CutState local;
     Outcome o{};
@@ -229,7 +229,8 @@ TEST(CutMove, SkippedMovesReportOnlyTheirLength)
 TEST(CutMove, PointsThatAreNotNumbersOrFarAwayChangeNothing)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    const std::array<float, 3> far[] = {{nan, 1.0f, 4.5f}, {1.0f, inf, 4.5f}, {3e37f, 1.0f, 4.5f}, {-3e37f, -3e37f, 4.5f}};
+    const std::array<float, 3> far[] = {
+        {nan, 1.0f, 4.5f}, {1.0f, inf, 4.5f}, {3e37f, 1.0f, 4.5f}, {-3e37f, -3e37f, 4.5f}};
     for (int shape : {ToolBody::kFlat, ToolBody::kBall, ToolBody::kCornerRadius, ToolBody::kCone, ToolBody::kInsert}) {
         for (int plane : {0, 1, 4}) {
             for (const auto& p : far) {
@@ -318,11 +319,16 @@ TEST(CutMove, EveryCellEndsAtTheBodysLowerEnvelope)
         bool level, plunge;
     };
     const Kind kinds[] = {
-        {"flat", flat(0.8), false, false},   {"flat level", flat(0.8), true, false},
-        {"flat plunge", flat(0.8), false, true}, {"ball", ball(0.7), false, false},
-        {"ball level", ball(0.7), true, false}, {"ball plunge", ball(0.7), false, true},
-        {"corner level", corner(0.9, 0.3), true, false}, {"corner plunge", corner(0.9, 0.3), false, true},
-        {"cone level", cone(0.4, 0.9, 0.6), true, false}, {"cone plunge", cone(0.4, 0.9, 0.6), false, true},
+        {"flat", flat(0.8), false, false},
+        {"flat level", flat(0.8), true, false},
+        {"flat plunge", flat(0.8), false, true},
+        {"ball", ball(0.7), false, false},
+        {"ball level", ball(0.7), true, false},
+        {"ball plunge", ball(0.7), false, true},
+        {"corner level", corner(0.9, 0.3), true, false},
+        {"corner plunge", corner(0.9, 0.3), false, true},
+        {"cone level", cone(0.4, 0.9, 0.6), true, false},
+        {"cone plunge", cone(0.4, 0.9, 0.6), false, true},
     };
     std::mt19937 random(41);
     std::uniform_real_distribution<float> xy(1.2f, 3.8f), z(4.2f, 5.6f);
@@ -334,7 +340,8 @@ TEST(CutMove, EveryCellEndsAtTheBodysLowerEnvelope)
             // Some relief so the envelope is met at many heights.
             for (int j = 0; j < 50; ++j)
                 for (int i = 0; i < 50; ++i)
-                    s.top[static_cast<std::size_t>(s.index(i, j))] = 5.0f + 0.4f * std::sin(i * 0.3f) * std::cos(j * 0.2f);
+                    s.top[static_cast<std::size_t>(s.index(i, j))] =
+                        5.0f + 0.4f * std::sin(i * 0.3f) * std::cos(j * 0.2f);
             s.header.maxZ = 5.4f;
             const std::vector<float> before = s.top;
             float a[3] = {xy(random), xy(random), z(random)};
@@ -376,8 +383,8 @@ TEST(CutMove, EveryCellEndsAtTheBodysLowerEnvelope)
                     if (got > exact + 1e-5 || got < loose - 1e-5) {
                         if (mismatches < 3)
                             ADD_FAILURE() << i << "," << j << " got " << got << " exact " << exact << " loose " << loose
-                                          << " T0 " << T0 << " a " << a[0] << "," << a[1] << "," << a[2] << " b " << b[0]
-                                          << "," << b[1] << "," << b[2];
+                                          << " T0 " << T0 << " a " << a[0] << "," << a[1] << "," << a[2] << " b "
+                                          << b[0] << "," << b[1] << "," << b[2];
                         ++mismatches;
                     }
                 }

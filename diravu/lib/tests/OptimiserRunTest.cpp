@@ -49,7 +49,10 @@ protected:
     void TearDown() override { fs::remove_all(folder_); }
 
     std::string path(const std::string& name) const { return (folder_ / name).string(); }
-    void write(const std::string& name, const std::string& text) { std::ofstream(path(name), std::ios::binary) << text; }
+    void write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(path(name), std::ios::binary) << text;
+    }
     std::vector<std::string> arguments(const std::string& ylk = "job.ylk", const std::string& solid = "in.ys3") const
     {
         return {path(ylk), path("in.ycl"), path(solid), path("Opt.ycl"), path("out.ys3")};
@@ -66,8 +69,8 @@ TEST_F(OptimiserRunTest, ErrorsEndTheRunWithTheirLineAndCode)
     {
         OptimiserRun run(console_, errors_, *registry_);
         EXPECT_EQ(run.run(arguments("job.ylk", "missing.ys3")), kRunParameterError);
-        const std::string line = "ERROR : パラメータファイル：入力SOLIDファイルでエラーが発生しました。 [ "
-                                 + path("missing.ys3") + " ] \n";
+        const std::string line =
+            "ERROR : パラメータファイル：入力SOLIDファイルでエラーが発生しました。 [ " + path("missing.ys3") + " ] \n";
         EXPECT_EQ(errors_.str(), line);
         EXPECT_EQ(readAll(path("Opt.lst")), line);
     }
@@ -87,7 +90,8 @@ TEST_F(OptimiserRunTest, DamagedInputsAreRefusedNamingFileAndFault)
     write("empty.ylk", "");
     write("garbage.ylk", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01", 19));
     for (const char* value : {"nan", "0", "1e30"})
-        write(std::string("diam-") + value + ".ylk", std::string("SECTION TOOL\nOPT_TOOL_DIAM ") + value + "\nENDSECTION\n");
+        write(std::string("diam-") + value + ".ylk",
+              std::string("SECTION TOOL\nOPT_TOOL_DIAM ") + value + "\nENDSECTION\n");
     write("no-diam.ylk", "SECTION TOOL\nTOOL_EDGE_NUM 2\nENDSECTION\n");
     // A pointed engraving tool: no diameter at its tip, 6 across where its 30-degree cone ends.
     write("v-bit.ylk", "SECTION TOOL\nOPT_TOOL_DIAM 0\nTOOL_TAPER_DIAM 6\nTOOL_TAPER_ANG 30\nTOOL_EDGE_LENG 10\n"
@@ -113,12 +117,20 @@ TEST_F(OptimiserRunTest, DamagedInputsAreRefusedNamingFileAndFault)
     auto cl = [&](const std::string& name, const std::string& comment, float x, float y, float z) {
         platform::ByteWriter w;
         if (!comment.empty()) {
-            w.i32(610); w.i32(static_cast<std::int32_t>((comment.size() + 3) / 4 * 4));
+            w.i32(610);
+            w.i32(static_cast<std::int32_t>((comment.size() + 3) / 4 * 4));
             w.bytes(comment.data(), comment.size());
             w.zeros((comment.size() + 3) / 4 * 4 - comment.size());
         }
-        w.i32(100); w.f32(0); w.f32(0); w.f32(20);
-        w.i32(200); w.i32(1); w.f32(x); w.f32(y); w.f32(z);
+        w.i32(100);
+        w.f32(0);
+        w.f32(0);
+        w.f32(20);
+        w.i32(200);
+        w.i32(1);
+        w.f32(x);
+        w.f32(y);
+        w.f32(z);
         w.i32(900);
         write(name, std::string(reinterpret_cast<const char*>(w.data().data()), w.data().size()));
     };
@@ -150,8 +162,10 @@ TEST_F(OptimiserRunTest, DamagedInputsAreRefusedNamingFileAndFault)
          path("comment-nan.ycl") + ": comment \"F DIAM=nan,FLAT\" holds an unusable value"},
         {"job.ylk", "far.ycl", "in.ys3", "", kRunOtherError,
          path("far.ycl") + ": record 2 (type 200) at byte 16: coordinate 3e+38 lies beyond any machine's reach"},
-        {"job.ylk", "in.ycl", "pitch-nan.ys3", "", kRunParameterError, path("pitch-nan.ys3") + ": has a cell pitch of nan"},
-        {"job.ylk", "in.ycl", "pitch-0.ys3", "", kRunParameterError, path("pitch-0.ys3") + ": has a cell pitch of 0 x 0"},
+        {"job.ylk", "in.ycl", "pitch-nan.ys3", "", kRunParameterError,
+         path("pitch-nan.ys3") + ": has a cell pitch of nan"},
+        {"job.ylk", "in.ycl", "pitch-0.ys3", "", kRunParameterError,
+         path("pitch-0.ys3") + ": has a cell pitch of 0 x 0"},
         {"job.ylk", "in.ycl", "claims.ys3", "", kRunParameterError,
          path("claims.ys3") + ": claims 65535 x 65535 cells, 38653526025 bytes, but holds 36 bytes after its header"},
         {"job.ylk", "in.ycl", "short.ys3", "", kRunParameterError,
@@ -160,7 +174,8 @@ TEST_F(OptimiserRunTest, DamagedInputsAreRefusedNamingFileAndFault)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.ylk) + " " + c.ycl + " " + c.ys3 + " " + c.override);
         errors_.str("");
-        std::vector<std::string> a = {path(c.ylk), path(c.ycl), path(c.ys3), path("Opt.ycl"), path("out.ys3"), c.override};
+        std::vector<std::string> a = {path(c.ylk),     path(c.ycl),     path(c.ys3),
+                                      path("Opt.ycl"), path("out.ys3"), c.override};
         OptimiserRun run(console_, errors_, *registry_);
         EXPECT_EQ(run.run(a), c.runCode) << errors_.str();
         if (c.detail.empty()) {
@@ -202,33 +217,49 @@ TEST_F(OptimiserRunTest, OutputsNeverReplaceInputsOrEachOther)
     const std::string ylk = path("job.ylk");
     const Case cases[] = {
         {"input CL under the list file's name",
-         {ylk, path("o.lst"), path("in.ys3"), path("o.ycl"), path("o.ys3")}, kRunOtherError,
+         {ylk, path("o.lst"), path("in.ys3"), path("o.ycl"), path("o.ys3")},
+         kRunOtherError,
          "the list file \"" + path("o.lst") + "\" is the input CL file \"" + path("o.lst") + "\""},
         {"input solid under the list file's name",
-         {ylk, path("in.ycl"), path("s.lst"), path("s.ycl"), path("s.ys3")}, kRunOtherError,
+         {ylk, path("in.ycl"), path("s.lst"), path("s.ycl"), path("s.ys3")},
+         kRunOtherError,
          "the list file \"" + path("s.lst") + "\" is the input solid \"" + path("s.lst") + "\""},
         {"OUTPUT-LIST= naming the link file",
          {ylk, path("in.ycl"), path("in.ys3"), path("Opt.ycl"), path("out.ys3"), "OUTPUT-LIST=" + ylk},
-         kRunOtherError, "the list file \"" + ylk + "\" is the link file \"" + ylk + "\""},
-        {"output CL over the link file", {ylk, path("in.ycl"), path("in.ys3"), path("sub/../job.ylk"), path("out.ys3")},
-         kRunParameterError, "the output CL file \"" + path("sub/../job.ylk") + "\" is the link file"},
-        {"output solid over the input CL", {ylk, path("in.ycl"), path("in.ys3"), path("Opt.ycl"), path("./in.ycl")},
-         kRunParameterError, "the output solid \"" + path("./in.ycl") + "\" is the input CL file"},
-        {"one output in two spellings", {ylk, path("in.ycl"), path("in.ys3"), path("t.x"), path("./t.x")},
-         kRunParameterError, "the output CL file \"" + path("t.x") + "\" is the output solid"},
-        {"one output in two relative spellings", {ylk, path("in.ycl"), path("in.ys3"), "r.x", "./r.x"},
-         kRunParameterError, "the output CL file \"r.x\" is the output solid \"./r.x\""},
+         kRunOtherError,
+         "the list file \"" + ylk + "\" is the link file \"" + ylk + "\""},
+        {"output CL over the link file",
+         {ylk, path("in.ycl"), path("in.ys3"), path("sub/../job.ylk"), path("out.ys3")},
+         kRunParameterError,
+         "the output CL file \"" + path("sub/../job.ylk") + "\" is the link file"},
+        {"output solid over the input CL",
+         {ylk, path("in.ycl"), path("in.ys3"), path("Opt.ycl"), path("./in.ycl")},
+         kRunParameterError,
+         "the output solid \"" + path("./in.ycl") + "\" is the input CL file"},
+        {"one output in two spellings",
+         {ylk, path("in.ycl"), path("in.ys3"), path("t.x"), path("./t.x")},
+         kRunParameterError,
+         "the output CL file \"" + path("t.x") + "\" is the output solid"},
+        {"one output in two relative spellings",
+         {ylk, path("in.ycl"), path("in.ys3"), "r.x", "./r.x"},
+         kRunParameterError,
+         "the output CL file \"r.x\" is the output solid \"./r.x\""},
         {"INPUT-CL= a FIFO",
          {ylk, path("in.ycl"), path("in.ys3"), path("Opt.ycl"), path("out.ys3"), "INPUT-CL=" + path("fifo")},
-         kRunParameterError, "the input CL file \"" + path("fifo") + "\" is not a regular file (it is a FIFO)"},
+         kRunParameterError,
+         "the input CL file \"" + path("fifo") + "\" is not a regular file (it is a FIFO)"},
         {"INPUT-CL= a folder",
          {ylk, path("in.ycl"), path("in.ys3"), path("Opt.ycl"), path("out.ys3"), "INPUT-CL=" + path("folder")},
-         kRunParameterError, "the input CL file \"" + path("folder") + "\" is not a regular file (it is a folder)"},
+         kRunParameterError,
+         "the input CL file \"" + path("folder") + "\" is not a regular file (it is a folder)"},
         {"INPUT-SOLID= a device",
          {ylk, path("in.ycl"), path("in.ys3"), path("Opt.ycl"), path("out.ys3"), "INPUT-SOLID=/dev/zero"},
-         kRunParameterError, "the input solid \"/dev/zero\" is not a regular file (it is a device)"},
-        {"an input CL of no bytes", {ylk, path("empty.ycl"), path("in.ys3"), path("Opt.ycl"), path("out.ys3")},
-         kRunParameterError, path("empty.ycl") + ": the file is empty (0 bytes)"},
+         kRunParameterError,
+         "the input solid \"/dev/zero\" is not a regular file (it is a device)"},
+        {"an input CL of no bytes",
+         {ylk, path("empty.ycl"), path("in.ys3"), path("Opt.ycl"), path("out.ys3")},
+         kRunParameterError,
+         path("empty.ycl") + ": the file is empty (0 bytes)"},
     };
     // Relative names are the working folder's.
     const fs::path workingFolder = fs::current_path();
@@ -297,8 +328,8 @@ TEST(OptimiserMessages, TextsAndCodes)
         int run;
         int status;
     };
-    for (const Case& c : {Case{321, 321, 65}, Case{5001, 322, 66}, Case{5999, 322, 66}, Case{311, 7, 7},
-                          Case{11101, 7, 7}}) {
+    for (const Case& c :
+         {Case{321, 321, 65}, Case{5001, 322, 66}, Case{5999, 322, 66}, Case{311, 7, 7}, Case{11101, 7, 7}}) {
         EXPECT_EQ(runCodeForError(c.message), c.run) << c.message;
         EXPECT_EQ(exitStatusForRunCode(c.run), c.status);
         EXPECT_EQ(runCodeForExitStatus(c.status), c.run);
@@ -327,8 +358,15 @@ TEST(OptimiserControl, RequestsAreSeenByTheWorker)
 TEST_F(OptimiserRunTest, PauseHoldsTheLoopUntilResumedWithTheSameOutput)
 {
     platform::ByteWriter cl;
-    cl.i32(100); cl.f32(0); cl.f32(0); cl.f32(20);
-    cl.i32(200); cl.i32(1); cl.f32(0.5f); cl.f32(0.5f); cl.f32(-1);
+    cl.i32(100);
+    cl.f32(0);
+    cl.f32(0);
+    cl.f32(20);
+    cl.i32(200);
+    cl.i32(1);
+    cl.f32(0.5f);
+    cl.f32(0.5f);
+    cl.f32(-1);
     cl.i32(900);
     write("in.ycl", std::string(reinterpret_cast<const char*>(cl.data().data()), cl.data().size()));
     write("job.ylk", "SECTION TOOL\nOPT_TOOL_DIAM 1\nTOOL_EDGE_LENG 5\nTOOL_LENGTH 20\nENDSECTION\n"

@@ -16,10 +16,7 @@ namespace fs = std::filesystem;
 
 class ParameterFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder_ = tavdiravu::testfiles::freshFolder("tavdiravu-param-");
-    }
+    void SetUp() override { folder_ = tavdiravu::testfiles::freshFolder("tavdiravu-param-"); }
     void TearDown() override { fs::remove_all(folder_); }
 
     fs::path write(const std::string& name, const std::string& text)
@@ -44,7 +41,7 @@ TEST_F(ParameterFiles, LinkFileLinesCountOnlyInsideTheFourSections)
         {"SECTION TOOL\nOPT_TOOL_DIAM=6.0\nENDSECTION\n", true},
         {"SECTION PRECISION\nOPT_TOOL_DIAM 6.0\nENDSECTION\n", false},
         {"SECTION TOOL\nDIAM 6.0\nENDSECTION\n", false},
-        {"OPT_TOOL_DIAM 6.0\n", false},                                   // header, outside any section
+        {"OPT_TOOL_DIAM 6.0\n", false},                                    // header, outside any section
         {"SECTION TOOL\nENDSECTION\nOPT_TOOL_DIAM 6.0\n", false},          // after the section closed
         {"SECTION TOOL\n#OPT_TOOL_DIAM 6.0\nENDSECTION\n", false},         // comment
         {"SECTION OPTIMIZE\r\nOPT_TOOL_DIAM 6.0\r\nENDSECTION\r\n", true}, // CR LF lines
@@ -118,9 +115,9 @@ TEST(ParameterStore, OverridesFollowTheFileRules)
     ParameterStore store;
     store.setByKey("FEED-MODE", "1");
     store.setByKey("OPT_TOOL_DIAM", "6");
-    const std::vector<std::string> arguments = {"out.ys3",          "FEED-MODE=2", "OPT_TOOL_DIAM=UNDEF",
-                                                "NO_SUCH_KEY=4",    "OPT_TOOL_RADI 2", "SOLID-COMMENT=a b",
-                                                "",                 "OPT_TOOL_RADI=1"};
+    const std::vector<std::string> arguments = {
+        "out.ys3", "FEED-MODE=2",    "OPT_TOOL_DIAM=UNDEF", "NO_SUCH_KEY=4", "OPT_TOOL_RADI 2", "SOLID-COMMENT=a b",
+        "",        "OPT_TOOL_RADI=1"};
     store.applyOverrides(arguments);
     EXPECT_EQ(store.integer("FEED-MODE"), 2);
     EXPECT_DOUBLE_EQ(store.real("DIAM"), 6);
@@ -156,9 +153,13 @@ protected:
 TEST_F(ParameterCheck, VariableFeedBandsAreCompleted)
 {
     ParameterStore& store = ready();
-    for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{
-             {"OPT_VARI_FEED", "1"}, {"OPT_VARI_SUBJECT", "0"}, {"TOOL_EDGE_LENG", "10"}, {"TOOL_LENGTH", "50"},
-             {"OPT_VARI_FEED1", "400"}, {"OPT_VARI_FEED2", "800"}, {"OPT_VARI_STEP1", "30"}})
+    for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{{"OPT_VARI_FEED", "1"},
+                                                                                     {"OPT_VARI_SUBJECT", "0"},
+                                                                                     {"TOOL_EDGE_LENG", "10"},
+                                                                                     {"TOOL_LENGTH", "50"},
+                                                                                     {"OPT_VARI_FEED1", "400"},
+                                                                                     {"OPT_VARI_FEED2", "800"},
+                                                                                     {"OPT_VARI_STEP1", "30"}})
         store.setByKey(key, value);
     store.derive();
     EXPECT_EQ(store.integer("FEED-MODE"), 12);
@@ -209,11 +210,18 @@ TEST_F(ParameterCheck, FailuresCarryTheirCodes)
         {{{"OPT_AIRCUT_FLAG", "2"}, {"OPT_APP_SAFETY_DIST", "0.001"}}, 5011},
         {{{"FEED-MODE", "2"}}, 5024},
         {{{"FEED-MODE", "2"}, {"TOOL_EDGE_LENG", "10"}, {"TOOL_LENGTH", "50"}}, 5032},
-        {{{"FEED-MODE", "2"}, {"TOOL_EDGE_LENG", "10"}, {"TOOL_LENGTH", "50"}, {"OPT_VARI_FEED1", "1"},
+        {{{"FEED-MODE", "2"},
+          {"TOOL_EDGE_LENG", "10"},
+          {"TOOL_LENGTH", "50"},
+          {"OPT_VARI_FEED1", "1"},
           {"OPT_VARI_STEP1", "30"}},
          5032},
-        {{{"FEED-MODE", "2"}, {"TOOL_EDGE_LENG", "10"}, {"TOOL_LENGTH", "50"}, {"OPT_VARI_FEED1", "1"},
-          {"OPT_VARI_FEED2", "1"}, {"OPT_VARI_STEP1", "130"}},
+        {{{"FEED-MODE", "2"},
+          {"TOOL_EDGE_LENG", "10"},
+          {"TOOL_LENGTH", "50"},
+          {"OPT_VARI_FEED1", "1"},
+          {"OPT_VARI_FEED2", "1"},
+          {"OPT_VARI_STEP1", "130"}},
          5041},
         {{{"FEED-MODE", "1"}}, 5051},
         {{{"OPT_CHECK_DEPTH", "1"}}, 5024},

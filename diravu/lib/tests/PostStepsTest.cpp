@@ -82,7 +82,7 @@ TEST_F(PostStepsTest, PathfitAloneWithTheDefaultParameterFile)
     EXPECT_EQ(a[4], (fs::path(AUX_STUB_FOLDER) / "pathfitDef.para").string());
     EXPECT_EQ((std::vector<std::string>(a.begin() + 5, a.end())),
               (std::vector<std::string>{"0.010000", "ARC", "50.000000", "0"}));
-    EXPECT_EQ(readAll(path("Opt.ycl")), "pathfit"); // the result replaced the output
+    EXPECT_EQ(readAll(path("Opt.ycl")), "pathfit");         // the result replaced the output
     EXPECT_FALSE(fs::exists(fs::path(a[3]).parent_path())); // the private folder is gone
 }
 

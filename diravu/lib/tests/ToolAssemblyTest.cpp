@@ -59,9 +59,13 @@ TEST(ToolAssembly, CuttingPartShapes)
 
 TEST(ToolAssembly, ShankAndChucksOnlyWhereWider)
 {
-    ParameterStore p = parametersOf({{"OPT_TOOL_DIAM", "6"}, {"TOOL_LENGTH", "50"}, {"TOOL_SHANK_DIAM", "6"},
-                                     {"TOOL_SHANK_LENG", "30"}, {"HOLD_CHUCK1_TOP_DIAM", "20"},
-                                     {"HOLD_CHUCK1_USEFUL_LENG", "15"}, {"HOLD_CHUCK2_TOP_DIAM", "10"},
+    ParameterStore p = parametersOf({{"OPT_TOOL_DIAM", "6"},
+                                     {"TOOL_LENGTH", "50"},
+                                     {"TOOL_SHANK_DIAM", "6"},
+                                     {"TOOL_SHANK_LENG", "30"},
+                                     {"HOLD_CHUCK1_TOP_DIAM", "20"},
+                                     {"HOLD_CHUCK1_USEFUL_LENG", "15"},
+                                     {"HOLD_CHUCK2_TOP_DIAM", "10"},
                                      {"HOLD_HOLD_TOP_DIAM", "40"}});
     ToolAssembly tool;
     tool.build(p, /*holderSafetyMm=*/0.5);
@@ -74,8 +78,8 @@ TEST(ToolAssembly, ShankAndChucksOnlyWhereWider)
     EXPECT_DOUBLE_EQ(tool.body(16).topHeight, 75);
     EXPECT_DOUBLE_EQ(tool.body(0).radius, 3); // the safety distance is for the holder only
 
-    ParameterStore wide = parametersOf({{"OPT_TOOL_DIAM", "6"}, {"TOOL_LENGTH", "50"}, {"TOOL_SHANK_DIAM", "8"},
-                                        {"TOOL_SHANK_LENG", "30"}});
+    ParameterStore wide = parametersOf(
+        {{"OPT_TOOL_DIAM", "6"}, {"TOOL_LENGTH", "50"}, {"TOOL_SHANK_DIAM", "8"}, {"TOOL_SHANK_LENG", "30"}});
     tool.build(wide, 0);
     EXPECT_EQ(presentBodies(tool), (std::vector<int>{0, 3, 6}));
     EXPECT_DOUBLE_EQ(tool.body(6).axialOffset, 20);
@@ -84,8 +88,11 @@ TEST(ToolAssembly, ShankAndChucksOnlyWhereWider)
 TEST(ToolAssembly, FlatToolTaperedFromItsTipEndsItsFluteWithTheCone)
 {
     // Radius 3 growing to 4 at 45 degrees: a cone 1 high, shorter than the flute.
-    ParameterStore p = parametersOf({{"OPT_TOOL_DIAM", "6"}, {"TOOL_EDGE_LENG", "5"}, {"TOOL_LENGTH", "50"},
-                                     {"TOOL_TAPER_DIAM", "8"}, {"TOOL_TAPER_ANG", "45"}});
+    ParameterStore p = parametersOf({{"OPT_TOOL_DIAM", "6"},
+                                     {"TOOL_EDGE_LENG", "5"},
+                                     {"TOOL_LENGTH", "50"},
+                                     {"TOOL_TAPER_DIAM", "8"},
+                                     {"TOOL_TAPER_ANG", "45"}});
     ToolAssembly tool;
     tool.build(p, 0);
     EXPECT_NEAR(p.real("EDGE"), 1, 1e-9);
@@ -96,9 +103,14 @@ TEST(ToolAssembly, FlatToolTaperedFromItsTipEndsItsFluteWithTheCone)
 
 TEST(ToolAssembly, TaperMeasuredFromItsUpperFaceIsLoweredOnce)
 {
-    ParameterStore p = parametersOf({{"OPT_TOOL_DIAM", "6"}, {"OPT_TOOL_RADI", "1"}, {"TOOL_EDGE_LENG", "20"},
-                                     {"TOOL_LENGTH", "50"}, {"TOOL_TAPER_DIAM", "10"}, {"TOOL_TAPER_ANG", "45"},
-                                     {"TOOL_TAPER_ORG_HEIGHT", "10"}, {"TOOL_TAPER_ORIGIN", "0"}});
+    ParameterStore p = parametersOf({{"OPT_TOOL_DIAM", "6"},
+                                     {"OPT_TOOL_RADI", "1"},
+                                     {"TOOL_EDGE_LENG", "20"},
+                                     {"TOOL_LENGTH", "50"},
+                                     {"TOOL_TAPER_DIAM", "10"},
+                                     {"TOOL_TAPER_ANG", "45"},
+                                     {"TOOL_TAPER_ORG_HEIGHT", "10"},
+                                     {"TOOL_TAPER_ORIGIN", "0"}});
     ASSERT_EQ(p.integer("TAPER-REF"), 1);
     ToolAssembly tool;
     tool.build(p, 0);
@@ -117,8 +129,12 @@ TEST(ToolAssembly, HolderSafetyWidensOnlyTheTaperBody)
     tool.build(p, 0.5);
     EXPECT_FALSE(tool.body(1).present()); // no taper: nothing to widen
 
-    ParameterStore tip = parametersOf({{"OPT_TOOL_DIAM", "6"}, {"OPT_TOOL_RADI", "3"}, {"TOOL_EDGE_LENG", "20"},
-                                       {"TOOL_LENGTH", "50"}, {"TOOL_TAPER_DIAM", "8"}, {"TOOL_TAPER_ANG", "10"},
+    ParameterStore tip = parametersOf({{"OPT_TOOL_DIAM", "6"},
+                                       {"OPT_TOOL_RADI", "3"},
+                                       {"TOOL_EDGE_LENG", "20"},
+                                       {"TOOL_LENGTH", "50"},
+                                       {"TOOL_TAPER_DIAM", "8"},
+                                       {"TOOL_TAPER_ANG", "10"},
                                        {"TOOL_TAPER_ORIGIN", "1"}});
     tool.build(tip, 0.5);
     EXPECT_EQ(tool.body(1).shape, ToolBody::kCone);

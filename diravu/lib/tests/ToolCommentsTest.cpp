@@ -85,8 +85,11 @@ TEST(ToolComments, MissingHolderLinesAreAddedWhenTheNextGroupBegins)
 
 TEST(ToolComments, TaperLinesAndTheirOrigin)
 {
-    CommentFixture f(Values{{"OPT_TOOL_DIAM", "6"}, {"TOOL_TAPER_DIAM", "10"}, {"TOOL_TAPER_ANG", "45"},
-                            {"TOOL_TAPER_ORG_HEIGHT", "8"}, {"TOOL_TAPER_ORIGIN", "1"}});
+    CommentFixture f(Values{{"OPT_TOOL_DIAM", "6"},
+                            {"TOOL_TAPER_DIAM", "10"},
+                            {"TOOL_TAPER_ANG", "45"},
+                            {"TOOL_TAPER_ORG_HEIGHT", "8"},
+                            {"TOOL_TAPER_ORIGIN", "1"}});
     ASSERT_EQ(f.parameters.integer("TAPER-REF"), 0);
     EXPECT_EQ(f.comments.parse("F TAPER-LOC-Z=UNDEF").text, "F TAPER-LOC-Z=8.000");
     EXPECT_EQ(f.comments.parse("F TAPER-DIAM=UNDEF").text, "F TAPER-DIAM=10.0000");
@@ -104,8 +107,11 @@ TEST(ToolComments, ALoweredTaperIsDescribedFromItsLowerFace)
 {
     // Measured from the upper face (TOOL_TAPER_ORIGIN 0), the taper 10 wide at 45 degrees on a
     // tool 6 wide begins (10 - 6) / 2 = 2 lower: the first build moves TAPER-Z from 8 to 6.
-    CommentFixture f(Values{{"OPT_TOOL_DIAM", "6"}, {"TOOL_TAPER_DIAM", "10"}, {"TOOL_TAPER_ANG", "45"},
-                            {"TOOL_TAPER_ORG_HEIGHT", "8"}, {"TOOL_TAPER_ORIGIN", "0"}});
+    CommentFixture f(Values{{"OPT_TOOL_DIAM", "6"},
+                            {"TOOL_TAPER_DIAM", "10"},
+                            {"TOOL_TAPER_ANG", "45"},
+                            {"TOOL_TAPER_ORG_HEIGHT", "8"},
+                            {"TOOL_TAPER_ORIGIN", "0"}});
     ASSERT_TRUE(f.tool.taperLowered());
     ASSERT_NEAR(f.parameters.real("TAPER-Z"), 6, 1e-9);
     struct Case {
@@ -128,8 +134,11 @@ TEST(ToolComments, ALoweredTaperIsDescribedFromItsLowerFace)
     }
 
     // Without the origin line, the one written after the three taper lines names the lower face.
-    CommentFixture g(Values{{"OPT_TOOL_DIAM", "6"}, {"TOOL_TAPER_DIAM", "10"}, {"TOOL_TAPER_ANG", "45"},
-                            {"TOOL_TAPER_ORG_HEIGHT", "8"}, {"TOOL_TAPER_ORIGIN", "0"}});
+    CommentFixture g(Values{{"OPT_TOOL_DIAM", "6"},
+                            {"TOOL_TAPER_DIAM", "10"},
+                            {"TOOL_TAPER_ANG", "45"},
+                            {"TOOL_TAPER_ORG_HEIGHT", "8"},
+                            {"TOOL_TAPER_ORIGIN", "0"}});
     for (const char* comment : {"F TAPER-LOC-Z=UNDEF", "F TAPER-DIAM=UNDEF", "F TAPER-ANGLE=UNDEF"})
         (void)g.comments.parse(comment);
     EXPECT_EQ(g.comments.taperOriginLine(), "F TAPER-ORIGIN=LOWER");

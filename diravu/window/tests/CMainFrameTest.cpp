@@ -45,9 +45,9 @@ struct Grid : Op5Sol3 {
 
 class MainFrameTest : public ::testing::Test {
 protected:
-    MainFrameTest()
-        : folder_(fs::temp_directory_path() / ("diravu-frame-" + std::to_string(platform::currentProcessId()))),
-          registry_((fs::create_directories(folder_), folder_ / "user.reg"), folder_ / "machine.reg")
+    MainFrameTest() :
+        folder_(fs::temp_directory_path() / ("diravu-frame-" + std::to_string(platform::currentProcessId()))),
+        registry_((fs::create_directories(folder_), folder_ / "user.reg"), folder_ / "machine.reg")
     {
         solid_.header.cols = solid_.header.rows = 40;
         solid_.header.pitchX = solid_.header.pitchY = 0.5f;
@@ -136,8 +136,9 @@ TEST_F(MainFrameTest, PlacementComesFromRectOrTheDefault)
 {
     CMainFrame frame(switch_, drawing_, registry_);
     EXPECT_EQ(frame.savedRect(), QRect(QPoint(10, 10), QPoint(500, 400)));
-    ASSERT_EQ(registry_.setString(platform::Hive::CurrentUser, CMainFrame::kPlacementKey, "Rect", "0020 0030 0400 0300"),
-              platform::RegistryStatus::Ok);
+    ASSERT_EQ(
+        registry_.setString(platform::Hive::CurrentUser, CMainFrame::kPlacementKey, "Rect", "0020 0030 0400 0300"),
+        platform::RegistryStatus::Ok);
     EXPECT_EQ(frame.savedRect(), QRect(QPoint(20, 30), QPoint(400, 300)));
     // Blanks, not character positions, separate the numbers.
     ASSERT_EQ(registry_.setString(platform::Hive::CurrentUser, CMainFrame::kPlacementKey, "Rect", "-8 -8 1288 1000"),
@@ -189,7 +190,9 @@ TEST_F(MainFrameTest, ScreenshotOfTheRestoredWindow)
         cutTo(5, y + 2, 8, 5);
         cutTo(5, y + 4, 8, 5);
     }
-    from[0] = 10; from[1] = 32; from[2] = 6;
+    from[0] = 10;
+    from[1] = 32;
+    from[2] = 6;
     cutTo(32, 32, 6, 6);
     tavdiravu::ClRecord r;
     r.bytes.assign(20, 0);
@@ -219,7 +222,7 @@ TEST(Diravu5DrawingColours, AnimationColourMapsTheEightDrawingColours)
         QColor colour;
     };
     // Palette values are 0x00BBGGRR: colour 1 takes entry 2 (red), colour 2 entry 1 (blue).
-    const Case cases[] = {{0, QColor(0, 0, 0)},       {1, QColor(0xff, 0, 0)}, {2, QColor(0, 0, 0xff)},
+    const Case cases[] = {{0, QColor(0, 0, 0)},       {1, QColor(0xff, 0, 0)},       {2, QColor(0, 0, 0xff)},
                           {3, QColor(0, 0xff, 0xff)}, {8, QColor(0xa8, 0xa8, 0xa8)}, {20, QColor(0x7f, 0x7f, 0x7f)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
