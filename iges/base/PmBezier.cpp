@@ -54,8 +54,7 @@ void pm_bezier__point_dim(const double* points, int n, int dim, double t, double
     std::memcpy(out, work, sizeof(double) * dim);
 }
 
-void pm_bezier__split_dim(const double* points, int n, int dim, double t, double* left,
-                          double* right)
+void pm_bezier__split_dim(const double* points, int n, int dim, double t, double* left, double* right)
 {
     Scratch copy(points, n * dim);
     double* work = copy.data();
@@ -81,8 +80,7 @@ void pm_bezier__point(const double* points, int n, double t, double out[3])
 
 // Derivative k of a Bezier curve of degree m is m!/(m-k)! times the curve of the k-th forward
 // differences of its points.
-void pm_bezier__derivatives_dim(const double* points, int n, int dim, double t, double* out,
-                                int k)
+void pm_bezier__derivatives_dim(const double* points, int n, int dim, double t, double* out, int k)
 {
     Scratch copy(points, n * dim);
     double* diff = copy.data();
@@ -372,8 +370,7 @@ int pm_knots__from_control_points(const double* points, int nc, int ns, double* 
         for (int s = 0; s < ns; ++s) {
             double length = 0.0;
             for (int i = 0; i + 1 < nc; ++i)
-                length += pm_vector__distance(points + (s * nc + i) * 3,
-                                              points + (s * nc + i + 1) * 3);
+                length += pm_vector__distance(points + (s * nc + i) * 3, points + (s * nc + i + 1) * 3);
             interval[s] = length;
         }
     }
@@ -394,8 +391,7 @@ int pm_knots__from_control_points(const double* points, int nc, int ns, double* 
 
 namespace igespm {
 
-void pm_bezier_patch__point(const double* points, int nu, int nw, int dim, double s, double t,
-                            double* out)
+void pm_bezier_patch__point(const double* points, int nu, int nw, int dim, double s, double t, double* out)
 {
     double rows[kMaxOrder * 4];
     for (int a = 0; a < nu; ++a)
@@ -403,15 +399,14 @@ void pm_bezier_patch__point(const double* points, int nu, int nw, int dim, doubl
     pm_bezier__point_dim(rows, nu, dim, s, out);
 }
 
-void pm_bezier_patch__derivatives(const double* points, int nu, int nw, int dim, double s,
-                                  double t, double* out, int du, int dw)
+void pm_bezier_patch__derivatives(const double* points, int nu, int nw, int dim, double s, double t, double* out,
+                                  int du, int dw)
 {
     // Each u row gives its w derivatives; every w order then forms a curve in u.
     if (nu > kMaxOrder || nw > kMaxOrder || dim > 4 || du >= kMaxOrder || dw >= kMaxOrder) {
         std::vector<double> rowDerivs(static_cast<std::size_t>(nu) * (dw + 1) * dim);
         for (int a = 0; a < nu; ++a)
-            pm_bezier__derivatives_dim(points + a * nw * dim, nw, dim, t,
-                                       rowDerivs.data() + a * (dw + 1) * dim, dw);
+            pm_bezier__derivatives_dim(points + a * nw * dim, nw, dim, t, rowDerivs.data() + a * (dw + 1) * dim, dw);
         std::vector<double> column(static_cast<std::size_t>(nu) * dim);
         std::vector<double> result(static_cast<std::size_t>(du + 1) * dim);
         for (int b = 0; b <= dw; ++b) {
@@ -427,8 +422,7 @@ void pm_bezier_patch__derivatives(const double* points, int nu, int nw, int dim,
     }
     double rowDerivs[kMaxOrder * kMaxOrder * 4];
     for (int a = 0; a < nu; ++a)
-        pm_bezier__derivatives_dim(points + a * nw * dim, nw, dim, t, rowDerivs + a * (dw + 1) * dim,
-                                   dw);
+        pm_bezier__derivatives_dim(points + a * nw * dim, nw, dim, t, rowDerivs + a * (dw + 1) * dim, dw);
     double column[kMaxOrder * 4], result[kMaxOrder * 4];
     for (int b = 0; b <= dw; ++b) {
         for (int a = 0; a < nu; ++a)
@@ -468,16 +462,14 @@ void subRange(double* net, int nu, int nw, int dim, int direction, double p0, do
 
 } // namespace
 
-void pm_bezier_patch__sub_patch(const double* points, int nu, int nw, int dim,
-                                const double rect[4], double* out)
+void pm_bezier_patch__sub_patch(const double* points, int nu, int nw, int dim, const double rect[4], double* out)
 {
     std::copy(points, points + nu * nw * dim, out);
     subRange(out, nu, nw, dim, 0, rect[0], rect[2]);
     subRange(out, nu, nw, dim, 1, rect[1], rect[3]);
 }
 
-void pm_bezier_patch__halve(const double* points, int nu, int nw, int dim, int direction,
-                            double* first, double* second)
+void pm_bezier_patch__halve(const double* points, int nu, int nw, int dim, int direction, double* first, double* second)
 {
     // Each line along the halved direction splits once into both halves.
     const int lines = direction == 0 ? nw : nu;
@@ -559,8 +551,8 @@ double pm_bezier__d2_calc_area(const double (*p)[2], int n)
     return 0.5 * deg * (xdy - ydx);
 }
 
-int pm_bezier__project_point(const double* points, int n, double t0, const double target[3],
-                             double tol, double* t, double point[3], double* distance)
+int pm_bezier__project_point(const double* points, int n, double t0, const double target[3], double tol, double* t,
+                             double point[3], double* distance)
 {
     double x = t0;
     for (int iter = 0; iter < 30; ++iter) {
@@ -613,9 +605,9 @@ double nearestOnSegment(const double* pts, int n, const double p[3], double tol)
 
 } // namespace
 
-int pm_bezier__nearest_point_segments(const double* points, int nc, int ns, const double* knots,
-                                      double tol, const double point[3], int has_limit,
-                                      double limit, double* parameter, double out[3])
+int pm_bezier__nearest_point_segments(const double* points, int nc, int ns, const double* knots, double tol,
+                                      const double point[3], int has_limit, double limit, double* parameter,
+                                      double out[3])
 {
     int found = -1;
     for (int s = 0; s < ns; ++s) {
@@ -645,9 +637,8 @@ int pm_bezier__nearest_point_segments(const double* points, int nc, int ns, cons
     return found;
 }
 
-int pm_bezier_patch__nearest_point(const double* points, int nu, int nw, int npu, int npw,
-                                   const double* uknots, const double* wknots, double tol,
-                                   const double point[3], int has_limit, double limit,
+int pm_bezier_patch__nearest_point(const double* points, int nu, int nw, int npu, int npw, const double* uknots,
+                                   const double* wknots, double tol, const double point[3], int has_limit, double limit,
                                    double uw[2], double out[3])
 {
     const int size = nu * nw * 3;

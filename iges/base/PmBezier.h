@@ -17,14 +17,12 @@ void pm_bezier__point(const double* points, int n, double t, double out[3]);
 /// Point and derivatives up to order k: k + 1 vectors of three doubles.
 void pm_bezier__derivatives(const double* points, int n, double t, double* out, int k);
 /// Point and derivatives up to order k in any dimension; orders above n - 1 give zero vectors.
-void pm_bezier__derivatives_dim(const double* points, int n, int dim, double t, double* out,
-                                int k);
+void pm_bezier__derivatives_dim(const double* points, int n, int dim, double t, double* out, int k);
 void pm_bezier__split(const double* points, int n, double t, double* left, double* right);
 void pm_bezier__sub_curve(const double* points, int n, const double s[2], double* out);
 /// de Casteljau in any dimension.
 void pm_bezier__point_dim(const double* points, int n, int dim, double t, double* out);
-void pm_bezier__split_dim(const double* points, int n, int dim, double t, double* left,
-                          double* right);
+void pm_bezier__split_dim(const double* points, int n, int dim, double t, double* left, double* right);
 
 void pm_rbezier__point_homogeneous(const double* points, int n, double t, double out[4]);
 void pm_rbezier__point(const double* points, int n, double t, double out[3]);
@@ -40,18 +38,16 @@ bool pm_bezier__interpolate_points(const double* points, int n, int dim, double*
 
 // Patches: nu x nw points, point (a, b) at a * nw + b, each of dim doubles.
 /// The point of a patch at (s, t); outside [0, 1] extrapolates.
-void pm_bezier_patch__point(const double* points, int nu, int nw, int dim, double s, double t,
-                            double* out);
+void pm_bezier_patch__point(const double* points, int nu, int nw, int dim, double s, double t, double* out);
 /// Point and partial derivatives up to (du, dw), order (a, b) at a * (dw + 1) + b; orders above
 /// the degree give zero vectors.
-void pm_bezier_patch__derivatives(const double* points, int nu, int nw, int dim, double s,
-                                  double t, double* out, int du, int dw);
+void pm_bezier_patch__derivatives(const double* points, int nu, int nw, int dim, double s, double t, double* out,
+                                  int du, int dw);
 /// The same patch restricted to the rectangle (u0, w0) - (u1, w1).
-void pm_bezier_patch__sub_patch(const double* points, int nu, int nw, int dim,
-                                const double rect[4], double* out);
+void pm_bezier_patch__sub_patch(const double* points, int nu, int nw, int dim, const double rect[4], double* out);
 /// Halves a patch at the middle of u (direction 0) or w (direction 1).
-void pm_bezier_patch__halve(const double* points, int nu, int nw, int dim, int direction,
-                            double* first, double* second);
+void pm_bezier_patch__halve(const double* points, int nu, int nw, int dim, int direction, double* first,
+                            double* second);
 /// The net of the m x n patch through a grid sampled at a/(m - 1), b/(n - 1); false when an
 /// order is not supported.
 bool pm_bezier_patch__interpolate_grid(const double* grid, int m, int n, int dim, double* out);
@@ -63,20 +59,19 @@ void pm_points__bounding_box_grid(const double* points, int m, int n, double box
 double pm_bezier__d2_calc_area(const double (*points)[2], int n);
 /// Newton projection of target onto the curve from t0; -1 when it does not converge within tol
 /// (or leaves [0, 1]), else 0 with the parameter, the point and its distance.
-int pm_bezier__project_point(const double* points, int n, double t0, const double target[3],
-                             double tol, double* t, double point[3], double* distance);
+int pm_bezier__project_point(const double* points, int n, double t0, const double target[3], double tol, double* t,
+                             double point[3], double* distance);
 /// Nearest point of a multi-segment curve (ns segments of nc points, ns + 1 knots); only
 /// points nearer than limit count when has_limit is set. -1 when none, else 1 with the curve
 /// parameter (in knot values) and the point.
-int pm_bezier__nearest_point_segments(const double* points, int nc, int ns, const double* knots,
-                                      double tol, const double point[3], int has_limit,
-                                      double limit, double* parameter, double out[3]);
+int pm_bezier__nearest_point_segments(const double* points, int nc, int ns, const double* knots, double tol,
+                                      const double point[3], int has_limit, double limit, double* parameter,
+                                      double out[3]);
 /// Nearest interior point of a patch grid (npu x npw patches of nu x nw points, knots in each
 /// direction); -1 when none is found (or none nearer than limit with has_limit), else 1 with
 /// the global (u, w) and the point.
-int pm_bezier_patch__nearest_point(const double* points, int nu, int nw, int npu, int npw,
-                                   const double* uknots, const double* wknots, double tol,
-                                   const double point[3], int has_limit, double limit,
+int pm_bezier_patch__nearest_point(const double* points, int nu, int nw, int npu, int npw, const double* uknots,
+                                   const double* wknots, double tol, const double point[3], int has_limit, double limit,
                                    double uw[2], double out[3]);
 /// Smooths the joints of a multi-segment curve: both tangents take the mean unit direction.
 /// 0 on success, 1 (unchanged) below order 4, -3 (unchanged) when a tangent is shorter than

@@ -9,7 +9,7 @@
 
 double SgGeometry::tolerance = 0.001;
 
-void SgGeometry::affineConvert(const double*) {}
+void SgGeometry::affineConvert(const double*) { }
 
 namespace {
 

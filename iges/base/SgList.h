@@ -6,7 +6,7 @@
 
 class SgList_Cell {
 public:
-    explicit SgList_Cell(SgObject* item) : item_(item) {}
+    explicit SgList_Cell(SgObject* item) : item_(item) { }
     /// Sets the successor and returns this cell.
     SgList_Cell* link(SgList_Cell* next)
     {

@@ -7,7 +7,7 @@ class SgObject {
 public:
     SgObject() = default;
     /// A copy is a new object: its count starts at 0, and assignment keeps the target's count.
-    SgObject(const SgObject&) {}
+    SgObject(const SgObject&) { }
     SgObject& operator=(const SgObject&) { return *this; }
     /// The class's last error code; 0 for the root.
     virtual int getLastError() const;
@@ -24,11 +24,10 @@ private:
 };
 
 /// Marks an object handed over together with a reference that the holder takes over.
-struct SgTakeReference {};
+struct SgTakeReference { };
 
 /// Holds one reference on an object for a scope (null allowed).
-template <typename T>
-class SgHeld {
+template <typename T> class SgHeld {
 public:
     explicit SgHeld(T* object = nullptr) : object_(object)
     {
@@ -36,7 +35,7 @@ public:
             object_->ref();
     }
     /// Takes over the reference the object came with instead of adding one.
-    SgHeld(T* object, SgTakeReference) : object_(object) {}
+    SgHeld(T* object, SgTakeReference) : object_(object) { }
     ~SgHeld()
     {
         if (object_)

@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-template <typename T>
-class UtArrayOf {
+template <typename T> class UtArrayOf {
 public:
     UtArrayOf() = default;
     explicit UtArrayOf(int count) { resize(count); }

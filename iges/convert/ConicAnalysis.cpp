@@ -18,8 +18,8 @@ constexpr double kTwoPi = 2.0 * M_PI;
 
 struct Shape {
     int type;
-    double a, b;       // half axes
-    double p, q, r;    // parabola
+    double a, b;    // half axes
+    double p, q, r; // parabola
 };
 
 struct Point2 {
@@ -38,8 +38,8 @@ double length(Point2 u)
 
 bool isEllipse(int type)
 {
-    return type == ConicAnalysis::Circle || type == ConicAnalysis::Ellipse ||
-           type == ConicAnalysis::CircularArc || type == ConicAnalysis::EllipticArc;
+    return type == ConicAnalysis::Circle || type == ConicAnalysis::Ellipse || type == ConicAnalysis::CircularArc ||
+           type == ConicAnalysis::EllipticArc;
 }
 
 // Value of the conic's own equation at a point of its frame.
@@ -142,9 +142,15 @@ int oneSegment(const Shape& s, double t0, double t1, ConicAnalysis& out)
     if (out.segmentCount >= ConicAnalysis::kMaxSegments)
         return -150;
     double* rec = out.segments + 10 * out.segmentCount;
-    rec[0] = p0.x; rec[1] = p0.y; rec[2] = 0;
-    rec[3] = p1.x; rec[4] = p1.y; rec[5] = 0;
-    rec[6] = p2.x; rec[7] = p2.y; rec[8] = 0;
+    rec[0] = p0.x;
+    rec[1] = p0.y;
+    rec[2] = 0;
+    rec[3] = p1.x;
+    rec[4] = p1.y;
+    rec[5] = 0;
+    rec[6] = p2.x;
+    rec[7] = p2.y;
+    rec[8] = 0;
     rec[9] = rho / (1.0 - rho);
     ++out.segmentCount;
     return 0;
@@ -191,8 +197,7 @@ double positiveAngle(double sine, double cosine)
 
 } // namespace
 
-int analyseConic(const double coefficients[6], const double start[3], const double end[3],
-                 ConicAnalysis& out)
+int analyseConic(const double coefficients[6], const double start[3], const double end[3], ConicAnalysis& out)
 {
     out = ConicAnalysis{};
     auto fail = [&](int code) {
@@ -241,8 +246,7 @@ int analyseConic(const double coefficients[6], const double start[3], const doub
     double f1 = A * cx * cx + B * cx * cy + C * cy * cy + D * cx + E * cy + F;
     double d1 = D * std::cos(theta) + E * std::sin(theta);
     double e1 = -D * std::sin(theta) + E * std::cos(theta);
-    const double big = std::max({std::fabs(a1), std::fabs(c1), std::fabs(f1), std::fabs(d1),
-                                 std::fabs(e1)});
+    const double big = std::max({std::fabs(a1), std::fabs(c1), std::fabs(f1), std::fabs(d1), std::fabs(e1)});
     if (big < kZero)
         return fail(-30);
     for (double* v : {&a1, &c1, &f1, &d1, &e1})
@@ -305,8 +309,10 @@ int analyseConic(const double coefficients[6], const double start[3], const doub
     // quarter turns are exact.
     double m[16] = {};
     double cs = std::cos(theta), sn = std::sin(theta);
-    m[0] = cs;  m[1] = -sn;
-    m[4] = sn;  m[5] = cs;
+    m[0] = cs;
+    m[1] = -sn;
+    m[4] = sn;
+    m[5] = cs;
     m[10] = 1;
     m[12] = -(cx * cs + cy * sn);
     m[13] = -(-cx * sn + cy * cs);
@@ -365,8 +371,7 @@ int analyseConic(const double coefficients[6], const double start[3], const doub
         return fail(c - 1000);
     if (isEllipse(shape.type)) {
         if (out.segmentCount < 4)
-            shape.type = shape.type == ConicAnalysis::Circle ? ConicAnalysis::CircularArc
-                                                             : ConicAnalysis::EllipticArc;
+            shape.type = shape.type == ConicAnalysis::Circle ? ConicAnalysis::CircularArc : ConicAnalysis::EllipticArc;
         if (shape.type == ConicAnalysis::Circle || shape.type == ConicAnalysis::Ellipse) {
             t0 = 0;
             t1 = kTwoPi;

@@ -25,5 +25,4 @@ struct ConicAnalysis {
 };
 
 /// Runs the analysis; returns (and stores in `out.status`) 0 or a negative code.
-int analyseConic(const double coefficients[6], const double start[3], const double end[3],
-                 ConicAnalysis& out);
+int analyseConic(const double coefficients[6], const double start[3], const double end[3], ConicAnalysis& out);

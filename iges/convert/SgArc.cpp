@@ -212,8 +212,7 @@ void SgEllArc::affineConvert(const double* m)
             if (std::fabs(v[i]) < 1e-10 * largest)
                 v[i] = 0;
     }
-    double angle = std::atan2(igespm::pm_vector__dot_product(tx, second),
-                              igespm::pm_vector__dot_product(tx, first));
+    double angle = std::atan2(igespm::pm_vector__dot_product(tx, second), igespm::pm_vector__dot_product(tx, first));
     if (angle < 0)
         angle += kTwoPi;
     rotation = angle;

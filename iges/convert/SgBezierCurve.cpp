@@ -27,8 +27,7 @@ void SgBezierCurve::affineConvert(const double* m)
     }
 }
 
-void SgBezierCurve::initialize(int ncIn, int nsIn, const double* knotsIn, const double* pointsIn,
-                               int termination)
+void SgBezierCurve::initialize(int ncIn, int nsIn, const double* knotsIn, const double* pointsIn, int termination)
 {
     nc = static_cast<std::uint16_t>(ncIn);
     ns = static_cast<std::uint16_t>(nsIn);
@@ -53,8 +52,7 @@ double SgBezierCurve::cvpLength() const
     double length = 0.0;
     for (int s = 0; s < ns; ++s)
         for (int i = 0; i + 1 < nc; ++i)
-            length += igespm::pm_vector__distance(points.data + (s * nc + i) * 3,
-                                                  points.data + (s * nc + i + 1) * 3);
+            length += igespm::pm_vector__distance(points.data + (s * nc + i) * 3, points.data + (s * nc + i + 1) * 3);
     return length;
 }
 
@@ -71,8 +69,7 @@ int SgBezierCurve::get_point_vectorp(double t, double* out) const
     return 1;
 }
 
-int SgBezierCurve::pm_segment_curve__get_point_vector(const SgBezierCurve* curve, double t,
-                                                      double* out)
+int SgBezierCurve::pm_segment_curve__get_point_vector(const SgBezierCurve* curve, double t, double* out)
 {
     return curve->get_point_vectorp(t, out);
 }
@@ -127,8 +124,7 @@ double cubicOfRational(const double* segment, int nc, double* cubic)
 
 } // namespace
 
-SgBezierCurve* SgBezierCurve::rationalBezierToBezier(int termination, int nc, int ns,
-                                                     const double* knotsIn,
+SgBezierCurve* SgBezierCurve::rationalBezierToBezier(int termination, int nc, int ns, const double* knotsIn,
                                                      const double* pointsIn, double tol)
 {
     if (nc < 2 || ns < 1 || !knotsIn || !pointsIn || !(tol > 0.0)) {
@@ -137,8 +133,7 @@ SgBezierCurve* SgBezierCurve::rationalBezierToBezier(int termination, int nc, in
     }
     for (int i = 0; i < nc * ns; ++i) {
         const double* p = pointsIn + i * 4;
-        const bool finite = std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]) &&
-                            std::isfinite(p[3]);
+        const bool finite = std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]) && std::isfinite(p[3]);
         if (!finite || !(p[3] > 0.0)) {
             last_error = 2004;
             return nullptr;
@@ -154,8 +149,7 @@ SgBezierCurve* SgBezierCurve::rationalBezierToBezier(int termination, int nc, in
         const int count = static_cast<int>(errors.size());
         for (int i = 0; i < count; ++i)
             if (!upToDate[i]) {
-                errors[i] = cubicOfRational(segments.data() + i * stride, nc,
-                                            cubics.data() + 12 * i);
+                errors[i] = cubicOfRational(segments.data() + i * stride, nc, cubics.data() + 12 * i);
                 upToDate[i] = 1;
             }
         int worst = 0;
@@ -169,8 +163,7 @@ SgBezierCurve* SgBezierCurve::rationalBezierToBezier(int termination, int nc, in
             return nullptr;
         }
         std::vector<double> first(stride), second(stride);
-        igespm::pm_rbezier__halve(segments.data() + worst * stride, nc, first.data(),
-                                  second.data());
+        igespm::pm_rbezier__halve(segments.data() + worst * stride, nc, first.data(), second.data());
         std::copy(first.begin(), first.end(), segments.begin() + worst * stride);
         segments.insert(segments.begin() + (worst + 1) * stride, second.begin(), second.end());
         errors.insert(errors.begin() + worst + 1, 0.0);
@@ -212,8 +205,7 @@ void SgBezierCurve::conicArc(int n, const double* records, int termination)
     for (int i = 0; i < n; ++i)
         knots[i] = static_cast<double>(i) / n;
     knots[n] = 1.0;
-    SgBezierCurve* cubic =
-        rationalBezierToBezier(termination, 3, n, knots.data, points.data, tolerance);
+    SgBezierCurve* cubic = rationalBezierToBezier(termination, 3, n, knots.data, points.data, tolerance);
     if (!cubic)
         return;
     nc = cubic->nc;

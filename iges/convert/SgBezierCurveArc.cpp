@@ -37,8 +37,7 @@ void SgBezierCurve::circleRationalBezier(const double* c, double r)
         knots[i] = i * 0.25;
         double* seg = points.data + i * 12;
         setPoint(seg, c[0] + r * dx[i], c[1] + r * dy[i], c[2], 1.0);
-        setPoint(seg + 4, c[0] + r * (dx[i] + dx[i + 1]), c[1] + r * (dy[i] + dy[i + 1]), c[2],
-                 kHalfRootTwo);
+        setPoint(seg + 4, c[0] + r * (dx[i] + dx[i + 1]), c[1] + r * (dy[i] + dy[i + 1]), c[2], kHalfRootTwo);
         setPoint(seg + 8, c[0] + r * dx[i + 1], c[1] + r * dy[i + 1], c[2], 1.0);
     }
     knots[4] = 1.0;
@@ -62,10 +61,8 @@ void SgBezierCurve::arcRationalBezier(const double* c, double r, double start, d
         const double a = start + i * delta;
         double* seg = points.data + i * 12;
         setPoint(seg, c[0] + r * std::cos(a), c[1] + r * std::sin(a), c[2], 1.0);
-        setPoint(seg + 4, c[0] + r / w * std::cos(a + delta / 2),
-                 c[1] + r / w * std::sin(a + delta / 2), c[2], w);
-        setPoint(seg + 8, c[0] + r * std::cos(a + delta), c[1] + r * std::sin(a + delta), c[2],
-                 1.0);
+        setPoint(seg + 4, c[0] + r / w * std::cos(a + delta / 2), c[1] + r / w * std::sin(a + delta / 2), c[2], w);
+        setPoint(seg + 8, c[0] + r * std::cos(a + delta), c[1] + r * std::sin(a + delta), c[2], 1.0);
     }
     knots[n] = 1.0;
 }
@@ -101,9 +98,9 @@ SgBezierCurve* SgBezierCurve::circularArc(IgCircularArc* entity, double* u, doub
             p[k] *= p[3];
     }
     rational->rational_arc_flag = 1;
-    SgBezierCurve* result = rationalBezierToBezier(
-        rational->termination_type, rational->nc, rational->ns, rational->knots.data,
-        rational->points.data, parameterSpace ? kParameterTolerance : tolerance);
+    SgBezierCurve* result =
+        rationalBezierToBezier(rational->termination_type, rational->nc, rational->ns, rational->knots.data,
+                               rational->points.data, parameterSpace ? kParameterTolerance : tolerance);
     if (result) {
         if (const double* m = entity->getMatrix())
             result->affineConvert(m);

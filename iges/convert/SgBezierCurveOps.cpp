@@ -47,30 +47,26 @@ void subdivide(SgBezierCurve::PieceCheck check, double* points, int n, int depth
 
 } // namespace
 
-SgBezierCurve* SgBezierCurve::map_then_create_xyz_to_uwp(SgBezierSurface* patches,
-                                                         XyzToUw mapping, XyzToUw nearest,
+SgBezierCurve* SgBezierCurve::map_then_create_xyz_to_uwp(SgBezierSurface* patches, XyzToUw mapping, XyzToUw nearest,
                                                          double tol, double* deviation)
 {
-    return pm_bezier_segment__map_then_create_xyz_to_uw(patches, this, mapping, nearest, tol,
-                                                        deviation);
+    return pm_bezier_segment__map_then_create_xyz_to_uw(patches, this, mapping, nearest, tol, deviation);
 }
 
-SgBezierCurve* SgBezierCurve::pm_bezier_segment__map_then_create_xyz_to_uw(
-    SgBezierSurface* patches, SgBezierCurve* curve, XyzToUw mapping, XyzToUw, double tol,
-    double* deviation)
+SgBezierCurve* SgBezierCurve::pm_bezier_segment__map_then_create_xyz_to_uw(SgBezierSurface* patches,
+                                                                           SgBezierCurve* curve, XyzToUw mapping,
+                                                                           XyzToUw, double tol, double* deviation)
 {
     Pm_bound bound;
     patches->get_bound(&bound);
-    const double extent = (bound.box[3] - bound.box[0]) + (bound.box[4] - bound.box[1]) +
-                          (bound.box[5] - bound.box[2]);
+    const double extent = (bound.box[3] - bound.box[0]) + (bound.box[4] - bound.box[1]) + (bound.box[5] - bound.box[2]);
     state.patches = patches;
     state.mapping = mapping;
     state.tol = tol;
     state.tolUw = extent > 0.0 ? tol / extent : tol;
     state.pieces.clear();
     pm_bezier_segment__map_then_action(curve, mapping, pm_bezier_segment__map_then_create_action,
-                                       pm_bezier_segment__map_then_action_check_xyz_to_uw_ver2, tol,
-                                       deviation);
+                                       pm_bezier_segment__map_then_action_check_xyz_to_uw_ver2, tol, deviation);
     *deviation = std::sqrt(state.maxSquared);
     if (state.pieces.empty() || state.failed) {
         state.pieces.clear();
@@ -87,8 +83,7 @@ SgBezierCurve* SgBezierCurve::pm_bezier_segment__map_then_create_xyz_to_uw(
     knots[1] = 1.0;
     for (int i = 1; i < n; ++i) {
         const double first = pm_vector__distance(points.data() + i * 12, points.data() + i * 12 + 3);
-        const double last = pm_vector__distance(points.data() + (i - 1) * 12 + 6,
-                                                 points.data() + (i - 1) * 12 + 9);
+        const double last = pm_vector__distance(points.data() + (i - 1) * 12 + 6, points.data() + (i - 1) * 12 + 9);
         if (first > 0.0 && last > 0.0)
             interval *= first / last;
         if (!std::isfinite(interval) || interval <= 0.0)
@@ -104,9 +99,8 @@ SgBezierCurve* SgBezierCurve::pm_bezier_segment__map_then_create_xyz_to_uw(
     return result;
 }
 
-void SgBezierCurve::pm_bezier_segment__map_then_action(SgBezierCurve* curve, XyzToUw mapping,
-                                                       PieceAction action, PieceCheck check,
-                                                       double tol, double*)
+void SgBezierCurve::pm_bezier_segment__map_then_action(SgBezierCurve* curve, XyzToUw mapping, PieceAction action,
+                                                       PieceCheck check, double tol, double*)
 {
     state.maxSquared = 0.0;
     state.failed = false;
@@ -122,8 +116,7 @@ void SgBezierCurve::pm_bezier_segment__map_then_action(SgBezierCurve* curve, Xyz
     }
 }
 
-int SgBezierCurve::pm_bezier_segment__map_then_action_check_xyz_to_uw_ver2(double* points, int n,
-                                                                          int depth)
+int SgBezierCurve::pm_bezier_segment__map_then_action_check_xyz_to_uw_ver2(double* points, int n, int depth)
 {
     if (depth > kMaxMapDepth) {
         state.failed = true;
@@ -167,21 +160,20 @@ int SgBezierCurve::pm_bezier_segment__map_then_action_check_xyz_to_uw_ver2(doubl
         double xyz[3], m[3], f[3];
         pieceAt(points, n, t, xyz);
         int nv, corner, edge;
-        if (state.mapping(&xyz, reinterpret_cast<double(*)[3]>(m), reinterpret_cast<double(*)[3]>(f),
-                          0, &nv, &corner, &edge) == -1)
+        if (state.mapping(&xyz, reinterpret_cast<double(*)[3]>(m), reinterpret_cast<double(*)[3]>(f), 0, &nv, &corner,
+                          &edge) == -1)
             return 1;
         m[2] = 0.0;
         double tp, onCubic[3], dist;
         if (pm_bezier__project_point(cubic, 4, t, m, state.tolUw, &tp, onCubic, &dist) != 0) {
             const double knots[2] = {0.0, 1.0};
-            if (pm_bezier__nearest_point_segments(cubic, 4, 1, knots, state.tolUw, m, 0, 0.0, &tp,
-                                                  onCubic) != 1)
+            if (pm_bezier__nearest_point_segments(cubic, 4, 1, knots, state.tolUw, m, 0, 0.0, &tp, onCubic) != 1)
                 return 1;
         }
         double s[3];
         state.patches->get_point_vectorp(onCubic[0], onCubic[1], s);
-        const double squared = (s[0] - f[0]) * (s[0] - f[0]) + (s[1] - f[1]) * (s[1] - f[1]) +
-                               (s[2] - f[2]) * (s[2] - f[2]);
+        const double squared =
+            (s[0] - f[0]) * (s[0] - f[0]) + (s[1] - f[1]) * (s[1] - f[1]) + (s[2] - f[2]) * (s[2] - f[2]);
         if (std::sqrt(squared) > state.tol)
             return 1;
         state.maxSquared = std::max(state.maxSquared, squared);
@@ -224,8 +216,7 @@ SgBezierCurve* SgBezierCurve::abstract_by_def_area(const double* range) const
     return pm_segment_curve__abstract_by_def_area(this, range);
 }
 
-SgBezierCurve* SgBezierCurve::pm_segment_curve__abstract_by_def_area(const SgBezierCurve* c,
-                                                                     const double* range)
+SgBezierCurve* SgBezierCurve::pm_segment_curve__abstract_by_def_area(const SgBezierCurve* c, const double* range)
 {
     if (c->point_dimension != 3 || c->nc < 1 || c->ns < 1)
         return nullptr;
@@ -249,8 +240,7 @@ SgBezierCurve* SgBezierCurve::pm_segment_curve__abstract_by_def_area(const SgBez
         } else if (k[i] <= t0 && t1 <= k[i + 1]) {
             pm_bezier__split(seg, nc, (t0 - k[i]) / span, left.data(), right.data());
             const double rest = k[i + 1] - t0;
-            pm_bezier__split(right.data(), nc, rest > 0.0 ? (t1 - t0) / rest : 1.0, part.data(),
-                             left.data());
+            pm_bezier__split(right.data(), nc, rest > 0.0 ? (t1 - t0) / rest : 1.0, part.data(), left.data());
         } else if (k[i] <= t0) {
             pm_bezier__split(seg, nc, (t0 - k[i]) / span, left.data(), part.data());
         } else {
@@ -296,16 +286,14 @@ int SgBezierCurve::reduceSegment(double tol)
     return 0;
 }
 
-int SgBezierCurve::get_nearest_pointp(double tol, const double* point, int limited, double limit,
-                                      double* parameter, double* out) const
+int SgBezierCurve::get_nearest_pointp(double tol, const double* point, int limited, double limit, double* parameter,
+                                      double* out) const
 {
     return pm_bezier_segment__get_nearest_point(this, tol, point, limited, limit, parameter, out);
 }
 
-int SgBezierCurve::pm_bezier_segment__get_nearest_point(const SgBezierCurve* c, double tol,
-                                                        const double* point, int limited,
-                                                        double limit, double* parameter,
-                                                        double* out)
+int SgBezierCurve::pm_bezier_segment__get_nearest_point(const SgBezierCurve* c, double tol, const double* point,
+                                                        int limited, double limit, double* parameter, double* out)
 {
     if (c->point_dimension != 3 || c->nc < 1 || c->ns < 1)
         return -1;
@@ -329,8 +317,8 @@ int SgBezierCurve::pm_bezier_segment__get_nearest_point(const SgBezierCurve* c, 
         result = 1;
     }
     double t, q[3];
-    if (pm_bezier__nearest_point_segments(c->points.data, c->nc, c->ns, c->knots.data, tol, point,
-                                          limited, limit, &t, q) == 1) {
+    if (pm_bezier__nearest_point_segments(c->points.data, c->nc, c->ns, c->knots.data, tol, point, limited, limit, &t,
+                                          q) == 1) {
         *parameter = t;
         pm_vector__copy(q, out);
         result = 1;

@@ -43,8 +43,7 @@ void setSequence(SgList* list, int sequence)
 
 // The control points as homogeneous points (x w, y w, z w, w); with both ranges the points are
 // first moved into the unit parameter square.
-std::vector<double> homogeneousNet(const IgRationalBSplineCurve* entity, const double* u,
-                                   const double* w)
+std::vector<double> homogeneousNet(const IgRationalBSplineCurve* entity, const double* u, const double* w)
 {
     const int K = entity->k;
     std::vector<double> homogeneous(4 * (K + 1));
@@ -92,8 +91,7 @@ void SgBezierCurve::coonsToBezierSetMbi(double* out, int n)
                 out[i * n + j] = 0.0;
 }
 
-void SgBezierCurve::splineToBezier(const double* coefficients, int n, const double s[2],
-                                   double* out)
+void SgBezierCurve::splineToBezier(const double* coefficients, int n, const double s[2], double* out)
 {
     static std::vector<double> matrices[igespm::kMaxOrder + 1];
     if (n < 1 || n > igespm::kMaxOrder)
@@ -123,8 +121,8 @@ int SgBezierCurve::cal_spline__search_knot_section(const double* knots, int coun
     return -1;
 }
 
-void SgBezierCurve::cal_spline(const double* knots, int count, int order, const double* points,
-                               int dimension, double t, double* out)
+void SgBezierCurve::cal_spline(const double* knots, int count, int order, const double* points, int dimension, double t,
+                               double* out)
 {
     const int span = cal_spline__search_knot_section(knots, count, t);
     int first = std::clamp(span - order + 1, 0, std::max(0, count - 2 * order));
@@ -135,15 +133,13 @@ void SgBezierCurve::cal_spline(const double* knots, int count, int order, const 
             const double denominator = knots[i + order - level] - knots[i];
             const double alpha = denominator != 0 ? (t - knots[i]) / denominator : 0.0;
             for (int k = 0; k < dimension; ++k)
-                d[j * dimension + k] =
-                    (1 - alpha) * d[(j - 1) * dimension + k] + alpha * d[j * dimension + k];
+                d[j * dimension + k] = (1 - alpha) * d[(j - 1) * dimension + k] + alpha * d[j * dimension + k];
         }
     std::copy(d.begin() + (order - 1) * dimension, d.begin() + order * dimension, out);
 }
 
-int SgBezierCurve::cal_spline__get_bezier_control_points(const double* knots, int count,
-                                                         int order, const double* points,
-                                                         int dimension, int segment, double* out)
+int SgBezierCurve::cal_spline__get_bezier_control_points(const double* knots, int count, int order,
+                                                         const double* points, int dimension, int segment, double* out)
 {
     if (order < 2 || segment < 0 || segment > count - 2 * order)
         return -1;
@@ -159,8 +155,7 @@ int SgBezierCurve::cal_spline__get_bezier_control_points(const double* knots, in
     // the last knot no span is found.
     for (int j = 0; j < order; ++j)
         cal_spline(knots, count, order, points, dimension,
-                   j == order - 1 ? knots[segment + order]
-                                  : begin + static_cast<double>(j) / (order - 1) * span,
+                   j == order - 1 ? knots[segment + order] : begin + static_cast<double>(j) / (order - 1) * span,
                    samples.data() + j * dimension);
     igespm::pm_matrix__multiply_square(inverse, order, dimension, samples.data(), out);
     return 0;
@@ -196,8 +191,7 @@ SgBezierCurve* SgBezierCurve::joinSegmentCurves(int n, SgBezierCurve** curves)
     std::vector<double> points;
     points.reserve(static_cast<std::size_t>(nc) * ns * 3);
     for (int i = 0; i < n; ++i)
-        points.insert(points.end(), curves[i]->points.data,
-                      curves[i]->points.data + curves[i]->nc * curves[i]->ns * 3);
+        points.insert(points.end(), curves[i]->points.data, curves[i]->points.data + curves[i]->nc * curves[i]->ns * 3);
     std::vector<double> knots(ns + 1);
     igespm::pm_knots__from_control_points(points.data(), nc, ns, knots.data());
     auto* joined = new SgBezierCurve();
@@ -205,8 +199,7 @@ SgBezierCurve* SgBezierCurve::joinSegmentCurves(int n, SgBezierCurve** curves)
     return joined;
 }
 
-SgList* SgBezierCurve::joinContinuanceSegmentCurves(int n, const int* flags,
-                                                    SgBezierCurve** curves)
+SgList* SgBezierCurve::joinContinuanceSegmentCurves(int n, const int* flags, SgBezierCurve** curves)
 {
     auto* list = new SgList();
     int runStart = 0;
@@ -237,8 +230,7 @@ SgList* SgBezierCurve::pspline2bezierWithBreakCheck(IgParametricSplineCurve* ent
 {
     last_error = 0;
     const int n = entity->n;
-    if (n < 1 || entity->breakpoints.arraySize() < n + 1 ||
-        entity->coefficients.arraySize() < 12 * n) {
+    if (n < 1 || entity->breakpoints.arraySize() < n + 1 || entity->coefficients.arraySize() < 12 * n) {
         last_error = 2004;
         return nullptr;
     }
@@ -263,8 +255,7 @@ SgBezierCurve* SgBezierCurve::pspline2bezier(IgParametricSplineCurve* entity)
 {
     last_error = 0;
     const int n = entity->n;
-    if (n < 1 || n > 65535 || entity->breakpoints.arraySize() < n + 1 ||
-        entity->coefficients.arraySize() < 12 * n) {
+    if (n < 1 || n > 65535 || entity->breakpoints.arraySize() < n + 1 || entity->coefficients.arraySize() < 12 * n) {
         last_error = 2004;
         return nullptr;
     }
@@ -311,8 +302,7 @@ SgBezierCurve* SgBezierCurve::pspline2bezier(IgParametricSplineCurve* entity)
     return curve;
 }
 
-SgList* SgBezierCurve::nurbs2bezierWithBreakCheck(IgRationalBSplineCurve* entity, double*,
-                                                  double* u, double* w)
+SgList* SgBezierCurve::nurbs2bezierWithBreakCheck(IgRationalBSplineCurve* entity, double*, double* u, double* w)
 {
     last_error = 0;
     const int K = entity->k, M = entity->m;
@@ -342,8 +332,7 @@ SgList* SgBezierCurve::nurbs2bezierWithBreakCheck(IgRationalBSplineCurve* entity
     for (std::size_t j = 0; j < spanStarts.size(); ++j) {
         const int i = spanStarts[j];
         SgBezierCurve* cubic = nullptr;
-        if (cal_spline__get_bezier_control_points(k, count, order, homogeneous.data(), 4, i - M,
-                                                  bezier.data()) == 0)
+        if (cal_spline__get_bezier_control_points(k, count, order, homogeneous.data(), 4, i - M, bezier.data()) == 0)
             cubic = rationalBezierToBezier(0, order, 1, unitKnots, bezier.data(), tol);
         if (!cubic) {
             // A span that cannot be converted is left out; the curve breaks there.
@@ -373,8 +362,7 @@ SgList* SgBezierCurve::nurbs2bezierWithBreakCheck(IgRationalBSplineCurve* entity
     return list;
 }
 
-SgBezierCurve* SgBezierCurve::nurbs2bezier(IgRationalBSplineCurve* entity, double* range,
-                                           double* u, double* w)
+SgBezierCurve* SgBezierCurve::nurbs2bezier(IgRationalBSplineCurve* entity, double* range, double* u, double* w)
 {
     last_error = 0;
     const int K = entity->k, M = entity->m;
@@ -397,8 +385,7 @@ SgBezierCurve* SgBezierCurve::nurbs2bezier(IgRationalBSplineCurve* entity, doubl
     for (int i = M; i <= K; ++i) {
         if (!(k[i + 1] > k[i]))
             continue;
-        if (cal_spline__get_bezier_control_points(k, count, order, homogeneous.data(), 4, i - M,
-                                                  bezier.data()) != 0)
+        if (cal_spline__get_bezier_control_points(k, count, order, homogeneous.data(), 4, i - M, bezier.data()) != 0)
             continue;
         if (knots.empty())
             knots.push_back(k[i]);
@@ -413,8 +400,7 @@ SgBezierCurve* SgBezierCurve::nurbs2bezier(IgRationalBSplineCurve* entity, doubl
     const double first = knots.front(), span = knots.back() - knots.front();
     for (double& v : knots)
         v = (v - first) / span;
-    SgBezierCurve* curve = rationalBezierToBezier(entity->prop2, order, ns, knots.data(),
-                                                  points.data(),
+    SgBezierCurve* curve = rationalBezierToBezier(entity->prop2, order, ns, knots.data(), points.data(),
                                                   parameterSpace ? kParameterTolerance : tolerance);
     if (!curve) {
         if (last_error == 0)

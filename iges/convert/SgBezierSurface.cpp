@@ -67,9 +67,8 @@ void SgBezierSurface::clear()
     iso_cache = nullptr;
 }
 
-void SgBezierSurface::initialize(const int typeIn[2], const int navelIn[2][2], int nuIn,
-                                 int nwIn, const double* points, int npuIn, int npwIn,
-                                 const double* uk, const double* wk)
+void SgBezierSurface::initialize(const int typeIn[2], const int navelIn[2][2], int nuIn, int nwIn, const double* points,
+                                 int npuIn, int npwIn, const double* uk, const double* wk)
 {
     type[0] = typeIn[0];
     type[1] = typeIn[1];
@@ -93,12 +92,12 @@ void SgBezierSurface::initialize(const int typeIn[2], const int navelIn[2][2], i
 bool SgBezierSurface::isEvaluable() const
 {
     return nu >= 1 && nw >= 1 && nu <= kMaxOrder && nw <= kMaxOrder && npu >= 1 && npw >= 1 &&
-           control_points.arraySize() >= numberOfPoint() * 3 &&
-           uknots.arraySize() >= npu + 1 && wknots.arraySize() >= npw + 1;
+           control_points.arraySize() >= numberOfPoint() * 3 && uknots.arraySize() >= npu + 1 &&
+           wknots.arraySize() >= npw + 1;
 }
 
-void SgBezierSurface::locate(const UtDoubleArray& knots, int patches, double value, int& index,
-                             double& local, double& factor)
+void SgBezierSurface::locate(const UtDoubleArray& knots, int patches, double value, int& index, double& local,
+                             double& factor)
 {
     index = patches - 1;
     for (int i = 0; i < patches; ++i)
@@ -121,14 +120,12 @@ int SgBezierSurface::get_point_vectorp(double u, double w, double* point) const
     return pm_patch_surface__get_point_vector(this, u, w, point);
 }
 
-int SgBezierSurface::get_differential_vectorsp(double u, double w, double* out, int du,
-                                               int dw) const
+int SgBezierSurface::get_differential_vectorsp(double u, double w, double* out, int du, int dw) const
 {
     return pm_patch_surface__get_differential_vectors(this, u, w, out, du, dw);
 }
 
-int SgBezierSurface::get_a_differential_vectorp(double u, double w, double* out, int i,
-                                                int j) const
+int SgBezierSurface::get_a_differential_vectorp(double u, double w, double* out, int i, int j) const
 {
     return pm_patch_surface__get_a_differential_vector(this, u, w, out, i, j);
 }
@@ -138,8 +135,7 @@ int SgBezierSurface::navel_existp() const
     return pm_patch_surface__navel_exist(this);
 }
 
-int SgBezierSurface::pm_patch_surface__get_point_vector(const SgBezierSurface* s, double u,
-                                                        double w, double* point)
+int SgBezierSurface::pm_patch_surface__get_point_vector(const SgBezierSurface* s, double u, double w, double* point)
 {
     if (!s->isEvaluable())
         return -1;
@@ -151,9 +147,8 @@ int SgBezierSurface::pm_patch_surface__get_point_vector(const SgBezierSurface* s
     return 1;
 }
 
-int SgBezierSurface::pm_patch_surface__get_differential_vectors(const SgBezierSurface* s,
-                                                                double u, double w, double* out,
-                                                                int du, int dw)
+int SgBezierSurface::pm_patch_surface__get_differential_vectors(const SgBezierSurface* s, double u, double w,
+                                                                double* out, int du, int dw)
 {
     if (!s->isEvaluable() || du < 0 || dw < 0)
         return -1;
@@ -173,9 +168,8 @@ int SgBezierSurface::pm_patch_surface__get_differential_vectors(const SgBezierSu
     return 1;
 }
 
-int SgBezierSurface::pm_patch_surface__get_a_differential_vector(const SgBezierSurface* s,
-                                                                 double u, double w, double* out,
-                                                                 int di, int dj)
+int SgBezierSurface::pm_patch_surface__get_a_differential_vector(const SgBezierSurface* s, double u, double w,
+                                                                 double* out, int di, int dj)
 {
     if (!s->isEvaluable() || di < 0 || dj < 0)
         return -1;
@@ -265,8 +259,7 @@ void SgBezierSurface::setType()
     type[1] = 1;
     for (int i = 0; i < npu && type[1]; ++i)
         for (int a = 0; a < nu; ++a)
-            if (pm_vector__distance(pointAt(i, 0, a, 0), pointAt(i, npw - 1, a, nw - 1)) >
-                kSeamTolerance) {
+            if (pm_vector__distance(pointAt(i, 0, a, 0), pointAt(i, npw - 1, a, nw - 1)) > kSeamTolerance) {
                 type[1] = 0;
                 break;
             }
@@ -277,8 +270,7 @@ void SgBezierSurface::setType()
     type[0] = 1;
     for (int j = 0; j < npw && type[0]; ++j)
         for (int b = 0; b < nw; ++b)
-            if (pm_vector__distance(pointAt(0, j, 0, b), pointAt(npu - 1, j, nu - 1, b)) >
-                kSeamTolerance) {
+            if (pm_vector__distance(pointAt(0, j, 0, b), pointAt(npu - 1, j, nu - 1, b)) > kSeamTolerance) {
                 type[0] = 0;
                 break;
             }
@@ -297,12 +289,11 @@ void SgBezierSurface::setNavel()
         int fixedPatch, fixedPoint; // the patch row/column and point row/column held fixed
         bool alongU;                // the edge runs along u (w fixed)
     };
-    const Edge edges[4] = {{0, 0, true}, {npw - 1, nw - 1, true}, {0, 0, false},
-                           {npu - 1, nu - 1, false}};
+    const Edge edges[4] = {{0, 0, true}, {npw - 1, nw - 1, true}, {0, 0, false}, {npu - 1, nu - 1, false}};
     for (int k = 0; k < 4; ++k) {
         const Edge& e = edges[k];
-        const double* ref = e.alongU ? pointAt(0, e.fixedPatch, 0, e.fixedPoint)
-                                     : pointAt(e.fixedPatch, 0, e.fixedPoint, 0);
+        const double* ref =
+            e.alongU ? pointAt(0, e.fixedPatch, 0, e.fixedPoint) : pointAt(e.fixedPatch, 0, e.fixedPoint, 0);
         double reference[3];
         pm_vector__copy(ref, reference);
         const int patches = e.alongU ? npu : npw;
@@ -310,8 +301,8 @@ void SgBezierSurface::setNavel()
         navel[k] = 1;
         for (int p = 0; p < patches && navel[k]; ++p)
             for (int q = 0; q < points; ++q) {
-                const double* x = e.alongU ? pointAt(p, e.fixedPatch, q, e.fixedPoint)
-                                           : pointAt(e.fixedPatch, p, e.fixedPoint, q);
+                const double* x =
+                    e.alongU ? pointAt(p, e.fixedPatch, q, e.fixedPoint) : pointAt(e.fixedPatch, p, e.fixedPoint, q);
                 if (pm_vector__distance(x, reference) > kSeamTolerance) {
                     navel[k] = 0;
                     break;
@@ -349,7 +340,7 @@ void SgBezierSurface::redistributeKnot()
     auto chords = [&](bool alongU, UtDoubleArray& knots) {
         const int patches = alongU ? npu : npw;
         const int across = alongU ? npw : npu;
-        const int n = alongU ? nw : nu;     // points across
+        const int n = alongU ? nw : nu; // points across
         const int last = alongU ? nu - 1 : nw - 1;
         const int closedAcross = alongU ? type[1] : type[0];
         const int step = across > 1 ? n - 1 : 1;
@@ -369,8 +360,7 @@ void SgBezierSurface::redistributeKnot()
         knots.resize(patches + 1);
         knots[0] = 0.0;
         for (int p = 0; p < patches; ++p)
-            knots[p + 1] = total > 0.0 ? knots[p] + c[p] / total
-                                       : static_cast<double>(p + 1) / patches;
+            knots[p + 1] = total > 0.0 ? knots[p] + c[p] / total : static_cast<double>(p + 1) / patches;
         knots[patches] = 1.0;
     };
     chords(true, uknots);

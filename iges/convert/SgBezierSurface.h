@@ -34,9 +34,8 @@ public:
     void affineConvert(const double* matrix) override;
 
     /// Stores the flags and counts and copies nu*nw*npu*npw points and the knots; no checks.
-    void initialize(const int type[2], const int navel[2][2], int nu, int nw,
-                    const double* points, int npu, int npw, const double* uknots,
-                    const double* wknots);
+    void initialize(const int type[2], const int navel[2][2], int nu, int nw, const double* points, int npu, int npw,
+                    const double* uknots, const double* wknots);
 
     int numberOfKnotU() const { return npu + 1; }
     int numberOfKnotW() const { return npw + 1; }
@@ -71,12 +70,11 @@ public:
     int get_differential_vectorsp(double u, double w, double* out, int du, int dw) const;
     int get_a_differential_vectorp(double u, double w, double* out, int i, int j) const;
     int navel_existp() const;
-    static int pm_patch_surface__get_point_vector(const SgBezierSurface* s, double u, double w,
-                                                  double* point);
-    static int pm_patch_surface__get_differential_vectors(const SgBezierSurface* s, double u,
-                                                          double w, double* out, int du, int dw);
-    static int pm_patch_surface__get_a_differential_vector(const SgBezierSurface* s, double u,
-                                                           double w, double* out, int i, int j);
+    static int pm_patch_surface__get_point_vector(const SgBezierSurface* s, double u, double w, double* point);
+    static int pm_patch_surface__get_differential_vectors(const SgBezierSurface* s, double u, double w, double* out,
+                                                          int du, int dw);
+    static int pm_patch_surface__get_a_differential_vector(const SgBezierSurface* s, double u, double w, double* out,
+                                                           int i, int j);
     static int pm_patch_surface__navel_exist(const SgBezierSurface* s);
 
     void SwapUW();
@@ -94,25 +92,20 @@ public:
     // Iso curves, point inversion and the mapping of loops into parameter space.
     SgBezierCurve* get_iso_curvep(int direction, double value) const;
     SgBezierCurve* get_iso_curvep_using_cahce(int direction, double value);
-    int get_nearest_pointp(double tol, const double* point, int has_limit, double limit,
-                           double* uw, double* nearest);
-    static int pm_patch_surface__get_nearest_point(SgBezierSurface* s, double tol,
-                                                   const double* point, int has_limit,
+    int get_nearest_pointp(double tol, const double* point, int has_limit, double limit, double* uw, double* nearest);
+    static int pm_patch_surface__get_nearest_point(SgBezierSurface* s, double tol, const double* point, int has_limit,
                                                    double limit, double* uw, double* nearest);
     SgLoop* convert_xyz_loop_to_uw_loop(SgLoop* loop, double tol, double limit);
     SgFace* convert_xyz_face_to_uw_facep(SgFace* face, double tol, double limit);
-    static SgFace* pm_patch_surface__convert_xyz_face_to_uw_face_ver2(SgBezierSurface* s,
-                                                                      SgFace* face, double tol,
+    static SgFace* pm_patch_surface__convert_xyz_face_to_uw_face_ver2(SgBezierSurface* s, SgFace* face, double tol,
                                                                       double limit);
     int navel_positonp(double* point, int mode) const;
     static int pm_patch_surface__navel_positon(const SgBezierSurface* s, double* point, int mode);
     /// The point callback of the curve mapping (see SgBezierCurve::map_then_create_xyz_to_uwp).
-    static int pm_patch_surface__convert_xyz_to_uw_ver2(double (*xyz)[3], double (*uw)[3],
-                                                        double (*nearest)[3], int index,
-                                                        int* navel, int* corner, int* edge);
-    static int pm_patch_surface__navel_check_xyz_to_uw(double (*xyz)[3], double (*uw)[3],
-                                                       double (*nearest)[3], int index,
-                                                       int* navel, int* corner, int* edge);
+    static int pm_patch_surface__convert_xyz_to_uw_ver2(double (*xyz)[3], double (*uw)[3], double (*nearest)[3],
+                                                        int index, int* navel, int* corner, int* edge);
+    static int pm_patch_surface__navel_check_xyz_to_uw(double (*xyz)[3], double (*uw)[3], double (*nearest)[3],
+                                                       int index, int* navel, int* corner, int* edge);
 
     static int last_error;
 
@@ -124,22 +117,21 @@ public:
     void matchPatch();
     void redistributeKnot();
     static int legalCheck(const IgRationalBSplineSurface* entity);
-    static void cal_spline_surface(const double* uknots, int nuknots, int uorder,
-                                   const double* wknots, int nwknots, int worder,
-                                   const double* net, int dim, int uspan, int wspan, double u,
-                                   double w, double* out);
+    static void cal_spline_surface(const double* uknots, int nuknots, int uorder, const double* wknots, int nwknots,
+                                   int worder, const double* net, int dim, int uspan, int wspan, double u, double w,
+                                   double* out);
     /// The Bezier net of span (uspan, wspan), or of the part (urange, wrange) of it when given.
-    static int cal_spline_surface__get_bezier_control_points(
-        const double* uknots, int nuknots, int uorder, const double* wknots, int nwknots,
-        int worder, const double* net, int dim, int uspan, int wspan, double* out,
-        const double* urange = nullptr, const double* wrange = nullptr);
-    static SgBezierSurface* raitolalBezierToBeizer(int uorder, int worder, int nu_spans,
-                                                   int nw_spans, const double* ubreaks,
-                                                   const double* wbreaks, const double* nets);
-    static void cadtool_convert__coons_to_bezier(const double* coefficients, int nu, int nw,
-                                                 const double rect[2][2], double* out);
-    static void cadtool_convert__calc_coons(const double (*coefficients)[3], int nu, int nw,
-                                            double s, double t, double* point);
+    static int cal_spline_surface__get_bezier_control_points(const double* uknots, int nuknots, int uorder,
+                                                             const double* wknots, int nwknots, int worder,
+                                                             const double* net, int dim, int uspan, int wspan,
+                                                             double* out, const double* urange = nullptr,
+                                                             const double* wrange = nullptr);
+    static SgBezierSurface* raitolalBezierToBeizer(int uorder, int worder, int nu_spans, int nw_spans,
+                                                   const double* ubreaks, const double* wbreaks, const double* nets);
+    static void cadtool_convert__coons_to_bezier(const double* coefficients, int nu, int nw, const double rect[2][2],
+                                                 double* out);
+    static void cadtool_convert__calc_coons(const double (*coefficients)[3], int nu, int nw, double s, double t,
+                                            double* point);
 
     /// Halvings allowed in the rational approximation before it gives up (2010).
     static constexpr int kMaxSplits = 4096;
@@ -162,8 +154,8 @@ public:
 
 private:
     /// Locates the patch of a parameter: index, local parameter, derivative factor.
-    static void locate(const UtDoubleArray& knots, int patches, double value, int& index,
-                       double& local, double& factor);
+    static void locate(const UtDoubleArray& knots, int patches, double value, int& index, double& local,
+                       double& factor);
     SgList* iso_cache = nullptr;
 };
 

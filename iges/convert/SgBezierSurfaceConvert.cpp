@@ -24,8 +24,8 @@ void finishConversion(SgBezierSurface* patch, IgEntity* entity)
 
 } // namespace
 
-void SgBezierSurface::cadtool_convert__calc_coons(const double (*c)[3], int nu, int nw, double s,
-                                                  double t, double* point)
+void SgBezierSurface::cadtool_convert__calc_coons(const double (*c)[3], int nu, int nw, double s, double t,
+                                                  double* point)
 {
     double sum[3] = {0, 0, 0};
     for (int p = nu - 1; p >= 0; --p) {
@@ -44,7 +44,7 @@ void SgBezierSurface::cadtool_convert__coons_to_bezier(const double* coefficient
 {
     static std::vector<double> grid;
     grid.resize(static_cast<std::size_t>(nu) * nw * 3);
-    const auto* c = reinterpret_cast<const double (*)[3]>(coefficients);
+    const auto* c = reinterpret_cast<const double(*)[3]>(coefficients);
     for (int a = 0; a < nu; ++a)
         for (int b = 0; b < nw; ++b) {
             const double s = rect[0][0] + a * (rect[1][0] - rect[0][0]) / (nu - 1);
@@ -86,8 +86,7 @@ SgBezierSurface* SgBezierSurface::pspline2bezier(IgParametricSplineSurface* e)
     auto* patch = new SgBezierSurface();
     const int type[2] = {0, 0};
     const int navel[2][2] = {{0, 0}, {0, 0}};
-    patch->initialize(type, navel, 4, 4, nets.data(), e->m, e->n, e->ubreaks.data,
-                      e->vbreaks.data);
+    patch->initialize(type, navel, 4, 4, nets.data(), e->m, e->n, e->ubreaks.data, e->vbreaks.data);
     patch->matchPatch();
     patch->redistributeKnot();
     finishConversion(patch, e);
@@ -109,20 +108,18 @@ int SgBezierSurface::legalCheck(const IgRationalBSplineSurface* e)
     return collapsed ? 2002 : 0;
 }
 
-void SgBezierSurface::cal_spline_surface(const double* uk, int nuk, int uorder, const double* wk,
-                                         int nwk, int worder, const double* net, int dim,
-                                         int uspan, int wspan, double u, double w, double* out)
+void SgBezierSurface::cal_spline_surface(const double* uk, int nuk, int uorder, const double* wk, int nwk, int worder,
+                                         const double* net, int dim, int uspan, int wspan, double u, double w,
+                                         double* out)
 {
-    if (dim < 1 || dim > 4 || uorder < 1 || uorder > kMaxOrder || worder < 1 ||
-        worder > kMaxOrder)
+    if (dim < 1 || dim > 4 || uorder < 1 || uorder > kMaxOrder || worder < 1 || worder > kMaxOrder)
         return;
     const int ucount = nuk - uorder; // control points along u
     const int wcount = nwk - worder;
     uspan = std::clamp(uspan, 0, std::max(0, nuk - 2 * uorder));
     wspan = std::clamp(wspan, 0, std::max(0, nwk - 2 * worder));
     // de Boor on the local control points, knot indices offset by the span.
-    auto deBoor = [](const double* knots, int order, int span, double* pts, int dimension,
-                     double x) {
+    auto deBoor = [](const double* knots, int order, int span, double* pts, int dimension, double x) {
         const int degree = order - 1;
         for (int r = 1; r <= degree; ++r)
             for (int i = degree; i >= r; --i) {
@@ -142,8 +139,7 @@ void SgBezierSurface::cal_spline_surface(const double* uk, int nuk, int uorder, 
         const int ui = std::min(uspan + a, ucount - 1);
         for (int b = 0; b < worder; ++b) {
             const int wi = std::min(wspan + b, wcount - 1);
-            std::copy(net + (ui * wcount + wi) * dim, net + (ui * wcount + wi) * dim + dim,
-                      local + b * dim);
+            std::copy(net + (ui * wcount + wi) * dim, net + (ui * wcount + wi) * dim + dim, local + b * dim);
         }
         deBoor(wk, worder, wspan, local, dim, w);
         std::copy(local + (worder - 1) * dim, local + worder * dim, rows + a * dim);
@@ -152,14 +148,14 @@ void SgBezierSurface::cal_spline_surface(const double* uk, int nuk, int uorder, 
     std::copy(rows + (uorder - 1) * dim, rows + uorder * dim, out);
 }
 
-int SgBezierSurface::cal_spline_surface__get_bezier_control_points(
-    const double* uk, int nuk, int uorder, const double* wk, int nwk, int worder,
-    const double* net, int dim, int uspan, int wspan, double* out, const double* urange,
-    const double* wrange)
+int SgBezierSurface::cal_spline_surface__get_bezier_control_points(const double* uk, int nuk, int uorder,
+                                                                   const double* wk, int nwk, int worder,
+                                                                   const double* net, int dim, int uspan, int wspan,
+                                                                   double* out, const double* urange,
+                                                                   const double* wrange)
 {
     // Order 1 has no sample spacing; such surfaces are refused before they get here.
-    if (dim < 1 || dim > 4 || uorder < 2 || uorder > kMaxOrder || worder < 2 ||
-        worder > kMaxOrder)
+    if (dim < 1 || dim > 4 || uorder < 2 || uorder > kMaxOrder || worder < 2 || worder > kMaxOrder)
         return -1;
     if (uspan < 0 || uspan > nuk - 2 * uorder || wspan < 0 || wspan > nwk - 2 * worder)
         return -1;
@@ -187,14 +183,12 @@ SgBezierSurface* SgBezierSurface::nurbs2bezier(IgRationalBSplineSurface* e)
     }
     if (!e->uknots.data || !e->vknots.data || !e->weights.data || !e->control_points.data ||
         e->uknots.arraySize() < e->numberOfUKnot() || e->vknots.arraySize() < e->numberOfVKnot() ||
-        e->weights.arraySize() < e->numberOfCvp() ||
-        e->control_points.arraySize() < 3 * e->numberOfCvp()) {
+        e->weights.arraySize() < e->numberOfCvp() || e->control_points.arraySize() < 3 * e->numberOfCvp()) {
         last_error = 2004;
         return nullptr;
     }
     // Degree 0 has no Bezier form here; weights must be positive and every value finite.
-    if (e->m1 < 1 || e->m2 < 1 || e->m1 + 1 > kMaxOrder || e->m2 + 1 > kMaxOrder ||
-        e->k1 < e->m1 || e->k2 < e->m2) {
+    if (e->m1 < 1 || e->m2 < 1 || e->m1 + 1 > kMaxOrder || e->m2 + 1 > kMaxOrder || e->k1 < e->m1 || e->k2 < e->m2) {
         last_error = 2004;
         return nullptr;
     }
@@ -270,9 +264,9 @@ SgBezierSurface* SgBezierSurface::nurbs2bezier(IgRationalBSplineSurface* e)
         for (const IgPatchPiece& a : upieces)
             for (const IgPatchPiece& b : wpieces) {
                 const double urange[2] = {a.from, a.to}, wrange[2] = {b.from, b.to};
-                if (cal_spline_surface__get_bezier_control_points(
-                        S, e->numberOfUKnot(), uo, T, e->numberOfVKnot(), wo, homogeneous.data(),
-                        4, a.span, b.span, net.data(), urange, wrange) != 0)
+                if (cal_spline_surface__get_bezier_control_points(S, e->numberOfUKnot(), uo, T, e->numberOfVKnot(), wo,
+                                                                  homogeneous.data(), 4, a.span, b.span, net.data(),
+                                                                  urange, wrange) != 0)
                     continue;
                 if (nets.size() >= netSize * nU * nW) {
                     std::printf("ERROR over loop : get_bezier_control_points ");
@@ -281,8 +275,7 @@ SgBezierSurface* SgBezierSurface::nurbs2bezier(IgRationalBSplineSurface* e)
                 nets.insert(nets.end(), net.begin(), net.end());
             }
         if (nets.size() == netSize * nU * nW)
-            patch = raitolalBezierToBeizer(uo, wo, nU, nW, ubreaks.data(), wbreaks.data(),
-                                           nets.data());
+            patch = raitolalBezierToBeizer(uo, wo, nU, nW, ubreaks.data(), wbreaks.data(), nets.data());
     } catch (const std::bad_alloc&) {
         patch = nullptr;
     }

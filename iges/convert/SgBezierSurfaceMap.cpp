@@ -29,8 +29,7 @@ MappingState mapping;
 
 } // namespace
 
-SgBezierSurfaceIsoCurve::SgBezierSurfaceIsoCurve(int d, double v, SgBezierCurve* c)
-    : direction(d), value(v)
+SgBezierSurfaceIsoCurve::SgBezierSurfaceIsoCurve(int d, double v, SgBezierCurve* c) : direction(d), value(v)
 {
     setIsoCurve(c);
 }
@@ -85,8 +84,7 @@ SgBezierCurve* SgBezierSurface::get_iso_curvep(int direction, double value) cons
             pm_bezier__point(line.data(), across, t, scratch.data() + (seg * order + a) * 3);
         }
     auto* curve = new SgBezierCurve();
-    curve->initialize(order, segments, alongU ? uknots.data : wknots.data, scratch.data(),
-                      alongU ? type[0] : type[1]);
+    curve->initialize(order, segments, alongU ? uknots.data : wknots.data, scratch.data(), alongU ? type[0] : type[1]);
     return curve;
 }
 
@@ -109,24 +107,21 @@ SgBezierCurve* SgBezierSurface::get_iso_curvep_using_cahce(int direction, double
     return curve;
 }
 
-int SgBezierSurface::get_nearest_pointp(double tol, const double* point, int has_limit,
-                                        double limit, double* uw, double* nearest)
+int SgBezierSurface::get_nearest_pointp(double tol, const double* point, int has_limit, double limit, double* uw,
+                                        double* nearest)
 {
     return pm_patch_surface__get_nearest_point(this, tol, point, has_limit, limit, uw, nearest);
 }
 
-int SgBezierSurface::pm_patch_surface__get_nearest_point(SgBezierSurface* s, double tol,
-                                                         const double* point, int has_limit,
-                                                         double limit, double* uw,
-                                                         double* nearest)
+int SgBezierSurface::pm_patch_surface__get_nearest_point(SgBezierSurface* s, double tol, const double* point,
+                                                         int has_limit, double limit, double* uw, double* nearest)
 {
     if (!s->isEvaluable())
         return -1;
     int found = -1;
     double bestUw[2], best[3];
-    if (pm_bezier_patch__nearest_point(s->control_points.data, s->nu, s->nw, s->npu, s->npw,
-                                       s->uknots.data, s->wknots.data, tol, point, has_limit,
-                                       limit, bestUw, best) == 1) {
+    if (pm_bezier_patch__nearest_point(s->control_points.data, s->nu, s->nw, s->npu, s->npw, s->uknots.data,
+                                       s->wknots.data, tol, point, has_limit, limit, bestUw, best) == 1) {
         found = 1;
         has_limit = 1;
         limit = pm_vector__distance(best, point);
@@ -158,10 +153,8 @@ int SgBezierSurface::pm_patch_surface__get_nearest_point(SgBezierSurface* s, dou
     return found;
 }
 
-int SgBezierSurface::pm_patch_surface__convert_xyz_to_uw_ver2(double (*xyz)[3], double (*uw)[3],
-                                                              double (*nearest)[3], int index,
-                                                              int* navelOut, int* corner,
-                                                              int* edge)
+int SgBezierSurface::pm_patch_surface__convert_xyz_to_uw_ver2(double (*xyz)[3], double (*uw)[3], double (*nearest)[3],
+                                                              int index, int* navelOut, int* corner, int* edge)
 {
     SgBezierSurface* s = mapping.patches;
     if (!s || !s->isEvaluable())
@@ -170,8 +163,8 @@ int SgBezierSurface::pm_patch_surface__convert_xyz_to_uw_ver2(double (*xyz)[3], 
     pm_vector__copy(*xyz, P);
     bool found = false;
     double foundUw[2];
-    if (s->get_nearest_pointp(kNearestTolerance, P, mapping.limit > 0.0 ? 1 : 0, mapping.limit,
-                              foundUw, *nearest) == 1) {
+    if (s->get_nearest_pointp(kNearestTolerance, P, mapping.limit > 0.0 ? 1 : 0, mapping.limit, foundUw, *nearest) ==
+        1) {
         (*uw)[0] = foundUw[0];
         (*uw)[1] = foundUw[1];
         (*uw)[2] = 0.0;
@@ -184,8 +177,8 @@ int SgBezierSurface::pm_patch_surface__convert_xyz_to_uw_ver2(double (*xyz)[3], 
     }
     const int nu = s->nu, nw = s->nw, npu = s->npu, npw = s->npw;
     *navelOut = -1;
-    const double* poles[4] = {s->pointAt(0, 0, 0, 0), s->pointAt(0, npw - 1, 0, nw - 1),
-                              s->pointAt(0, 0, 0, 0), s->pointAt(npu - 1, 0, nu - 1, 0)};
+    const double* poles[4] = {s->pointAt(0, 0, 0, 0), s->pointAt(0, npw - 1, 0, nw - 1), s->pointAt(0, 0, 0, 0),
+                              s->pointAt(npu - 1, 0, nu - 1, 0)};
     const double poleUw[4][2] = {{0, 0}, {0, 1}, {0, 0}, {1, 0}};
     for (int k = 0; k < 4; ++k)
         if (s->navel[k] && pm_vector__distance(poles[k], P) <= mapping.navelTolerance) {
@@ -217,8 +210,8 @@ int SgBezierSurface::pm_patch_surface__convert_xyz_to_uw_ver2(double (*xyz)[3], 
     for (int e = 0; e < 4; ++e) {
         SgBezierCurve* curve = mapping.edges[e];
         double t, q[3];
-        if (!curve || curve->get_nearest_pointp(kNearestTolerance, P, mapping.limit > 0.0 ? 1 : 0,
-                                                mapping.limit, &t, q) != 1)
+        if (!curve ||
+            curve->get_nearest_pointp(kNearestTolerance, P, mapping.limit > 0.0 ? 1 : 0, mapping.limit, &t, q) != 1)
             continue;
         *edge = e;
         if (!found) {
@@ -233,9 +226,8 @@ int SgBezierSurface::pm_patch_surface__convert_xyz_to_uw_ver2(double (*xyz)[3], 
     return found ? 1 : -1;
 }
 
-int SgBezierSurface::pm_patch_surface__navel_check_xyz_to_uw(double (*)[3], double (*)[3],
-                                                             double (*)[3], int, int* navel,
-                                                             int*, int*)
+int SgBezierSurface::pm_patch_surface__navel_check_xyz_to_uw(double (*)[3], double (*)[3], double (*)[3], int,
+                                                             int* navel, int*, int*)
 {
     if (navel)
         *navel = -1;
@@ -289,10 +281,8 @@ SgFace* SgBezierSurface::convert_xyz_face_to_uw_facep(SgFace* face, double tol, 
     return pm_patch_surface__convert_xyz_face_to_uw_face_ver2(this, face, tol, limit);
 }
 
-SgFace* SgBezierSurface::pm_patch_surface__convert_xyz_face_to_uw_face_ver2(SgBezierSurface* s,
-                                                                            SgFace* face,
-                                                                            double tol,
-                                                                            double limit)
+SgFace* SgBezierSurface::pm_patch_surface__convert_xyz_face_to_uw_face_ver2(SgBezierSurface* s, SgFace* face,
+                                                                            double tol, double limit)
 {
     if (!face || !s->isEvaluable())
         return nullptr;
@@ -307,8 +297,7 @@ int SgBezierSurface::navel_positonp(double* point, int mode) const
     return pm_patch_surface__navel_positon(this, point, mode);
 }
 
-int SgBezierSurface::pm_patch_surface__navel_positon(const SgBezierSurface* s, double* point,
-                                                     int mode)
+int SgBezierSurface::pm_patch_surface__navel_positon(const SgBezierSurface* s, double* point, int mode)
 {
     if (!s->isEvaluable())
         return -1;

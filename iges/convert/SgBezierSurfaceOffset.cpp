@@ -45,8 +45,7 @@ SgBezierSurface* SgBezierSurface::offset(double distance, double) const
     const int su = nu - 1, sw = nw - 1;
     const int npu2 = su * npu, npw2 = sw * npw;
     // 16-bit patch counts, and no more points than a few hundred megabytes hold.
-    if (npu2 > 32000 || npw2 > 32000 ||
-        static_cast<long long>(npu2) * npw2 * nu * nw > (1LL << 22))
+    if (npu2 > 32000 || npw2 > 32000 || static_cast<long long>(npu2) * npw2 * nu * nw > (1LL << 22))
         return nullptr;
     std::vector<double> points, uk, wk;
     try {
@@ -77,12 +76,9 @@ SgBezierSurface* SgBezierSurface::offset(double distance, double) const
         for (int a = 0; a < su; ++a)
             for (int j = 0; j < npw; ++j)
                 for (int b = 0; b < sw; ++b) {
-                    const double rect[4] = {static_cast<double>(a) / su,
-                                            static_cast<double>(b) / sw,
-                                            static_cast<double>(a + 1) / su,
-                                            static_cast<double>(b + 1) / sw};
-                    pm_bezier_patch__sub_patch(base + (i * npw + j) * nu * nw * 3, nu, nw, 3, rect,
-                                               sub.data());
+                    const double rect[4] = {static_cast<double>(a) / su, static_cast<double>(b) / sw,
+                                            static_cast<double>(a + 1) / su, static_cast<double>(b + 1) / sw};
+                    pm_bezier_patch__sub_patch(base + (i * npw + j) * nu * nw * 3, nu, nw, 3, rect, sub.data());
                     one->initialize(type0, navel0, nu, nw, sub.data(), 1, 1, unit, unit);
                     for (int p = 0; p < nu; ++p)
                         for (int q = 0; q < nw; ++q) {
@@ -100,9 +96,9 @@ SgBezierSurface* SgBezierSurface::offset(double distance, double) const
                                 grid[(p * nw + q) * 3 + d] = P[d] + distance * n[d];
                         }
                     const int I = i * su + a, J = j * sw + b;
-                    if (!pm_bezier_patch__interpolate_grid(
-                            grid.data(), nu, nw, 3,
-                            points.data() + (static_cast<std::size_t>(I) * npw2 + J) * nu * nw * 3))
+                    if (!pm_bezier_patch__interpolate_grid(grid.data(), nu, nw, 3,
+                                                           points.data() +
+                                                               (static_cast<std::size_t>(I) * npw2 + J) * nu * nw * 3))
                         return nullptr;
                 }
 

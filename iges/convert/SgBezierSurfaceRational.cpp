@@ -28,7 +28,6 @@ struct Cell {
     bool edgeKnown[4] = {false, false, false, false};
 };
 
-
 // The bicubic with the corner positions, tangents and twists of the rational patch. At a
 // corner the homogeneous derivatives come straight from the corner's 2 x 2 control points.
 void bicubicOf(const double* net, int uo, int wo, double* out)
@@ -96,8 +95,7 @@ const SampleBasis& sampleBasis()
 
 // One line of a net: the row a fixed (along t), the column b fixed (along s), or the iso
 // line at the middle of the other direction (with the Bernstein values at 1/2 in `half`).
-void netLine(const double* net, int nu, int nw, int dim, bool alongT, int index, const double* half,
-             double* out)
+void netLine(const double* net, int nu, int nw, int dim, bool alongT, int index, const double* half, double* out)
 {
     const int n = alongT ? nw : nu;
     const int across = alongT ? nu : nw;
@@ -119,14 +117,13 @@ void netLine(const double* net, int nu, int nw, int dim, bool alongT, int index,
 
 // Sum of the distances between the rational line and the bicubic line at the parameters k/10
 // (k from `first` to `last`).
-double lineDeviation(const Cell& c, const double* net, int uo, int wo, bool alongT,
-                     int rationalIndex, int cubicIndex, bool middle, int first = 0, int last = 10)
+double lineDeviation(const Cell& c, const double* net, int uo, int wo, bool alongT, int rationalIndex, int cubicIndex,
+                     bool middle, int first = 0, int last = 10)
 {
     double rational[kMaxOrder * 4], cubic[4 * 3];
     const SampleBasis& basis = sampleBasis();
     // Row k = 5 of the table is the parameter 1/2.
-    netLine(net, uo, wo, 4, alongT, rationalIndex, middle ? basis.value[alongT ? uo : wo][5] : nullptr,
-            rational);
+    netLine(net, uo, wo, 4, alongT, rationalIndex, middle ? basis.value[alongT ? uo : wo][5] : nullptr, rational);
     netLine(c.cubic, 4, 4, 3, alongT, cubicIndex, middle ? basis.value[4][5] : nullptr, cubic);
     const int n = alongT ? wo : uo;
     double sum = 0.0;
@@ -156,8 +153,7 @@ void errorPair(Cell& c, const double* net, int uo, int wo)
     const int cubicLine[4] = {0, 3, 0, 3};
     for (int e = 0; e < 4; ++e)
         if (!c.edgeKnown[e]) {
-            c.edge[e] = lineDeviation(c, net, uo, wo, alongT[e], rationalLine[e], cubicLine[e],
-                                      false, 1, 9);
+            c.edge[e] = lineDeviation(c, net, uo, wo, alongT[e], rationalLine[e], cubicLine[e], false, 1, 9);
             c.edgeKnown[e] = true;
         }
     double eu = (c.edge[0] + c.edge[1]) / 22.0;
@@ -176,10 +172,8 @@ void errorPair(Cell& c, const double* net, int uo, int wo)
 
 } // namespace
 
-SgBezierSurface* SgBezierSurface::raitolalBezierToBeizer(int uo, int wo, int nU, int nW,
-                                                         const double* ubreaks,
-                                                         const double* wbreaks,
-                                                         const double* nets)
+SgBezierSurface* SgBezierSurface::raitolalBezierToBeizer(int uo, int wo, int nU, int nW, const double* ubreaks,
+                                                         const double* wbreaks, const double* nets)
 {
     if (uo < 2 || wo < 2 || uo > kMaxOrder || wo > kMaxOrder || nU < 1 || nW < 1)
         return nullptr;
@@ -280,8 +274,7 @@ SgBezierSurface* SgBezierSurface::raitolalBezierToBeizer(int uo, int wo, int nU,
             }
             // The patch counts are 16-bit, and a surface that needs more cells than this is
             // not one a milling job can use.
-            if (grid.size() > 32000 || grid[0].size() > 32000 ||
-                grid.size() * grid[0].size() > kMaxCells)
+            if (grid.size() > 32000 || grid[0].size() > 32000 || grid.size() * grid[0].size() > kMaxCells)
                 return nullptr;
         }
         const int rows = static_cast<int>(grid.size());

@@ -227,18 +227,15 @@ SgLoop* SgLoop::pm_loop__append_navel_posit_uw(SgBezierSurface* patches)
     return this;
 }
 
-SgLoop* SgLoop::map_then_create_xyz_to_uwp(SgBezierSurface* patches,
-                                           SgBezierCurve::XyzToUw mapper,
-                                           SgBezierCurve::XyzToUw nearest, double tol,
-                                           double* maxError)
+SgLoop* SgLoop::map_then_create_xyz_to_uwp(SgBezierSurface* patches, SgBezierCurve::XyzToUw mapper,
+                                           SgBezierCurve::XyzToUw nearest, double tol, double* maxError)
 {
     auto* loop = new SgLoop();
     double largest = 0.0;
     if (contours)
         for (SgList_Cell* c = contours->getTop(); c; c = c->next()) {
             double error = 0.0;
-            SgBezierCurve* mapped =
-                curveOf(c)->map_then_create_xyz_to_uwp(patches, mapper, nearest, tol, &error);
+            SgBezierCurve* mapped = curveOf(c)->map_then_create_xyz_to_uwp(patches, mapper, nearest, tol, &error);
             if (!mapped) {
                 loop->ref();
                 loop->unref();
@@ -254,14 +251,13 @@ SgLoop* SgLoop::map_then_create_xyz_to_uwp(SgBezierSurface* patches,
     return loop;
 }
 
-double* SgLoop::mapCurvePointOnSurface(SgBezierSurface* s, SgBezierCurve* c, double tol, double t,
-                                       double step, int tries)
+double* SgLoop::mapCurvePointOnSurface(SgBezierSurface* s, SgBezierCurve* c, double tol, double t, double step,
+                                       int tries)
 {
     pair[0] = pair[1] = 0.0;
     for (int k = 0; k < tries; ++k) {
         double p[3], uw[2], foot[3];
-        if (c->get_point_vectorp(t, p) == 1 &&
-            s->get_nearest_pointp(tol, p, 0, 0.0, uw, foot) == 1) {
+        if (c->get_point_vectorp(t, p) == 1 && s->get_nearest_pointp(tol, p, 0, 0.0, uw, foot) == 1) {
             pair[0] = uw[0];
             pair[1] = uw[1];
             return pair;
@@ -289,16 +285,14 @@ double* SgLoop::mapCurveEndPointOnSurface(SgBezierSurface* s, SgBezierCurve* c, 
     return mapCurvePointOnSurface(s, c, tol, 1.0, -0.1, 5);
 }
 
-double* SgLoop::judgeLowHigh(SgBezierSurface* s, SgBezierCurve* c, double tol, double t,
-                             double step)
+double* SgLoop::judgeLowHigh(SgBezierSurface* s, SgBezierCurve* c, double tol, double t, double step)
 {
     const int closedU = s->gettype()[0], closedW = s->gettype()[1];
     pair[0] = pair[1] = 0.0;
     bool uDecided = false, wDecided = false;
     for (int k = 0; k < 10; ++k) {
         double p[3], uw[2], foot[3];
-        if (c->get_point_vectorp(t, p) == 1 &&
-            s->get_nearest_pointp(tol, p, 0, 0.0, uw, foot) == 1) {
+        if (c->get_point_vectorp(t, p) == 1 && s->get_nearest_pointp(tol, p, 0, 0.0, uw, foot) == 1) {
             if (closedU && !uDecided && std::abs(uw[0]) >= kSeam && std::abs(1.0 - uw[0]) >= kSeam) {
                 pair[0] = uw[0] >= 0.5 ? 1.0 : 0.0;
                 if (wDecided || !closedW)
@@ -531,10 +525,8 @@ void SgFace::correct_loop_direction()
         static_cast<SgLoop*>(c->item())->correct_loop_direction();
 }
 
-SgFace* SgFace::map_then_create_xyz_to_uwp(SgBezierSurface* patches,
-                                           SgBezierCurve::XyzToUw mapper,
-                                           SgBezierCurve::XyzToUw nearest, double tol,
-                                           double* maxError)
+SgFace* SgFace::map_then_create_xyz_to_uwp(SgBezierSurface* patches, SgBezierCurve::XyzToUw mapper,
+                                           SgBezierCurve::XyzToUw nearest, double tol, double* maxError)
 {
     auto* face = new SgFace();
     double largest = 0.0;
@@ -542,8 +534,8 @@ SgFace* SgFace::map_then_create_xyz_to_uwp(SgBezierSurface* patches,
     if (loops)
         for (SgList_Cell* c = loops->getTop(); c; c = c->next()) {
             double error = 0.0;
-            SgLoop* mapped = static_cast<SgLoop*>(c->item())
-                                 ->map_then_create_xyz_to_uwp(patches, mapper, nearest, tol, &error);
+            SgLoop* mapped =
+                static_cast<SgLoop*>(c->item())->map_then_create_xyz_to_uwp(patches, mapper, nearest, tol, &error);
             if (!mapped) {
                 std::printf("sorry ,,fail mapping \n");
                 face->ref();
@@ -567,8 +559,7 @@ SgFace* SgFace::map_then_create_xyz_to_uwp(SgBezierSurface* patches,
 
 namespace {
 
-template <typename T>
-void hold(T*& slot, T* object)
+template <typename T> void hold(T*& slot, T* object)
 {
     if (object)
         object->ref();
@@ -584,8 +575,7 @@ SgTrimmedBezierSurface::SgTrimmedBezierSurface(SgBezierSurface* patch)
     hold(patch_, patch);
 }
 
-SgTrimmedBezierSurface::SgTrimmedBezierSurface(SgBezierSurface* patch, SgFace* modelFace,
-                                               SgFace* parameterFace)
+SgTrimmedBezierSurface::SgTrimmedBezierSurface(SgBezierSurface* patch, SgFace* modelFace, SgFace* parameterFace)
 {
     hold(patch_, patch);
     hold(model_face, modelFace);

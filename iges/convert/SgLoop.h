@@ -19,10 +19,8 @@ public:
     SgLoop(const SgLoop&) = delete;
     SgLoop& operator=(const SgLoop&) = delete;
 
-    virtual SgLoop* map_then_create_xyz_to_uwp(SgBezierSurface* patches,
-                                               SgBezierCurve::XyzToUw mapping,
-                                               SgBezierCurve::XyzToUw nearest, double tol,
-                                               double* maxError);
+    virtual SgLoop* map_then_create_xyz_to_uwp(SgBezierSurface* patches, SgBezierCurve::XyzToUw mapping,
+                                               SgBezierCurve::XyzToUw nearest, double tol, double* maxError);
 
     void outerLoop(SgList* list);
     void innerLoop(SgList* list);
@@ -54,10 +52,9 @@ public:
     static double* mapCurveStartPointOnSurface(SgBezierSurface* s, SgBezierCurve* c, double tol);
     static double* mapCurveMiddlePointOnSurface(SgBezierSurface* s, SgBezierCurve* c, double tol);
     static double* mapCurveEndPointOnSurface(SgBezierSurface* s, SgBezierCurve* c, double tol);
-    static double* mapCurvePointOnSurface(SgBezierSurface* s, SgBezierCurve* c, double tol,
-                                          double t, double step, int tries);
-    static double* judgeLowHigh(SgBezierSurface* s, SgBezierCurve* c, double tol, double t,
-                                double step);
+    static double* mapCurvePointOnSurface(SgBezierSurface* s, SgBezierCurve* c, double tol, double t, double step,
+                                          int tries);
+    static double* judgeLowHigh(SgBezierSurface* s, SgBezierCurve* c, double tol, double t, double step);
     /// The border of the unit parameter square as four straight curves, an outer loop.
     static SgLoop* unitSquare();
     /// Coordinate of the point at 0, 0.5 or 1 (where 0, 1, 2) of curve `index`; 0 when missing.
@@ -75,10 +72,8 @@ public:
     SgFace(const SgFace&) = delete;
     SgFace& operator=(const SgFace&) = delete;
 
-    virtual SgFace* map_then_create_xyz_to_uwp(SgBezierSurface* patches,
-                                               SgBezierCurve::XyzToUw mapping,
-                                               SgBezierCurve::XyzToUw nearest, double tol,
-                                               double* maxError);
+    virtual SgFace* map_then_create_xyz_to_uwp(SgBezierSurface* patches, SgBezierCurve::XyzToUw mapping,
+                                               SgBezierCurve::XyzToUw nearest, double tol, double* maxError);
     void addLoop(SgLoop* loop);
     void correct_loop_direction();
     /// The loops, the outer one first; null while no loop was added.

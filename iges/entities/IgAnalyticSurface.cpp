@@ -27,8 +27,8 @@ bool readVector(int sequence, int type, double* out)
     SgHeld<IgEntity> entity(IgEntity::createInstanceFromDirectorySequence(sequence));
     if (!entity || entity->entityType() != type)
         return false;
-    const double* v = type == 116 ? static_cast<IgPoint*>(entity.get())->point()
-                                  : static_cast<IgDirection*>(entity.get())->xyz;
+    const double* v =
+        type == 116 ? static_cast<IgPoint*>(entity.get())->point() : static_cast<IgDirection*>(entity.get())->xyz;
     for (int i = 0; i < 3; ++i) {
         if (!std::isfinite(v[i]))
             return false;
@@ -39,7 +39,8 @@ bool readVector(int sequence, int type, double* out)
 
 /// Millimetres per unit of the Global section's unit flags 1 to 11 (inch, millimetre, the
 /// named unit, foot, mile, metre, kilometre, mil, micron, centimetre, microinch).
-constexpr double kMillimetresPerUnit[11] = {25.4, 1.0, 1.0, 304.8, 1609344.0, 1000.0, 1e6, 0.0254, 0.001, 10.0, 2.54e-5};
+constexpr double kMillimetresPerUnit[11] = {25.4, 1.0,    1.0,   304.8, 1609344.0, 1000.0,
+                                            1e6,  0.0254, 0.001, 10.0,  2.54e-5};
 /// How closely the ratio of the loops' parameter span to their model span must match a unit.
 constexpr double kUnitRatioTolerance = 1e-3;
 
@@ -58,7 +59,7 @@ bool isAnalyticSurfaceType(int type)
 
 // --- 123 -------------------------------------------------------------------------------------
 
-IgDirection::IgDirection(Directory* entry) : IgEntity(entry) {}
+IgDirection::IgDirection(Directory* entry) : IgEntity(entry) { }
 
 IgEntity* IgDirection::craeteInstance(Directory* entry)
 {
@@ -77,7 +78,7 @@ int IgDirection::getParameters()
 
 // --- 190 to 198 ------------------------------------------------------------------------------
 
-IgAnalyticSurface::IgAnalyticSurface(Directory* entry) : IgEntity(entry) {}
+IgAnalyticSurface::IgAnalyticSurface(Directory* entry) : IgEntity(entry) { }
 
 IgEntity* IgAnalyticSurface::craeteInstance(Directory* entry)
 {
@@ -135,8 +136,7 @@ bool IgAnalyticSurface::frame(double* point, double* direction, double* ref) con
     if (entityType() == 196 && axis == 0) {
         direction[0] = direction[1] = 0.0;
         direction[2] = 1.0;
-    } else if (!readVector(axis, 123, direction) ||
-               igespm::pm_vector__normalize(direction) < kMinDirectionLength) {
+    } else if (!readVector(axis, 123, direction) || igespm::pm_vector__normalize(direction) < kMinDirectionLength) {
         return false;
     }
     // The reference direction's part at right angles to the axis; without a usable one, the

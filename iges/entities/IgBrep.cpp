@@ -35,7 +35,7 @@ void discard(SgObject* object)
 
 // --- 186 -------------------------------------------------------------------------------------
 
-IgSolidBrep::IgSolidBrep(Directory* entry) : IgEntity(entry) {}
+IgSolidBrep::IgSolidBrep(Directory* entry) : IgEntity(entry) { }
 
 IgEntity* IgSolidBrep::craeteInstance(Directory* entry)
 {
@@ -70,7 +70,7 @@ IgEntity* IgSolidBrep::shellEntity() const
 
 // --- 514 -------------------------------------------------------------------------------------
 
-IgShell::IgShell(Directory* entry) : IgEntity(entry) {}
+IgShell::IgShell(Directory* entry) : IgEntity(entry) { }
 
 IgEntity* IgShell::craeteInstance(Directory* entry)
 {
@@ -103,7 +103,7 @@ IgEntity* IgShell::faceEntity(int i) const
 
 // --- 510 -------------------------------------------------------------------------------------
 
-IgFace::IgFace(Directory* entry) : IgEntity(entry) {}
+IgFace::IgFace(Directory* entry) : IgEntity(entry) { }
 
 IgFace::~IgFace()
 {
@@ -238,8 +238,8 @@ SgLoop* IgFace::loopOf(int i, int uw, int kind)
     SgHeld<IgEntity> entity(entityOf(loops[i]));
     if (!entity || entity->entityType() != 508)
         return nullptr;
-    SgList* curves = uw == 1 ? entity->getBoundaryCurves(u_domain, v_domain)
-                             : entity->getBoundaryCurves(nullptr, nullptr);
+    SgList* curves =
+        uw == 1 ? entity->getBoundaryCurves(u_domain, v_domain) : entity->getBoundaryCurves(nullptr, nullptr);
     if (!curves)
         return nullptr;
     if (!curves->getTop()) {
@@ -331,7 +331,7 @@ SgList* IgFace::getInnerBoundary(int uw)
 
 // --- 508 -------------------------------------------------------------------------------------
 
-IgLoop::IgLoop(Directory* entry) : IgEntity(entry) {}
+IgLoop::IgLoop(Directory* entry) : IgEntity(entry) { }
 
 IgEntity* IgLoop::craeteInstance(Directory* entry)
 {
@@ -428,7 +428,7 @@ SgList* IgLoop::getBoundaryCurves(double* u, double* w)
 
 // --- 504 -------------------------------------------------------------------------------------
 
-IgEdge::IgEdge(Directory* entry) : IgEntity(entry) {}
+IgEdge::IgEdge(Directory* entry) : IgEntity(entry) { }
 
 IgEntity* IgEdge::craeteInstance(Directory* entry)
 {

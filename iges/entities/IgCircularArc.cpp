@@ -10,7 +10,7 @@
 
 int IgCircularArc::last_error = 0;
 
-IgCircularArc::IgCircularArc(Directory* entry) : IgEntity(entry) {}
+IgCircularArc::IgCircularArc(Directory* entry) : IgEntity(entry) { }
 
 IgEntity* IgCircularArc::craeteInstance(Directory* entry)
 {

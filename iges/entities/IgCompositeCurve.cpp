@@ -9,7 +9,7 @@
 
 int IgCompositeCurve::last_error = 0;
 
-IgCompositeCurve::IgCompositeCurve(Directory* entry) : IgEntity(entry) {}
+IgCompositeCurve::IgCompositeCurve(Directory* entry) : IgEntity(entry) { }
 
 IgEntity* IgCompositeCurve::craeteInstance(Directory* entry)
 {

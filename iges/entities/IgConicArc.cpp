@@ -8,7 +8,7 @@
 
 int IgConicArc::last_error = 0;
 
-IgConicArc::IgConicArc(Directory* entry) : IgEntity(entry) {}
+IgConicArc::IgConicArc(Directory* entry) : IgEntity(entry) { }
 
 IgEntity* IgConicArc::craeteInstance(Directory* entry)
 {
@@ -67,8 +67,7 @@ SgList* IgConicArc::getBezierCurve(double*, double*)
         return nullptr;
     }
     auto* curve = new SgBezierCurve();
-    curve->conicArc(conic.segmentCount, conic.segments,
-                    conic.type == ConicAnalysis::Ellipse ? 1 : 0);
+    curve->conicArc(conic.segmentCount, conic.segments, conic.type == ConicAnalysis::Ellipse ? 1 : 0);
     curve->directorySeq(directorySequenceNumber());
     if (const double* m = getMatrix())
         curve->affineConvert(m);

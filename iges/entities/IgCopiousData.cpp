@@ -6,7 +6,7 @@
 #include "iges/entities/IgCurves.h"
 #include "iges/entities/ParameterReader.h"
 
-IgCopiousData::IgCopiousData(Directory* entry) : IgEntity(entry) {}
+IgCopiousData::IgCopiousData(Directory* entry) : IgEntity(entry) { }
 
 SgList* IgCopiousData::getBezierCurve(double* u, double* w)
 {
@@ -41,7 +41,7 @@ SgList* IgCopiousData::getBoundaryCurves()
     return getBezierCurve(nullptr, nullptr);
 }
 
-IgCopiousData2D::IgCopiousData2D(Directory* entry) : IgCopiousData(entry) {}
+IgCopiousData2D::IgCopiousData2D(Directory* entry) : IgCopiousData(entry) { }
 
 IgEntity* IgCopiousData2D::craeteInstance(Directory* entry)
 {
@@ -73,7 +73,7 @@ UtDoubleArray& IgCopiousData2D::getPointArray()
     return point_array;
 }
 
-IgCopiousData3D::IgCopiousData3D(Directory* entry) : IgCopiousData(entry) {}
+IgCopiousData3D::IgCopiousData3D(Directory* entry) : IgCopiousData(entry) { }
 
 IgEntity* IgCopiousData3D::craeteInstance(Directory* entry)
 {

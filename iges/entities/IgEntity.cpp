@@ -24,9 +24,8 @@ int IgEntity::use_trim_curve_type = 1;
 int IgEntity::srev_trim_b_curve = 1;
 int IgEntity::srev_vdomain_type = 1;
 
-IgEntity::IgEntity(Directory* entry)
-    : directory_entry(entry),
-      factory_info(entry ? Factory::lookup(entry->entityType(), entry->formNo()) : nullptr)
+IgEntity::IgEntity(Directory* entry) :
+    directory_entry(entry), factory_info(entry ? Factory::lookup(entry->entityType(), entry->formNo()) : nullptr)
 {
 }
 
@@ -80,13 +79,12 @@ int cutTranslation(const IgEntity& entity, Cut cut)
     case Cut::Budget:
         first = walk.overBudget++ == 0;
         why = "is beyond " + budget + " translations inside others: left out";
-        console = "and every further translation inside another are left out (more than " + budget +
-                  " in this file)";
+        console = "and every further translation inside another are left out (more than " + budget + " in this file)";
         break;
     }
     SgResult::startTranslate(sequence);
-    SgResult::logNote("<<CUT DIR [" + std::to_string(sequence) + "] Type(" +
-                      std::to_string(entity.entityType()) + ") " + why);
+    SgResult::logNote("<<CUT DIR [" + std::to_string(sequence) + "] Type(" + std::to_string(entity.entityType()) +
+                      ") " + why);
     SgResult::faitalError(2004);
     SgResult::completeTranslate();
     if (first)
@@ -99,7 +97,8 @@ int cutTranslation(const IgEntity& entity, Cut cut)
 
 long long IgEntity::nestedTranslationBudget()
 {
-    return kNestedTranslationsBase + kNestedTranslationsPerEntry * static_cast<long long>(Directory::numberOfDirectory());
+    return kNestedTranslationsBase +
+           kNestedTranslationsPerEntry * static_cast<long long>(Directory::numberOfDirectory());
 }
 
 void IgEntity::startTranslationPass()
@@ -145,18 +144,54 @@ double* IgEntity::getMatrix()
     return IgMatrix::getApplyMatrix(pointer);
 }
 
-SgPoint* IgEntity::getPointData() { return nullptr; }
-SgArc* IgEntity::getArcCurve() { return nullptr; }
-SgList* IgEntity::getBezierCurve(double*, double*) { return nullptr; }
-SgBezierSurface* IgEntity::getBezierPatch() { return nullptr; }
-SgBezierSurface* IgEntity::getOffsetBezierPatch() { return nullptr; }
-SgList* IgEntity::getBoundaryCurves(double*, double*) { return nullptr; }
-SgLoop* IgEntity::getOuterBoundary(int) { return nullptr; }
-SgList* IgEntity::getInnerBoundary(int) { return nullptr; }
-SgFace* IgEntity::getFace() { return nullptr; }
-SgTrimmedBezierSurface* IgEntity::getTrimmedSurface() { return nullptr; }
-SgEllArc* IgEntity::getEllipticArc() { return nullptr; }
-int IgEntity::isOffsetSurface() { return 0; }
+SgPoint* IgEntity::getPointData()
+{
+    return nullptr;
+}
+SgArc* IgEntity::getArcCurve()
+{
+    return nullptr;
+}
+SgList* IgEntity::getBezierCurve(double*, double*)
+{
+    return nullptr;
+}
+SgBezierSurface* IgEntity::getBezierPatch()
+{
+    return nullptr;
+}
+SgBezierSurface* IgEntity::getOffsetBezierPatch()
+{
+    return nullptr;
+}
+SgList* IgEntity::getBoundaryCurves(double*, double*)
+{
+    return nullptr;
+}
+SgLoop* IgEntity::getOuterBoundary(int)
+{
+    return nullptr;
+}
+SgList* IgEntity::getInnerBoundary(int)
+{
+    return nullptr;
+}
+SgFace* IgEntity::getFace()
+{
+    return nullptr;
+}
+SgTrimmedBezierSurface* IgEntity::getTrimmedSurface()
+{
+    return nullptr;
+}
+SgEllArc* IgEntity::getEllipticArc()
+{
+    return nullptr;
+}
+int IgEntity::isOffsetSurface()
+{
+    return 0;
+}
 
 void IgEntity::initializeFactory()
 {
@@ -295,8 +330,7 @@ std::vector<int>& guardedSequences()
 IgReferenceGuard::IgReferenceGuard(int sequence) : sequence_(sequence)
 {
     std::vector<int>& walk = guardedSequences();
-    entered_ = static_cast<int>(walk.size()) < kMaxDepth &&
-               std::find(walk.begin(), walk.end(), sequence) == walk.end();
+    entered_ = static_cast<int>(walk.size()) < kMaxDepth && std::find(walk.begin(), walk.end(), sequence) == walk.end();
     if (entered_)
         walk.push_back(sequence);
 }

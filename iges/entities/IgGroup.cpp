@@ -7,7 +7,7 @@
 
 int IgGroup::last_error = 0;
 
-IgGroup::IgGroup(Directory* entry) : IgEntity(entry) {}
+IgGroup::IgGroup(Directory* entry) : IgEntity(entry) { }
 
 double* IgGroup::applyGroupMatrix()
 {
@@ -38,7 +38,7 @@ IgEntity* IgGroup::getTranslateEntity(int i)
     return member->createEntity();
 }
 
-IgGroupWithoutBackPointer::IgGroupWithoutBackPointer(Directory* entry) : IgGroup(entry) {}
+IgGroupWithoutBackPointer::IgGroupWithoutBackPointer(Directory* entry) : IgGroup(entry) { }
 
 IgEntity* IgGroupWithoutBackPointer::craeteInstance(Directory* entry)
 {
@@ -56,7 +56,7 @@ int IgGroupWithoutBackPointer::getParameters()
     return readMembers(in, claimed);
 }
 
-IgGroupPlanar::IgGroupPlanar(Directory* entry) : IgGroup(entry) {}
+IgGroupPlanar::IgGroupPlanar(Directory* entry) : IgGroup(entry) { }
 
 IgEntity* IgGroupPlanar::craeteInstance(Directory* entry)
 {

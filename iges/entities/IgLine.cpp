@@ -6,7 +6,7 @@
 #include "iges/entities/IgCurves.h"
 #include "iges/entities/ParameterReader.h"
 
-IgLine::IgLine(Directory* entry) : IgEntity(entry) {}
+IgLine::IgLine(Directory* entry) : IgEntity(entry) { }
 
 IgEntity* IgLine::craeteInstance(Directory* entry)
 {

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-IgPlane::IgPlane(Directory* entry) : IgEntity(entry) {}
+IgPlane::IgPlane(Directory* entry) : IgEntity(entry) { }
 
 IgEntity* IgPlane::craeteInstance(Directory* entry)
 {

@@ -4,7 +4,7 @@
 #include "iges/base/SgGeometry.h"
 #include "iges/entities/ParameterReader.h"
 
-IgPoint::IgPoint(Directory* entry) : IgEntity(entry) {}
+IgPoint::IgPoint(Directory* entry) : IgEntity(entry) { }
 
 IgEntity* IgPoint::craeteInstance(Directory* entry)
 {

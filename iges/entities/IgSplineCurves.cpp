@@ -9,7 +9,7 @@
 int IgParametricSplineCurve::last_error = 0;
 int IgRationalBSplineCurve::last_error = 0;
 
-IgParametricSplineCurve::IgParametricSplineCurve(Directory* entry) : IgEntity(entry) {}
+IgParametricSplineCurve::IgParametricSplineCurve(Directory* entry) : IgEntity(entry) { }
 
 IgEntity* IgParametricSplineCurve::craeteInstance(Directory* entry)
 {
@@ -67,7 +67,7 @@ SgList* IgParametricSplineCurve::getBoundaryCurves(double*, double*)
     return getBezierCurve(nullptr, nullptr);
 }
 
-IgRationalBSplineCurve::IgRationalBSplineCurve(Directory* entry) : IgEntity(entry) {}
+IgRationalBSplineCurve::IgRationalBSplineCurve(Directory* entry) : IgEntity(entry) { }
 
 IgEntity* IgRationalBSplineCurve::craeteInstance(Directory* entry)
 {

@@ -6,7 +6,7 @@
 
 int IgSubfigureDefinition::last_error = 0;
 
-IgSubfigureDefinition::IgSubfigureDefinition(Directory* entry) : IgEntity(entry) {}
+IgSubfigureDefinition::IgSubfigureDefinition(Directory* entry) : IgEntity(entry) { }
 
 IgEntity* IgSubfigureDefinition::craeteInstance(Directory* entry)
 {
@@ -39,7 +39,7 @@ IgEntity* IgSubfigureDefinition::getTranslateEntity(int i)
     return member ? member->createEntity() : nullptr;
 }
 
-IgSingularSubfigureInstance::IgSingularSubfigureInstance(Directory* entry) : IgEntity(entry) {}
+IgSingularSubfigureInstance::IgSingularSubfigureInstance(Directory* entry) : IgEntity(entry) { }
 
 IgEntity* IgSingularSubfigureInstance::craeteInstance(Directory* entry)
 {

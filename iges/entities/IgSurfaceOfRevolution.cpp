@@ -34,7 +34,7 @@ double normaliseAngle(double a)
 
 } // namespace
 
-IgSurfaceOfRevolution::IgSurfaceOfRevolution(Directory* entry) : IgEntity(entry) {}
+IgSurfaceOfRevolution::IgSurfaceOfRevolution(Directory* entry) : IgEntity(entry) { }
 
 IgEntity* IgSurfaceOfRevolution::craeteInstance(Directory* entry)
 {

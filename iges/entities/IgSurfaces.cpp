@@ -53,7 +53,7 @@ SgBezierSurface* applyEntityMatrix(IgEntity* entity, SgBezierSurface* patch)
 
 // --- 114 -------------------------------------------------------------------------------------
 
-IgParametricSplineSurface::IgParametricSplineSurface(Directory* entry) : IgEntity(entry) {}
+IgParametricSplineSurface::IgParametricSplineSurface(Directory* entry) : IgEntity(entry) { }
 
 IgEntity* IgParametricSplineSurface::craeteInstance(Directory* entry)
 {
@@ -112,7 +112,7 @@ SgBezierSurface* IgParametricSplineSurface::getBezierPatch()
 
 // --- 118 -------------------------------------------------------------------------------------
 
-IgRuledSurface::IgRuledSurface(Directory* entry) : IgEntity(entry) {}
+IgRuledSurface::IgRuledSurface(Directory* entry) : IgEntity(entry) { }
 
 IgEntity* IgRuledSurface::craeteInstance(Directory* entry)
 {
@@ -150,7 +150,7 @@ SgBezierSurface* IgRuledSurface::getBezierPatch()
 
 // --- 122 -------------------------------------------------------------------------------------
 
-IgTabulatedCylinder::IgTabulatedCylinder(Directory* entry) : IgEntity(entry) {}
+IgTabulatedCylinder::IgTabulatedCylinder(Directory* entry) : IgEntity(entry) { }
 
 IgEntity* IgTabulatedCylinder::craeteInstance(Directory* entry)
 {
@@ -182,7 +182,7 @@ SgBezierSurface* IgTabulatedCylinder::getBezierPatch()
 
 // --- 128 -------------------------------------------------------------------------------------
 
-IgRationalBSplineSurface::IgRationalBSplineSurface(Directory* entry) : IgEntity(entry) {}
+IgRationalBSplineSurface::IgRationalBSplineSurface(Directory* entry) : IgEntity(entry) { }
 
 IgEntity* IgRationalBSplineSurface::craeteInstance(Directory* entry)
 {
@@ -248,8 +248,7 @@ int IgRationalBSplineSurface::GetPatchDomain(double* u, double* v) const
     // The patch set is cut at the knots from S(M1) to S(K1 + 1) and normalised over that span,
     // whatever (U0, U1) says; a written range inside it only narrows the part that is trimmed.
     if (m1 < 0 || m2 < 0 || k1 < m1 || k2 < m2 || uknots.arraySize() < numberOfUKnot() ||
-        vknots.arraySize() < numberOfVKnot() || !(uknots[k1 + 1] > uknots[m1]) ||
-        !(vknots[k2 + 1] > vknots[m2]))
+        vknots.arraySize() < numberOfVKnot() || !(uknots[k1 + 1] > uknots[m1]) || !(vknots[k2 + 1] > vknots[m2]))
         return GetSurfaceDomain(u, v);
     double* d[2] = {u, v};
     const UtDoubleArray* knots[2] = {&uknots, &vknots};
@@ -346,7 +345,7 @@ SgBezierSurface* IgRationalBSplineSurface::getBezierPatch()
 
 // --- 140 -------------------------------------------------------------------------------------
 
-IgOffsetSurface::IgOffsetSurface(Directory* entry) : IgEntity(entry) {}
+IgOffsetSurface::IgOffsetSurface(Directory* entry) : IgEntity(entry) { }
 
 IgEntity* IgOffsetSurface::craeteInstance(Directory* entry)
 {

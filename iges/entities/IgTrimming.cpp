@@ -67,8 +67,7 @@ void normalise(double* p, int dim, const double* u, const double* v, bool swappe
 }
 
 // Runs over every control point of every curve of a list.
-template <typename F>
-void forEachPoint(SgList* list, F f)
+template <typename F> void forEachPoint(SgList* list, F f)
 {
     for (SgList_Cell* c = list->getTop(); c; c = c->next()) {
         auto* curve = static_cast<SgBezierCurve*>(c->item());
@@ -101,10 +100,7 @@ void makePolynomial(SgList* list)
 // range, not within the model's tolerance: the reader's tolerance for the lifetime of this.
 class ParameterTolerance {
 public:
-    explicit ParameterTolerance(double range) : saved_(SgGeometry::tolerance)
-    {
-        SgGeometry::tolerance = 1e-5 * range;
-    }
+    explicit ParameterTolerance(double range) : saved_(SgGeometry::tolerance) { SgGeometry::tolerance = 1e-5 * range; }
     ~ParameterTolerance() { SgGeometry::tolerance = saved_; }
     ParameterTolerance(const ParameterTolerance&) = delete;
     ParameterTolerance& operator=(const ParameterTolerance&) = delete;
@@ -117,7 +113,7 @@ private:
 
 // --- 141 -------------------------------------------------------------------------------------
 
-IgBoundary::IgBoundary(Directory* entry) : IgEntity(entry) {}
+IgBoundary::IgBoundary(Directory* entry) : IgEntity(entry) { }
 
 IgEntity* IgBoundary::craeteInstance(Directory* entry)
 {
@@ -180,7 +176,7 @@ SgLoop* IgBoundary::getOuterBoundary(int uw)
 
 // --- 142 -------------------------------------------------------------------------------------
 
-IgCurveOnAParametricSurafce::IgCurveOnAParametricSurafce(Directory* entry) : IgEntity(entry) {}
+IgCurveOnAParametricSurafce::IgCurveOnAParametricSurafce(Directory* entry) : IgEntity(entry) { }
 
 IgEntity* IgCurveOnAParametricSurafce::craeteInstance(Directory* entry)
 {
@@ -237,9 +233,8 @@ int IgCurveOnAParametricSurafce::BoundaryOfCurveB(double* box)
     return any ? 0 : -1;
 }
 
-int IgCurveOnAParametricSurafce::CheckAndDivde(SgBezierCurve* curve, const double* u,
-                                              const double* v, SgBezierCurve** pieces, double tol,
-                                              int count)
+int IgCurveOnAParametricSurafce::CheckAndDivde(SgBezierCurve* curve, const double* u, const double* v,
+                                               SgBezierCurve** pieces, double tol, int count)
 {
     const int dim = curve->pointDimension();
     const int total = curve->nc * curve->ns;
@@ -270,8 +265,7 @@ int IgCurveOnAParametricSurafce::CheckAndDivde(SgBezierCurve* curve, const doubl
     const double excess = high ? worstHigh : worstLow;
     if (index > 0 && index < total - 1 && excess > tol && dim == 3) {
         double t, q[3];
-        if (curve->get_nearest_pointp(1e-6, curve->getcvp() + index * 3, 0, 0.0, &t, q) == 1 &&
-            t > 0.0 && t < 1.0) {
+        if (curve->get_nearest_pointp(1e-6, curve->getcvp() + index * 3, 0, 0.0, &t, q) == 1 && t > 0.0 && t < 1.0) {
             const double first[2] = {0.0, t}, second[2] = {t, 1.0};
             SgBezierCurve* a = curve->abstract_by_def_area(first);
             SgBezierCurve* b = curve->abstract_by_def_area(second);
@@ -373,8 +367,7 @@ SgBezierSurface* IgTrimmedBase::getBezierPatch()
         domain_known = 1;
     } else if (type == 120 && IgEntity::srev_trim_b_curve) {
         auto* rev = static_cast<IgSurfaceOfRevolution*>(base.get());
-        if (isTrimmedSurface() && IgSurfaceOfRevolution::shrink_surface &&
-            outerBoundaryNumber() != 0) {
+        if (isTrimmedSurface() && IgSurfaceOfRevolution::shrink_surface && outerBoundaryNumber() != 0) {
             SgHeld<IgEntity> outer(createInstanceFromDirectorySequence(outerBoundaryNumber()));
             double box[4];
             if (outer && outer->entityType() == 142 &&
@@ -489,7 +482,7 @@ void IgTrimmedBase::AddFaceC(SgTrimmedBezierSurface* trimmed)
 
 // --- 143 -------------------------------------------------------------------------------------
 
-IgBoundedSurface::IgBoundedSurface(Directory* entry) : IgTrimmedBase(entry) {}
+IgBoundedSurface::IgBoundedSurface(Directory* entry) : IgTrimmedBase(entry) { }
 
 IgEntity* IgBoundedSurface::craeteInstance(Directory* entry)
 {
@@ -606,7 +599,7 @@ SgFace* IgBoundedSurface::getFaceBCurve()
 
 // --- 144 -------------------------------------------------------------------------------------
 
-IgTrimmedSurface::IgTrimmedSurface(Directory* entry) : IgTrimmedBase(entry) {}
+IgTrimmedSurface::IgTrimmedSurface(Directory* entry) : IgTrimmedBase(entry) { }
 
 IgEntity* IgTrimmedSurface::craeteInstance(Directory* entry)
 {
@@ -646,8 +639,7 @@ SgLoop* IgTrimmedSurface::boundaryLoop(int sequence, int uw, int kind)
         return nullptr;
     auto* cos = static_cast<IgCurveOnAParametricSurafce*>(entity.get());
     SgResult::startTranslate(sequence);
-    SgList* list = uw == 1 ? cos->getBoundaryCurvesTypeB(u_domain, v_domain)
-                           : cos->getBoundaryCurvesTypeC();
+    SgList* list = uw == 1 ? cos->getBoundaryCurvesTypeB(u_domain, v_domain) : cos->getBoundaryCurvesTypeC();
     SgResult::completeTranslate();
     if (!list)
         return nullptr;

@@ -52,8 +52,8 @@ public:
     virtual int BoundaryOfCurveB(double* box);
     /// Cuts a curve whose interior control point leaves the square by more than tol at its
     /// nearest point; the pieces are stored from `count` on and the new count returned.
-    static int CheckAndDivde(SgBezierCurve* curve, const double* u, const double* v,
-                             SgBezierCurve** pieces, double tol, int count);
+    static int CheckAndDivde(SgBezierCurve* curve, const double* u, const double* v, SgBezierCurve** pieces, double tol,
+                             int count);
 
     int creation = 0, surface = 0, b_curve = 0, c_curve = 0, preferred = 0;
 };
@@ -61,7 +61,7 @@ public:
 /// What 143 and 144 share: the underlying surface, its recorded domain and the patch.
 class IgTrimmedBase : public IgEntity {
 public:
-    explicit IgTrimmedBase(Directory* entry) : IgEntity(entry) {}
+    explicit IgTrimmedBase(Directory* entry) : IgEntity(entry) { }
     SgBezierSurface* getBezierPatch() override;
     SgBezierSurface* getOffsetBezierPatch() override;
     int isOffsetSurface() override;

@@ -5,9 +5,7 @@
 
 #include <algorithm>
 
-ParameterReader::ParameterReader(std::string buffer) : buffer_(std::move(buffer)), p_(buffer_.c_str())
-{
-}
+ParameterReader::ParameterReader(std::string buffer) : buffer_(std::move(buffer)), p_(buffer_.c_str()) { }
 
 bool ParameterReader::typeIs(int type)
 {

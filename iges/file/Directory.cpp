@@ -42,8 +42,7 @@ int Directory::getIntegerField(const char* record, int first, int count)
         return 0;
     std::int64_t value = 0;
     std::size_t used = 0;
-    if (!platform::parseInt64Prefix(field, value, used, 10) || value < INT32_MIN ||
-        value > INT32_MAX) {
+    if (!platform::parseInt64Prefix(field, value, used, 10) || value < INT32_MIN || value > INT32_MAX) {
         get_field_result = -1;
         return 0;
     }

@@ -225,10 +225,8 @@ struct NumberedRows {
 };
 
 constexpr NumberedRows kNumbered[] = {
-    {106, "106:Section", 31, 38, "Section Entity From "},
-    {212, "General Note", 1, 8, "General Note Form "},
-    {212, "General Note", 101, 105, "General Note Form "},
-    {214, "Leader", 1, 12, "Leader (Arrow) Form "},
+    {106, "106:Section", 31, 38, "Section Entity From "},  {212, "General Note", 1, 8, "General Note Form "},
+    {212, "General Note", 101, 105, "General Note Form "}, {214, "Leader", 1, 12, "Leader (Arrow) Form "},
     {228, "General Symbol", 1, 3, "General Symbol Form "},
 };
 
@@ -237,10 +235,8 @@ constexpr NumberedRows kNumbered[] = {
 void registerBuiltinEntityNames()
 {
     for (const NameRow& row : kRows)
-        Factory::setName(row.type, row.typeName, row.form,
-                         row.formName ? row.formName : row.typeName);
+        Factory::setName(row.type, row.typeName, row.form, row.formName ? row.formName : row.typeName);
     for (const NumberedRows& rows : kNumbered)
         for (int form = rows.first; form <= rows.last; ++form)
-            Factory::setName(rows.type, rows.typeName, form,
-                             (rows.prefix + std::to_string(form)).c_str());
+            Factory::setName(rows.type, rows.typeName, form, (rows.prefix + std::to_string(form)).c_str());
 }

@@ -340,22 +340,32 @@ int SgIges::msgEnd(int sequence, int result)
 const char* igesTypeCode(int type, int form)
 {
     switch (type) {
-    case 100: return "ARC";
-    case 104: return "ELL";
-    case 106: return "POL";
-    case 108: return "PLN";
-    case 110: return "LIN";
+    case 100:
+        return "ARC";
+    case 104:
+        return "ELL";
+    case 106:
+        return "POL";
+    case 108:
+        return "PLN";
+    case 110:
+        return "LIN";
     case 112:
-    case 126: return "CRV";
+    case 126:
+        return "CRV";
     case 114:
     case 118:
     case 120:
     case 122:
     case 128:
-    case 140: return "PAS";
-    case 116: return "POI";
-    case 144: return "TRS";
-    default: break;
+    case 140:
+        return "PAS";
+    case 116:
+        return "POI";
+    case 144:
+        return "TRS";
+    default:
+        break;
     }
     static std::string buffer;
     buffer = std::to_string(type);

@@ -27,7 +27,7 @@ long long members_counted = 0;
 
 SgIgesCount::SgIgesCount() = default;
 
-SgIgesCount::SgIgesCount(int type, int formNo) : entity_type(type), form(formNo) {}
+SgIgesCount::SgIgesCount(int type, int formNo) : entity_type(type), form(formNo) { }
 
 SgIgesCount::~SgIgesCount()
 {
@@ -71,8 +71,7 @@ void SgIgesCount::appendChild(SgIgesCount* node)
         children->ref();
     }
     // At the end, wherever the cursor was left.
-    while (children->next()) {
-    }
+    while (children->next()) { }
     children->append(node);
 }
 
@@ -91,8 +90,7 @@ int SgIgesCount::countAll()
     members_counted = 0;
     for (int i = 0; i < Directory::numberOfDirectory(); ++i) {
         const Directory* entry = Directory::getDirectoryTable(i);
-        const bool group = entry->entityType() == 402 &&
-                           (entry->formNo() == 7 || entry->formNo() == 16);
+        const bool group = entry->entityType() == 402 && (entry->formNo() == 7 || entry->formNo() == 16);
         if (!entry->isNoDependent() || !(entry->isGeometry() || group))
             continue;
         child(entry->entityType(), entry->formNo())->countUp(entry->sequenceNo());
@@ -169,8 +167,8 @@ void SgIgesCount::printIt(int level, std::FILE* stream)
     if (entity_type != 0) {
         UtString name;
         SelectType(entity_type, form, name);
-        std::fprintf(stream, "%s Type (%3d) Form (%4d) ---> (%3d) :%s\n",
-                     std::string(level, '\t').c_str(), entity_type, form, count, name.c_str());
+        std::fprintf(stream, "%s Type (%3d) Form (%4d) ---> (%3d) :%s\n", std::string(level, '\t').c_str(), entity_type,
+                     form, count, name.c_str());
     }
     int subtotal = 0;
     if (children)
@@ -181,6 +179,5 @@ void SgIgesCount::printIt(int level, std::FILE* stream)
             running_total += node->count;
         }
     if (subtotal > 0)
-        std::fprintf(stream, "%s ------ Total count .... %d\n",
-                     std::string(level + 1, '\t').c_str(), subtotal);
+        std::fprintf(stream, "%s ------ Total count .... %d\n", std::string(level + 1, '\t').c_str(), subtotal);
 }

@@ -108,9 +108,8 @@ int SgIgesFile::preParse()
     const long long length = file_end_ptr - file_begin_ptr;
     if (length < kColumns)
         return 13;
-    const char* t = length >= kColumns + record_terimator_size
-                        ? file_end_ptr - kColumns - record_terimator_size
-                        : file_begin_ptr;
+    const char* t =
+        length >= kColumns + record_terimator_size ? file_end_ptr - kColumns - record_terimator_size : file_begin_ptr;
     if (record_terimator_size > 0 && *t == record_terimator1)
         t += record_terimator_size;
     if (t + kColumns > file_end_ptr || !isTerminateSection(t))
@@ -125,8 +124,7 @@ int SgIgesFile::preParse()
         return 15;
     // Every record takes at least 80 bytes: counts the file cannot hold are not believed.
     const long long records = static_cast<long long>(start_section_count) + global_section_count +
-                              directory_section_count + parameter_section_count +
-                              terminate_section_count;
+                              directory_section_count + parameter_section_count + terminate_section_count;
     if (records * kColumns > length + record_terimator_size)
         return 15;
     rec_index_table_size = static_cast<int>(records);
@@ -290,8 +288,7 @@ int SgIgesFile::translate(int from, int to)
     SgResult::startTranslateAllEntity();
     for (int i = 0; i < n; ++i) {
         if (i % 10 == 0)
-            TAVCAMCommon::WriteProgressRatio(
-                static_cast<int>(static_cast<double>(kProgressMax) / n * i));
+            TAVCAMCommon::WriteProgressRatio(static_cast<int>(static_cast<double>(kProgressMax) / n * i));
         const Directory* entry = Directory::getDirectoryTable(i);
         if (!isTranslateTarget(entry, 0))
             continue;

@@ -126,9 +126,8 @@ void SgResult::writeLog(int depth) const
         return;
     const Directory* entry = Directory::getDirectory(directory_seq);
     writeLine(std::string(depth, '\t') + "<<END DIR [" + std::to_string(directory_seq) + "] Type(" +
-              std::to_string(entry ? entry->entityType() : 0) + ") Result (" +
-              std::to_string(result_code) + ") Error level (" + std::to_string(error_level) +
-              ")\n");
+              std::to_string(entry ? entry->entityType() : 0) + ") Result (" + std::to_string(result_code) +
+              ") Error level (" + std::to_string(error_level) + ")\n");
 }
 
 void SgResult::logNote(const std::string& text)

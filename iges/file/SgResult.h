@@ -20,7 +20,7 @@ struct SgResultStack {
 
 class SgResult : public SgObject {
 public:
-    explicit SgResult(int sequence) : directory_seq(sequence) {}
+    explicit SgResult(int sequence) : directory_seq(sequence) { }
 
     int sequenceNo() const { return directory_seq; }
     int resultCode() const { return result_code; }

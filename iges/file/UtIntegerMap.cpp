@@ -39,8 +39,7 @@ int UtIntegerMap::readMapFile(const char* fileName)
         // The rest of an over-long line is not a line of its own.
         if (n == kLineLimit && line[n - 1] != '\n') {
             int c;
-            while ((c = std::fgetc(file)) != EOF && c != '\n') {
-            }
+            while ((c = std::fgetc(file)) != EOF && c != '\n') { }
         }
     }
     std::fclose(file);

@@ -107,16 +107,15 @@ int convertAndTranslateMembers(IgEntity* entity, double* matrix)
 void registerTranslators()
 {
     static const bool done = [] {
-        const int pairs[][2] = {{100, 0}, {104, 0}, {104, 1}, {104, 2}, {104, 3},
-                                {106, 1}, {106, 2}, {106, 11}, {106, 12}, {108, 0}, {108, 1},
-                                {110, 0}, {112, 0}, {116, 0}, {126, 0}, {126, 1}, {126, 2}};
+        const int pairs[][2] = {{100, 0}, {104, 0},  {104, 1},  {104, 2}, {104, 3}, {106, 1},
+                                {106, 2}, {106, 11}, {106, 12}, {108, 0}, {108, 1}, {110, 0},
+                                {112, 0}, {116, 0},  {126, 0},  {126, 1}, {126, 2}};
         for (const auto& p : pairs)
             Factory::setTranslator(p[0], p[1], convertAll);
         for (const auto& p : {std::array{102, 0}, std::array{402, 7}, std::array{402, 16}, std::array{408, 0}})
             Factory::setTranslator(p[0], p[1], convertAndTranslateMembers);
-        const int surfaces[][2] = {{114, 0}, {118, 0}, {118, 1}, {120, 0}, {122, 0}, {128, 0},
-                                   {140, 0}, {141, 0}, {142, 0}, {143, 0}, {144, 0}, {186, 0},
-                                   {504, 1}, {508, 1}, {510, 1}, {514, 1}};
+        const int surfaces[][2] = {{114, 0}, {118, 0}, {118, 1}, {120, 0}, {122, 0}, {128, 0}, {140, 0}, {141, 0},
+                                   {142, 0}, {143, 0}, {144, 0}, {186, 0}, {504, 1}, {508, 1}, {510, 1}, {514, 1}};
         for (const auto& p : surfaces)
             Factory::setTranslator(p[0], p[1], convertSurface);
         return true;

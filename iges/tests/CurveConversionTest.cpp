@@ -60,8 +60,8 @@ protected:
 
 std::string arcParams(double cx, double cy, double sx, double sy, double ex, double ey)
 {
-    return "100,0.," + std::to_string(cx) + "," + std::to_string(cy) + "," + std::to_string(sx) +
-           "," + std::to_string(sy) + "," + std::to_string(ex) + "," + std::to_string(ey) + ";";
+    return "100,0.," + std::to_string(cx) + "," + std::to_string(cy) + "," + std::to_string(sx) + "," +
+           std::to_string(sy) + "," + std::to_string(ex) + "," + std::to_string(ey) + ";";
 }
 
 } // namespace
@@ -99,9 +99,8 @@ TEST_F(CurveEntities, ArcsBecomeExactRationalForms)
         ASSERT_TRUE(list);
         const double* centre = arc->getCenterPoint();
         const double radius = arc->getRadius();
-        EXPECT_LT(worstOver(list.get(), [&](const double* p) {
-                      return std::hypot(p[0] - centre[0], p[1] - centre[1]) - radius;
-                  }),
+        EXPECT_LT(worstOver(list.get(),
+                            [&](const double* p) { return std::hypot(p[0] - centre[0], p[1] - centre[1]) - radius; }),
                   0.001);
     }
 }
@@ -147,8 +146,8 @@ TEST(RationalApproximation, QuarterCircleMeetsTheTolerance)
         double weight;
         double tolerance;
     };
-    for (const Bad& bad : {Bad{"zero weight", 0.0, 0.001}, Bad{"negative weight", -1.0, 0.001},
-                           Bad{"zero tolerance", w, 0.0}}) {
+    for (const Bad& bad :
+         {Bad{"zero weight", 0.0, 0.001}, Bad{"negative weight", -1.0, 0.001}, Bad{"zero tolerance", w, 0.0}}) {
         SCOPED_TRACE(bad.name);
         double p[12];
         std::copy(points, points + 12, p);
@@ -182,13 +181,34 @@ TEST(ConicAnalysis, KindsAxesAndFailures)
         {"hyperbola arc", {1, 0, -1, 0, 0, -1}, {1, 0}, {std::sqrt(2.0), 1}, 0, 4, 1, 1, 0},
         // A chamfer's edge on a hexagon nut's flank, its coefficients and points written to ten
         // digits: the end point's equation is 1.5e-10 off 0 from the rounding alone.
-        {"hyperbola arc written to ten digits", {4.444444444E-03, 0, -1.481481481E-03, 0, 0, -1},
-         {17.320508076, -15.}, {15.012193792, -1.047801213}, 0, 4, 15.0, 25.98076211, 0},
-        {"ellipse arc written to ten digits", {4.444444444E-03, 0, 1.481481481E-03, 0, 0, -1},
-         {15., 0.}, {12.247448714, 15.}, 0, 3, 25.98076211, 15.0, M_PI / 2},
+        {"hyperbola arc written to ten digits",
+         {4.444444444E-03, 0, -1.481481481E-03, 0, 0, -1},
+         {17.320508076, -15.},
+         {15.012193792, -1.047801213},
+         0,
+         4,
+         15.0,
+         25.98076211,
+         0},
+        {"ellipse arc written to ten digits",
+         {4.444444444E-03, 0, 1.481481481E-03, 0, 0, -1},
+         {15., 0.},
+         {12.247448714, 15.},
+         0,
+         3,
+         25.98076211,
+         15.0,
+         M_PI / 2},
         {"ellipse arc ending 1e-5 off the curve", {1, 0, 4, 0, 0, -4}, {2, 0}, {0, 1 + 1e-5}, -130, 0, 0, 0, 0},
-        {"hyperbola arc ending 1e-5 off the curve", {1, 0, -1, 0, 0, -1}, {1, 0}, {std::sqrt(2.0), 1 + 1e-5},
-         -160, 0, 0, 0, 0},
+        {"hyperbola arc ending 1e-5 off the curve",
+         {1, 0, -1, 0, 0, -1},
+         {1, 0},
+         {std::sqrt(2.0), 1 + 1e-5},
+         -160,
+         0,
+         0,
+         0,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,9 +227,8 @@ TEST(ConicAnalysis, KindsAxesAndFailures)
         for (int i = 0; i < out.segmentCount; ++i)
             for (int j : {0, 2}) {
                 const double x = out.segments[10 * i + 3 * j], y = out.segments[10 * i + 3 * j + 1];
-                EXPECT_NEAR(c.k[0] * x * x + c.k[1] * x * y + c.k[2] * y * y + c.k[3] * x +
-                                c.k[4] * y + c.k[5],
-                            0, 1e-9);
+                EXPECT_NEAR(c.k[0] * x * x + c.k[1] * x * y + c.k[2] * y * y + c.k[3] * x + c.k[4] * y + c.k[5], 0,
+                            1e-9);
             }
     }
     ConicAnalysis full;
@@ -314,12 +333,11 @@ TEST_F(CurveEntities, BSplinesSplitAtBreaksAndRejectBadData)
     // A clamped cubic with one single and, in the second curve, one double interior knot.
     const std::string cps = "0.,0.,0.,1.,2.,0.,3.,2.,0.,4.,0.,0.,5.,-2.,0.,7.,-1.,0.,";
     IgesBuilder b;
-    b.add({126, 0, "126,3,3,1,0,1,0,0.,0.,0.,0.,1.,1.,1.,1.,1.,1.,1.,1.,"
-                   "0.,0.,0.,1.,2.,0.,3.,2.,0.,4.,0.,0.,0.,1.,0.,0.,1.;"});
-    b.add({126, 0, "126,5,3,1,0,1,0,0.,0.,0.,0.,.5,1.,1.,1.,1.,1.,1.,1.,1.,1.,1.,1.," + cps +
-                       "0.,1.,0.,0.,1.;"});
-    b.add({126, 0, "126,5,3,1,0,1,0,0.,0.,0.,0.,.5,.5,1.,1.,1.,1.,1.,1.,1.,1.,1.,1.," + cps +
-                       "0.,1.,0.,0.,1.;"});
+    b.add({126, 0,
+           "126,3,3,1,0,1,0,0.,0.,0.,0.,1.,1.,1.,1.,1.,1.,1.,1.,"
+           "0.,0.,0.,1.,2.,0.,3.,2.,0.,4.,0.,0.,0.,1.,0.,0.,1.;"});
+    b.add({126, 0, "126,5,3,1,0,1,0,0.,0.,0.,0.,.5,1.,1.,1.,1.,1.,1.,1.,1.,1.,1.,1.," + cps + "0.,1.,0.,0.,1.;"});
+    b.add({126, 0, "126,5,3,1,0,1,0,0.,0.,0.,0.,.5,.5,1.,1.,1.,1.,1.,1.,1.,1.,1.,1.," + cps + "0.,1.,0.,0.,1.;"});
     b.add({126, 0, "126,1,1,1,0,1,0,0.,0.,1.,1.,1.,1.,0.,0.,0.,1000001.,0.,0.,0.,1.,0.,0.,1.;"});
     b.add({126, 0, "126,1,1,1,0,1,0,0.,0.,1.,1.,1.,1.,3.,3.,3.,3.,3.,3.,0.,1.,0.,0.,1.;"});
     b.add({126, 0, "126,16,16,1,0,1,0;"});
@@ -341,18 +359,17 @@ TEST_F(CurveEntities, BSplinesSplitAtBreaksAndRejectBadData)
         int curves;
         int error;
     };
-    for (const Case& c : {Case{3, 1, 0}, Case{5, 2, 0}, Case{7, 0, 2002}, Case{9, 0, 2003},
-                          Case{11, 0, 2004}}) {
+    for (const Case& c : {Case{3, 1, 0}, Case{5, 2, 0}, Case{7, 0, 2002}, Case{9, 0, 2003}, Case{11, 0, 2004}}) {
         SCOPED_TRACE(c.sequence);
         Ref<IgEntity> entity(IgEntity::createInstanceFromDirectorySequence(c.sequence));
         Ref<SgList> list(entity->getBezierCurve(nullptr, nullptr));
         EXPECT_EQ(list ? list->countItem() : 0, c.curves);
         EXPECT_EQ(entity->getLastError(), c.error);
     }
-    EXPECT_EQ(static_cast<IgRationalBSplineCurve*>(
-                  Ref<IgEntity>(IgEntity::createInstanceFromDirectorySequence(5)).get())
-                  ->isBreakCurve(),
-              1);
+    EXPECT_EQ(
+        static_cast<IgRationalBSplineCurve*>(Ref<IgEntity>(IgEntity::createInstanceFromDirectorySequence(5)).get())
+            ->isBreakCurve(),
+        1);
 }
 
 TEST_F(CurveEntities, BSplineLastSpanEndsOnTheLastControlPoint)
@@ -360,8 +377,9 @@ TEST_F(CurveEntities, BSplineLastSpanEndsOnTheLastControlPoint)
     // Knots -5 (4 times), -3, -0.9 (4 times): in doubles -3 + (-0.9 - -3) lies above -0.9, so a
     // sample taken as start plus length falls off the knot range.
     IgesBuilder b;
-    b.add({126, 0, "126,4,3,1,0,1,0,-5.,-5.,-5.,-5.,-3.,-.9,-.9,-.9,-.9,1.,1.,1.,1.,1.,"
-                   "0.,0.,0.,1.,2.,0.,3.,2.,0.,4.,0.,0.,5.,-2.,0.,-5.,-.9,0.,0.,1.;"});
+    b.add({126, 0,
+           "126,4,3,1,0,1,0,-5.,-5.,-5.,-5.,-3.,-.9,-.9,-.9,-.9,1.,1.,1.,1.,1.,"
+           "0.,0.,0.,1.,2.,0.,3.,2.,0.,4.,0.,0.,5.,-2.,0.,-5.,-.9,0.,0.,1.;"});
     Ref<IgEntity> entity(make(b, 1));
     Ref<SgList> list(entity->getBezierCurve(nullptr, nullptr));
     ASSERT_TRUE(list);
@@ -371,8 +389,8 @@ TEST_F(CurveEntities, BSplineLastSpanEndsOnTheLastControlPoint)
     EXPECT_NEAR(end[0], 5, 1e-9);
     EXPECT_NEAR(end[1], -2, 1e-9);
 
-    Ref<SgBezierCurve> whole(SgBezierCurve::nurbs2bezier(static_cast<IgRationalBSplineCurve*>(entity.get()),
-                                                         nullptr, nullptr, nullptr));
+    Ref<SgBezierCurve> whole(
+        SgBezierCurve::nurbs2bezier(static_cast<IgRationalBSplineCurve*>(entity.get()), nullptr, nullptr, nullptr));
     ASSERT_TRUE(whole);
     whole->get_point_vectorp(1.0, end);
     EXPECT_NEAR(end[0], 5, 1e-9);
@@ -394,8 +412,7 @@ TEST_F(CurveEntities, ParametricSplineOverAnIntervalLongerThanOne)
     EXPECT_NEAR(end[0], 2, 1e-12);
     EXPECT_NEAR(end[1], 4, 1e-12);
 
-    Ref<SgBezierCurve> whole(
-        SgBezierCurve::pspline2bezier(static_cast<IgParametricSplineCurve*>(entity.get())));
+    Ref<SgBezierCurve> whole(SgBezierCurve::pspline2bezier(static_cast<IgParametricSplineCurve*>(entity.get())));
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->getns(), 1);
     EXPECT_EQ(whole->terminationType(), 0);
@@ -434,8 +451,8 @@ TEST(ArcTransformation, AnglesFollowTheMovedArc)
     const double flip[16] = {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
     SgArc arc;
     arc.radius = 2;
-    arc.start_point[0] = 2;  // angle 0
-    arc.end_point[1] = 2;    // angle pi/2
+    arc.start_point[0] = 2; // angle 0
+    arc.end_point[1] = 2;   // angle pi/2
     arc.end_angle = M_PI / 2;
     arc.affineConvert(quarter);
     EXPECT_EQ(arc.getCenterPoint()[0], 1.0);
@@ -464,8 +481,7 @@ TEST(BezierCurve, EvaluationReversalAndConicSegments)
 {
     // Two straight cubic segments: (0,0,0)-(3,0,0) over [0, 0.25], (3,0,0)-(3,4,0) over [0.25, 1].
     const double knots[3] = {0, 0.25, 1};
-    const double points[24] = {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0,
-                               3, 0, 0, 3, 1, 0, 3, 3, 0, 3, 4, 0};
+    const double points[24] = {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 3, 0, 0, 3, 1, 0, 3, 3, 0, 3, 4, 0};
     SgBezierCurve curve;
     curve.initialize(4, 2, knots, points, 0);
     EXPECT_DOUBLE_EQ(curve.cvpLength(), 7.0);
@@ -482,10 +498,8 @@ TEST(BezierCurve, EvaluationReversalAndConicSegments)
     EXPECT_EQ(reversed.getknotp()[1], 0.75);
     EXPECT_EQ(reversed.getcvp()[1], 4.0);
     reversed.reverse_replacep();
-    EXPECT_EQ(std::vector<double>(reversed.getcvp(), reversed.getcvp() + 24),
-              std::vector<double>(points, points + 24));
-    EXPECT_EQ(std::vector<double>(reversed.getknotp(), reversed.getknotp() + 3),
-              std::vector<double>(knots, knots + 3));
+    EXPECT_EQ(std::vector<double>(reversed.getcvp(), reversed.getcvp() + 24), std::vector<double>(points, points + 24));
+    EXPECT_EQ(std::vector<double>(reversed.getknotp(), reversed.getknotp() + 3), std::vector<double>(knots, knots + 3));
 
     const double same[3] = {1, 1, 1};
     Ref<SgBezierCurve> dot(SgBezierCurve::linearCurve(same, same, 7));

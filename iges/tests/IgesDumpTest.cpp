@@ -30,11 +30,11 @@ TEST(IgesDump, TranslatesEveryTopLevelEntityIntoTheLog)
     IgesBuilder b;
     Entity member{110, 0, "110,0.,0.,0.,1.,0.,0.;"};
     member.subordinate = 2;
-    b.add(member);                                                     // 1
-    b.add({100, 0, "100,0.,0.,0.,1.,0.,1.,0.;"});                       // 3
+    b.add(member);                                                                          // 1
+    b.add({100, 0, "100,0.,0.,0.,1.,0.,1.,0.;"});                                           // 3
     b.add({126, 0, "126,1,1,1,0,1,0,0.,0.,1.,1.,1.,1.,3.,3.,3.,3.,3.,3.,0.,1.,0.,0.,1.;"}); // 5
-    b.add({402, 7, "402,1,1;", 0, 0, 2});                               // 7
-    b.add({999, 0, "999;"});                                            // 9
+    b.add({402, 7, "402,1,1;", 0, 0, 2});                                                   // 7
+    b.add({999, 0, "999;"});                                                                // 9
     const std::string file = dir.write("model.igs", b.build());
     const std::string log = dir.path("igeslog");
     ASSERT_EQ(runDump({file, "--log", log}), 0);
@@ -71,10 +71,12 @@ TEST(IgesDump, CyclesOfReferencesAreCutWithALineInTheLog)
     EXPECT_EQ(text.str(), "\t<<CUT DIR [1] Type(402)" + again +
                               "\t<<END DIR [1] Type(402) Result (2004) Error level (2)\n"
                               "<<END DIR [1] Type(402) Result (0) Error level (0)\n"
-                              "\t<<CUT DIR [3] Type(102)" + again +
+                              "\t<<CUT DIR [3] Type(102)" +
+                              again +
                               "\t<<END DIR [3] Type(102) Result (2004) Error level (2)\n"
                               "<<END DIR [3] Type(102) Result (0) Error level (0)\n"
-                              "\t<<CUT DIR [7] Type(408)" + again +
+                              "\t<<CUT DIR [7] Type(408)" +
+                              again +
                               "\t<<END DIR [7] Type(408) Result (2004) Error level (2)\n"
                               "<<END DIR [7] Type(408) Result (0) Error level (0)\n");
 }

@@ -31,8 +31,7 @@ enum class LineEnd { Lf, CrLf, None };
 inline std::string field(long long value, int width)
 {
     std::string text = std::to_string(value);
-    return std::string(width > static_cast<int>(text.size()) ? width - text.size() : 0, ' ') +
-           text;
+    return std::string(width > static_cast<int>(text.size()) ? width - text.size() : 0, ' ') + text;
 }
 
 inline std::string pad(std::string text, std::size_t width)
@@ -74,22 +73,18 @@ struct IgesBuilder {
                 lines.push_back(e.params.substr(k, 64));
             if (lines.empty())
                 lines.push_back("");
-            const std::string status = std::string(2 - std::to_string(e.blank).size(), '0') +
-                                       std::to_string(e.blank) + "0" +
-                                       std::to_string(e.subordinate) + "0" +
-                                       std::to_string(e.use) + "00";
-            d.push_back(field(e.type, 8) + field(pline, 8) + field(0, 8) + field(0, 8) +
-                        field(e.level, 8) + field(0, 8) + field(e.matrix, 8) + field(0, 8) +
-                        status + "D" + field(de, 7));
+            const std::string status = std::string(2 - std::to_string(e.blank).size(), '0') + std::to_string(e.blank) +
+                                       "0" + std::to_string(e.subordinate) + "0" + std::to_string(e.use) + "00";
+            d.push_back(field(e.type, 8) + field(pline, 8) + field(0, 8) + field(0, 8) + field(e.level, 8) +
+                        field(0, 8) + field(e.matrix, 8) + field(0, 8) + status + "D" + field(de, 7));
             d.push_back(field(e.type, 8) + field(0, 8) + field(e.color, 8) +
-                        field(static_cast<long long>(lines.size()), 8) + field(e.form, 8) +
-                        std::string(16, ' ') + pad("LABEL", 8) + field(0, 8) + "D" +
-                        field(de + 1, 7));
+                        field(static_cast<long long>(lines.size()), 8) + field(e.form, 8) + std::string(16, ' ') +
+                        pad("LABEL", 8) + field(0, 8) + "D" + field(de + 1, 7));
             for (const std::string& line : lines)
                 p.push_back(pad(line, 64) + " " + field(de, 7) + "P" + field(pline++, 7));
         }
-        const std::string t = pad("S" + field(s.size(), 7) + "G" + field(g.size(), 7) + "D" +
-                                      field(d.size(), 7) + "P" + field(p.size(), 7),
+        const std::string t = pad("S" + field(s.size(), 7) + "G" + field(g.size(), 7) + "D" + field(d.size(), 7) + "P" +
+                                      field(p.size(), 7),
                                   72) +
                               "T" + field(1, 7);
         const std::string eol = lineEnd == LineEnd::Lf ? "\n" : lineEnd == LineEnd::CrLf ? "\r\n" : "";

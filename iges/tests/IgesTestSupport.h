@@ -11,8 +11,7 @@
 namespace igestest {
 
 /// Holds one reference on an object for the scope.
-template <typename T>
-using Ref = SgHeld<T>;
+template <typename T> using Ref = SgHeld<T>;
 
 /// An IGES file read and parsed; `code` is targetFile's result, else parse's.
 struct ParsedFile {

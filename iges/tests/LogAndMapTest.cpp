@@ -140,15 +140,14 @@ TEST(EntityStatistics, GroupMembersAreCountedAgainBelowTheGroup)
     std::fclose(out);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "CUR 6\n");
     EXPECT_EQ(root.getTotal(), 6);
-    EXPECT_EQ(readAll(path),
-              "\t Type (110) Form (   0) ---> (  2) :Line\n"
-              "\t Type (100) Form (   0) ---> (  1) :Circular Arc\n"
-              "\t Type (402) Form (   7) ---> (  1) :Group Without Back Pointers Associativity\n"
-              "\t\t\t Type (110) Form (   0) ---> (  2) :Line\n"
-              "\t\t\t ------ Total count .... 2\n"
-              "\t ------ Total count .... 4\n"
-              "----------------------------------------------\n"
-              " Total count .... 6\n");
+    EXPECT_EQ(readAll(path), "\t Type (110) Form (   0) ---> (  2) :Line\n"
+                             "\t Type (100) Form (   0) ---> (  1) :Circular Arc\n"
+                             "\t Type (402) Form (   7) ---> (  1) :Group Without Back Pointers Associativity\n"
+                             "\t\t\t Type (110) Form (   0) ---> (  2) :Line\n"
+                             "\t\t\t ------ Total count .... 2\n"
+                             "\t ------ Total count .... 4\n"
+                             "----------------------------------------------\n"
+                             " Total count .... 6\n");
 }
 
 TEST(EntityStatistics, AGroupContainingItselfIsCountedOnce)
@@ -192,7 +191,8 @@ TEST(EntityStatistics, MembersSharedAtEveryLevelAreCountedUpToTheBudget)
     root.countAll();
     const std::string console = igestest::notesText();
     const long long budget = IgEntity::nestedTranslationBudget();
-    EXPECT_EQ(console, "IGES: the statistics leave out group members beyond the first " + std::to_string(budget) + "\n");
+    EXPECT_EQ(console,
+              "IGES: the statistics leave out group members beyond the first " + std::to_string(budget) + "\n");
     testing::internal::CaptureStdout();
     std::FILE* sink = std::fopen("/dev/null", "w");
     root.print(sink);
@@ -212,8 +212,7 @@ TEST(IntegerMap, MapFiles)
         {"increment", "LIMIT 255\n1 10\n2 20\nINCRE 100\n", {{1, 10}, {3, 103}, {200, 255}}},
         {"no limit", "5 50\n", {{5, 50}, {6, 0}}},
         {"undefined value", "UNDEF 9\nLIMIT 100\n", {{1, 9}, {50, 9}, {500, 9}}},
-        {"zero, ignored and comment lines", "LIMIT 99\n0 12\n7 0\n# 7 8\n-3 4\n",
-         {{0, 12}, {7, 7}, {3, 3}}},
+        {"zero, ignored and comment lines", "LIMIT 99\n0 12\n7 0\n# 7 8\n-3 4\n", {{0, 12}, {7, 7}, {3, 3}}},
         {"later pair wins, tabs and CR LF", "LIMIT\t99\r\n4 40\r\n4\t44\r\n", {{4, 44}}},
     };
     for (const Case& c : cases) {

@@ -12,7 +12,7 @@ namespace {
 
 // Counts destructions, so ownership mistakes show.
 struct Tracked : SgObject {
-    explicit Tracked(int v, int* deaths = nullptr) : value(v), deaths_(deaths) {}
+    explicit Tracked(int v, int* deaths = nullptr) : value(v), deaths_(deaths) { }
     ~Tracked() override
     {
         if (deaths_)
@@ -70,8 +70,7 @@ TEST(ObjectModel, ListCursorOperations)
     EXPECT_EQ(values(list), (std::vector<int>{1, 9, 2, 3}));
     EXPECT_EQ(list.countItem(), 4);
 
-    while (list.next()) {
-    }
+    while (list.next()) { }
     EXPECT_EQ(list.next(), 0);
     EXPECT_EQ(static_cast<Tracked*>(list.item())->value, 3);
     EXPECT_EQ(list.nextItem(), nullptr);

@@ -53,8 +53,7 @@ constexpr double kOnCurve = 1e-4;
 Handle(Geom_BSplineCurve) bspline(bool rational, bool doubleKnot)
 {
     TColgp_Array1OfPnt poles(1, 6);
-    const double xyz[6][3] = {{0, 0, 0}, {10, 20, 5}, {30, 20, -5}, {40, 0, 0}, {50, -20, 3},
-                              {70, -10, 0}};
+    const double xyz[6][3] = {{0, 0, 0}, {10, 20, 5}, {30, 20, -5}, {40, 0, 0}, {50, -20, 3}, {70, -10, 0}};
     for (int i = 0; i < 6; ++i)
         poles.SetValue(i + 1, gp_Pnt(xyz[i][0], xyz[i][1], xyz[i][2]));
     TColStd_Array1OfReal weights(1, 6);
@@ -97,8 +96,7 @@ void writeModel(const std::string& path, bool inch)
     add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(gp_Circ(gp_Ax2(), 8), 5.5, 1.0, true).Value()));
     add(BRepBuilderAPI_MakeEdge(new Geom_Ellipse(gp_Elips(tilted, 30, 12))));
     add(BRepBuilderAPI_MakeEdge(
-        GC_MakeArcOfEllipse(gp_Elips(gp_Ax2(gp_Pnt(3, 4, 0), gp_Dir(0, 0, 1), gp_Dir(1, 1, 0)), 20, 7),
-                            0.5, 3.5, true)
+        GC_MakeArcOfEllipse(gp_Elips(gp_Ax2(gp_Pnt(3, 4, 0), gp_Dir(0, 0, 1), gp_Dir(1, 1, 0)), 20, 7), 0.5, 3.5, true)
             .Value()));
     add(BRepBuilderAPI_MakeEdge(bspline(false, false)));
     add(BRepBuilderAPI_MakeEdge(bspline(true, false)));
@@ -106,8 +104,8 @@ void writeModel(const std::string& path, bool inch)
     // A closed wire of lines and an arc.
     BRepBuilderAPI_MakeWire wire;
     wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(20, 0, 0)));
-    wire.Add(BRepBuilderAPI_MakeEdge(
-        GC_MakeArcOfCircle(gp_Pnt(20, 0, 0), gp_Pnt(30, 10, 0), gp_Pnt(20, 20, 0)).Value()));
+    wire.Add(
+        BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(gp_Pnt(20, 0, 0), gp_Pnt(30, 10, 0), gp_Pnt(20, 20, 0)).Value()));
     wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(20, 20, 0), gp_Pnt(0, 0, 0)));
     add(wire.Wire());
     IGESControl_Writer writer(inch ? "INCH" : "MM", 0);
@@ -171,8 +169,7 @@ TEST_F(OutsideReaderFiles, EveryCurveLiesOnTheOutsideReadersCurve)
     for (int i = 0; i < Directory::numberOfDirectory(); ++i) {
         const Directory* entry = Directory::getDirectoryTable(i);
         const int type = entry->entityType();
-        const bool curve = type == 100 || type == 102 || type == 104 || type == 110 ||
-                           type == 112 || type == 126;
+        const bool curve = type == 100 || type == 102 || type == 104 || type == 110 || type == 112 || type == 126;
         // The writer puts everything into a plain group and marks it dependent: check every
         // curve entity, not only those the translation loop would visit.
         if (!curve)
@@ -258,8 +255,7 @@ TEST_F(OutsideReaderFiles, FilesCutShortEndWithACode)
                     convertEverything(entity, nullptr);
                     entity->unref();
                 }
-            EXPECT_TRUE(code == 0 || code == 4 || code == 13 || code == 14 || code == 15 ||
-                        code == -1)
+            EXPECT_TRUE(code == 0 || code == 4 || code == 13 || code == 14 || code == 15 || code == -1)
                 << "cut at " << cut << ": " << code;
         }
     }

@@ -43,9 +43,9 @@ inline TopoDS_Shape filletedBlock()
     // Twenty holes, then every edge rounded: some hundred faces.
     for (int i = 0; i < 5; ++i)
         for (int j = 0; j < 4; ++j) {
-            TopoDS_Shape hole = BRepPrimAPI_MakeCylinder(
-                                    gp_Ax2(gp_Pnt(-36 + 18 * i, -27 + 18 * j, -1), gp_Dir(0, 0, 1)), 5, 30)
-                                    .Shape();
+            TopoDS_Shape hole =
+                BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(-36 + 18 * i, -27 + 18 * j, -1), gp_Dir(0, 0, 1)), 5, 30)
+                    .Shape();
             box = BRepAlgoAPI_Cut(box, hole).Shape();
         }
     BRepFilletAPI_MakeFillet fillet(box);
@@ -69,8 +69,7 @@ inline std::vector<OutsideShape> outsideShapes()
 {
     std::vector<OutsideShape> shapes;
     shapes.push_back({"box", BRepPrimAPI_MakeBox(gp_Pnt(-5, 2, 1), 30, 20, 10).Shape()});
-    shapes.push_back({"cylinder",
-                      BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(3, 4, 5), gp_Dir(0, 0, 1)), 12, 30).Shape()});
+    shapes.push_back({"cylinder", BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(3, 4, 5), gp_Dir(0, 0, 1)), 12, 30).Shape()});
     shapes.push_back({"sphere", BRepPrimAPI_MakeSphere(gp_Pnt(1, 2, 3), 15).Shape()});
     shapes.push_back({"torus", BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 20, 6).Shape()});
     shapes.push_back({"filleted block", filletedBlock()});
@@ -78,21 +77,18 @@ inline std::vector<OutsideShape> outsideShapes()
     {
         TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 60, 40, 5).Shape();
         for (double x : {15.0, 45.0}) {
-            TopoDS_Shape hole =
-                BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, 20, -1), gp_Dir(0, 0, 1)), 6, 7).Shape();
+            TopoDS_Shape hole = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, 20, -1), gp_Dir(0, 0, 1)), 6, 7).Shape();
             plate = BRepAlgoAPI_Cut(plate, hole).Shape();
         }
         shapes.push_back({"plate with two holes", plate});
     }
     {
-        TopoDS_Shape cylinder =
-            BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 10, 40).Shape();
+        TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 10, 40).Shape();
         // A large box tilted by 30 degrees about x removes everything above an inclined plane.
         gp_Trsf tilt;
         tilt.SetRotation(gp_Ax1(gp_Pnt(0, 0, 25), gp_Dir(1, 0, 0)), 30.0 * M_PI / 180.0);
-        TopoDS_Shape cutter = BRepBuilderAPI_Transform(
-                                  BRepPrimAPI_MakeBox(gp_Pnt(-100, -100, 25), 200, 200, 100).Shape(), tilt)
-                                  .Shape();
+        TopoDS_Shape cutter =
+            BRepBuilderAPI_Transform(BRepPrimAPI_MakeBox(gp_Pnt(-100, -100, 25), 200, 200, 100).Shape(), tilt).Shape();
         shapes.push_back({"cylinder cut by an inclined plane", BRepAlgoAPI_Cut(cylinder, cutter).Shape()});
     }
     return shapes;
@@ -104,8 +100,8 @@ inline TopoDS_Shape nurbsConverted(const TopoDS_Shape& shape)
 }
 
 /// Writes the shape: B-rep mode 1 (186/514/510/508/504) or 0 (144/142/128 faces).
-inline bool writeOutside(const TopoDS_Shape& shape, const std::string& path, bool brep,
-                         bool inch = false, bool parameterCurves = true)
+inline bool writeOutside(const TopoDS_Shape& shape, const std::string& path, bool brep, bool inch = false,
+                         bool parameterCurves = true)
 {
     IGESControl_Controller::Init();
     // Some writers leave out the loops' parameter-space curves: the faces keep model-space

@@ -65,8 +65,7 @@ struct FaceResult {
 FaceResult measure(IgEntity* face, bool brep)
 {
     FaceResult r;
-    const int surface = brep ? static_cast<IgFace*>(face)->surface
-                             : static_cast<IgTrimmedSurface*>(face)->surface;
+    const int surface = brep ? static_cast<IgFace*>(face)->surface : static_cast<IgTrimmedSurface*>(face)->surface;
     Ref<SgBezierSurface> patch(face->getBezierPatch());
     const int type = surfaceTypeOf(surface);
     if (type != 128) {
@@ -174,8 +173,7 @@ TEST_P(OutsideSurfaceFiles, FacesAreasAndVolumesAgreeWithTheOutsideReader)
             continue;
         SCOPED_TRACE(shape.name);
         const std::string path = dir.path("model.igs");
-        ASSERT_TRUE(writeOutside(v.nurbs ? nurbsConverted(shape.shape) : shape.shape, path, v.brep,
-                                 v.inch));
+        ASSERT_TRUE(writeOutside(v.nurbs ? nurbsConverted(shape.shape) : shape.shape, path, v.brep, v.inch));
         ParsedFile parsed(path);
         ASSERT_EQ(parsed.code, 0);
         Oracle oracle;
@@ -193,8 +191,7 @@ TEST_P(OutsideSurfaceFiles, FacesAreasAndVolumesAgreeWithTheOutsideReader)
             ASSERT_TRUE(shellEntity);
             auto* shell = static_cast<IgShell*>(shellEntity.get());
             for (int f = 0; f < shell->numberOfFaces(); ++f)
-                faceSign[shell->facePointer(f)] = (shell->faceOrientation(f) ? 1 : -1) *
-                                                  (s->orientation ? 1 : -1);
+                faceSign[shell->facePointer(f)] = (shell->faceOrientation(f) ? 1 : -1) * (s->orientation ? 1 : -1);
         }
 
         int faces = 0, computed = 0;
@@ -244,8 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Variants, OutsideSurfaceFiles,
                                            Variant{true, false, true}, Variant{true, true, true}),
                          [](const auto& info) {
                              return std::string(info.param.nurbs ? "Nurbs" : "AsIs") +
-                                    (info.param.brep ? "Brep" : "Faces") +
-                                    (info.param.inch ? "Inch" : "");
+                                    (info.param.brep ? "Brep" : "Faces") + (info.param.inch ? "Inch" : "");
                          });
 
 TEST(OutsideSurfaceModelSpace, ModelSpaceLoopsTrimTheFacesToo)

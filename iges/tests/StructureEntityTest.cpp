@@ -51,13 +51,13 @@ protected:
 TEST_F(StructureEntities, MatrixMovesItsEntityAndChainsToItsParent)
 {
     IgesBuilder b;
-    b.add(matrixEntity(kShiftX10));               // 1
-    b.add({110, 0, "110,1.,2.,3.,4.,5.,6.;", 1});   // 3
-    b.add(matrixEntity(kShiftX10, 7));            // 5: shift, then the quarter turn
-    b.add(matrixEntity(kQuarterTurn));            // 7
-    b.add({110, 0, "110,1.,0.,0.,2.,0.,0.;", 5});   // 9
-    b.add(matrixEntity(kMirrorYDown30, 0, 1));    // 11
-    b.add({110, 0, "110,1.,2.,3.,4.,5.,6.;", 11});  // 13
+    b.add(matrixEntity(kShiftX10));                // 1
+    b.add({110, 0, "110,1.,2.,3.,4.,5.,6.;", 1});  // 3
+    b.add(matrixEntity(kShiftX10, 7));             // 5: shift, then the quarter turn
+    b.add(matrixEntity(kQuarterTurn));             // 7
+    b.add({110, 0, "110,1.,0.,0.,2.,0.,0.;", 5});  // 9
+    b.add(matrixEntity(kMirrorYDown30, 0, 1));     // 11
+    b.add({110, 0, "110,1.,2.,3.,4.,5.,6.;", 11}); // 13
     ASSERT_EQ(parse(b), 0);
 
     Ref<IgEntity> shifted(IgEntity::createInstanceFromDirectorySequence(3));
@@ -121,14 +121,14 @@ TEST_F(StructureEntities, GroupsAndSubfigures)
     IgesBuilder b;
     Entity member{110, 0, "110,0.,0.,0.,1.,0.,0.;"};
     member.subordinate = 2;
-    b.add(member);                                        // 1
-    b.add({402, 7, "402,2,1,3;", 0, 0, 2});                // 3: a member is itself
-    b.add(matrixEntity(kShiftX10));                       // 5
-    b.add({402, 16, "402,1,1,5,1;", 0, 0, 2});             // 7
-    b.add({402, 7, "402,0;", 0, 0, 2});                    // 9
-    b.add({402, 7, "402,5,1,1;", 0, 0, 2});                // 11: claims 5, holds 2
-    b.add({308, 0, "308,0,4HPART,1,1;", 0, 1, 2});          // 13
-    b.add({408, 0, "408,13,1.,2.,3.,;"});                  // 15
+    b.add(member);                                 // 1
+    b.add({402, 7, "402,2,1,3;", 0, 0, 2});        // 3: a member is itself
+    b.add(matrixEntity(kShiftX10));                // 5
+    b.add({402, 16, "402,1,1,5,1;", 0, 0, 2});     // 7
+    b.add({402, 7, "402,0;", 0, 0, 2});            // 9
+    b.add({402, 7, "402,5,1,1;", 0, 0, 2});        // 11: claims 5, holds 2
+    b.add({308, 0, "308,0,4HPART,1,1;", 0, 1, 2}); // 13
+    b.add({408, 0, "408,13,1.,2.,3.,;"});          // 15
     ASSERT_EQ(parse(b), 0);
 
     Ref<IgEntity> g7(IgEntity::createInstanceFromDirectorySequence(3));

@@ -16,9 +16,8 @@ namespace igestest {
 inline constexpr double kGaussX[8] = {-0.9602898564975363, -0.7966664774136267, -0.5255324099163290,
                                       -0.1834346424956498, 0.1834346424956498,  0.5255324099163290,
                                       0.7966664774136267,  0.9602898564975363};
-inline constexpr double kGaussW[8] = {0.1012285362903763, 0.2223810344533745, 0.3137066678789763,
-                                      0.3626837833783620, 0.3626837833783620, 0.3137066678789763,
-                                      0.2223810344533745, 0.1012285362903763};
+inline constexpr double kGaussW[8] = {0.1012285362903763, 0.2223810344533745, 0.3137066678789763, 0.3626837833783620,
+                                      0.3626837833783620, 0.3137066678789763, 0.2223810344533745, 0.1012285362903763};
 
 /// Integrand at (u, w): |Su x Sw| for the area, P . (Su x Sw) / 3 for the volume.
 using PatchIntegrand = std::function<double(const SgBezierSurface&, double, double)>;
@@ -29,8 +28,7 @@ inline double areaElement(const SgBezierSurface& s, double u, double w)
     s.get_differential_vectorsp(u, w, d, 1, 1);
     const double* su = d + 6;
     const double* sw = d + 3;
-    const double n[3] = {su[1] * sw[2] - su[2] * sw[1], su[2] * sw[0] - su[0] * sw[2],
-                         su[0] * sw[1] - su[1] * sw[0]};
+    const double n[3] = {su[1] * sw[2] - su[2] * sw[1], su[2] * sw[0] - su[0] * sw[2], su[0] * sw[1] - su[1] * sw[0]};
     return std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
 }
 
@@ -41,8 +39,7 @@ inline double volumeElement(const SgBezierSurface& s, double u, double w)
     const double* p = d;
     const double* su = d + 6;
     const double* sw = d + 3;
-    const double n[3] = {su[1] * sw[2] - su[2] * sw[1], su[2] * sw[0] - su[0] * sw[2],
-                         su[0] * sw[1] - su[1] * sw[0]};
+    const double n[3] = {su[1] * sw[2] - su[2] * sw[1], su[2] * sw[0] - su[0] * sw[2], su[0] * sw[1] - su[1] * sw[0]};
     return (p[0] * n[0] + p[1] * n[1] + p[2] * n[2]) / 3.0;
 }
 

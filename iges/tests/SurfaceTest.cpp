@@ -56,10 +56,9 @@ std::array<double, 3> pointOf(const SgBezierSurface& s, double u, double w)
 }
 
 // 128 parameters: control point (i, j) at (K1 + 1) j + i.
-std::string bspline(int k1, int k2, int m1, int m2, const std::vector<double>& uk,
-                    const std::vector<double>& vk, const std::vector<double>& weights,
-                    const std::vector<std::array<double, 3>>& pts, double u0 = 0, double u1 = 1,
-                    double v0 = 0, double v1 = 1)
+std::string bspline(int k1, int k2, int m1, int m2, const std::vector<double>& uk, const std::vector<double>& vk,
+                    const std::vector<double>& weights, const std::vector<std::array<double, 3>>& pts, double u0 = 0,
+                    double u1 = 1, double v0 = 0, double v1 = 1)
 {
     std::vector<double> v{double(k1), double(k2), double(m1), double(m2), 0, 0, 0, 0, 0};
     v.insert(v.end(), uk.begin(), uk.end());
@@ -124,8 +123,7 @@ TEST(PatchSet, ClosureAndCollapsedEdgesWithinOneMicron)
     }
     // The edge w = 0 collapses to one point (a pole).
     Ref<SgBezierSurface> pole(gridSet(4, 4, [](int a, int b) {
-        return b == 0 ? std::array<double, 3>{3e-7 * a, 0, 0}
-                      : std::array<double, 3>{double(a), double(b), 1.0};
+        return b == 0 ? std::array<double, 3>{3e-7 * a, 0, 0} : std::array<double, 3>{double(a), double(b), 1.0};
     }));
     pole->setNavel();
     EXPECT_EQ(pole->getnavel()[0], 1);
@@ -260,34 +258,41 @@ TEST_F(Surfaces, RationalSplineSurfaceConversions)
     struct Case {
         const char* name;
         std::string text;
-        int error;       // last_error after getBezierPatch
-        int npu, npw;    // -1: not checked
+        int error;    // last_error after getBezierPatch
+        int npu, npw; // -1: not checked
     };
     std::vector<Case> cases = {
-        {"bilinear", bspline(1, 1, 1, 1, {0, 0, 1, 1}, {0, 0, 1, 1}, {1, 1, 1, 1},
-                             {P{0, 0, 0}, P{2, 0, 1}, P{0, 3, 0}, P{2, 3, 5}}), 0, 1, 1},
+        {"bilinear",
+         bspline(1, 1, 1, 1, {0, 0, 1, 1}, {0, 0, 1, 1}, {1, 1, 1, 1},
+                 {P{0, 0, 0}, P{2, 0, 1}, P{0, 3, 0}, P{2, 3, 5}}),
+         0, 1, 1},
         {"repeated knots skip zero spans",
          bspline(3, 1, 1, 1, {0, 0, 1, 1, 2, 2}, {0, 0, 1, 1}, std::vector<double>(8, 1.0),
-                 {P{0, 0, 0}, P{1, 0, 0}, P{1, 0, 0}, P{2, 0, 1}, P{0, 1, 0}, P{1, 1, 0},
-                  P{1, 1, 0}, P{2, 1, 1}}), 0, 2, 1},
-        {"collapsed net", bspline(1, 1, 1, 1, {0, 0, 1, 1}, {0, 0, 1, 1}, {1, 1, 1, 1},
-                                  {P{1, 1, 1}, P{1.0005, 1, 1}, P{1, 1.0009, 1}, P{1, 1, 1}}),
+                 {P{0, 0, 0}, P{1, 0, 0}, P{1, 0, 0}, P{2, 0, 1}, P{0, 1, 0}, P{1, 1, 0}, P{1, 1, 0}, P{2, 1, 1}}),
+         0, 2, 1},
+        {"collapsed net",
+         bspline(1, 1, 1, 1, {0, 0, 1, 1}, {0, 0, 1, 1}, {1, 1, 1, 1},
+                 {P{1, 1, 1}, P{1.0005, 1, 1}, P{1, 1.0009, 1}, P{1, 1, 1}}),
          2002, -1, -1},
-        {"coordinate 1e6 legal", bspline(1, 1, 1, 1, {0, 0, 1, 1}, {0, 0, 1, 1}, {1, 1, 1, 1},
-                                         {P{0, 0, 0}, P{1e6, 0, 0}, P{0, 1, 0}, P{1, 1, 0}}),
+        {"coordinate 1e6 legal",
+         bspline(1, 1, 1, 1, {0, 0, 1, 1}, {0, 0, 1, 1}, {1, 1, 1, 1},
+                 {P{0, 0, 0}, P{1e6, 0, 0}, P{0, 1, 0}, P{1, 1, 0}}),
          0, 1, 1},
         {"coordinate 1000001 illegal",
          bspline(1, 1, 1, 1, {0, 0, 1, 1}, {0, 0, 1, 1}, {1, 1, 1, 1},
-                 {P{0, 0, 0}, P{1000001, 0, 0}, P{0, 1, 0}, P{1, 1, 0}}), 2002, -1, -1},
-        {"zero weight", bspline(2, 1, 2, 1, {0, 0, 0, 1, 1, 1}, {0, 0, 1, 1}, {1, 0, 1, 1, 0, 1},
-                                {P{1, 0, 0}, P{1, 1, 0}, P{0, 1, 0}, P{1, 0, 1}, P{1, 1, 1},
-                                 P{0, 1, 1}}), 2004, -1, -1},
+                 {P{0, 0, 0}, P{1000001, 0, 0}, P{0, 1, 0}, P{1, 1, 0}}),
+         2002, -1, -1},
+        {"zero weight",
+         bspline(2, 1, 2, 1, {0, 0, 0, 1, 1, 1}, {0, 0, 1, 1}, {1, 0, 1, 1, 0, 1},
+                 {P{1, 0, 0}, P{1, 1, 0}, P{0, 1, 0}, P{1, 0, 1}, P{1, 1, 1}, P{0, 1, 1}}),
+         2004, -1, -1},
         {"negative weight",
          bspline(2, 1, 2, 1, {0, 0, 0, 1, 1, 1}, {0, 0, 1, 1}, {1, -h, 1, 1, -h, 1},
                  {P{1, 0, 0}, P{1, 1, 0}, P{0, 1, 0}, P{1, 0, 1}, P{1, 1, 1}, P{0, 1, 1}}),
          2004, -1, -1},
-        {"degree 0", bspline(1, 1, 0, 1, {0, 1, 2}, {0, 0, 1, 1}, {1, 1, 1, 1},
-                             {P{0, 0, 0}, P{1, 0, 0}, P{0, 1, 0}, P{1, 1, 1}}), 2004, -1, -1},
+        {"degree 0",
+         bspline(1, 1, 0, 1, {0, 1, 2}, {0, 0, 1, 1}, {1, 1, 1, 1}, {P{0, 0, 0}, P{1, 0, 0}, P{0, 1, 0}, P{1, 1, 1}}),
+         2004, -1, -1},
     };
     IgesBuilder b;
     for (const Case& c : cases)
@@ -325,11 +330,12 @@ TEST_F(Surfaces, QuarterCircleSurfaceIsSplitUntilWithinTolerance)
     using P = std::array<double, 3>;
     const double h = std::sqrt(0.5);
     IgesBuilder b;
-    b.add({128, 0, bspline(2, 1, 2, 1, {0, 0, 0, 1, 1, 1}, {0, 0, 1, 1}, {1, h, 1, 1, h, 1},
-                           {P{1, 0, 0}, P{1, 1, 0}, P{0, 1, 0}, P{1, 0, 2}, P{1, 1, 2},
-                            P{0, 1, 2}})});
-    b.add({128, 0, bspline(1, 1, 1, 1, {0, 0, 1, 1}, {0, 0, 1, 1}, {1, 1, 1, 1},
-                           {P{0, 0, 0}, P{1, 0, 0}, P{0, 1, 0}, P{1, 1, 0}}, 0.5, 0.5 + 1e-7)});
+    b.add({128, 0,
+           bspline(2, 1, 2, 1, {0, 0, 0, 1, 1, 1}, {0, 0, 1, 1}, {1, h, 1, 1, h, 1},
+                   {P{1, 0, 0}, P{1, 1, 0}, P{0, 1, 0}, P{1, 0, 2}, P{1, 1, 2}, P{0, 1, 2}})});
+    b.add({128, 0,
+           bspline(1, 1, 1, 1, {0, 0, 1, 1}, {0, 0, 1, 1}, {1, 1, 1, 1},
+                   {P{0, 0, 0}, P{1, 0, 0}, P{0, 1, 0}, P{1, 1, 0}}, 0.5, 0.5 + 1e-7)});
     ASSERT_EQ(parse(b), 0);
     Ref<IgEntity> e(IgEntity::createInstanceFromDirectorySequence(1));
     Ref<SgBezierSurface> s(e->getBezierPatch());
@@ -384,11 +390,12 @@ TEST_F(Surfaces, OffsetEntityFallsBackToItsBasePatch)
     using P = std::array<double, 3>;
     IgesBuilder b;
     // A bilinear base that collapses to one point: no normal, so the offset fails.
-    const int degenerate = b.add({128, 0, bspline(1, 1, 1, 1, {0, 0, 1, 1}, {0, 0, 1, 1},
-                                                  {1, 1, 1, 1},
-                                                  {P{0, 0, 0}, P{1, 0, 0}, P{0, 0, 0}, P{1, 0, 0}})});
-    const int flat = b.add({128, 0, bspline(1, 1, 1, 1, {0, 0, 1, 1}, {0, 0, 1, 1}, {1, 1, 1, 1},
-                                            {P{0, 0, 0}, P{1, 0, 0}, P{0, 1, 0}, P{1, 1, 0}})});
+    const int degenerate = b.add({128, 0,
+                                  bspline(1, 1, 1, 1, {0, 0, 1, 1}, {0, 0, 1, 1}, {1, 1, 1, 1},
+                                          {P{0, 0, 0}, P{1, 0, 0}, P{0, 0, 0}, P{1, 0, 0}})});
+    const int flat = b.add({128, 0,
+                            bspline(1, 1, 1, 1, {0, 0, 1, 1}, {0, 0, 1, 1}, {1, 1, 1, 1},
+                                    {P{0, 0, 0}, P{1, 0, 0}, P{0, 1, 0}, P{1, 1, 0}})});
     const int off1 = b.add({140, 0, params(140, {0, 0, 1, 0.5, double(degenerate)})});
     const int off2 = b.add({140, 0, params(140, {0, 0, 1, 0.5, double(flat)})});
     const int self = b.add({140, 0, params(140, {0, 0, 1, 0.5, 9})}); // names itself

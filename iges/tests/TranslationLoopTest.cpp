@@ -83,8 +83,7 @@ TEST(EntityRegistry, HashIndexAndNames)
     struct Case {
         int type, form, index;
     };
-    for (const Case& c : {Case{110, 0, 41}, Case{402, 16, 33}, Case{-1, -5, 176},
-                          Case{2147483647, 99, 63}}) {
+    for (const Case& c : {Case{110, 0, 41}, Case{402, 16, 33}, Case{-1, -5, 176}, Case{2147483647, 99, 63}}) {
         SCOPED_TRACE(c.type);
         EXPECT_EQ(Factory::makeIndex(c.type, c.form), c.index);
     }
@@ -98,8 +97,7 @@ TEST(EntityRegistry, HashIndexAndNames)
 
     testing::internal::CaptureStdout();
     Factory::setAfterTranslate(999, 0, nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Must be called before Factory::setTranslator()\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Must be called before Factory::setTranslator()\n");
 }
 
 TEST_F(TranslationLoop, DirectoryTableFollowsTheDCount)
@@ -171,11 +169,11 @@ TEST_F(TranslationLoop, ParameterRecordsOutsideThePSectionGive2000)
 TEST_F(TranslationLoop, EntitiesWithNumbersThatAreNoFiniteValuesAreRefusedWith2002)
 {
     IgesBuilder b;
-    b.add({110, 0, "110,NaN,0.,0.,1.,0.,0.;"});                                 // 1
-    b.add({100, 0, "100,0.,0.,0.,1.0D400,0.,0.,5.;"});                           // 3
-    b.add({110, 0, "110,0.,-inf,0.,1.,1.E999,0.;"});                             // 5
+    b.add({110, 0, "110,NaN,0.,0.,1.,0.,0.;"});                                     // 1
+    b.add({100, 0, "100,0.,0.,0.,1.0D400,0.,0.,5.;"});                              // 3
+    b.add({110, 0, "110,0.,-inf,0.,1.,1.E999,0.;"});                                // 5
     b.add({126, 0, "126,1,1,0,0,1,0,0.,0.,1.,1.,1.,1.,nan,0.,0.,1.,1.,0.,0.,1.;"}); // 7
-    b.add({110, 0, "110,0.,0.,0.,1.D2,1.E-400,0.;"});                           // 9: 100 and 0
+    b.add({110, 0, "110,0.,0.,0.,1.D2,1.E-400,0.;"});                               // 9: 100 and 0
     ParsedFile parsed(dir.write("numbers.igs", b.build()));
     ASSERT_EQ(parsed.code, 0);
     const std::map<int, std::string> expected = {{1, "NaN"}, {3, "1.0D400"}, {5, "-inf"}, {7, "nan"}};
@@ -197,12 +195,12 @@ TEST_F(TranslationLoop, EntitiesWithNumbersThatAreNoFiniteValuesAreRefusedWith20
 TEST_F(TranslationLoop, EntitiesPlacedByARefusedMatrixAreRefusedWith2002)
 {
     IgesBuilder b;
-    b.add({124, 0, "124,1.,0.,0.,NaN,0.,1.,0.,0.,0.,0.,1.,0.;"}); // 1
+    b.add({124, 0, "124,1.,0.,0.,NaN,0.,1.,0.,0.,0.,0.,1.,0.;"});   // 1
     b.add({124, 0, "124,1.,0.,0.,5.,0.,1.,0.,0.,0.,0.,1.,0.;", 1}); // 3: composed with 1
     b.add({124, 0, "124,1.,0.,0.,5.,0.,1.,0.,0.,0.,0.,1.,0.;"});    // 5
-    b.add({110, 0, "110,0.,0.,0.,1.,0.,0.;", 1});                    // 7
-    b.add({110, 0, "110,0.,0.,0.,1.,0.,0.;", 3});                    // 9
-    b.add({110, 0, "110,0.,0.,0.,1.,0.,0.;", 5});                    // 11
+    b.add({110, 0, "110,0.,0.,0.,1.,0.,0.;", 1});                   // 7
+    b.add({110, 0, "110,0.,0.,0.,1.,0.,0.;", 3});                   // 9
+    b.add({110, 0, "110,0.,0.,0.,1.,0.,0.;", 5});                   // 11
     ParsedFile parsed(dir.write("matrices.igs", b.build()));
     ASSERT_EQ(parsed.code, 0);
     for (const int sequence : {7, 9, 3}) {

@@ -96,8 +96,7 @@ std::string params(int type, const std::vector<double>& values)
 class TrimFile : public ::testing::Test {
 protected:
     int parse() { return parseBuilt(dir, b, file); }
-    template <typename T = IgEntity>
-    T* entity(int de)
+    template <typename T = IgEntity> T* entity(int de)
     {
         IgEntity* e = IgEntity::createInstanceFromDirectorySequence(de);
         held.emplace_back(new Ref<IgEntity>(e));
@@ -109,19 +108,18 @@ protected:
     int addPlane128(double size, double knotEnd = 1, std::array<double, 4> range = {0, 1, 0, 1})
     {
         const double k = knotEnd;
-        return b.add({128, 0, params(128, {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, k, k, 0, 0, k, k, 1, 1, 1, 1,
-                                           0, 0, 0, size, 0, 0, 0, size, 0, size, size, 0, range[0],
-                                           range[1], range[2], range[3]}),
+        return b.add({128, 0, params(128, {1, 1, 1,    1, 0,    0,    0, 0,        0,        0,        0,       k,    k,
+                                           0, 0, k,    k, 1,    1,    1, 1,        0,        0,        0,       size, 0,
+                                           0, 0, size, 0, size, size, 0, range[0], range[1], range[2], range[3]}),
                       0, 1});
     }
     // A square tube 10 wide and 10 high, periodic in u (degree 1, knots 0..6: once round over
     // 1..5, corners at 1, 2, 3 and 4), v 0..1 from z 0 to 10.
     int addSquareTube()
     {
-        return b.add({128, 0, params(128, {4, 1, 1, 1, 1, 0, 0, 1, 0, 0, 1, 2, 3, 4, 5, 6, 0, 0, 1, 1,
-                                           1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                                           0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0, 0, 0, 0,
-                                           0, 0, 10, 10, 0, 10, 10, 10, 10, 0, 10, 10, 0, 0, 10, 1, 5, 0, 1}),
+        return b.add({128, 0, params(128, {4, 1, 1, 1,  1,  0, 0,  1,  0,  0,  1, 2,  3,  4, 5,  6,  0, 0, 1,  1, 1, 1,
+                                           1, 1, 1, 1,  1,  1, 1,  1,  0,  0,  0, 10, 0,  0, 10, 10, 0, 0, 10, 0, 0, 0,
+                                           0, 0, 0, 10, 10, 0, 10, 10, 10, 10, 0, 10, 10, 0, 0,  10, 1, 5, 0,  1}),
                       0, 1});
     }
     // A 142 with parameter-space lines through pts and model-space lines scaled by `size`.
@@ -339,8 +337,8 @@ TEST(Loops, DirectionBridgesAndOrientationAgainstThePatch)
         bool clockwise;
         bool reversed;
     };
-    for (const Case& k : {Case{true, true, true}, Case{true, false, false}, Case{false, false, true},
-                          Case{false, true, false}}) {
+    for (const Case& k :
+         {Case{true, true, true}, Case{true, false, false}, Case{false, false, true}, Case{false, true, false}}) {
         std::vector<P3> pts{{0.2, 0.2, 0}, {0.8, 0.2, 0}, {0.8, 0.8, 0}, {0.2, 0.8, 0}};
         if (k.clockwise)
             std::reverse(pts.begin(), pts.end());
@@ -450,8 +448,7 @@ TEST_F(TrimFile, LoopsOnAPeriodicSurfaceGetAPatchSetOverTheirPeriod)
     };
     for (Case& c : cases) {
         const int surface = addSquareTube();
-        const int outer =
-            addCurveOnSurface(surface, {{c.from, 0.25}, {c.to, 0.25}, {c.to, 0.75}, {c.from, 0.75}}, 1);
+        const int outer = addCurveOnSurface(surface, {{c.from, 0.25}, {c.to, 0.25}, {c.to, 0.75}, {c.from, 0.75}}, 1);
         c.trimmed = b.add({144, 0, params(144, {double(surface), 1, 0, double(outer)})});
     }
     ASSERT_EQ(parse(), 0);
@@ -490,7 +487,8 @@ TEST_F(TrimFile, FaceLoopsOnAPeriodicSurfaceGetAPatchSetOverTheirPeriod)
     for (int i = 0; i < 4; ++i) {
         const auto& a = uv[i];
         const auto& e = uv[(i + 1) % 4];
-        loop.insert(loop.end(), {0, double(edgeList), double(i + 1), 1, 1, 0, double(addLine({a[0], a[1], 0}, {e[0], e[1], 0}))});
+        loop.insert(loop.end(),
+                    {0, double(edgeList), double(i + 1), 1, 1, 0, double(addLine({a[0], a[1], 0}, {e[0], e[1], 0}))});
     }
     const int loopEntity = b.add({508, 1, params(508, loop), 0, 1});
     const int face = b.add({510, 1, params(510, {double(surface), 1, 1, double(loopEntity)})});
@@ -515,10 +513,10 @@ TEST_F(TrimFile, RationalParameterCurvesKeepTheirShapeOnASmallParameterRange)
     SgGeometry::tolerance = 0.01;
     const int surface = addPlane128(10, 0.54, {0, 0.54, 0, 0.54});
     const double c = 0.27, r = 0.2, h = std::sqrt(0.5);
-    std::vector<double> circle{8, 2, 1, 0, 0, 0, 0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1,
-                               1, h, 1, h, 1, h, 1, h, 1};
-    const double pts[9][2] = {{c + r, c}, {c + r, c + r}, {c, c + r}, {c - r, c + r}, {c - r, c},
-                              {c - r, c - r}, {c, c - r}, {c + r, c - r}, {c + r, c}};
+    std::vector<double> circle{8,    2, 1, 0, 0, 0, 0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75,
+                               0.75, 1, 1, 1, 1, h, 1, h, 1, h,    1,    h,   1};
+    const double pts[9][2] = {{c + r, c},     {c + r, c + r}, {c, c + r},     {c - r, c + r}, {c - r, c},
+                              {c - r, c - r}, {c, c - r},     {c + r, c - r}, {c + r, c}};
     for (const auto& p : pts)
         circle.insert(circle.end(), {p[0], p[1], 0});
     circle.insert(circle.end(), {0, 1, 0, 0, 1});
@@ -549,7 +547,8 @@ TEST_F(TrimFile, MicroCurvesAreRemovedWithTheirCount)
     const int tiny2 = addLine({1e-6, 0, 0}, {2e-6, 0, 0});
     const int tiny3 = addLine({2e-6, 0, 0}, {3e-6, 0, 0});
     const int big = addLine({3e-6, 0, 0}, {1, 0, 0});
-    const int composite = b.add({102, 0, params(102, {4, double(tiny1), double(tiny2), double(tiny3), double(big)}), 0, 1});
+    const int composite =
+        b.add({102, 0, params(102, {4, double(tiny1), double(tiny2), double(tiny3), double(big)}), 0, 1});
     const int cos = b.add({142, 0, params(142, {1, double(surface), double(composite), double(composite), 1}), 0, 1});
     const int trimmed = b.add({144, 0, params(144, {double(surface), 1, 0, double(cos)})});
     (void)withTiny;
@@ -683,7 +682,7 @@ TEST_F(TrimFile, BrepShellsFacesLoopsAndEdges)
 TEST_F(TrimFile, WholeRationalSplineAsOneCurveCutToItsRange)
 {
     // A cubic B-spline with two spans over [0, 2], its range [0.5, 2].
-    const std::vector<double> v{4, 3, 0, 0, 1, 0, 0, 0, 0, 0, 1, 2, 2, 2, 2, 1, 1, 1, 1, 1,
+    const std::vector<double> v{4, 3, 0, 0, 1, 0, 0, 0, 0, 0, 1, 2, 2, 2, 2, 1,   1, 1, 1, 1,
                                 0, 0, 0, 1, 2, 0, 3, 2, 0, 4, 0, 0, 5, 1, 0, 0.5, 2, 0, 0, 1};
     const int de = b.add({126, 0, params(126, v)});
     ASSERT_EQ(parse(), 0);
@@ -713,10 +712,10 @@ TEST_F(TrimFile, PeriodicSplineDropsOnlyARepeatedLastSpan)
 {
     // Degree-1 closed polylines with the periodic flag: A B C A (three spans of their own) and
     // A B C A B (the last span repeats the first).
-    const std::vector<double> own{3, 1, 0, 1, 0, 1, 0, 0, 1, 2, 3, 3, 1, 1, 1, 1,
-                                  0, 0, 0, 4, 0, 0, 4, 3, 0, 0, 0, 0, 0, 3, 0, 0, 1};
-    const std::vector<double> repeated{4, 1, 0, 1, 0, 1, 0, 0, 1, 2, 3, 4, 4, 1, 1, 1, 1, 1,
-                                       0, 0, 0, 4, 0, 0, 4, 3, 0, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 1};
+    const std::vector<double> own{3, 1, 0, 1, 0, 1, 0, 0, 1, 2, 3, 3, 1, 1, 1, 1, 0,
+                                  0, 0, 4, 0, 0, 4, 3, 0, 0, 0, 0, 0, 3, 0, 0, 1};
+    const std::vector<double> repeated{4, 1, 0, 1, 0, 1, 0, 0, 1, 2, 3, 4, 4, 1, 1, 1, 1, 1, 0,
+                                       0, 0, 4, 0, 0, 4, 3, 0, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 1};
     const int a = b.add({126, 0, params(126, own)});
     const int r = b.add({126, 0, params(126, repeated)});
     ASSERT_EQ(parse(), 0);

@@ -38,8 +38,8 @@ std::map<int, int> translated_per_type;
 
 int report(IgEntity* entity, const std::string& what, int result)
 {
-    std::printf("DE %d type %d form %d: %s -> %d\n", entity->directorySequenceNumber(),
-                entity->entityType(), entity->entityForm(), what.c_str(), result);
+    std::printf("DE %d type %d form %d: %s -> %d\n", entity->directorySequenceNumber(), entity->entityType(),
+                entity->entityForm(), what.c_str(), result);
     ++translated_per_type[entity->entityType()];
     if (result != 0)
         SgResult::faitalError(result);
@@ -76,8 +76,7 @@ int pointTranslator(IgEntity* entity, double*)
     point->ref();
     const double* p = point->getPoint();
     const int code = point->legalCheck();
-    const std::string text =
-        platform::formatC("point (%.6g, %.6g, %.6g)", p[0], p[1], p[2]);
+    const std::string text = platform::formatC("point (%.6g, %.6g, %.6g)", p[0], p[1], p[2]);
     point->unref();
     return report(entity, text, code);
 }
@@ -147,9 +146,8 @@ int otherTranslator(IgEntity* entity, double*)
 
 void registerTranslators()
 {
-    const int curveTypes[][2] = {{100, 0}, {104, 0}, {104, 1}, {104, 2}, {104, 3}, {106, 1},
-                                 {106, 2}, {106, 11}, {106, 12}, {106, 40}, {106, 63},
-                                 {110, 0}, {112, 0}};
+    const int curveTypes[][2] = {{100, 0},  {104, 0},  {104, 1},  {104, 2},  {104, 3}, {106, 1}, {106, 2},
+                                 {106, 11}, {106, 12}, {106, 40}, {106, 63}, {110, 0}, {112, 0}};
     for (const auto& t : curveTypes)
         Factory::setTranslator(t[0], t[1], curveTranslator);
     for (int form = 0; form <= 5; ++form)
