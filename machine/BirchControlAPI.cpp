@@ -24,18 +24,36 @@ std::uint8_t flagByte(i32 value)
 
 } // namespace
 
-const char* BirchControlAPI::GetVersion() { return kVersion; }
+const char* BirchControlAPI::GetVersion()
+{
+    return kVersion;
+}
 
 bool BirchControlAPI::Set025A(i32 value)
 {
     return cedar_.writeByte(0x025A, static_cast<std::uint8_t>(std::clamp(value, 0, 255)));
 }
 
-bool BirchControlAPI::Get025E(i32* six) { return cedar_.readWords(0x025E, six, 6); }
-bool BirchControlAPI::Set025F(const i32* six) { return cedar_.writeWords(0x025F, six, 6, /*settle=*/true); }
-bool BirchControlAPI::Get0265(i32* six) { return cedar_.readWords(0x0265, six, 6); }
-i32 BirchControlAPI::Value027C() { return cedar_.valueWord(0x027C); }
-bool BirchControlAPI::Set027D(i32 value) { return cedar_.writeWords(0x027D, &value, 1, /*settle=*/false); }
+bool BirchControlAPI::Get025E(i32* six)
+{
+    return cedar_.readWords(0x025E, six, 6);
+}
+bool BirchControlAPI::Set025F(const i32* six)
+{
+    return cedar_.writeWords(0x025F, six, 6, /*settle=*/true);
+}
+bool BirchControlAPI::Get0265(i32* six)
+{
+    return cedar_.readWords(0x0265, six, 6);
+}
+i32 BirchControlAPI::Value027C()
+{
+    return cedar_.valueWord(0x027C);
+}
+bool BirchControlAPI::Set027D(i32 value)
+{
+    return cedar_.writeWords(0x027D, &value, 1, /*settle=*/false);
+}
 
 bool BirchControlAPI::GetRatio0280(i32* three)
 {
@@ -62,15 +80,23 @@ bool BirchControlAPI::readRecord16(std::uint16_t number, BirchRecord16* record)
         return false;
     for (int i = 0; i < 2; ++i)
         record->words[i] = static_cast<i32>(controller_.deviceWord(platform::loadU32(raw + 4 * i)));
-    const auto half = [&](int at) { return static_cast<std::int16_t>(controller_.deviceHalf(platform::loadU16(raw + at))); };
+    const auto half = [&](int at) {
+        return static_cast<std::int16_t>(controller_.deviceHalf(platform::loadU16(raw + at)));
+    };
     record->value = half(8);
     for (int i = 0; i < 3; ++i)
         record->three[i] = half(10 + 2 * i);
     return true;
 }
 
-bool BirchControlAPI::GetRecord0327(BirchRecord16* record) { return readRecord16(0x0327, record); }
-bool BirchControlAPI::GetRecord0FFC(BirchRecord16* record) { return readRecord16(0x0FFC, record); }
+bool BirchControlAPI::GetRecord0327(BirchRecord16* record)
+{
+    return readRecord16(0x0327, record);
+}
+bool BirchControlAPI::GetRecord0FFC(BirchRecord16* record)
+{
+    return readRecord16(0x0FFC, record);
+}
 
 bool BirchControlAPI::writeTriple(std::uint16_t number, i32 a, i32 b, i32 c)
 {
@@ -82,10 +108,22 @@ bool BirchControlAPI::writeTriple(std::uint16_t number, i32 a, i32 b, i32 c)
     return cedar_.writeBytes(number, record, sizeof(record), /*settle=*/false);
 }
 
-bool BirchControlAPI::Set0350(i32 a, i32 b, i32 c) { return writeTriple(0x0350, a, b, c); }
-bool BirchControlAPI::Set0351(i32 a, i32 b, i32 c) { return writeTriple(0x0351, a, b, c); }
-bool BirchControlAPI::Set0352(i32 a, i32 b, i32 c) { return writeTriple(0x0352, a, b, c); }
-bool BirchControlAPI::Set3469(i32 value) { return cedar_.writeByte(0x3469, flagByte(value)); }
+bool BirchControlAPI::Set0350(i32 a, i32 b, i32 c)
+{
+    return writeTriple(0x0350, a, b, c);
+}
+bool BirchControlAPI::Set0351(i32 a, i32 b, i32 c)
+{
+    return writeTriple(0x0351, a, b, c);
+}
+bool BirchControlAPI::Set0352(i32 a, i32 b, i32 c)
+{
+    return writeTriple(0x0352, a, b, c);
+}
+bool BirchControlAPI::Set3469(i32 value)
+{
+    return cedar_.writeByte(0x3469, flagByte(value));
+}
 
 bool BirchControlAPI::Set3501(i32 a, i32 b, i32 c)
 {
@@ -94,7 +132,10 @@ bool BirchControlAPI::Set3501(i32 a, i32 b, i32 c)
     return controller_.WriteHalfWords(0x3501, halves, 3);
 }
 
-i32 BirchControlAPI::Value0FFE() { return cedar_.valueByte(0x0FFE); }
+i32 BirchControlAPI::Value0FFE()
+{
+    return cedar_.valueByte(0x0FFE);
+}
 
 bool BirchControlAPI::Set0FFD(i32 value, i32 flag)
 {
@@ -102,7 +143,13 @@ bool BirchControlAPI::Set0FFD(i32 value, i32 flag)
     return cedar_.writeBytes(0x0FFD, bytes, 2, /*settle=*/false);
 }
 
-bool BirchControlAPI::Do0FFB() { return cedar_.command(0x0FFB) && controller_.WaitSettingDone(); }
-i32 BirchControlAPI::Value0FFF() { return cedar_.valueByte(0x0FFF); }
+bool BirchControlAPI::Do0FFB()
+{
+    return cedar_.command(0x0FFB) && controller_.WaitSettingDone();
+}
+i32 BirchControlAPI::Value0FFF()
+{
+    return cedar_.valueByte(0x0FFF);
+}
 
 } // namespace machine

@@ -10,7 +10,7 @@ namespace machine {
 
 class BirchControlAPI final : public IBirchControlAPI {
 public:
-    explicit BirchControlAPI(CUSBMillingRemoteController& controller) : controller_(controller), cedar_(controller) {}
+    explicit BirchControlAPI(CUSBMillingRemoteController& controller) : controller_(controller), cedar_(controller) { }
 
     const char* GetVersion() override;
     bool SendFile(const char* path, const char* documentName) override { return cedar_.SendFile(path, documentName); }

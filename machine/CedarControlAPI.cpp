@@ -53,7 +53,6 @@ std::uint16_t reg(i32 base, i32 offset)
     return static_cast<std::uint16_t>(base + offset);
 }
 
-
 } // namespace
 
 bool CedarControlAPI::readWords(std::uint16_t number, i32* words, std::uint32_t count)
@@ -63,7 +62,8 @@ bool CedarControlAPI::readWords(std::uint16_t number, i32* words, std::uint32_t 
 
 bool CedarControlAPI::writeWords(std::uint16_t number, const i32* words, std::uint32_t count, bool settle)
 {
-    return allGiven(words) && controller_.WriteWords(number, words, count) && (!settle || controller_.WaitSettingDone());
+    return allGiven(words) && controller_.WriteWords(number, words, count) &&
+           (!settle || controller_.WaitSettingDone());
 }
 
 bool CedarControlAPI::readBytes(std::uint16_t number, std::uint8_t* bytes, std::uint32_t count)
@@ -73,7 +73,8 @@ bool CedarControlAPI::readBytes(std::uint16_t number, std::uint8_t* bytes, std::
 
 bool CedarControlAPI::writeBytes(std::uint16_t number, const std::uint8_t* bytes, std::uint32_t count, bool settle)
 {
-    return allGiven(bytes) && controller_.WriteRegister(number, bytes, count) && (!settle || controller_.WaitSettingDone());
+    return allGiven(bytes) && controller_.WriteRegister(number, bytes, count) &&
+           (!settle || controller_.WaitSettingDone());
 }
 
 bool CedarControlAPI::writeByte(std::uint16_t number, std::uint8_t byte, bool settle)
@@ -129,7 +130,10 @@ bool CedarControlAPI::countByte(std::uint16_t number, std::uint32_t& count)
     return true;
 }
 
-const char* CedarControlAPI::GetVersion() { return kVersion; }
+const char* CedarControlAPI::GetVersion()
+{
+    return kVersion;
+}
 
 bool CedarControlAPI::SendFile(const char* path, const char* documentName)
 {
@@ -142,7 +146,10 @@ bool CedarControlAPI::SendData(const std::uint8_t* data, i32 length)
            controller_.SendData(data, static_cast<std::uint32_t>(length));
 }
 
-bool CedarControlAPI::Request4() { return controller_.Request4(); }
+bool CedarControlAPI::Request4()
+{
+    return controller_.Request4();
+}
 
 bool CedarControlAPI::GetStatusBlock(CedarStatusBlock* block)
 {
@@ -181,10 +188,22 @@ bool CedarControlAPI::GetDirect0248(i32* first, i32* second)
     return true;
 }
 
-bool CedarControlAPI::Get0251(i32* six) { return readWords(0x0251, six, 6); }
-bool CedarControlAPI::Get0252(i32* six) { return readWords(0x0252, six, 6); }
-bool CedarControlAPI::Get0253(i32* six) { return readWords(0x0253, six, 6); }
-bool CedarControlAPI::Set0258(i32 value) { return writeByte(0x0258, clampByte(value)); }
+bool CedarControlAPI::Get0251(i32* six)
+{
+    return readWords(0x0251, six, 6);
+}
+bool CedarControlAPI::Get0252(i32* six)
+{
+    return readWords(0x0252, six, 6);
+}
+bool CedarControlAPI::Get0253(i32* six)
+{
+    return readWords(0x0253, six, 6);
+}
+bool CedarControlAPI::Set0258(i32 value)
+{
+    return writeByte(0x0258, clampByte(value));
+}
 
 bool CedarControlAPI::Get025B(i32* firstSix, i32* secondSix)
 {
@@ -196,11 +215,26 @@ bool CedarControlAPI::Get025B(i32* firstSix, i32* secondSix)
     return true;
 }
 
-bool CedarControlAPI::Get34F6(i32* six) { return readWords(0x34F6, six, 6); }
-bool CedarControlAPI::Get34F7(i32* six) { return readWords(0x34F7, six, 6); }
-bool CedarControlAPI::Set0260(const i32* six, i32 number) { return writeRecord(0x0260, six, static_cast<std::int16_t>(number), 0); }
-bool CedarControlAPI::Set0262(const i32* six, i32 number) { return writeRecord(0x0262, six, static_cast<std::int16_t>(number), 0); }
-bool CedarControlAPI::Set0263(const i32* six, i32 number) { return writeRecord(0x0263, six, static_cast<std::int16_t>(number), 0); }
+bool CedarControlAPI::Get34F6(i32* six)
+{
+    return readWords(0x34F6, six, 6);
+}
+bool CedarControlAPI::Get34F7(i32* six)
+{
+    return readWords(0x34F7, six, 6);
+}
+bool CedarControlAPI::Set0260(const i32* six, i32 number)
+{
+    return writeRecord(0x0260, six, static_cast<std::int16_t>(number), 0);
+}
+bool CedarControlAPI::Set0262(const i32* six, i32 number)
+{
+    return writeRecord(0x0262, six, static_cast<std::int16_t>(number), 0);
+}
+bool CedarControlAPI::Set0263(const i32* six, i32 number)
+{
+    return writeRecord(0x0263, six, static_cast<std::int16_t>(number), 0);
+}
 
 bool CedarControlAPI::Set0264(const i32* six, i32 a, i32 b)
 {
@@ -217,14 +251,38 @@ bool CedarControlAPI::Get3503(i32* first, i32* six)
     return true;
 }
 
-bool CedarControlAPI::Clear0291() { return writeByte(0x0291, 0); }
-bool CedarControlAPI::Do3A10() { return command(0x3A10); }
-bool CedarControlAPI::Switch0270(i32 on) { return command((on & 0xFF) != 0 ? 0x0270 : 0x0271); }
-bool CedarControlAPI::Cancel() { return command(0x0272); }
-bool CedarControlAPI::Do0273() { return command(0x0273); }
-bool CedarControlAPI::Set0276Value2() { return writeByte(0x0276, 2); }
-bool CedarControlAPI::Set0276Value3() { return writeByte(0x0276, 3); }
-bool CedarControlAPI::Set0276ValueFF() { return writeByte(0x0276, 0xFF); }
+bool CedarControlAPI::Clear0291()
+{
+    return writeByte(0x0291, 0);
+}
+bool CedarControlAPI::Do3A10()
+{
+    return command(0x3A10);
+}
+bool CedarControlAPI::Switch0270(i32 on)
+{
+    return command((on & 0xFF) != 0 ? 0x0270 : 0x0271);
+}
+bool CedarControlAPI::Cancel()
+{
+    return command(0x0272);
+}
+bool CedarControlAPI::Do0273()
+{
+    return command(0x0273);
+}
+bool CedarControlAPI::Set0276Value2()
+{
+    return writeByte(0x0276, 2);
+}
+bool CedarControlAPI::Set0276Value3()
+{
+    return writeByte(0x0276, 3);
+}
+bool CedarControlAPI::Set0276ValueFF()
+{
+    return writeByte(0x0276, 0xFF);
+}
 
 bool CedarControlAPI::RawSet0279()
 {
@@ -273,11 +331,26 @@ bool CedarControlAPI::SetRatio0281(const i32* six)
     return writeWords(0x0281, words, 12, /*settle=*/true);
 }
 
-bool CedarControlAPI::Get0284(i32* six) { return readWords(0x0284, six, 6); }
-bool CedarControlAPI::Set0285(const i32* six) { return writeWords(0x0285, six, 6, true); }
-bool CedarControlAPI::Do3FFF() { return command(0x3FFF); }
-bool CedarControlAPI::Get3FFE(i32* three) { return readWords(0x3FFE, three, 3); }
-bool CedarControlAPI::Get3FD5(i32* six) { return readWords(0x3FD5, six, 6); }
+bool CedarControlAPI::Get0284(i32* six)
+{
+    return readWords(0x0284, six, 6);
+}
+bool CedarControlAPI::Set0285(const i32* six)
+{
+    return writeWords(0x0285, six, 6, true);
+}
+bool CedarControlAPI::Do3FFF()
+{
+    return command(0x3FFF);
+}
+bool CedarControlAPI::Get3FFE(i32* three)
+{
+    return readWords(0x3FFE, three, 3);
+}
+bool CedarControlAPI::Get3FD5(i32* six)
+{
+    return readWords(0x3FD5, six, 6);
+}
 
 bool CedarControlAPI::Set3FD6(std::int64_t a, std::int64_t b, std::int64_t c)
 {
@@ -293,8 +366,7 @@ bool CedarControlAPI::Set3FD6(std::int64_t a, std::int64_t b, std::int64_t c)
 
 namespace {
 
-template <typename Read>
-bool splitThrees(Read read, i32* first, i32* second)
+template <typename Read> bool splitThrees(Read read, i32* first, i32* second)
 {
     i32 words[6];
     if (!allGiven(first, second) || !read(words))
@@ -306,19 +378,19 @@ bool splitThrees(Read read, i32* first, i32* second)
 
 } // namespace
 
-#define CEDAR_PAIR_OF_THREES(GET, SET, GETREG, SETREG)                                                             \
-    bool CedarControlAPI::GET(i32* firstThree, i32* secondThree)                                                   \
-    {                                                                                                              \
-        return splitThrees([&](i32* words) { return readWords(GETREG, words, 6); }, firstThree, secondThree);      \
-    }                                                                                                              \
-    bool CedarControlAPI::SET(const i32* firstThree, const i32* secondThree)                                       \
-    {                                                                                                              \
-        if (!allGiven(firstThree, secondThree))                                                                    \
-            return false;                                                                                          \
-        i32 words[6];                                                                                              \
-        std::copy_n(firstThree, 3, words);                                                                         \
-        std::copy_n(secondThree, 3, words + 3);                                                                    \
-        return writeWords(SETREG, words, 6, true);                                                                 \
+#define CEDAR_PAIR_OF_THREES(GET, SET, GETREG, SETREG)                                                                 \
+    bool CedarControlAPI::GET(i32* firstThree, i32* secondThree)                                                       \
+    {                                                                                                                  \
+        return splitThrees([&](i32* words) { return readWords(GETREG, words, 6); }, firstThree, secondThree);          \
+    }                                                                                                                  \
+    bool CedarControlAPI::SET(const i32* firstThree, const i32* secondThree)                                           \
+    {                                                                                                                  \
+        if (!allGiven(firstThree, secondThree))                                                                        \
+            return false;                                                                                              \
+        i32 words[6];                                                                                                  \
+        std::copy_n(firstThree, 3, words);                                                                             \
+        std::copy_n(secondThree, 3, words + 3);                                                                        \
+        return writeWords(SETREG, words, 6, true);                                                                     \
     }
 CEDAR_PAIR_OF_THREES(Get3FF8, Set3FF9, 0x3FF8, 0x3FF9)
 CEDAR_PAIR_OF_THREES(Get3FF6, Set3FF7, 0x3FF6, 0x3FF7)
@@ -326,29 +398,35 @@ CEDAR_PAIR_OF_THREES(Get3FFC, Set3FFD, 0x3FFC, 0x3FFD)
 CEDAR_PAIR_OF_THREES(Get3FFA, Set3FFB, 0x3FFA, 0x3FFB)
 #undef CEDAR_PAIR_OF_THREES
 
-#define CEDAR_THREE_WORDS(GET, SET, GETREG, SETREG)                                                                \
-    bool CedarControlAPI::GET(i32* a, i32* b, i32* c)                                                              \
-    {                                                                                                              \
-        i32 words[3];                                                                                              \
-        if (!allGiven(a, b, c) || !readWords(GETREG, words, 3))                                                                          \
-            return false;                                                                                          \
-        *a = words[0];                                                                                             \
-        *b = words[1];                                                                                             \
-        *c = words[2];                                                                                             \
-        return true;                                                                                               \
-    }                                                                                                              \
-    bool CedarControlAPI::SET(i32 a, i32 b, i32 c)                                                                 \
-    {                                                                                                              \
-        const i32 words[3] = {a, b, c};                                                                            \
-        return writeWords(SETREG, words, 3, true);                                                                 \
+#define CEDAR_THREE_WORDS(GET, SET, GETREG, SETREG)                                                                    \
+    bool CedarControlAPI::GET(i32* a, i32* b, i32* c)                                                                  \
+    {                                                                                                                  \
+        i32 words[3];                                                                                                  \
+        if (!allGiven(a, b, c) || !readWords(GETREG, words, 3))                                                        \
+            return false;                                                                                              \
+        *a = words[0];                                                                                                 \
+        *b = words[1];                                                                                                 \
+        *c = words[2];                                                                                                 \
+        return true;                                                                                                   \
+    }                                                                                                                  \
+    bool CedarControlAPI::SET(i32 a, i32 b, i32 c)                                                                     \
+    {                                                                                                                  \
+        const i32 words[3] = {a, b, c};                                                                                \
+        return writeWords(SETREG, words, 3, true);                                                                     \
     }
 CEDAR_THREE_WORDS(Get3FF2, Set3FF3, 0x3FF2, 0x3FF3)
 CEDAR_THREE_WORDS(Get3FF4, Set3FF5, 0x3FF4, 0x3FF5)
 #undef CEDAR_THREE_WORDS
 
-#define CEDAR_ONE_WORD(GET, SET, GETREG, SETREG)                                                                   \
-    bool CedarControlAPI::GET(i32* value) { return readWords(GETREG, value, 1); }                                  \
-    bool CedarControlAPI::SET(i32 value) { return writeWords(SETREG, &value, 1, true); }
+#define CEDAR_ONE_WORD(GET, SET, GETREG, SETREG)                                                                       \
+    bool CedarControlAPI::GET(i32* value)                                                                              \
+    {                                                                                                                  \
+        return readWords(GETREG, value, 1);                                                                            \
+    }                                                                                                                  \
+    bool CedarControlAPI::SET(i32 value)                                                                               \
+    {                                                                                                                  \
+        return writeWords(SETREG, &value, 1, true);                                                                    \
+    }
 CEDAR_ONE_WORD(Get3FF0, Set3FF1, 0x3FF0, 0x3FF1)
 CEDAR_ONE_WORD(Get3FEE, Set3FEF, 0x3FEE, 0x3FEF)
 CEDAR_ONE_WORD(Get3FE6, Set3FE7, 0x3FE6, 0x3FE7)
@@ -357,7 +435,10 @@ CEDAR_ONE_WORD(Get3682, Set3683, 0x3682, 0x3683)
 CEDAR_ONE_WORD(Get3FDC, Set3FDD, 0x3FDC, 0x3FDD)
 #undef CEDAR_ONE_WORD
 
-bool CedarControlAPI::Get3FE3(i32* three) { return readWords(0x3FE3, three, 3); }
+bool CedarControlAPI::Get3FE3(i32* three)
+{
+    return readWords(0x3FE3, three, 3);
+}
 
 bool CedarControlAPI::Set3FE4(i32 a, i32 b, i32 c)
 {
@@ -365,12 +446,30 @@ bool CedarControlAPI::Set3FE4(i32 a, i32 b, i32 c)
     return writeWords(0x3FE4, words, 3, true);
 }
 
-bool CedarControlAPI::Do3FE2() { return command(0x3FE2); }
-bool CedarControlAPI::Get3FE1(i32* three) { return readWords(0x3FE1, three, 3); }
-i32 CedarControlAPI::Value3A11() { return valueWord(0x3A11); }
-bool CedarControlAPI::Set3A12(i32 value) { return writeWords(0x3A12, &value, 1, true); }
-bool CedarControlAPI::Set029A(i32 value) { return writeByte(0x029A, lowByte(value)); }
-bool CedarControlAPI::Do029B() { return command(0x029B); }
+bool CedarControlAPI::Do3FE2()
+{
+    return command(0x3FE2);
+}
+bool CedarControlAPI::Get3FE1(i32* three)
+{
+    return readWords(0x3FE1, three, 3);
+}
+i32 CedarControlAPI::Value3A11()
+{
+    return valueWord(0x3A11);
+}
+bool CedarControlAPI::Set3A12(i32 value)
+{
+    return writeWords(0x3A12, &value, 1, true);
+}
+bool CedarControlAPI::Set029A(i32 value)
+{
+    return writeByte(0x029A, lowByte(value));
+}
+bool CedarControlAPI::Do029B()
+{
+    return command(0x029B);
+}
 
 i32 CedarControlAPI::ReadText02C0(char* buffer, i32 size)
 {
@@ -390,7 +489,10 @@ bool CedarControlAPI::Get02C3(std::int16_t* first, std::int16_t* second)
     return true;
 }
 
-bool CedarControlAPI::Do02C4() { return command(0x02C4); }
+bool CedarControlAPI::Do02C4()
+{
+    return command(0x02C4);
+}
 
 bool CedarControlAPI::Get02C8(std::int16_t* first, std::int16_t* second)
 {
@@ -411,10 +513,22 @@ bool CedarControlAPI::Get0327(i32* value)
     return true;
 }
 
-bool CedarControlAPI::Do0337() { return command(0x0337) && controller_.WaitSettingDone(); }
-i32 CedarControlAPI::Value3000() { return valueWord(0x3000); }
-i32 CedarControlAPI::Value3001() { return valueWord(0x3001); }
-bool CedarControlAPI::Set3002(i32 value) { return writeWords(0x3002, &value, 1, false); }
+bool CedarControlAPI::Do0337()
+{
+    return command(0x0337) && controller_.WaitSettingDone();
+}
+i32 CedarControlAPI::Value3000()
+{
+    return valueWord(0x3000);
+}
+i32 CedarControlAPI::Value3001()
+{
+    return valueWord(0x3001);
+}
+bool CedarControlAPI::Set3002(i32 value)
+{
+    return writeWords(0x3002, &value, 1, false);
+}
 
 bool CedarControlAPI::Get3003(i32* first, i32* second)
 {
@@ -426,10 +540,22 @@ bool CedarControlAPI::Get3003(i32* first, i32* second)
     return true;
 }
 
-bool CedarControlAPI::Set3004(i32 value) { return writeWords(0x3004, &value, 1, false); }
-i32 CedarControlAPI::Value3005() { return valueByte(0x3005); }
-bool CedarControlAPI::Set3006(i32 value) { return writeByte(0x3006, clampByte(value)); }
-bool CedarControlAPI::Do3007() { return command(0x3007); }
+bool CedarControlAPI::Set3004(i32 value)
+{
+    return writeWords(0x3004, &value, 1, false);
+}
+i32 CedarControlAPI::Value3005()
+{
+    return valueByte(0x3005);
+}
+bool CedarControlAPI::Set3006(i32 value)
+{
+    return writeByte(0x3006, clampByte(value));
+}
+bool CedarControlAPI::Do3007()
+{
+    return command(0x3007);
+}
 
 bool CedarControlAPI::Get3008(i32* four, i32 count)
 {
@@ -442,13 +568,34 @@ bool CedarControlAPI::Get3008(i32* four, i32 count)
     return true;
 }
 
-bool CedarControlAPI::Set3FED(i32 value) { return writeByte(0x3FED, flagByte(value)); }
-bool CedarControlAPI::Do3FE5() { return command(0x3FE5); }
-bool CedarControlAPI::Get3A01(i32* value) { return readWords(0x3A01, value, 1); }
-i32 CedarControlAPI::GetCommandLanguage() { return valueByte(0x3100); }
-bool CedarControlAPI::Set3101(i32 value) { return writeByte(0x3101, lowByte(value), /*settle=*/true); }
-bool CedarControlAPI::Get3106(i32* six) { return readWords(0x3106, six, 6); }
-bool CedarControlAPI::Set3107(const i32* six) { return writeWords(0x3107, six, 6, true); }
+bool CedarControlAPI::Set3FED(i32 value)
+{
+    return writeByte(0x3FED, flagByte(value));
+}
+bool CedarControlAPI::Do3FE5()
+{
+    return command(0x3FE5);
+}
+bool CedarControlAPI::Get3A01(i32* value)
+{
+    return readWords(0x3A01, value, 1);
+}
+i32 CedarControlAPI::GetCommandLanguage()
+{
+    return valueByte(0x3100);
+}
+bool CedarControlAPI::Set3101(i32 value)
+{
+    return writeByte(0x3101, lowByte(value), /*settle=*/true);
+}
+bool CedarControlAPI::Get3106(i32* six)
+{
+    return readWords(0x3106, six, 6);
+}
+bool CedarControlAPI::Set3107(const i32* six)
+{
+    return writeWords(0x3107, six, 6, true);
+}
 
 bool CedarControlAPI::Get3200(i32* a, i32* b, i32* c)
 {
@@ -467,8 +614,14 @@ bool CedarControlAPI::Set3201(i32 a, i32 b, i32 c)
     return writeBytes(0x3201, bytes, 3, true);
 }
 
-bool CedarControlAPI::Get3202(i32* six) { return readWords(0x3202, six, 6); }
-bool CedarControlAPI::Set3335(const i32* six) { return writeWords(0x3335, six, 6, true); }
+bool CedarControlAPI::Get3202(i32* six)
+{
+    return readWords(0x3202, six, 6);
+}
+bool CedarControlAPI::Set3335(const i32* six)
+{
+    return writeWords(0x3335, six, 6, true);
+}
 
 bool CedarControlAPI::GetWorkOffset(i32 number, i32* six)
 {
@@ -490,9 +643,18 @@ bool CedarControlAPI::SetExtraWorkOffset(i32 number, const i32* six)
     return inRange(number, 1, 300) && writeWords(reg(0x333C, number - 1), six, 6, true);
 }
 
-bool CedarControlAPI::Set3469(i32 value) { return writeByte(0x3469, lowByte(value)); }
-bool CedarControlAPI::GetIndexed346B(i32 index, i32* value) { return readWords(reg(0x346B, index), value, 1); }
-bool CedarControlAPI::SetIndexed347B(i32 index, i32 value) { return writeWords(reg(0x347B, index), &value, 1, true); }
+bool CedarControlAPI::Set3469(i32 value)
+{
+    return writeByte(0x3469, lowByte(value));
+}
+bool CedarControlAPI::GetIndexed346B(i32 index, i32* value)
+{
+    return readWords(reg(0x346B, index), value, 1);
+}
+bool CedarControlAPI::SetIndexed347B(i32 index, i32 value)
+{
+    return writeWords(reg(0x347B, index), &value, 1, true);
+}
 
 bool CedarControlAPI::Set3500(i32 value)
 {
@@ -513,7 +675,10 @@ bool CedarControlAPI::Set3502(i32 a, i32 b, i32 c)
     return controller_.WriteHalfWords(0x3502, halves, 3);
 }
 
-bool CedarControlAPI::GetIndexed3600(i32 index, i32* three) { return readWords(reg(0x3600, index), three, 3); }
+bool CedarControlAPI::GetIndexed3600(i32 index, i32* three)
+{
+    return readWords(reg(0x3600, index), three, 3);
+}
 
 bool CedarControlAPI::SetIndexed3640(i32 index, std::int64_t wide, i32 value)
 {
@@ -523,9 +688,18 @@ bool CedarControlAPI::SetIndexed3640(i32 index, std::int64_t wide, i32 value)
     return writeWords(reg(0x3640, index), words, 3, true);
 }
 
-bool CedarControlAPI::Set3680(i32 value) { return writeByte(0x3680, lowByte(value)); }
-bool CedarControlAPI::Set3681(i32 value) { return writeByte(0x3681, flagByte(value)); }
-i32 CedarControlAPI::Value3684() { return valueByte(0x3684); }
+bool CedarControlAPI::Set3680(i32 value)
+{
+    return writeByte(0x3680, lowByte(value));
+}
+bool CedarControlAPI::Set3681(i32 value)
+{
+    return writeByte(0x3681, flagByte(value));
+}
+i32 CedarControlAPI::Value3684()
+{
+    return valueByte(0x3684);
+}
 
 bool CedarControlAPI::GetPair3684(i32 index, i32* first, i32* second)
 {
@@ -611,16 +785,46 @@ bool CedarControlAPI::getBits(std::uint16_t table, std::uint8_t** flags, i32 cou
     return true;
 }
 
-bool CedarControlAPI::GetBits3F00(std::uint8_t** flags, i32 count) { return getBits(0x3F00, flags, count); }
-bool CedarControlAPI::GetBits3F01(std::uint8_t** flags, i32 count) { return getBits(0x3F01, flags, count); }
-bool CedarControlAPI::Get3F04(i32* value) { return readByte(0x3F04, value); }
-bool CedarControlAPI::Get3F02(i32* value) { return readByte(0x3F02, value); }
-bool CedarControlAPI::Get3F03(i32* value) { return readByte(0x3F03, value); }
-i32 CedarControlAPI::Value02A3() { return valueWord(0x02A3); }
-i32 CedarControlAPI::Value02A4() { return valueWord(0x02A4); }
-i32 CedarControlAPI::Value02A5() { return valueWord(0x02A5); }
-bool CedarControlAPI::Get3504(i32* value) { return readByte(0x3504, value); }
-bool CedarControlAPI::Set3505(i32 value) { return writeByte(0x3505, lowByte(value)); }
+bool CedarControlAPI::GetBits3F00(std::uint8_t** flags, i32 count)
+{
+    return getBits(0x3F00, flags, count);
+}
+bool CedarControlAPI::GetBits3F01(std::uint8_t** flags, i32 count)
+{
+    return getBits(0x3F01, flags, count);
+}
+bool CedarControlAPI::Get3F04(i32* value)
+{
+    return readByte(0x3F04, value);
+}
+bool CedarControlAPI::Get3F02(i32* value)
+{
+    return readByte(0x3F02, value);
+}
+bool CedarControlAPI::Get3F03(i32* value)
+{
+    return readByte(0x3F03, value);
+}
+i32 CedarControlAPI::Value02A3()
+{
+    return valueWord(0x02A3);
+}
+i32 CedarControlAPI::Value02A4()
+{
+    return valueWord(0x02A4);
+}
+i32 CedarControlAPI::Value02A5()
+{
+    return valueWord(0x02A5);
+}
+bool CedarControlAPI::Get3504(i32* value)
+{
+    return readByte(0x3504, value);
+}
+bool CedarControlAPI::Set3505(i32 value)
+{
+    return writeByte(0x3505, lowByte(value));
+}
 
 bool CedarControlAPI::Get3506(bool* value)
 {
@@ -631,12 +835,30 @@ bool CedarControlAPI::Get3506(bool* value)
     return true;
 }
 
-bool CedarControlAPI::Set3507(i32 value) { return writeByte(0x3507, flagByte(value)); }
-bool CedarControlAPI::Do3FDA() { return command(0x3FDA); }
-bool CedarControlAPI::Do3FD9() { return command(0x3FD9); }
-bool CedarControlAPI::Get3FD8(i32* value) { return readByte(0x3FD8, value); }
-bool CedarControlAPI::Do3FD7() { return command(0x3FD7); }
-bool CedarControlAPI::Do3FE0() { return command(0x3FE0); }
+bool CedarControlAPI::Set3507(i32 value)
+{
+    return writeByte(0x3507, flagByte(value));
+}
+bool CedarControlAPI::Do3FDA()
+{
+    return command(0x3FDA);
+}
+bool CedarControlAPI::Do3FD9()
+{
+    return command(0x3FD9);
+}
+bool CedarControlAPI::Get3FD8(i32* value)
+{
+    return readByte(0x3FD8, value);
+}
+bool CedarControlAPI::Do3FD7()
+{
+    return command(0x3FD7);
+}
+bool CedarControlAPI::Do3FE0()
+{
+    return command(0x3FE0);
+}
 
 bool CedarControlAPI::Set3FDF(i32 value)
 {
@@ -644,7 +866,10 @@ bool CedarControlAPI::Set3FDF(i32 value)
     return controller_.WriteHalfWords(0x3FDF, &half, 1);
 }
 
-bool CedarControlAPI::OpenSimulatorPort(std::uint32_t notifyValue) { return controller_.OpenSimulator(notifyValue); }
+bool CedarControlAPI::OpenSimulatorPort(std::uint32_t notifyValue)
+{
+    return controller_.OpenSimulator(notifyValue);
+}
 
 bool CedarControlAPI::GetOffsetByType(i32 type, i32* six)
 {

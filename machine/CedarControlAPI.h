@@ -12,8 +12,10 @@ namespace machine {
 class CedarControlAPI final : public ICedarControlAPI {
 public:
     /// `clock` paces the waits of the correction procedures.
-    explicit CedarControlAPI(CUSBMillingRemoteController& controller, platform::Clock& clock = platform::systemClock())
-        : controller_(controller), clock_(clock)
+    explicit CedarControlAPI(CUSBMillingRemoteController& controller,
+                             platform::Clock& clock = platform::systemClock()) :
+        controller_(controller),
+        clock_(clock)
     {
     }
 
@@ -44,9 +46,14 @@ public:
     bool Set0276Value3() override;
     bool Set0276ValueFF() override;
     bool RawSet0279() override;
-    i32 ExecuteMagazineCorrection(const char* parameterFile, const char* logFile, i32 kind, CorrectionAbortQuery abortQuery, i32 userValue, bool clearFirst) override;
-    i32 ExecuteRotaryAxisCorrection(const char* parameterFile, const char* logFile, i32 kind, CorrectionAbortQuery abortQuery, i32 userValue, bool setOriginY, bool resetOriginA, bool clearFirst) override;
-    i32 ExecuteTotalCorrection(const char* parameterFile, const char* logFile, i32 kind, CorrectionAbortQuery abortQuery, i32 userValue, bool setOriginY, bool resetOriginA, bool clearFirstMagazine, bool clearFirstRotary) override;
+    i32 ExecuteMagazineCorrection(const char* parameterFile, const char* logFile, i32 kind,
+                                  CorrectionAbortQuery abortQuery, i32 userValue, bool clearFirst) override;
+    i32 ExecuteRotaryAxisCorrection(const char* parameterFile, const char* logFile, i32 kind,
+                                    CorrectionAbortQuery abortQuery, i32 userValue, bool setOriginY, bool resetOriginA,
+                                    bool clearFirst) override;
+    i32 ExecuteTotalCorrection(const char* parameterFile, const char* logFile, i32 kind,
+                               CorrectionAbortQuery abortQuery, i32 userValue, bool setOriginY, bool resetOriginA,
+                               bool clearFirstMagazine, bool clearFirstRotary) override;
     bool GetRatio0280(i32* six) override;
     bool SetRatio0281(const i32* six) override;
     bool Get0284(i32* six) override;
@@ -155,6 +162,7 @@ public:
     bool OpenSimulatorPort(std::uint32_t notifyValue) override;
     bool GetOffsetByType(i32 type, i32* six) override;
     bool SetOffsetByType(i32 type, const i32* six) override;
+
 private:
     // The Birch library runs its own registers through the same helpers.
     friend class BirchControlAPI;

@@ -182,8 +182,9 @@ const char* correctionResultName(std::int32_t code)
 }
 
 CorrectionRun::CorrectionRun(CUSBMillingRemoteController& controller, platform::Clock& clock,
-                             CorrectionAbortQuery abortQuery, std::int32_t userValue)
-    : controller_(controller), clock_(clock), callerQuery_(abortQuery), callerValue_(userValue)
+                             CorrectionAbortQuery abortQuery, std::int32_t userValue) :
+    controller_(controller),
+    clock_(clock), callerQuery_(abortQuery), callerValue_(userValue)
 {
 }
 
@@ -449,8 +450,7 @@ std::int32_t CorrectionRun::finish(std::int32_t status, std::int32_t kind)
     return status;
 }
 
-std::int32_t CorrectionRun::magazine(const char* parameterFile, const char* logFile, std::int32_t kind,
-                                     bool clearFirst)
+std::int32_t CorrectionRun::magazine(const char* parameterFile, const char* logFile, std::int32_t kind, bool clearFirst)
 {
     std::int32_t status = start(parameterFile, logFile, kind);
     if (status == 0)
@@ -482,8 +482,8 @@ std::int32_t CorrectionRun::rotaryAxis(const char* parameterFile, const char* lo
     return finish(status, kind);
 }
 
-std::int32_t CorrectionRun::total(const char* parameterFile, const char* logFile, std::int32_t kind,
-                                  bool setOriginY, bool resetOriginA, bool clearFirstMagazine, bool clearFirstRotary)
+std::int32_t CorrectionRun::total(const char* parameterFile, const char* logFile, std::int32_t kind, bool setOriginY,
+                                  bool resetOriginA, bool clearFirstMagazine, bool clearFirstRotary)
 {
     std::int32_t status = start(parameterFile, logFile, kind);
     if (status == 0)
@@ -515,8 +515,7 @@ std::int32_t CorrectionRun::runStepList(const std::string& label, const Vector6&
     return 0;
 }
 
-std::int32_t CorrectionRun::executeSteps(const std::vector<CorrectionStep>& steps, Vector6& result,
-                                         const Vector6& base)
+std::int32_t CorrectionRun::executeSteps(const std::vector<CorrectionStep>& steps, Vector6& result, const Vector6& base)
 {
     for (const CorrectionStep& step : steps) {
         Vector6 target{};
@@ -601,9 +600,10 @@ std::int32_t CorrectionRun::scanOnce(const Vector6& target, Vector6& contact)
         c = classifyFailure();
     }
     if (c == 0)
-        return w == -1 ? kCorrectionScanHitFirst : w == -2 ? kCorrectionScanHitFailure
-                                              : w == -3  ? kCorrectionScanReleaseFailure
-                                                         : 0;
+        return w == -1   ? kCorrectionScanHitFirst
+               : w == -2 ? kCorrectionScanHitFailure
+               : w == -3 ? kCorrectionScanReleaseFailure
+                         : 0;
     if ((c == kCorrectionFatalError || c == kCorrectionUnknown) && (w == -1 || w == -3))
         return w == -1 ? kCorrectionScanHitFirst : kCorrectionScanReleaseFailure;
     if (c != kCorrectionUnknown)
@@ -612,7 +612,7 @@ std::int32_t CorrectionRun::scanOnce(const Vector6& target, Vector6& contact)
         return kCorrectionScanHitFailure;
     if (w == -4)
         return flagSet(controller_.ReadStatusPair().first, kCoverOpen) ? kCorrectionCoverOpen
-                                                                      : kCorrectionButtonPressed;
+                                                                       : kCorrectionButtonPressed;
     return kCorrectionUsbCommFailure;
 }
 
@@ -652,8 +652,8 @@ std::int32_t CorrectionRun::touchScan(const Vector6& target, Vector6& result)
             return 0;
         Vector6 release = contact;
         for (int axis = 0; axis < 3; ++axis)
-            release[axis] = static_cast<std::int32_t>(contact[axis] +
-                                                      std::int64_t{parameters_.releaseLengthValue} * away[axis] / length);
+            release[axis] = static_cast<std::int32_t>(contact[axis] + std::int64_t{parameters_.releaseLengthValue} *
+                                                                          away[axis] / length);
         if (!moveTo(release, parameters_.moveSpeedValue))
             if (const std::int32_t status = failed(Point::ScanRelease))
                 return status;
@@ -1102,10 +1102,8 @@ std::int32_t CorrectionRun::correctRotaryAxis(bool clearFirst, bool setOriginY, 
     const std::int32_t points[6] = {p1[0], p1[1], p1[2], p2[0], p2[1], p2[2]};
     if (const std::int32_t status = write(0x3FF9, points, 6, Point::RotaryWrite))
         return status;
-    log("A-AXIS-P1-(BASE) : %ld %ld %ld", static_cast<long>(p1[0]), static_cast<long>(p1[1]),
-        static_cast<long>(p1[2]));
-    log("A-AXIS-P2-(BASE) : %ld %ld %ld", static_cast<long>(p2[0]), static_cast<long>(p2[1]),
-        static_cast<long>(p2[2]));
+    log("A-AXIS-P1-(BASE) : %ld %ld %ld", static_cast<long>(p1[0]), static_cast<long>(p1[1]), static_cast<long>(p1[2]));
+    log("A-AXIS-P2-(BASE) : %ld %ld %ld", static_cast<long>(p2[0]), static_cast<long>(p2[1]), static_cast<long>(p2[2]));
     if (const std::int32_t status = write(0x3FE8, &length, 1, Point::RotaryWrite))
         return status;
     log("CURRENT-TOOL-LENGTH : %ld", static_cast<long>(length));

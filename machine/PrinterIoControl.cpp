@@ -60,7 +60,8 @@ bool printerDeviceIoControl(platform::UsbPrinterTransport& device, std::uint32_t
         if (got < 2)
             return false;
         const std::size_t declared = std::size_t(id[0]) << 8 | id[1];
-        const std::size_t text = std::min<std::size_t>(static_cast<std::size_t>(got), std::max<std::size_t>(declared, 2)) - 2;
+        const std::size_t text =
+            std::min<std::size_t>(static_cast<std::size_t>(got), std::max<std::size_t>(declared, 2)) - 2;
         const std::size_t copied = std::min<std::size_t>(text, outputBytes);
         std::memcpy(output, id.data() + 2, copied);
         if (copied < outputBytes)

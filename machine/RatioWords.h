@@ -25,9 +25,10 @@ inline void ratioValues(const std::int32_t* words, int count, std::int32_t* valu
     for (int i = 0; i < count; ++i) {
         const std::int64_t p = words[i];
         const std::int64_t q = words[count + i];
-        values[i] = q == 0 ? -kRatioUnit - 1
-                           : static_cast<std::int32_t>(
-                                 std::llround(static_cast<double>(p * kRatioUnit) / static_cast<double>(q)) - kRatioUnit);
+        values[i] = q == 0
+                        ? -kRatioUnit - 1
+                        : static_cast<std::int32_t>(
+                              std::llround(static_cast<double>(p * kRatioUnit) / static_cast<double>(q)) - kRatioUnit);
     }
 }
 

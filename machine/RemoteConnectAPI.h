@@ -9,7 +9,7 @@ namespace machine {
 
 class CRemoteConnectAPI final : public IRemoteConnectAPI {
 public:
-    explicit CRemoteConnectAPI(CUSBMillingRemoteController& controller) : controller_(controller) {}
+    explicit CRemoteConnectAPI(CUSBMillingRemoteController& controller) : controller_(controller) { }
     const char* GetVersion() override;
     bool Open(const char* deviceName) override;
     bool Reopen() override;
@@ -26,7 +26,7 @@ private:
 
 class CRemoteControlAPI final : public IRemoteControlAPI {
 public:
-    explicit CRemoteControlAPI(CUSBMillingRemoteController& controller) : controller_(controller) {}
+    explicit CRemoteControlAPI(CUSBMillingRemoteController& controller) : controller_(controller) { }
     const char* GetVersion() override;
     bool GetStatus(std::int32_t* first, std::int32_t* second) override;
     std::int32_t ReadStatusBlock(std::int32_t* buffer, std::int32_t bytes) override;

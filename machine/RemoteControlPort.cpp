@@ -30,8 +30,8 @@ std::string portLockName(const std::string& name)
     return "Global\\RemoteController " + name;
 }
 
-CUSBRemoteControlPort::CUSBRemoteControlPort(platform::UsbPrinterBus& bus, platform::Clock& clock)
-    : bus_(bus), clock_(clock)
+CUSBRemoteControlPort::CUSBRemoteControlPort(platform::UsbPrinterBus& bus, platform::Clock& clock) :
+    bus_(bus), clock_(clock)
 {
 }
 
@@ -40,8 +40,7 @@ CUSBRemoteControlPort::~CUSBRemoteControlPort()
     name_.clear();
     path_.clear();
     device_.reset();
-    while (lockCount_ > 0 && Unlock()) {
-    }
+    while (lockCount_ > 0 && Unlock()) { }
     mutex_.close();
 }
 
@@ -65,8 +64,7 @@ bool CUSBRemoteControlPort::Open()
     // The lock goes with the name: hand back what this thread holds of the old one, and take
     // the same depth of the new one.
     const int held = lockCount_;
-    while (lockCount_ > 0 && Unlock()) {
-    }
+    while (lockCount_ > 0 && Unlock()) { }
     lockCount_ = 0;
     if (!mutex_.open(portLockName(name_)))
         return false;

@@ -98,8 +98,8 @@ public:
     virtual int RawVendorGet(std::uint8_t request, std::uint16_t value, std::uint16_t index, std::uint8_t* buffer,
                              std::uint32_t length);
     /// A vendor SET packet [request, value high, value low, 0, data]; at most 4089 data bytes.
-    virtual bool RawVendorSet(std::uint8_t request, std::uint16_t value, std::uint16_t index,
-                              const std::uint8_t* data, std::uint32_t length);
+    virtual bool RawVendorSet(std::uint8_t request, std::uint16_t value, std::uint16_t index, const std::uint8_t* data,
+                              std::uint32_t length);
 
     /// Lists the printer queues whose driver (make and model) equals `driverFilter` ignoring case
     /// (all queues for an empty filter), with `openTest` only those whose device opens. The count,

@@ -40,7 +40,7 @@ constexpr std::uint16_t kFirstIndexedText = 257;
 /// The port lock for one request; released when the request ends.
 class CRemoteController::Hold {
 public:
-    explicit Hold(IRemoteControlPort& port) : port_(port), held_(port.Lock(kLockTimeoutMs)) {}
+    explicit Hold(IRemoteControlPort& port) : port_(port), held_(port.Lock(kLockTimeoutMs)) { }
     ~Hold()
     {
         if (held_)
@@ -55,7 +55,7 @@ private:
     bool held_;
 };
 
-CRemoteController::CRemoteController(platform::Clock& clock) : clock_(clock) {}
+CRemoteController::CRemoteController(platform::Clock& clock) : clock_(clock) { }
 
 CRemoteController::~CRemoteController() = default;
 
@@ -334,8 +334,9 @@ IRemoteControlPort* CRemoteController::SwapPort(IRemoteControlPort* port)
 }
 
 CUSBMillingRemoteController::CUSBMillingRemoteController(std::string modelName, platform::UsbPrinterBus& bus,
-                                                         platform::Clock& clock)
-    : CMillingRemoteController(clock), model_(std::move(modelName)), simulator_(bus, clock), usb_(bus, clock)
+                                                         platform::Clock& clock) :
+    CMillingRemoteController(clock),
+    model_(std::move(modelName)), simulator_(bus, clock), usb_(bus, clock)
 {
     port_ = &usb_;
 }

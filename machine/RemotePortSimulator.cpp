@@ -104,14 +104,15 @@ bool SimulatorLink::ControlSetup(std::uint8_t requestType, std::uint8_t request,
     return acknowledged;
 }
 
-int SimulatorLink::ControlIn(std::uint8_t requestType, std::uint8_t request, std::uint16_t value,
-                             std::uint8_t* buffer, std::uint32_t length)
+int SimulatorLink::ControlIn(std::uint8_t requestType, std::uint8_t request, std::uint16_t value, std::uint8_t* buffer,
+                             std::uint32_t length)
 {
     Block control;
     if (!begin() || !block(sb::kControlOffset, 1, control))
         return -1;
     const std::uint32_t wanted = std::min<std::uint32_t>(length, 0xFFFF);
-    if (!ControlSetup(static_cast<std::uint8_t>(requestType | 0x80), request, value, static_cast<std::uint16_t>(wanted)))
+    if (!ControlSetup(static_cast<std::uint8_t>(requestType | 0x80), request, value,
+                      static_cast<std::uint16_t>(wanted)))
         return -1;
     control.base[sb::kDirection] = 0;
     std::uint32_t got = 0;
@@ -209,8 +210,8 @@ bool SimulatorLink::OutputFile(const std::string& path)
     return exchange(FileRequest, FileAck);
 }
 
-CUSBRemotePortSimulator::CUSBRemotePortSimulator(platform::UsbPrinterBus& bus, platform::Clock& clock)
-    : CUSBRemoteControlPort(bus, clock)
+CUSBRemotePortSimulator::CUSBRemotePortSimulator(platform::UsbPrinterBus& bus, platform::Clock& clock) :
+    CUSBRemoteControlPort(bus, clock)
 {
 }
 

@@ -35,8 +35,18 @@ public:
     bool OutputFile(const std::string& path);
 
 private:
-    enum Event { ControlRequest, ControlAck, BulkOutRequest, BulkOutAck, BulkInRequest, BulkInAck, FileRequest,
-                 FileAck, Disconnect, EventCount };
+    enum Event {
+        ControlRequest,
+        ControlAck,
+        BulkOutRequest,
+        BulkOutAck,
+        BulkInRequest,
+        BulkInAck,
+        FileRequest,
+        FileAck,
+        Disconnect,
+        EventCount
+    };
     /// A block's place and sizes, checked against the mapping.
     struct Block {
         std::uint8_t* base = nullptr;

@@ -26,8 +26,8 @@ void complete(portslot::Overlapped* overlapped, std::uint32_t bytes)
 
 } // namespace
 
-std::int32_t CPortSlot::Open(const char* printerName, std::uint32_t, std::uint32_t, void*, std::uint32_t,
-                             std::uint32_t, void*)
+std::int32_t CPortSlot::Open(const char* printerName, std::uint32_t, std::uint32_t, void*, std::uint32_t, std::uint32_t,
+                             void*)
 {
     std::string path;
     platform::UsbPrinterAddress address;
@@ -78,9 +78,9 @@ std::int32_t CPortSlot::DevIoCtl(std::uint32_t code, const void* input, std::uin
                                  portslot::Overlapped* overlapped)
 {
     std::uint32_t returned = 0;
-    if (device_ == nullptr || !printerDeviceIoControl(*device_, code, static_cast<const std::uint8_t*>(input),
-                                                      inputBytes, static_cast<std::uint8_t*>(output), outputBytes,
-                                                      returned))
+    if (device_ == nullptr ||
+        !printerDeviceIoControl(*device_, code, static_cast<const std::uint8_t*>(input), inputBytes,
+                                static_cast<std::uint8_t*>(output), outputBytes, returned))
         return 0;
     if (bytesReturned != nullptr)
         *bytesReturned = returned;

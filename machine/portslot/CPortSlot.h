@@ -17,7 +17,7 @@ public:
     /// Finds a printer's device path (the queue's device address).
     using Resolver = std::function<bool(const std::string& name, std::string& path)>;
 
-    CPortSlot(platform::UsbPrinterBus& bus, Resolver resolver) : bus_(bus), resolver_(std::move(resolver)) {}
+    CPortSlot(platform::UsbPrinterBus& bus, Resolver resolver) : bus_(bus), resolver_(std::move(resolver)) { }
 
     /// Finds the device of printer `printerName` through its queue and opens it, replacing the
     /// device held before. The access, sharing and creation arguments are the caller's own

@@ -43,8 +43,7 @@ CARVONA_MACHINE_EXPORT std::int32_t ReadSlot(void* buffer, std::uint32_t size, s
 }
 
 CARVONA_MACHINE_EXPORT std::int32_t WriteSlot(const void* data, std::uint32_t length, std::uint32_t* bytesWritten,
-                                              portslot::Overlapped* overlapped, std::uint32_t slot,
-                                              std::uint32_t index)
+                                              portslot::Overlapped* overlapped, std::uint32_t slot, std::uint32_t index)
 {
     return g_port.WriteSlot(data, length, bytesWritten, overlapped, slot, index);
 }

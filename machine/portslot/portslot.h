@@ -32,8 +32,8 @@ using PortSlotRead = std::int32_t (*)(void* buffer, std::uint32_t bytes, std::ui
                                       portslot::Overlapped* overlapped);
 using PortSlotWrite = std::int32_t (*)(const void* data, std::uint32_t bytes, std::uint32_t* bytesWritten,
                                        portslot::Overlapped* overlapped);
-using PortSlotDevIoCtl = std::int32_t (*)(std::uint32_t code, const void* input, std::uint32_t inputBytes,
-                                          void* output, std::uint32_t outputBytes, std::uint32_t* bytesReturned,
+using PortSlotDevIoCtl = std::int32_t (*)(std::uint32_t code, const void* input, std::uint32_t inputBytes, void* output,
+                                          std::uint32_t outputBytes, std::uint32_t* bytesReturned,
                                           portslot::Overlapped* overlapped);
 using PortSlotReadSlot = std::int32_t (*)(void* buffer, std::uint32_t size, std::uint32_t* bytesReturned,
                                           portslot::Overlapped* overlapped, std::uint32_t slot, std::uint32_t index);

@@ -57,7 +57,9 @@ TEST_F(BirchRegistersTest, BytesWhereTheBirchDiffers)
         {"Set0FFD flag", [&] { return birch.Set0FFD(7, 3); }, 0x0FFD, {7, 1}},
         {"Set025A clamps", [&] { return birch.Set025A(300); }, 0x025A, {255}},
         {"Set0350: c and b as halves, then a",
-         [&] { return birch.Set0350(0x01020304, 0x0506, 0x0708); }, 0x0350, {8, 7, 6, 5, 4, 3, 2, 1}},
+         [&] { return birch.Set0350(0x01020304, 0x0506, 0x0708); },
+         0x0350,
+         {8, 7, 6, 5, 4, 3, 2, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -27,15 +27,16 @@ inline std::string pinSections(const std::string& prefix, int cx, int cy)
 
 inline std::string parameterText(int pin2X = 327000, int repeat = 2)
 {
-    std::string text = "[jig]\nVERSION=1.0\nMACHINE=Cedar\n[detection_pin]\nDIAMETER=4000\nREPEAT=" +
-                       std::to_string(repeat) + "\n";
+    std::string text =
+        "[jig]\nVERSION=1.0\nMACHINE=Cedar\n[detection_pin]\nDIAMETER=4000\nREPEAT=" + std::to_string(repeat) + "\n";
     text += scanSection("M1_X1_DECENTERING", 150000, 344000, -45000, "X20000") +
             scanSection("M1_Y1_DECENTERING", 171000, 320000, -45000, "Y20000") +
             scanSection("M1_X1_DECENTERING_180", 150000, 344000, -45000, "X20000") +
             scanSection("M1_Y1_DECENTERING_180", 171000, 320000, -45000, "Y20000");
     text += pinSections("M1_", 171000, 344000) + pinSections("M2_", pin2X, 344000);
     // Rotary unit: a tilt face, the axis bar and the vice.
-    text += scanSection("A_Z2", 320000, 120000, -60000, "Z-30000") + scanSection("A_Z1", 320000, 180000, -60000, "Z-30000") +
+    text += scanSection("A_Z2", 320000, 120000, -60000, "Z-30000") +
+            scanSection("A_Z1", 320000, 180000, -60000, "Z-30000") +
             scanSection("A_REVERSE_Z1", 380000, 120000, -60000, "Z-30000") +
             scanSection("A_REVERSE_Z2", 380000, 180000, -60000, "Z-30000");
     for (const auto& [point, x] : {std::pair{"A_P1_", 60000}, std::pair{"A_P2_", 240000}}) {

@@ -72,12 +72,12 @@ public:
     void setJig(int gap, int backRise = 0)
     {
         model.setJig({
-            {{164000, 337000, 0}, {178000, 351000, 100000}},   // pin M1
-            {{320000, 337000, 0}, {334000, 351000, 100000}},   // pin M2
-            {{300000, 100000, 0}, {340000, 200000, 60000}},    // rotary tilt face
-            {{40000, 230000, 0}, {150000, 250000, 90000}},     // axis bar, first point
-            {{150000, 230000, 0}, {260000, 250000, 90000 + gap}}, // axis bar, second point
-            {{55000, 380000, 0}, {70000, 420000, 74550}},      // vice
+            {{164000, 337000, 0}, {178000, 351000, 100000}},           // pin M1
+            {{320000, 337000, 0}, {334000, 351000, 100000}},           // pin M2
+            {{300000, 100000, 0}, {340000, 200000, 60000}},            // rotary tilt face
+            {{40000, 230000, 0}, {150000, 250000, 90000}},             // axis bar, first point
+            {{150000, 230000, 0}, {260000, 250000, 90000 + gap}},      // axis bar, second point
+            {{55000, 380000, 0}, {70000, 420000, 74550}},              // vice
             {{370000, 100000, 0}, {390000, 150000, 60000 + backRise}}, // back face
             {{370000, 150000, 0}, {390000, 200000, 60000}},
         });
@@ -177,22 +177,35 @@ TEST_F(CorrectionRunTest, NominalMagazineRunWritesTheStockers)
 TEST_F(CorrectionRunTest, MagazineFaults)
 {
     const FaultCase cases[] = {
-        {"sensor too low", [](auto& t) { t.model.setRegisterWords(0x3FE1, {0, 0, 16599}); }, 7,
-         "TOOL-SENSOR-Z-POSITION-OUT-OF-RANGE. (z=16599)"},
-        {"sensor lowest", [](auto& t) { t.model.setRegisterWords(0x3FE1, {0, 0, 16600}); }, 0, nullptr},
-        {"sensor highest", [](auto& t) { t.model.setRegisterWords(0x3FE1, {0, 0, 26600}); }, 0, nullptr},
+        {"sensor too low",
+         [](auto& t) {
+             t.model.setRegisterWords(0x3FE1, {0, 0, 16599});
+         },
+         7, "TOOL-SENSOR-Z-POSITION-OUT-OF-RANGE. (z=16599)"},
+        {"sensor lowest",
+         [](auto& t) {
+             t.model.setRegisterWords(0x3FE1, {0, 0, 16600});
+         },
+         0, nullptr},
+        {"sensor highest",
+         [](auto& t) {
+             t.model.setRegisterWords(0x3FE1, {0, 0, 26600});
+         },
+         0, nullptr},
         {"pin too long", [](auto& t) { t.model.setRegisterWords(0x3A01, {72801}); }, 11, "selectToolLength = 72801"},
         {"cover open", [](auto& t) { t.model.scenario().coverOpen = true; }, 4, nullptr},
         {"machine cancel", [](auto& t) { t.model.setRegister(0x3FD8, {0}); }, 19, nullptr},
         {"no parameter file", [](auto& t) { t.parameters = (t.folder.path() / "none.ini").string(); }, 9, nullptr},
         {"pin width 13799",
          [](auto& t) {
-             t.model.setJig({{{164000, 337000, 0}, {178000, 350799, 100000}}, {{320000, 337000, 0}, {334000, 351000, 100000}}});
+             t.model.setJig(
+                 {{{164000, 337000, 0}, {178000, 350799, 100000}}, {{320000, 337000, 0}, {334000, 351000, 100000}}});
          },
          17, nullptr},
         {"M2 width is not checked",
          [](auto& t) {
-             t.model.setJig({{{164000, 337000, 0}, {178000, 351000, 100000}}, {{320000, 337000, 0}, {334000, 350000, 100000}}});
+             t.model.setJig(
+                 {{{164000, 337000, 0}, {178000, 351000, 100000}}, {{320000, 337000, 0}, {334000, 350000, 100000}}});
          },
          0, nullptr},
         {"request failed", [](auto& t) { t.model.scenario().requestFailed = true; }, 6, nullptr},
@@ -290,9 +303,16 @@ TEST_F(CorrectionRunTest, RotaryRunWritesItsResultsInOrder)
 TEST_F(CorrectionRunTest, RotaryFaults)
 {
     const FaultCase cases[] = {
-        {"front tilt 8000", [](auto& t) { t.model.setRegisterWords(0x0284, {0, 0, 0, 8000, 0, 0}); }, 0, nullptr},
-        {"front tilt 8001", [](auto& t) { t.model.setRegisterWords(0x0284, {0, 0, 0, 8001, 0, 0}); }, 7,
-         "A-AXIS-LIMIT-OFFSET: OUT OF RANGE. (offset=8001, limit=+-8000)"},
+        {"front tilt 8000",
+         [](auto& t) {
+             t.model.setRegisterWords(0x0284, {0, 0, 0, 8000, 0, 0});
+         },
+         0, nullptr},
+        {"front tilt 8001",
+         [](auto& t) {
+             t.model.setRegisterWords(0x0284, {0, 0, 0, 8001, 0, 0});
+         },
+         7, "A-AXIS-LIMIT-OFFSET: OUT OF RANGE. (offset=8001, limit=+-8000)"},
         {"points 1000 apart", [](auto& t) { t.setJig(-1000); }, 0, nullptr},
         {"points 1001 apart", [](auto& t) { t.setJig(-1001); }, 7,
          "A-AXIS-P1/P2-(Z)-POINTS-GAP-ERROR. (gap=1001, P1.z=82000, P2.z=80999)"},
@@ -316,9 +336,8 @@ TEST_F(CorrectionRunTest, RotaryFaults)
 TEST_F(CorrectionRunTest, TotalGoesOnWhenTheMagazineStateIsNotZero)
 {
     model.setRegisterWords(0x3FE6, {2});
-    EXPECT_EQ(cedar.ExecuteTotalCorrection(parameters.c_str(), logFile.c_str(), 3, nullptr, 0, false, false, false,
-                                           false),
-              0)
+    EXPECT_EQ(
+        cedar.ExecuteTotalCorrection(parameters.c_str(), logFile.c_str(), 3, nullptr, 0, false, false, false, false), 0)
         << logLines().back();
     EXPECT_EQ(model.registerWords(0x3FEE), (Words{1}));
 }
@@ -350,16 +369,27 @@ TEST_F(TouchScanTest, NearestTouchAndTheRadius)
         std::vector<std::vector<std::int32_t>> contacts;
         machine::Vector6 start, target, result;
     } cases[] = {
-        {"along -X the largest touch, less the radius", {{5000, 0, 0}, {5003, 0, 0}, {4998, 0, 0}},
-         {20000, 0, 0}, {0, 0, 0}, {3003, 0, 0}},
-        {"along +X the smallest, plus the radius", {{5000, 0, 0}, {4990, 0, 0}, {5010, 0, 0}},
-         {0, 0, 0}, {20000, 0, 0}, {6990, 0, 0}},
-        {"along Y only Y is corrected", {{7, 5000, 9}, {7, 5000, 9}, {7, 5000, 9}},
-         {7, 0, 9}, {7, 9000, 9}, {7, 7000, 9}},
-        {"along Z nothing is corrected", {{1, 2, 500}, {1, 2, 500}, {1, 2, 500}},
-         {1, 2, 9000}, {1, 2, 0}, {1, 2, 500}},
-        {"contact at the start ends at once", {{100, 200, 300}, {1, 1, 1}},
-         {100, 200, 300}, {0, 200, 300}, {100, 200, 300}},
+        {"along -X the largest touch, less the radius",
+         {{5000, 0, 0}, {5003, 0, 0}, {4998, 0, 0}},
+         {20000, 0, 0},
+         {0, 0, 0},
+         {3003, 0, 0}},
+        {"along +X the smallest, plus the radius",
+         {{5000, 0, 0}, {4990, 0, 0}, {5010, 0, 0}},
+         {0, 0, 0},
+         {20000, 0, 0},
+         {6990, 0, 0}},
+        {"along Y only Y is corrected",
+         {{7, 5000, 9}, {7, 5000, 9}, {7, 5000, 9}},
+         {7, 0, 9},
+         {7, 9000, 9},
+         {7, 7000, 9}},
+        {"along Z nothing is corrected", {{1, 2, 500}, {1, 2, 500}, {1, 2, 500}}, {1, 2, 9000}, {1, 2, 0}, {1, 2, 500}},
+        {"contact at the start ends at once",
+         {{100, 200, 300}, {1, 1, 1}},
+         {100, 200, 300},
+         {0, 200, 300},
+         {100, 200, 300}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -376,7 +406,8 @@ TEST_F(TouchScanTest, ScanStatusAfterAGoodRead)
 
 TEST_F(TouchScanTest, AbsoluteStepTargetsAboveTheBaseAndIsClamped)
 {
-    writeParameters(parameterText() + "[Z_ONLY]\nMOVE_ABSOLUTE=Z10\n[HIGH]\nMOVE_ABSOLUTE=Z90000\n[UNKNOWN]\nWAIT=X5\n");
+    writeParameters(parameterText() +
+                    "[Z_ONLY]\nMOVE_ABSOLUTE=Z10\n[HIGH]\nMOVE_ABSOLUTE=Z90000\n[UNKNOWN]\nWAIT=X5\n");
     ASSERT_EQ(run.parameters().load(parameters, "1.0"), 0);
     model.setRegisterWords(0x0252, {1000, 2000, 3000, 0, 0, 0});
     machine::Vector6 result{};

@@ -27,7 +27,9 @@ TEST(CorrectionSimulatorTest, MagazineRunFromAScenario)
         const std::filesystem::path& folder = temp.path();
         const auto scenario = folder / "jig.scenario";
         const auto parameters = folder / "correction.ini";
-        std::ofstream(scenario) << "# jig and machine\n" << machine::test::kScenarioJig << "motion-reads 0\n" << c.extra;
+        std::ofstream(scenario) << "# jig and machine\n"
+                                << machine::test::kScenarioJig << "motion-reads 0\n"
+                                << c.extra;
         std::ofstream(parameters) << machine::test::parameterText(327000, /*repeat=*/1);
 
         machine::test::SimulatorProcess simulator({"--scenario", scenario.string()});

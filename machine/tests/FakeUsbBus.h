@@ -13,8 +13,8 @@ namespace machine::test {
 class FakeUsbBus final : public platform::UsbPrinterBus {
 public:
     /// The fake machine answers at `address`.
-    FakeUsbBus(machinesim::MachineModel& model, platform::UsbPrinterAddress address)
-        : model_(model), address_(std::move(address))
+    FakeUsbBus(machinesim::MachineModel& model, platform::UsbPrinterAddress address) :
+        model_(model), address_(std::move(address))
     {
     }
 
@@ -32,8 +32,8 @@ public:
 private:
     class Transport final : public platform::UsbPrinterTransport {
     public:
-        Transport(machinesim::MachineModel& model, machinesim::Transcript& transcript)
-            : model_(model), transcript_(transcript)
+        Transport(machinesim::MachineModel& model, machinesim::Transcript& transcript) :
+            model_(model), transcript_(transcript)
         {
         }
         bool controlOut(std::uint8_t type, std::uint8_t request, std::uint16_t value, std::uint16_t index,

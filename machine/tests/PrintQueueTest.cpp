@@ -29,7 +29,7 @@ constexpr const char* kUri = "usb://Velmor/Cedar?serial=SIM1";
 /// A stream of `good` bytes after which reading fails, as a file on a failing disk would.
 class FailingBuffer final : public std::streambuf {
 public:
-    explicit FailingBuffer(std::size_t good) : left_(good) {}
+    explicit FailingBuffer(std::size_t good) : left_(good) { }
 
 protected:
     int_type underflow() override
@@ -126,8 +126,8 @@ TEST_F(PrintQueueTest, PortSlotLibraryExportsWhatTheProgramBinds)
     ASSERT_TRUE(server.addQueue("Alder", "Velmor Alder", "usb://Velmor/Alder")) << server.error();
     platform::DynamicLibrary library;
     ASSERT_TRUE(library.load("portslot.dll")) << library.error();
-    for (const char* name : {"Open", "Read", "Write", "DevIoCtl", "ReadSlot", "WriteSlot", "StatusSlot",
-                             "VersionSlot", "Close"})
+    for (const char* name :
+         {"Open", "Read", "Write", "DevIoCtl", "ReadSlot", "WriteSlot", "StatusSlot", "VersionSlot", "Close"})
         EXPECT_NE(library.symbol(name), nullptr) << name;
     auto open = library.function<PortSlotOpen>("Open");
     auto readSlot = library.function<PortSlotReadSlot>("ReadSlot");

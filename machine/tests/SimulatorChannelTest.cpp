@@ -41,7 +41,9 @@ TEST_F(SimulatorChannelTest, StagesOfEachTransfer)
     };
     const Case cases[] = {
         {"SET of 10 bytes fits one packet with its header",
-         [&] { return port.RawVendorSet(1, 0x0101, 0, data.data(), 3) && port.RawVendorSet(1, 0x0100, 0, data.data(), 10); },
+         [&] {
+             return port.RawVendorSet(1, 0x0101, 0, data.data(), 3) && port.RawVendorSet(1, 0x0100, 0, data.data(), 10);
+         },
          {"setup type=41 request=01 value=0101 index=0000 length=7", "out 7", "status",
           "setup type=41 request=01 value=0100 index=0000 length=14", "out 14", "status"}},
         {"SET beyond the capacity goes in further packets",

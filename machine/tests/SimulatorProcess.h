@@ -47,8 +47,8 @@ inline std::filesystem::path programFolder()
 class SimulatorProcess {
 public:
     /// Starts the simulator with `options` (see machine-simulator's usage) for device `name`.
-    explicit SimulatorProcess(std::vector<std::string> options = {}, const std::string& name = "Velmor Cedar")
-        : name_(name)
+    explicit SimulatorProcess(std::vector<std::string> options = {}, const std::string& name = "Velmor Cedar") :
+        name_(name)
     {
         isolateNamedObjects();
         std::filesystem::create_directories(outputFolder());
