@@ -8,7 +8,7 @@
 class CExprEdit : public QLineEdit {
     Q_OBJECT
 public:
-    explicit CExprEdit(QWidget* parent = nullptr) : QLineEdit(parent) {}
+    explicit CExprEdit(QWidget* parent = nullptr) : QLineEdit(parent) { }
     /// Decimals of the result: 3 for mm, 4 for inch, 0 for steps.
     void setPrecision(int decimals) { precision_ = decimals; }
     [[nodiscard]] int precision() const { return precision_; }

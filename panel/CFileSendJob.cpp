@@ -26,7 +26,8 @@ bool CFileSendJob::run(const std::string& path) const
             return false;
         }
         const void* zero = std::memchr(block, '\0', read);
-        const std::size_t text = zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - block) : read;
+        const std::size_t text =
+            zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - block) : read;
         if (!stream->writeBytes(block, text)) {
             stream->cancel();
             return false;

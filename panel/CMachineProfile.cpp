@@ -146,7 +146,8 @@ bool CProfileList::load(int requiredId, const std::filesystem::path& folder)
         problem_ = "\"" + folder.string() + "\" holds no machine profile (a .mcn file)";
         return false;
     }
-    problem_ = "none of the machine profiles in \"" + folder.string() + "\" has the id " + std::to_string(requiredId) + ":";
+    problem_ =
+        "none of the machine profiles in \"" + folder.string() + "\" has the id " + std::to_string(requiredId) + ":";
     for (std::size_t i = 0; i < profiles_.size(); ++i) {
         const CMachineProfile& profile = *profiles_[i];
         problem_ += (i == 0 ? " \"" : ", \"") + files_[i].filename().string() + "\" ";

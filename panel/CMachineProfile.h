@@ -55,7 +55,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<CMachineProfile>> profiles_;
-    std::vector<std::filesystem::path> files_;  // where each profile was read, in the same order
+    std::vector<std::filesystem::path> files_; // where each profile was read, in the same order
     std::string problem_;
 };
 

@@ -80,7 +80,8 @@ bool CPropertyPageDlg::exchangeValue(CExprEdit* edit, double& value)
         ++at;
     double read = 0.0;
     std::size_t used = 0;
-    bool ok = at < text.size() && text[at] != ' ' && platform::parseDoublePrefix(std::string_view(text).substr(at), read, used);
+    bool ok = at < text.size() && text[at] != ' ' &&
+              platform::parseDoublePrefix(std::string_view(text).substr(at), read, used);
     if (ok) {
         for (std::size_t i = at + used; i < text.size(); ++i)
             ok = ok && (text[i] == ' ' || text[i] == '\t');

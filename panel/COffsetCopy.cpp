@@ -31,7 +31,6 @@ bool contains(std::string_view text, std::string_view what)
     return text.find(what) != std::string_view::npos;
 }
 
-
 /// How the command splitter sees a character.
 enum CharClass : unsigned char { Plain, Separator, Lower, Upper, Digit };
 
@@ -104,7 +103,7 @@ ExactNumber exactNumber(std::string_view part, bool signBefore)
             continue;
         if (c == '\r' && i + 1 < part.size() && part[i + 1] == '\n')
             continue;
-        number.fault = c == '\r'   ? "ends its line with a carriage return alone"
+        number.fault = c == '\r'  ? "ends its line with a carriage return alone"
                        : c == '.' ? "holds a fraction, which the machine's steps do not have"
                                   : "holds more than one whole number";
         return number;
@@ -165,8 +164,7 @@ struct PartScan {
 /// Calls `each(part, scan)` with the parts of one command: cut after every "," or line feed (the
 /// command splitter has already cut before letters, so nothing else divides a command), the
 /// text after the last one included.
-template <typename Each>
-__attribute__((always_inline)) inline void forEachPart(std::string_view command, Each&& each)
+template <typename Each> __attribute__((always_inline)) inline void forEachPart(std::string_view command, Each&& each)
 {
     std::size_t begin = 0;
     PartScan scan;
@@ -453,9 +451,10 @@ COffsetCopy::Result COffsetCopy::write(const std::filesystem::path& source, cons
             for (std::size_t at = 0; at < read; at += kBlockBytes) {
                 const std::size_t size = std::min(kBlockBytes, read - at);
                 const void* zero = std::memchr(chunk.data() + at, '\0', size);
-                clean.append(chunk.data() + at, zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) -
-                                                                                             (chunk.data() + at))
-                                                                : size);
+                clean.append(chunk.data() + at,
+                             zero != nullptr
+                                 ? static_cast<std::size_t>(static_cast<const char*>(zero) - (chunk.data() + at))
+                                 : size);
             }
             feedText(clean);
         }

@@ -17,7 +17,7 @@ public:
     /// Bytes per block: progress counts blocks, and each block ends at its first zero byte.
     static constexpr std::size_t kBlockBytes = 256;
 
-    COffsetCopy(int originX, int originY, int originZ) : offset_{originX, originY, originZ} {}
+    COffsetCopy(int originX, int originY, int originZ) : offset_{originX, originY, originZ} { }
 
     /// Shifts the file `source` into `folder` (which must be the caller's own) as its name with
     /// "_mod" before the extension, and gives the copy's path. `progress`, when given, is told

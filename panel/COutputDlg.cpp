@@ -75,8 +75,8 @@ std::string folderOf(const std::string& path)
 
 } // namespace
 
-COutputDlg::COutputDlg(CPanelDlg& panel, QWidget* parent)
-    : QDialog(parent), panel_(panel), printerName_(panel.app().settings.printerName)
+COutputDlg::COutputDlg(CPanelDlg& panel, QWidget* parent) :
+    QDialog(parent), panel_(panel), printerName_(panel.app().settings.printerName)
 {
     setWindowTitle(PanelUiText("Output to File", "ファイルの出力"));
     setAcceptDrops(true);
@@ -223,8 +223,7 @@ void COutputDlg::loadList()
     names_->clear();
     paths_->clear();
     working_.clear();
-    const std::vector<std::string> source =
-        panel_.pending() ? panel_.app().pending : panel_.app().settings.savedList();
+    const std::vector<std::string> source = panel_.pending() ? panel_.app().pending : panel_.app().settings.savedList();
     for (const std::string& path : source) {
         std::error_code failed;
         if (fs::exists(path, failed)) {
@@ -381,19 +380,21 @@ int COutputDlg::writeCopy(const std::string& path, const std::string& name, cons
     int lastPercent = -1;
     const auto report = [&progress, &lastPercent](int position, int upper) {
         if (position < 0) {
-            QMetaObject::invokeMethod(&progress, [&progress, upper] { progress.setRange(0, upper); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &progress, [&progress, upper] { progress.setRange(0, upper); }, Qt::QueuedConnection);
             return;
         }
         const int percent = static_cast<int>(static_cast<long long>(position) * 100 / std::max(upper, 1));
         if (percent == lastPercent)
             return;
         lastPercent = percent;
-        QMetaObject::invokeMethod(&progress, [&progress, position] { progress.setPosition(position); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &progress, [&progress, position] { progress.setPosition(position); }, Qt::QueuedConnection);
     };
     std::thread worker([&] {
         result = writer.write(path, folder, written, report, &progress.cancelFlag());
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     loop.exec();
     worker.join();

@@ -16,9 +16,9 @@ constexpr int kIdsProfileMissing = 3000;
 } // namespace
 
 CPanelApp::CPanelApp(platform::Registry& registry, gui::MessageService& messages, gui::FileService& files,
-                     std::filesystem::path installRoot, std::filesystem::path profileFolder)
-    : registry_(registry), messages_(messages), files_(files), installRoot_(std::move(installRoot)),
-      profileFolder_(std::move(profileFolder))
+                     std::filesystem::path installRoot, std::filesystem::path profileFolder) :
+    registry_(registry),
+    messages_(messages), files_(files), installRoot_(std::move(installRoot)), profileFolder_(std::move(profileFolder))
 {
 }
 

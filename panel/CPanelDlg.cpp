@@ -54,11 +54,10 @@ struct JogKey {
     int column;
 };
 constexpr JogKey kJogKeys[10] = {
-    {1014, "+X", {1, 0, 0}, 1, 1, 2},     {1013, "-X", {-1, 0, 0}, 2, 1, 0},
-    {1015, "+Y", {0, 1, 0}, 4, 0, 1},     {1016, "-Y", {0, -1, 0}, 8, 2, 1},
-    {1017, "+Z", {0, 0, 1}, 16, 0, 4},    {1018, "-Z", {0, 0, -1}, 17, 2, 4},
-    {1019, "+X+Y", {1, 1, 0}, 32, 0, 2},  {1020, "+X-Y", {1, -1, 0}, 33, 2, 2},
-    {1022, "-X+Y", {-1, 1, 0}, 34, 0, 0}, {1021, "-X-Y", {-1, -1, 0}, 35, 2, 0},
+    {1014, "+X", {1, 0, 0}, 1, 1, 2},      {1013, "-X", {-1, 0, 0}, 2, 1, 0},    {1015, "+Y", {0, 1, 0}, 4, 0, 1},
+    {1016, "-Y", {0, -1, 0}, 8, 2, 1},     {1017, "+Z", {0, 0, 1}, 16, 0, 4},    {1018, "-Z", {0, 0, -1}, 17, 2, 4},
+    {1019, "+X+Y", {1, 1, 0}, 32, 0, 2},   {1020, "+X-Y", {1, -1, 0}, 33, 2, 2}, {1022, "-X+Y", {-1, 1, 0}, 34, 0, 0},
+    {1021, "-X-Y", {-1, -1, 0}, 35, 2, 0},
 };
 constexpr int kStepSizes[3] = {1, 10, 100};
 
@@ -67,8 +66,7 @@ QString text(int id)
     return QString::fromStdString(PanelText(id));
 }
 
-template <typename T>
-T* withId(T* widget, int id)
+template <typename T> T* withId(T* widget, int id)
 {
     gui::setControlId(widget, id);
     return widget;
@@ -139,8 +137,9 @@ void CPanelDlg::build()
     }
     middle->addLayout(pad);
     auto* choices = new QVBoxLayout;
-    const std::tuple<int, const char*, const char*> steps[] = {
-        {IDC_STEP_1, "1step", "1ステップ"}, {IDC_STEP_10, "10steps", "10ステップ"}, {IDC_STEP_100, "100steps", "100ステップ"}};
+    const std::tuple<int, const char*, const char*> steps[] = {{IDC_STEP_1, "1step", "1ステップ"},
+                                                               {IDC_STEP_10, "10steps", "10ステップ"},
+                                                               {IDC_STEP_100, "100steps", "100ステップ"}};
     auto* stepGroup = new QButtonGroup(this);
     for (int i = 0; i < 3; ++i) {
         const auto& [id, english, japanese] = steps[i];
@@ -169,7 +168,8 @@ void CPanelDlg::build()
     moveRow->addWidget(withId(new QPushButton(PanelUiText("Move", "移動"), this), IDC_MOVE));
     layout->addLayout(moveRow);
 
-    auto* reference = withId(new QGroupBox(PanelUiText("Reference-Point Settings", "原点の設定"), this), IDC_REFERENCE_GROUP);
+    auto* reference =
+        withId(new QGroupBox(PanelUiText("Reference-Point Settings", "原点の設定"), this), IDC_REFERENCE_GROUP);
     auto* referenceRow = new QHBoxLayout(reference);
     auto* setTarget = withId(new QComboBox(reference), IDC_SET_TARGET);
     setTarget->addItems({text(1120), text(1121), text(1122), text(1123), text(1124)});
@@ -180,8 +180,10 @@ void CPanelDlg::build()
     layout->addWidget(reference);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(withId(new QPushButton(PanelUiText("Select Machine...", "機種の選択..."), this), IDC_SELECT_MACHINE));
-    buttons->addWidget(withId(new QPushButton(PanelUiText("Return to origin...", "原点復帰..."), this), IDC_RETURN_ORIGIN));
+    buttons->addWidget(
+        withId(new QPushButton(PanelUiText("Select Machine...", "機種の選択..."), this), IDC_SELECT_MACHINE));
+    buttons->addWidget(
+        withId(new QPushButton(PanelUiText("Return to origin...", "原点復帰..."), this), IDC_RETURN_ORIGIN));
     buttons->addWidget(withId(new QPushButton(PanelUiText("Output...", "出力..."), this), IDC_OUTPUT));
     buttons->addWidget(withId(new QPushButton(PanelUiText("Close", "閉じる"), this), IDOK));
     layout->addLayout(buttons);
@@ -191,7 +193,8 @@ void CPanelDlg::build()
     connect(coordinates, &QComboBox::activated, this, &CPanelDlg::onCoordinates);
     connect(gui::control<QPushButton>(this, IDC_SET), &QPushButton::clicked, this, &CPanelDlg::onSet);
     connect(gui::control<QPushButton>(this, IDC_MOVE), &QPushButton::clicked, this, &CPanelDlg::onMove);
-    connect(gui::control<QPushButton>(this, IDC_RETURN_ORIGIN), &QPushButton::clicked, this, &CPanelDlg::onReturnOrigin);
+    connect(gui::control<QPushButton>(this, IDC_RETURN_ORIGIN), &QPushButton::clicked, this,
+            &CPanelDlg::onReturnOrigin);
     connect(gui::control<QPushButton>(this, IDC_SELECT_MACHINE), &QPushButton::clicked, this,
             &CPanelDlg::onSelectMachine);
     connect(gui::control<QPushButton>(this, IDC_OUTPUT), &QPushButton::clicked, this, &CPanelDlg::onOutput);
@@ -410,8 +413,8 @@ void CPanelDlg::onSet()
     if (!initialised_)
         return;
     const int choice = gui::control<QComboBox>(this, IDC_SET_TARGET)->currentIndex();
-    const bool axes[5][3] = {{true, false, false}, {false, true, false}, {false, false, true},
-                             {true, true, false},  {true, true, true}};
+    const bool axes[5][3] = {
+        {true, false, false}, {false, true, false}, {false, false, true}, {true, true, false}, {true, true, true}};
     if (choice < 0 || choice > 4)
         return;
     for (int axis = 0; axis < 3; ++axis) {

@@ -26,7 +26,7 @@ public:
 class CPrintSpool final : public CPrintStream {
 public:
     /// `queueName` empty: the default queue, taken (and kept) when the channel opens.
-    explicit CPrintSpool(std::string queueName) : queueName_(std::move(queueName)) {}
+    explicit CPrintSpool(std::string queueName) : queueName_(std::move(queueName)) { }
     ~CPrintSpool() override { (void)close(); }
 
     /// Starts a raw document ("OutputData" when `documentName` is empty); false when the queue

@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CProgressDlg::CProgressDlg(QWidget* owner, int captionId, bool cancelAllowed)
-    : QDialog(owner != nullptr ? owner : QApplication::activeWindow())
+CProgressDlg::CProgressDlg(QWidget* owner, int captionId, bool cancelAllowed) :
+    QDialog(owner != nullptr ? owner : QApplication::activeWindow())
 {
     QWidget* parent = parentWidget();
     if (parent != nullptr && parent->isEnabled()) {

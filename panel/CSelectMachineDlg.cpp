@@ -28,8 +28,8 @@ constexpr int kHazelId = 11;
 
 } // namespace
 
-CSelectMachineDlg::CSelectMachineDlg(CPanelApp& app, int modelId, std::string printerName, QWidget* parent)
-    : QDialog(parent), app_(app), modelId_(modelId), openedModelId_(modelId), printerName_(std::move(printerName))
+CSelectMachineDlg::CSelectMachineDlg(CPanelApp& app, int modelId, std::string printerName, QWidget* parent) :
+    QDialog(parent), app_(app), modelId_(modelId), openedModelId_(modelId), printerName_(std::move(printerName))
 {
     setWindowTitle(PanelUiText("Select Machine", "機種の選択"));
     auto* layout = new QVBoxLayout(this);
@@ -41,9 +41,9 @@ CSelectMachineDlg::CSelectMachineDlg(CPanelApp& app, int modelId, std::string pr
     form->addRow(PanelUiText("&Model Name :", "機種名(&M) :"), model);
     form->addRow(PanelUiText("Printer &Name :", "プリンタ名(&N) :"), printer);
     const std::tuple<int, const char*, const char*> details[] = {{IDC_STATUS, "Status :", "状態 :"},
-                                                                  {IDC_TYPE, "Type :", "種類 :"},
-                                                                  {IDC_LOCATION, "Location :", "場所 :"},
-                                                                  {IDC_COMMENT, "Comments :", "コメント :"}};
+                                                                 {IDC_TYPE, "Type :", "種類 :"},
+                                                                 {IDC_LOCATION, "Location :", "場所 :"},
+                                                                 {IDC_COMMENT, "Comments :", "コメント :"}};
     for (const auto& [id, english, japanese] : details) {
         auto* value = new QLabel(this);
         gui::setControlId(value, id);

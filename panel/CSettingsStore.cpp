@@ -14,12 +14,12 @@ constexpr std::size_t kMaxIniStringBytes = 259;
 
 } // namespace
 
-CSettingsStore::CSettingsStore(platform::Registry& registry, std::string appKey)
-    : registry_(&registry), appKey_(std::move(appKey))
+CSettingsStore::CSettingsStore(platform::Registry& registry, std::string appKey) :
+    registry_(&registry), appKey_(std::move(appKey))
 {
 }
 
-CSettingsStore::CSettingsStore(std::filesystem::path iniPath) : iniPath_(std::move(iniPath)) {}
+CSettingsStore::CSettingsStore(std::filesystem::path iniPath) : iniPath_(std::move(iniPath)) { }
 
 std::string CSettingsStore::keyPath() const
 {
@@ -68,8 +68,8 @@ bool CSettingsStore::commit()
 {
     if (!batch_)
         return true;
-    const bool saved = registry_ != nullptr && registry_->apply(platform::Hive::CurrentUser, *batch_) ==
-                                                   platform::RegistryStatus::Ok;
+    const bool saved =
+        registry_ != nullptr && registry_->apply(platform::Hive::CurrentUser, *batch_) == platform::RegistryStatus::Ok;
     batch_.reset();
     return saved;
 }

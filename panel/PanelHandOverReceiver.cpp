@@ -36,8 +36,8 @@ void refuse(QLocalSocket* socket)
 
 } // namespace
 
-PanelHandOverReceiver::PanelHandOverReceiver(std::function<void(const std::string&)> accept, QObject* parent)
-    : QObject(parent), accept_(std::move(accept)), server_(new QLocalServer(this))
+PanelHandOverReceiver::PanelHandOverReceiver(std::function<void(const std::string&)> accept, QObject* parent) :
+    QObject(parent), accept_(std::move(accept)), server_(new QLocalServer(this))
 {
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     connect(server_, &QLocalServer::newConnection, this, [this] {

@@ -22,8 +22,7 @@ void SetPanelLanguage(int languageId);
 /// The language the main program shows: its "lang" value (the user's, else the machine's) when
 /// the main program's texts for it are installed in `programFolder`/lang, else Japanese, the
 /// main program's own language. English for any language other than Japanese.
-[[nodiscard]] int PanelLanguageOfMainProgram(platform::Registry& registry,
-                                             const std::filesystem::path& programFolder);
+[[nodiscard]] int PanelLanguageOfMainProgram(platform::Registry& registry, const std::filesystem::path& programFolder);
 /// A window text in the current language: `english` or `japanese` (UTF-8).
 [[nodiscard]] const char* PanelUiChoice(const char* english, const char* japanese);
 /// `text` with "%1" and "%2" replaced by `first` and `second`.

@@ -36,9 +36,8 @@ int main(int argc, char** argv)
     // (file choosers, message-box buttons) follow it.
     SetPanelLanguage(PanelLanguageOfMainProgram(registry, platform::programFolder()));
     QTranslator qtTexts;
-    if (PanelLanguage() == kLanguageJapanese &&
-        qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), "qt", "_",
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (PanelLanguage() == kLanguageJapanese && qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), "qt", "_",
+                                                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTexts);
     gui::QtMessageService messages;
     gui::QtFileService files;

@@ -11,8 +11,8 @@ TEST(CExprParserTest, ValuesAndErrors)
     struct Case {
         const char* text;
         bool ok;
-        double value;         // when ok
-        const char* message;  // when not
+        double value;        // when ok
+        const char* message; // when not
     };
     const Case cases[] = {
         {"2*(3+4)", true, 14.0, ""},

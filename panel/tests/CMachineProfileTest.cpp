@@ -33,14 +33,30 @@ TEST(CMachineProfileTest, FileValuesOverDefaults)
     };
     const Case cases[] = {
         {"empty file", "", 12, "Alder", {0.025, 0.025, 0.025}, {203.2, 152.4, 0.0}},
-        {"one resolution sets X only", "[MachineProfile]\r\nvReso=0.05\r\n", 12, "Alder", {0.05, 0.025, 0.025},
+        {"one resolution sets X only",
+         "[MachineProfile]\r\nvReso=0.05\r\n",
+         12,
+         "Alder",
+         {0.05, 0.025, 0.025},
          {203.2, 152.4, 0.0}},
-        {"blanks after commas, section and keys in any case", "[machineprofile]\nEID=11\nSZNAME=Hazel\nvareamax=100, 50.5, 1\n",
-         11, "Hazel", {0.025, 0.025, 0.025}, {100.0, 50.5, 1.0}},
-        {"long name cut, broken triple keeps the rest", "[MachineProfile]\neID=7x\nszName=123456789012345678901234567890123456789\nvAreaMax=1,y,3\n",
-         7, "12345678901234567890123456789012345", {0.025, 0.025, 0.025}, {1.0, 152.4, 0.0}},
-        {"blank before a comma ends the triple", "[MachineProfile]\nvAreaMax=1 ,2,3\n", 12, "Alder",
-         {0.025, 0.025, 0.025}, {1.0, 152.4, 0.0}},
+        {"blanks after commas, section and keys in any case",
+         "[machineprofile]\nEID=11\nSZNAME=Hazel\nvareamax=100, 50.5, 1\n",
+         11,
+         "Hazel",
+         {0.025, 0.025, 0.025},
+         {100.0, 50.5, 1.0}},
+        {"long name cut, broken triple keeps the rest",
+         "[MachineProfile]\neID=7x\nszName=123456789012345678901234567890123456789\nvAreaMax=1,y,3\n",
+         7,
+         "12345678901234567890123456789012345",
+         {0.025, 0.025, 0.025},
+         {1.0, 152.4, 0.0}},
+        {"blank before a comma ends the triple",
+         "[MachineProfile]\nvAreaMax=1 ,2,3\n",
+         12,
+         "Alder",
+         {0.025, 0.025, 0.025},
+         {1.0, 152.4, 0.0}},
         {"other section only", "[Other]\neID=3\n", 12, "Alder", {0.025, 0.025, 0.025}, {203.2, 152.4, 0.0}},
     };
     for (const Case& c : cases) {
@@ -115,13 +131,14 @@ TEST(CProfileListTest, AFolderWithoutTheRequiredProfileSaysWhy)
     const std::string in = "\"" + folder.path().string() + "\"";
     struct Case {
         const char* name;
-        const char* hazel;  // the text of h.mcn; null: none
+        const char* hazel; // the text of h.mcn; null: none
         std::string problem;
     };
     const Case cases[] = {
         {"an id beyond range", "[MachineProfile]\neID=99999999999\n",
-         "none of the machine profiles in " + in + " has the id 11: \"a.mcn\" has 12, \"h.mcn\" its eID "
-         "\"99999999999\" is beyond the range of an id"},
+         "none of the machine profiles in " + in +
+             " has the id 11: \"a.mcn\" has 12, \"h.mcn\" its eID "
+             "\"99999999999\" is beyond the range of an id"},
         {"another id", "[MachineProfile]\neID=13\n",
          "none of the machine profiles in " + in + " has the id 11: \"a.mcn\" has 12, \"h.mcn\" has 13"},
         {"no profile at all", nullptr, in + " holds no machine profile (a .mcn file)"},

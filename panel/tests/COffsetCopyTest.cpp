@@ -42,14 +42,14 @@ TEST(COffsetCopyTest, CommandsShiftedByTheirOwnKind)
         {"PU10,20;", "PU110,220;"},
         {"PD10,20,30,40;", "PD110,220,130,240;"},
         {"!PZ0,0;", "!PZ300,0;"},
-        {"Z1,2,3,4,5,6;", "Z101,202,303,104,205,306;"},       // x, y, z, x, y, z
-        {"!ZO;V15.0;!MC1;^DF;", "!ZO;V15.0;!MC1;^DF;"},       // copied
-        {"Z+5,0,0;", "Z+105,200,300;"},                       // the sign stays in the copied prefix
-        {"PU10,20PD30,40;", "PU110,220PD130,240;"},           // two commands in one piece
-        {"V15.0;Z0,0,0", "V15.0;Z100,200,300"},               // a last command without ";"
-        {"Z1,2,3\r\nZ4,5,6\n", "Z101,202,303\r\nZ104,205,306\n"}, // line ends stay between commands
-        {"PU;PD;", "PU;PD;"},                                 // no coordinates: nothing to shift or lose
-        {"Z -5 , 6\t,7 ;", "Z 95,206,307;"},                  // blanks around a number are no part of it
+        {"Z1,2,3,4,5,6;", "Z101,202,303,104,205,306;"},                 // x, y, z, x, y, z
+        {"!ZO;V15.0;!MC1;^DF;", "!ZO;V15.0;!MC1;^DF;"},                 // copied
+        {"Z+5,0,0;", "Z+105,200,300;"},                                 // the sign stays in the copied prefix
+        {"PU10,20PD30,40;", "PU110,220PD130,240;"},                     // two commands in one piece
+        {"V15.0;Z0,0,0", "V15.0;Z100,200,300"},                         // a last command without ";"
+        {"Z1,2,3\r\nZ4,5,6\n", "Z101,202,303\r\nZ104,205,306\n"},       // line ends stay between commands
+        {"PU;PD;", "PU;PD;"},                                           // no coordinates: nothing to shift or lose
+        {"Z -5 , 6\t,7 ;", "Z 95,206,307;"},                            // blanks around a number are no part of it
         {"Z2147483547,-2147483848,0;", "Z2147483647,-2147483648,300;"}, // the ends of the machine's range
     };
     for (const Case& c : cases) {
@@ -73,19 +73,18 @@ TEST(COffsetCopyTest, NumbersThatCannotBeMovedExactlyAreRefusedNamingTheLine)
              "its number 2147483647 moved by 100 to 2147483747 lies beyond the machine's range"},
         {"PD0,-2147483600;", "line 1: the command \"PD0,-2147483600;\" " + prefix +
                                  "its number -2147483600 moved by -300 to -2147483900 lies beyond the machine's range"},
-        {"Z" + std::string(30, '9') + ",0,0;",
-         "line 1: the command \"Z" + std::string(30, '9') + ",0,0;\" " + prefix +
-             "holds a number beyond the machine's range"},
+        {"Z" + std::string(30, '9') + ",0,0;", "line 1: the command \"Z" + std::string(30, '9') + ",0,0;\" " + prefix +
+                                                   "holds a number beyond the machine's range"},
         {"Z1,--5,0;", "line 1: the command \"Z1,--5,0;\" " + prefix + "holds no whole number"},
         {"Z+-3,0,0;", "line 1: the command \"Z+-3,0,0;\" " + prefix + "has two signs"},
         {"\n\nZ1,2,3;PU+-3,0;", "line 3: the command \"PU+-3,0;\" " + prefix + "has two signs"},
-        {"Z10.5,0,0;", "line 1: the command \"Z10.5,0,0;\" " + prefix +
-                           "holds a fraction, which the machine's steps do not have"},
+        {"Z10.5,0,0;",
+         "line 1: the command \"Z10.5,0,0;\" " + prefix + "holds a fraction, which the machine's steps do not have"},
         {"PU10 20;", "line 1: the command \"PU10 20;\" " + prefix + "holds more than one whole number"},
         {"Z1,X5,3;", "line 1: the command \"Z1,X5,3;\" " + prefix + "holds no whole number"},
         // Lines ended by a carriage return alone run into one command: its X values would be lost.
-        {"Z1,2,3\rZ4,5,6\rZ7,8,9\r", "line 1: the command \"Z1,2,3\\rZ4,5,6\\rZ7,8,9\" " + prefix +
-                                           "ends its line with a carriage return alone"},
+        {"Z1,2,3\rZ4,5,6\rZ7,8,9\r",
+         "line 1: the command \"Z1,2,3\\rZ4,5,6\\rZ7,8,9\" " + prefix + "ends its line with a carriage return alone"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
@@ -159,8 +158,8 @@ TEST(COffsetCopyTest, BlockSizesNeverChangeTheResult)
 {
     // The whole text at once is the oracle for any cutting into blocks.
     std::mt19937 random(44);
-    const char* commands[] = {"Z12,-4,7;", "PU1,2,3,4;", "PD-5,6;", "!PZ-100,50;", "V15.0;", "!MC1;", "!ZO;",
-                              "^PR;Z0,0,6050;^PA;", "\r\n", "Z1,2,3\n", "pu5,5;", "ZZ1,2,3;"};
+    const char* commands[] = {"Z12,-4,7;", "PU1,2,3,4;",         "PD-5,6;", "!PZ-100,50;", "V15.0;", "!MC1;",
+                              "!ZO;",      "^PR;Z0,0,6050;^PA;", "\r\n",    "Z1,2,3\n",    "pu5,5;", "ZZ1,2,3;"};
     std::string text;
     for (int i = 0; i < 400; ++i)
         text += commands[random() % std::size(commands)];
@@ -190,12 +189,14 @@ TEST(COffsetCopyTest, CancelFailureAndNames)
     int lastPosition = 0;
     int upper = 0;
     fs::path copy;
-    EXPECT_EQ(COffsetCopy(1, 2, 3).write(source, out, copy, [&](int p, int u) { lastPosition = p, upper = u; }, &cancel),
+    EXPECT_EQ(COffsetCopy(1, 2, 3).write(
+                  source, out, copy, [&](int p, int u) { lastPosition = p, upper = u; }, &cancel),
               COffsetCopy::Cancelled);
     EXPECT_TRUE(fs::is_empty(out)) << "a cancelled run writes nothing";
 
     cancel = false;
-    ASSERT_EQ(COffsetCopy(1, 2, 3).write(source, out, copy, [&](int p, int u) { lastPosition = p, upper = u; }, &cancel),
+    ASSERT_EQ(COffsetCopy(1, 2, 3).write(
+                  source, out, copy, [&](int p, int u) { lastPosition = p, upper = u; }, &cancel),
               COffsetCopy::Written);
     EXPECT_EQ(upper, 1007 / 256 + 1);
     EXPECT_EQ(lastPosition, upper);

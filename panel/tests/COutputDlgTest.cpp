@@ -120,11 +120,12 @@ TEST_F(COutputDlgTest, AddChecksEachFileAndStopsAtFifty)
     EXPECT_EQ(gui::control<QLineEdit>(&dialog, COutputDlg::IDC_PORT)->text().toStdString(), server.deviceUri());
     const fs::path good = commandFile("good.prn");
     const fs::path bad = commandFile("bad.prn", "^DF;Z1;");
-    files.script({QString::fromStdString(good.string() + "\n" + bad.string() + "\n" + (folder.path() / "gone.prn").string())});
+    files.script(
+        {QString::fromStdString(good.string() + "\n" + bad.string() + "\n" + (folder.path() / "gone.prn").string())});
     click(COutputDlg::IDC_ADD, &dialog);
     EXPECT_EQ(names(dialog), QStringList{"good.prn"});
-    EXPECT_EQ(shownTexts(), (std::vector<QString>{"File format is different.\n\nbad.prn",
-                                                  "Unable to open  gone.prn  for reading"}));
+    EXPECT_EQ(shownTexts(),
+              (std::vector<QString>{"File format is different.\n\nbad.prn", "Unable to open  gone.prn  for reading"}));
     EXPECT_EQ(app->settings.dataFolder, folder.path().string());
 
     dialog.addFiles(std::vector<std::string>(60, good.string()));
@@ -149,8 +150,8 @@ TEST_F(COutputDlgTest, ListEditingKeepsNamesAndPathsTogether)
     EXPECT_EQ(names(dialog), (QStringList{"a.prn", "c.prn", "b.prn"}));
     click(COutputDlg::IDC_DEL, &dialog);
     EXPECT_EQ(names(dialog), (QStringList{"a.prn", "b.prn"}));
-    EXPECT_EQ(dialog.entries(), (std::vector<std::string>{(folder.path() / "a.prn").string(),
-                                                          (folder.path() / "b.prn").string()}));
+    EXPECT_EQ(dialog.entries(),
+              (std::vector<std::string>{(folder.path() / "a.prn").string(), (folder.path() / "b.prn").string()}));
 }
 
 TEST_F(COutputDlgTest, HandAddedFilesAreShiftedSentAndKept)
@@ -247,9 +248,10 @@ TEST_F(COutputDlgTest, MissingFilesAndQueueAreReported)
     startPanel("NoSuchQueue");
     app->settings.setSavedList({(folder.path() / "gone.prn").string()});
     COutputDlg dialog(*panel);
-    EXPECT_EQ(shownTexts(), (std::vector<QString>{
-                                "Cannot get driver information.",
-                                "A required file was deleted or there is a possibility that the name is changed. \n\ngone.prn"}));
+    EXPECT_EQ(shownTexts(),
+              (std::vector<QString>{
+                  "Cannot get driver information.",
+                  "A required file was deleted or there is a possibility that the name is changed. \n\ngone.prn"}));
     EXPECT_TRUE(names(dialog).isEmpty());
     EXPECT_FALSE(gui::control<QPushButton>(&dialog, gui::IDOK)->isEnabled());
 }

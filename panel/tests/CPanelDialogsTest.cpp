@@ -66,8 +66,8 @@ TEST_F(CPanelDialogsTest, AFieldThatHoldsNoFiniteNumberMovesNothing)
         const char* typed;
         bool evaluated; // the field's arithmetic runs on it first, as when it loses the focus
     };
-    const Case cases[] = {{"nan", false}, {"-nan", false}, {"inf", false}, {"0*1e99999", true}, {"abc", false},
-                          {"", false}};
+    const Case cases[] = {{"nan", false},      {"-nan", false}, {"inf", false},
+                          {"0*1e99999", true}, {"abc", false},  {"", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         CMovePointDlg dialog(*panel);

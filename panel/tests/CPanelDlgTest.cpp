@@ -149,9 +149,10 @@ TEST_F(CPanelDlgTest, ProfilesDecideTheStart)
     fs::remove(profiles / "Hazel.mcn");
     app = std::make_unique<CPanelApp>(*registry, messages, files, folder.path(), profiles);
     EXPECT_FALSE(app->start());
-    EXPECT_EQ(shownTexts(), (std::vector<QString>{QString::fromStdString(
-                                "A required file was not found.\nPlease reinstall.\nnone of the machine profiles in \"" +
-                                profiles.string() + "\" has the id 11: \"Alder.mcn\" has 12")}));
+    EXPECT_EQ(shownTexts(),
+              (std::vector<QString>{QString::fromStdString(
+                  "A required file was not found.\nPlease reinstall.\nnone of the machine profiles in \"" +
+                  profiles.string() + "\" has the id 11: \"Alder.mcn\" has 12")}));
 
     // An empty profile is an Alder (id 12) with the default area.
     writeFile(profiles / "Hazel.mcn", "[MachineProfile]\neID=11\nszName=Hazel\nvReso=0.05\n");

@@ -21,8 +21,7 @@ namespace {
 using namespace panel_test;
 
 /// Runs `send` on a thread of its own while this thread serves the panel's socket; its result.
-template <typename Send>
-auto whileServing(Send send)
+template <typename Send> auto whileServing(Send send)
 {
     std::atomic<bool> done{false};
     decltype(send()) result{};
@@ -49,7 +48,7 @@ QByteArray pathMessage(const fs::path& path)
     return QByteArray(text.c_str(), static_cast<qsizetype>(text.size() + 1));
 }
 
-class PanelHandOverTest : public PanelTest {};
+class PanelHandOverTest : public PanelTest { };
 
 TEST_F(PanelHandOverTest, HandedFileIsListedShiftedSentAndDeleted)
 {
