@@ -21,8 +21,7 @@ bool appendToFile(const std::string& path, std::string_view text)
     const int fd = openForAppend(path);
     if (fd < 0)
         return false;
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) { }
     std::size_t written = 0;
     bool ok = true;
     while (written < text.size()) {

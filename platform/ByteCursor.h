@@ -11,7 +11,7 @@ namespace platform {
 class ByteCursor {
 public:
     /// Reads `size` bytes from `data` (which may be null when `size` is 0).
-    ByteCursor(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    ByteCursor(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) { }
 
     /// False once any read, seek or skip has failed.
     [[nodiscard]] bool ok() const { return ok_; }

@@ -18,7 +18,7 @@ class ByteWriter {
 public:
     ByteWriter() = default;
     /// Starts with `size` zero bytes, for fields put at offsets.
-    explicit ByteWriter(std::size_t size) : bytes_(size, 0) {}
+    explicit ByteWriter(std::size_t size) : bytes_(size, 0) { }
 
     /// Appends one field at the end.
     void u8(std::uint8_t v) { bytes_.push_back(v); }

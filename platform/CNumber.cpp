@@ -55,9 +55,12 @@ void vappend(std::string& out, const char* format, va_list args)
 
 } // namespace
 
-ScopedCLocale::ScopedCLocale() : previous_(uselocale(cLocale())) {}
+ScopedCLocale::ScopedCLocale() : previous_(uselocale(cLocale())) { }
 
-ScopedCLocale::~ScopedCLocale() { uselocale(static_cast<locale_t>(previous_)); }
+ScopedCLocale::~ScopedCLocale()
+{
+    uselocale(static_cast<locale_t>(previous_));
+}
 
 std::string formatC(const char* format, ...)
 {

@@ -16,8 +16,7 @@ namespace platform {
 [[nodiscard]] std::string formatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 /// formatC, appending to `out` instead.
-void appendFormatC(std::string& out, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+void appendFormatC(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 /// sscanf in the "C" locale; returns what sscanf returns (conversions made, or EOF).
 int scanC(const char* text, const char* format, ...) __attribute__((format(scanf, 2, 3)));
@@ -36,8 +35,7 @@ int scanC(const char* text, const char* format, ...) __attribute__((format(scanf
 /// Parses an integer at the start of `text` as strtoll does in the "C" locale (white space, a
 /// sign, digits of `base`; base 0 takes 0x and 0 prefixes). False when no number starts there
 /// or it does not fit in 64 bits.
-[[nodiscard]] bool parseInt64Prefix(std::string_view text, std::int64_t& value, std::size_t& used,
-                                    int base = 10);
+[[nodiscard]] bool parseInt64Prefix(std::string_view text, std::int64_t& value, std::size_t& used, int base = 10);
 
 /// Parses all of `text` as one integer that fits an int64 (white space allowed around it).
 [[nodiscard]] bool parseInt64(std::string_view text, std::int64_t& value, int base = 10);

@@ -9,8 +9,7 @@ namespace platform {
 
 void checkFailed(const char* file, int line, const char* condition, const char* message) noexcept
 {
-    std::fprintf(stderr, "%s:%d: check failed: %s: %s\n", file, line, condition,
-                 message ? message : "");
+    std::fprintf(stderr, "%s:%d: check failed: %s: %s\n", file, line, condition, message ? message : "");
     std::fflush(stderr);
     std::abort();
 }

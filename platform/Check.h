@@ -5,16 +5,15 @@
 namespace platform {
 
 /// Prints "file:line: check failed: condition: message" to stderr and aborts. Never returns.
-[[noreturn]] void checkFailed(const char* file, int line, const char* condition,
-                              const char* message) noexcept;
+[[noreturn]] void checkFailed(const char* file, int line, const char* condition, const char* message) noexcept;
 
 } // namespace platform
 
 /// Stops the program with file, line and message when `cond` is false. Use it for programmer
 /// errors only (a broken invariant, a contract the caller must keep); expected failures such as
 /// a missing file travel as results. `message` is a C string literal or any `const char*`.
-#define CARVONA_CHECK(cond, message)                                                             \
-    do {                                                                                         \
-        if (!(cond)) [[unlikely]]                                                                \
-            ::platform::checkFailed(__FILE__, __LINE__, #cond, (message));                       \
+#define CARVONA_CHECK(cond, message)                                                                                   \
+    do {                                                                                                               \
+        if (!(cond)) [[unlikely]]                                                                                      \
+            ::platform::checkFailed(__FILE__, __LINE__, #cond, (message));                                             \
     } while (false)

@@ -24,7 +24,7 @@ public:
 /// A clock that moves only when told to: `sleepFor` and `advance` move both times forward.
 class ManualClock final : public Clock {
 public:
-    explicit ManualClock(std::chrono::system_clock::time_point start = {}) : wall_(start) {}
+    explicit ManualClock(std::chrono::system_clock::time_point start = {}) : wall_(start) { }
     [[nodiscard]] std::chrono::system_clock::time_point now() const override { return wall_; }
     [[nodiscard]] std::chrono::steady_clock::time_point steadyNow() const override { return steady_; }
     void sleepFor(std::chrono::milliseconds duration) override { advance(duration); }

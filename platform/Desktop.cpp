@@ -48,9 +48,9 @@ bool keepAwake(bool on)
     if (access("/run/systemd/system", F_OK) != 0)
         return false;
     auto inhibitor = std::make_unique<Process>();
-    if (!inhibitor->start("systemd-inhibit", {"--what=idle:sleep", "--who=Carvona",
-                                              "--why=Sending a job to the machine", "--mode=block",
-                                              "sleep", "infinity"}))
+    if (!inhibitor->start("systemd-inhibit",
+                          {"--what=idle:sleep", "--who=Carvona", "--why=Sending a job to the machine", "--mode=block",
+                           "sleep", "infinity"}))
         return false;
     state.inhibitor = std::move(inhibitor);
     return true;

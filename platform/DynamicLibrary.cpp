@@ -31,9 +31,15 @@ bool endsWithDll(std::string_view name)
 
 } // namespace
 
-DynamicLibrary::~DynamicLibrary() { unload(); }
+DynamicLibrary::~DynamicLibrary()
+{
+    unload();
+}
 
-DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept { *this = std::move(other); }
+DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
+{
+    *this = std::move(other);
+}
 
 DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept
 {
@@ -50,8 +56,7 @@ DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept
 std::string DynamicLibrary::fileNameFor(std::string_view windowsName)
 {
     if (windowsName.empty() || windowsName.front() == '\\' || windowsName.front() == '/' ||
-        windowsName.find(':') != std::string_view::npos ||
-        windowsName.find('\0') != std::string_view::npos)
+        windowsName.find(':') != std::string_view::npos || windowsName.find('\0') != std::string_view::npos)
         return {};
     std::vector<std::string> parts;
     std::string part;
@@ -144,8 +149,8 @@ void* DynamicLibrary::symbol(const char* name)
     void* address = dlsym(handle_, name);
     if (!address) {
         const char* text = dlerror();
-        error_ = std::string("entry point \"") + name + "\" not found in \"" + file_.string() +
-                 "\"" + (text ? std::string(": ") + text : std::string());
+        error_ = std::string("entry point \"") + name + "\" not found in \"" + file_.string() + "\"" +
+                 (text ? std::string(": ") + text : std::string());
         return nullptr;
     }
     return address;

@@ -44,8 +44,7 @@ public:
     [[nodiscard]] void* symbol(const char* name);
 
     /// symbol() cast to a function pointer type, e.g. function<int (*)(int)>("Entry").
-    template <typename FunctionPointer>
-    [[nodiscard]] FunctionPointer function(const char* name)
+    template <typename FunctionPointer> [[nodiscard]] FunctionPointer function(const char* name)
     {
         return reinterpret_cast<FunctionPointer>(symbol(name));
     }

@@ -60,8 +60,7 @@ bool readHex(std::string_view text, std::size_t pos, int digitCount, std::uint64
 
 bool parseFields(std::string_view text, Guid& out)
 {
-    if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' ||
-        text[23] != '-')
+    if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
         return false;
     Guid guid;
     std::uint64_t value = 0;
@@ -97,8 +96,8 @@ Guid Guid::create()
     // libuuid's bytes are in RFC 4122 order (fields big-endian); reading the fields that way
     // puts the version and variant digits where Windows shows them.
     Guid guid;
-    guid.Data1 = (std::uint32_t{raw[0]} << 24) | (std::uint32_t{raw[1]} << 16) |
-                 (std::uint32_t{raw[2]} << 8) | std::uint32_t{raw[3]};
+    guid.Data1 = (std::uint32_t{raw[0]} << 24) | (std::uint32_t{raw[1]} << 16) | (std::uint32_t{raw[2]} << 8) |
+                 std::uint32_t{raw[3]};
     guid.Data2 = static_cast<std::uint16_t>((raw[4] << 8) | raw[5]);
     guid.Data3 = static_cast<std::uint16_t>((raw[6] << 8) | raw[7]);
     for (int i = 0; i < 8; ++i)
@@ -106,7 +105,10 @@ Guid Guid::create()
     return guid;
 }
 
-bool Guid::isNil() const { return *this == Guid{}; }
+bool Guid::isNil() const
+{
+    return *this == Guid{};
+}
 
 void Guid::toBytes(std::uint8_t out[kByteCount]) const
 {
@@ -125,8 +127,8 @@ void Guid::toBytes(std::uint8_t out[kByteCount]) const
 Guid Guid::fromBytes(const std::uint8_t in[kByteCount])
 {
     Guid guid;
-    guid.Data1 = std::uint32_t{in[0]} | (std::uint32_t{in[1]} << 8) |
-                 (std::uint32_t{in[2]} << 16) | (std::uint32_t{in[3]} << 24);
+    guid.Data1 = std::uint32_t{in[0]} | (std::uint32_t{in[1]} << 8) | (std::uint32_t{in[2]} << 16) |
+                 (std::uint32_t{in[3]} << 24);
     guid.Data2 = static_cast<std::uint16_t>(in[4] | (in[5] << 8));
     guid.Data3 = static_cast<std::uint16_t>(in[6] | (in[7] << 8));
     for (int i = 0; i < 8; ++i)
@@ -134,9 +136,15 @@ Guid Guid::fromBytes(const std::uint8_t in[kByteCount])
     return guid;
 }
 
-std::string Guid::toString() const { return "{" + formatFields(*this, kUpperDigits) + "}"; }
+std::string Guid::toString() const
+{
+    return "{" + formatFields(*this, kUpperDigits) + "}";
+}
 
-std::string Guid::toRpcString() const { return formatFields(*this, kLowerDigits); }
+std::string Guid::toRpcString() const
+{
+    return formatFields(*this, kLowerDigits);
+}
 
 bool Guid::fromString(std::string_view text, Guid& out)
 {
@@ -145,7 +153,10 @@ bool Guid::fromString(std::string_view text, Guid& out)
     return parseFields(text.substr(1, 36), out);
 }
 
-bool Guid::fromRpcString(std::string_view text, Guid& out) { return parseFields(text, out); }
+bool Guid::fromRpcString(std::string_view text, Guid& out)
+{
+    return parseFields(text, out);
+}
 
 int Guid::compare(const Guid& a, const Guid& b)
 {

@@ -62,7 +62,6 @@ struct Guid {
 
 } // namespace platform
 
-template <>
-struct std::hash<platform::Guid> {
+template <> struct std::hash<platform::Guid> {
     std::size_t operator()(const platform::Guid& guid) const noexcept;
 };

@@ -58,8 +58,7 @@ std::vector<std::string> readIniSection(const std::filesystem::path& file, std::
     return lines;
 }
 
-bool readIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
-                  std::string& value)
+bool readIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key, std::string& value)
 {
     const std::string_view wanted = trimmed(key);
     for (const std::string& line : readIniSection(file, section)) {

@@ -18,7 +18,6 @@ enum class KnownFolder {
 
 /// The folder `which`, made (with its parents) when missing. False when it cannot be made or
 /// is not a folder; `error`, when given, then says which folder and why.
-[[nodiscard]] bool knownFolderPath(KnownFolder which, std::filesystem::path& folder,
-                                   std::string* error = nullptr);
+[[nodiscard]] bool knownFolderPath(KnownFolder which, std::filesystem::path& folder, std::string* error = nullptr);
 
 } // namespace platform

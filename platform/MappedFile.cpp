@@ -27,7 +27,7 @@ struct Slot {
     std::atomic<bool> cutShort{false};
 } slots[kSlots];
 std::uintptr_t pageBytes = 4096;
-struct sigaction previousBusAction {};
+struct sigaction previousBusAction { };
 std::once_flag handlerInstalled;
 
 extern "C" void onBusError(int, siginfo_t* info, void*)
@@ -41,8 +41,8 @@ extern "C" void onBusError(int, siginfo_t* info, void*)
         // The file ends before this page now: from here to the end of the mapping, zeros take
         // the place of the file, and the read is made again on them.
         const std::uintptr_t page = at & ~(pageBytes - 1);
-        void* zeros = mmap(reinterpret_cast<void*>(page), end - page, PROT_READ,
-                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        void* zeros =
+            mmap(reinterpret_cast<void*>(page), end - page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
         if (zeros != MAP_FAILED) {
             slot.cutShort.store(true);
             return;
@@ -58,7 +58,7 @@ void installBusHandler()
 {
     std::call_once(handlerInstalled, [] {
         pageBytes = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-        struct sigaction action {};
+        struct sigaction action { };
         sigemptyset(&action.sa_mask);
         action.sa_sigaction = onBusError;
         action.sa_flags = SA_SIGINFO;
@@ -98,10 +98,10 @@ MappedFile::~MappedFile()
     close();
 }
 
-MappedFile::MappedFile(MappedFile&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
-      open_(std::exchange(other.open_, false)), fd_(std::exchange(other.fd_, -1)),
-      slot_(std::exchange(other.slot_, -1)), error_(std::move(other.error_)), stamp_(std::move(other.stamp_))
+MappedFile::MappedFile(MappedFile&& other) noexcept :
+    data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
+    open_(std::exchange(other.open_, false)), fd_(std::exchange(other.fd_, -1)), slot_(std::exchange(other.slot_, -1)),
+    error_(std::move(other.error_)), stamp_(std::move(other.stamp_))
 {
 }
 
@@ -166,7 +166,7 @@ bool MappedFile::open(const std::filesystem::path& path)
         error_ = "cannot open " + path.string() + ": " + std::strerror(errno);
         return false;
     }
-    struct stat info {};
+    struct stat info { };
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         error_ = path.string() + " is not a regular file";
         ::close(fd);

@@ -52,10 +52,10 @@ private:
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
     bool open_ = false;
-    int fd_ = -1;    // kept open to see whether the file changes
-    int slot_ = -1;  // where the bus-error handler finds the mapping
+    int fd_ = -1;   // kept open to see whether the file changes
+    int slot_ = -1; // where the bus-error handler finds the mapping
     std::string error_;
-    std::optional<FileStamp> stamp_;  // the file as it was opened
+    std::optional<FileStamp> stamp_; // the file as it was opened
 };
 
 } // namespace platform

@@ -48,7 +48,10 @@ struct Header {
 };
 static_assert(sizeof(Header) <= kPayloadOffset);
 
-Header* headerOf(void* mapping) { return static_cast<Header*>(mapping); }
+Header* headerOf(void* mapping)
+{
+    return static_cast<Header*>(mapping);
+}
 
 // Reads the state and start time of `pid` from /proc with plain system calls and no allocation.
 // It runs under the header's and the semaphores' locks, where an exception would leave the lock
@@ -119,13 +122,13 @@ void registerOpener(Header* header, const ProcessStamp& self)
 /// have unlinked it, and a later one may have made a new file under the name.
 bool isStillNamed(int fd, const std::string& systemName)
 {
-    struct stat ours {};
+    struct stat ours { };
     if (fstat(fd, &ours) != 0)
         return false;
     const int named = shm_open(systemName.c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (named < 0)
         return false;
-    struct stat theirs {};
+    struct stat theirs { };
     const bool same = fstat(named, &theirs) == 0 && theirs.st_dev == ours.st_dev && theirs.st_ino == ours.st_ino;
     ::close(named);
     return same;
@@ -159,9 +162,15 @@ bool ProcessStamp::isAlive() const noexcept
     return startTime == 0 || started == startTime;
 }
 
-NamedBlock::~NamedBlock() { close(); }
+NamedBlock::~NamedBlock()
+{
+    close();
+}
 
-NamedBlock::NamedBlock(NamedBlock&& other) noexcept { *this = std::move(other); }
+NamedBlock::NamedBlock(NamedBlock&& other) noexcept
+{
+    *this = std::move(other);
+}
 
 NamedBlock& NamedBlock::operator=(NamedBlock&& other) noexcept
 {
@@ -198,8 +207,8 @@ bool NamedBlock::fail(const std::string& what, int errorNumber)
     return false;
 }
 
-bool NamedBlock::open(std::string_view kind, std::string_view name, std::size_t payloadBytes,
-                      Disposition disposition, const Initialise& initialise)
+bool NamedBlock::open(std::string_view kind, std::string_view name, std::size_t payloadBytes, Disposition disposition,
+                      const Initialise& initialise)
 {
     // The last user to close a block unlinks its name (under the header's lock). One that
     // registered in a file already unlinked that way opens again: the name is what programs
@@ -250,7 +259,7 @@ bool NamedBlock::openOnce(std::string_view kind, std::string_view name, std::siz
         if (elapsed() > kSetUpGiveUp)
             return fail("keeps vanishing while being opened", 0);
     }
-    struct stat info {};
+    struct stat info { };
     if (fstat(fd_, &info) != 0)
         return fail("cannot stat", errno);
     if (info.st_uid != geteuid() || (info.st_mode & 077) != 0)
@@ -330,8 +339,8 @@ bool NamedBlock::openOnce(std::string_view kind, std::string_view name, std::siz
     return finishOpen(payloadBytes, disposition, initialise, initialisedHere);
 }
 
-bool NamedBlock::finishOpen(std::size_t wantedPayloadBytes, Disposition disposition,
-                            const Initialise& initialise, bool initialisedHere)
+bool NamedBlock::finishOpen(std::size_t wantedPayloadBytes, Disposition disposition, const Initialise& initialise,
+                            bool initialisedHere)
 {
     Header* header = headerOf(mapping_);
     if (header->version != kLayoutVersion)
@@ -347,7 +356,7 @@ bool NamedBlock::finishOpen(std::size_t wantedPayloadBytes, Disposition disposit
     std::string problem;
     int problemErrno = 0;
     const auto mapAll = [&]() -> bool {
-        struct stat info {};
+        struct stat info { };
         if (fstat(fd_, &info) != 0) {
             problem = "cannot stat";
             problemErrno = errno;
@@ -391,8 +400,7 @@ bool NamedBlock::finishOpen(std::size_t wantedPayloadBytes, Disposition disposit
     // 4. Register; a block that no live process has open is handed out fresh, grown to the size
     //    wanted when it is smaller (a file left by a program of an earlier layout).
     const ProcessStamp self = ProcessStamp::current();
-    if (lockShared(&header->lock, Deadline::afterMs(kInfiniteMs)) ==
-        SharedLockResult::Failed)
+    if (lockShared(&header->lock, Deadline::afterMs(kInfiniteMs)) == SharedLockResult::Failed)
         return fail("cannot lock its header", 0);
     // Unlocks through the mapping that locked, which mapAll keeps until then.
     pthread_mutex_t* const lock = &header->lock;
@@ -448,11 +456,10 @@ void NamedBlock::close()
             // The last handle of all running processes is gone: the object goes with it, as a
             // Windows object does, rather than staying in /dev/shm. Only while the name is still
             // this file's: a later object of the same name belongs to others.
-            const bool anyAlive = std::any_of(std::begin(header->openers), std::end(header->openers),
-                                              [](const Opener& opener) {
-                                                  return opener.pid != 0 &&
-                                                         ProcessStamp{opener.pid, opener.startTime}.isAlive();
-                                              });
+            const bool anyAlive =
+                std::any_of(std::begin(header->openers), std::end(header->openers), [](const Opener& opener) {
+                    return opener.pid != 0 && ProcessStamp{opener.pid, opener.startTime}.isAlive();
+                });
             if (!anyAlive && fd_ >= 0 && isStillNamed(fd_, systemName_))
                 shm_unlink(systemName_.c_str());
             unlockShared(&header->lock);

@@ -73,8 +73,8 @@ private:
     bool openOnce(std::string_view kind, std::string_view name, std::size_t payloadBytes, Disposition disposition,
                   const Initialise& initialise);
     bool fail(const std::string& what, int errorNumber);
-    bool finishOpen(std::size_t wantedPayloadBytes, Disposition disposition,
-                    const Initialise& initialise, bool initialisedHere);
+    bool finishOpen(std::size_t wantedPayloadBytes, Disposition disposition, const Initialise& initialise,
+                    bool initialisedHere);
 
     int fd_ = -1;
     void* mapping_ = nullptr;

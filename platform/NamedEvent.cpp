@@ -21,7 +21,10 @@ struct EventState {
     std::atomic<std::uint32_t> waiters; // waits under way, counted under the lock
 };
 
-EventState* stateOf(const NamedBlock& block) { return static_cast<EventState*>(block.payload()); }
+EventState* stateOf(const NamedBlock& block)
+{
+    return static_cast<EventState*>(block.payload());
+}
 
 // Locks the state for a short update; a dead previous holder left at worst a stale field,
 // which every reader tolerates.
@@ -41,19 +44,17 @@ void wakeAll(EventState& state)
 
 bool NamedEvent::open(std::string_view name, Reset reset, bool initiallySignaled)
 {
-    return block_.open(kKind, name, sizeof(EventState), NamedBlock::Disposition::CreateOrOpen,
-                       [&](void* payload) {
-                           auto* state = static_cast<EventState*>(payload);
-                           initSharedMutex(&state->lock, /*recursive=*/false);
-                           state->manualReset = reset == Reset::Manual ? 1 : 0;
-                           state->signaled = initiallySignaled ? 1 : 0;
-                       });
+    return block_.open(kKind, name, sizeof(EventState), NamedBlock::Disposition::CreateOrOpen, [&](void* payload) {
+        auto* state = static_cast<EventState*>(payload);
+        initSharedMutex(&state->lock, /*recursive=*/false);
+        state->manualReset = reset == Reset::Manual ? 1 : 0;
+        state->signaled = initiallySignaled ? 1 : 0;
+    });
 }
 
 bool NamedEvent::openExisting(std::string_view name)
 {
-    return block_.open(kKind, name, sizeof(EventState), NamedBlock::Disposition::OpenExisting,
-                       nullptr);
+    return block_.open(kKind, name, sizeof(EventState), NamedBlock::Disposition::OpenExisting, nullptr);
 }
 
 bool NamedEvent::set()
@@ -159,6 +160,9 @@ std::uint32_t NamedEvent::waiters() const
     return block_.isOpen() ? stateOf(block_)->waiters.load() : 0;
 }
 
-bool NamedEvent::remove(std::string_view name) { return NamedBlock::remove(kKind, name); }
+bool NamedEvent::remove(std::string_view name)
+{
+    return NamedBlock::remove(kKind, name);
+}
 
 } // namespace platform

@@ -30,11 +30,9 @@ pthread_mutex_t* mutexOf(const NamedBlock& block)
 bool ownedByThisProcess(pthread_mutex_t* mutex)
 {
     static_assert(offsetof(pthread_mutex_t, __data.__lock) == 0);
-    const std::uint32_t word =
-        reinterpret_cast<std::atomic<std::uint32_t>*>(mutex)->load(std::memory_order_relaxed);
+    const std::uint32_t word = reinterpret_cast<std::atomic<std::uint32_t>*>(mutex)->load(std::memory_order_relaxed);
     const std::uint32_t owner = word & FUTEX_TID_MASK;
-    return owner != 0 &&
-           access(("/proc/self/task/" + std::to_string(owner)).c_str(), F_OK) == 0;
+    return owner != 0 && access(("/proc/self/task/" + std::to_string(owner)).c_str(), F_OK) == 0;
 }
 
 // Mutexes closed while a thread of this process still owns them. The kernel finds a dead
@@ -49,7 +47,10 @@ void keepMappedUntilExit(NamedBlock&& block)
 
 } // namespace
 
-NamedMutex::~NamedMutex() { close(); }
+NamedMutex::~NamedMutex()
+{
+    close();
+}
 
 NamedMutex& NamedMutex::operator=(NamedMutex&& other) noexcept
 {
@@ -84,8 +85,7 @@ bool NamedMutex::open(std::string_view name, bool initialOwner)
 bool NamedMutex::openExisting(std::string_view name)
 {
     close();
-    return block_.open(kKind, name, sizeof(MutexState), NamedBlock::Disposition::OpenExisting,
-                       nullptr);
+    return block_.open(kKind, name, sizeof(MutexState), NamedBlock::Disposition::OpenExisting, nullptr);
 }
 
 NamedMutex::Result NamedMutex::lock(std::uint32_t timeoutMs)
@@ -105,8 +105,14 @@ NamedMutex::Result NamedMutex::lock(std::uint32_t timeoutMs)
     return Result::Failed;
 }
 
-bool NamedMutex::unlock() { return block_.isOpen() && unlockShared(mutexOf(block_)); }
+bool NamedMutex::unlock()
+{
+    return block_.isOpen() && unlockShared(mutexOf(block_));
+}
 
-bool NamedMutex::remove(std::string_view name) { return NamedBlock::remove(kKind, name); }
+bool NamedMutex::remove(std::string_view name)
+{
+    return NamedBlock::remove(kKind, name);
+}
 
 } // namespace platform

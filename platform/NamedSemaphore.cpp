@@ -53,8 +53,7 @@ void bookUnit(SemaphoreState& state, const ProcessStamp& self)
 void unbookUnits(SemaphoreState& state, const ProcessStamp& self, std::int32_t count)
 {
     for (Holder& holder : state.holders) {
-        if (count > 0 && holder.units > 0 && holder.pid == self.pid &&
-            holder.startTime == self.startTime) {
+        if (count > 0 && holder.units > 0 && holder.pid == self.pid && holder.startTime == self.startTime) {
             const std::int32_t taken = std::min(count, holder.units);
             holder.units -= taken;
             count -= taken;
@@ -94,24 +93,21 @@ void repair(SemaphoreState& state)
 
 } // namespace
 
-bool NamedSemaphore::open(std::string_view name, std::int32_t initialCount,
-                          std::int32_t maximumCount)
+bool NamedSemaphore::open(std::string_view name, std::int32_t initialCount, std::int32_t maximumCount)
 {
     CARVONA_CHECK(maximumCount >= 1 && initialCount >= 0 && initialCount <= maximumCount,
                   "a semaphore needs 0 <= initial <= maximum and maximum >= 1");
-    return block_.open(kKind, name, sizeof(SemaphoreState), NamedBlock::Disposition::CreateOrOpen,
-                       [&](void* payload) {
-                           auto* state = static_cast<SemaphoreState*>(payload);
-                           initSharedMutex(&state->lock, /*recursive=*/false);
-                           state->count = initialCount;
-                           state->maximum = maximumCount;
-                       });
+    return block_.open(kKind, name, sizeof(SemaphoreState), NamedBlock::Disposition::CreateOrOpen, [&](void* payload) {
+        auto* state = static_cast<SemaphoreState*>(payload);
+        initSharedMutex(&state->lock, /*recursive=*/false);
+        state->count = initialCount;
+        state->maximum = maximumCount;
+    });
 }
 
 bool NamedSemaphore::openExisting(std::string_view name)
 {
-    return block_.open(kKind, name, sizeof(SemaphoreState), NamedBlock::Disposition::OpenExisting,
-                       nullptr);
+    return block_.open(kKind, name, sizeof(SemaphoreState), NamedBlock::Disposition::OpenExisting, nullptr);
 }
 
 NamedSemaphore::Result NamedSemaphore::wait(std::uint32_t timeoutMs)
@@ -175,6 +171,9 @@ bool NamedSemaphore::release(std::int32_t count, std::int32_t* previousCount)
     return true;
 }
 
-bool NamedSemaphore::remove(std::string_view name) { return NamedBlock::remove(kKind, name); }
+bool NamedSemaphore::remove(std::string_view name)
+{
+    return NamedBlock::remove(kKind, name);
+}
 
 } // namespace platform

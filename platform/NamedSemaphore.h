@@ -32,8 +32,7 @@ public:
     /// Creates the semaphore with `initialCount` of `maximumCount` units (0 <= initial <= maximum,
     /// maximum >= 1), or opens it when it exists (its count and maximum stay as they are).
     /// created() tells which. False on failure, with error() saying why.
-    [[nodiscard]] bool open(std::string_view name, std::int32_t initialCount,
-                            std::int32_t maximumCount);
+    [[nodiscard]] bool open(std::string_view name, std::int32_t initialCount, std::int32_t maximumCount);
     /// Opens an existing semaphore only; false when no running process has it open.
     [[nodiscard]] bool openExisting(std::string_view name);
 

@@ -57,7 +57,10 @@ public:
 
 Process::~Process() = default;
 
-Process::Process(Process&& other) noexcept { *this = std::move(other); }
+Process::Process(Process&& other) noexcept
+{
+    *this = std::move(other);
+}
 
 Process& Process::operator=(Process&& other) noexcept
 {
@@ -85,7 +88,7 @@ bool Process::start(const std::filesystem::path& program, const std::vector<std:
     }
     const bool searchPath = programText.find('/') == std::string::npos;
     if (!searchPath) {
-        struct stat info {};
+        struct stat info { };
         if (stat(programText.c_str(), &info) != 0) {
             error_ = "cannot start \"" + programText + "\": " + std::strerror(errno);
             return false;
@@ -99,8 +102,8 @@ bool Process::start(const std::filesystem::path& program, const std::vector<std:
     if (!workingFolder.empty()) {
         std::error_code ignored;
         if (!std::filesystem::is_directory(workingFolder, ignored)) {
-            error_ = "cannot start \"" + programText + "\": working folder \"" +
-                     workingFolder.string() + "\" does not exist";
+            error_ = "cannot start \"" + programText + "\": working folder \"" + workingFolder.string() +
+                     "\" does not exist";
             return false;
         }
         posix_spawn_file_actions_addchdir_np(&setup.actions, workingFolder.c_str());
@@ -116,14 +119,12 @@ bool Process::start(const std::filesystem::path& program, const std::vector<std:
     argv.push_back(nullptr);
 
     pid_t pid = -1;
-    const int rc = searchPath ? posix_spawnp(&pid, programText.c_str(), &setup.actions,
-                                             &setup.attributes, argv.data(), environ)
-                              : posix_spawn(&pid, programText.c_str(), &setup.actions,
-                                            &setup.attributes, argv.data(), environ);
+    const int rc =
+        searchPath ? posix_spawnp(&pid, programText.c_str(), &setup.actions, &setup.attributes, argv.data(), environ)
+                   : posix_spawn(&pid, programText.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
     if (rc != 0) {
         error_ = "cannot start \"" + programText + "\"" +
-                 (searchPath ? std::string(" (searched in PATH)") : std::string()) + ": " +
-                 std::strerror(rc);
+                 (searchPath ? std::string(" (searched in PATH)") : std::string()) + ": " + std::strerror(rc);
         return false;
     }
     pid_ = pid;
@@ -193,8 +194,7 @@ Process::WaitResult Process::wait(std::uint32_t timeoutMs)
                 close(pidfd);
             return WaitResult::Exited;
         }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             break;
         if (pidfd >= 0) {

@@ -37,8 +37,7 @@ public:
     /// program or folder is missing or cannot be run, with error() naming it and the reason.
     /// `standardErrorFile`, when not empty, takes the child's standard error in place of ours:
     /// made or emptied, readable by the user only, never through a symbolic link.
-    [[nodiscard]] bool start(const std::filesystem::path& program,
-                             const std::vector<std::string>& arguments,
+    [[nodiscard]] bool start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                              const std::filesystem::path& workingFolder = {},
                              const std::filesystem::path& standardErrorFile = {});
 

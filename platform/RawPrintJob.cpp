@@ -88,8 +88,7 @@ bool RawPrintJob::finish()
         error_ = "No print job is open.";
         return false;
     }
-    const int status =
-        documentStarted_ ? cupsFinishDocument(connection(http_), queue_.c_str()) : closeEmptyJob();
+    const int status = documentStarted_ ? cupsFinishDocument(connection(http_), queue_.c_str()) : closeEmptyJob();
     if (status > IPP_STATUS_OK_CONFLICTING) {
         error_ = lastCupsError("The printer " + queue_ + " did not take job " + std::to_string(jobId_));
         cancel();

@@ -40,7 +40,10 @@ constexpr std::string_view kOldHeader = "REGEDIT4";
 constexpr std::size_t kMaxKeyDepth = 512;
 constexpr std::size_t kMaxHiveBytes = std::size_t{64} << 20;
 
-char foldChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+char foldChar(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
 
 std::string fold(std::string_view text)
 {
@@ -51,8 +54,8 @@ std::string fold(std::string_view text)
 
 bool sameName(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return foldChar(x) == foldChar(y); });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return foldChar(x) == foldChar(y); });
 }
 
 bool hasLineBreak(std::string_view text)
@@ -176,8 +179,8 @@ std::string_view trim(std::string_view text)
 
 class HiveParser {
 public:
-    HiveParser(const std::filesystem::path& file, std::string_view rootName, std::string_view shortRoot)
-        : file_(file), rootName_(rootName), shortRoot_(shortRoot)
+    HiveParser(const std::filesystem::path& file, std::string_view rootName, std::string_view shortRoot) :
+        file_(file), rootName_(rootName), shortRoot_(shortRoot)
     {
     }
 
@@ -225,8 +228,7 @@ public:
 
 private:
     // Joins lines ending in '\' with the next (hex data spread over lines). False at the end.
-    bool nextLogicalLine(std::string_view& text, std::size_t& lineNumber, std::size_t& firstLine,
-                         std::string& line)
+    bool nextLogicalLine(std::string_view& text, std::size_t& lineNumber, std::size_t& firstLine, std::string& line)
     {
         if (text.empty())
             return false;
@@ -344,13 +346,13 @@ private:
             const std::string_view digits = data.substr(6);
             std::uint32_t number = 0;
             if (digits.empty() || digits.size() > 8)
-                return fail(error, "bad DWORD data \"" + std::string(digits.substr(0, 20)) +
-                                       "\" for \"" + value.name + "\" (expected 1 to 8 hex digits)");
+                return fail(error, "bad DWORD data \"" + std::string(digits.substr(0, 20)) + "\" for \"" + value.name +
+                                       "\" (expected 1 to 8 hex digits)");
             for (char c : digits) {
                 const int digit = hexDigit(c);
                 if (digit < 0)
-                    return fail(error, "bad DWORD data \"" + std::string(digits) + "\" for \"" +
-                                           value.name + "\" (expected 1 to 8 hex digits)");
+                    return fail(error, "bad DWORD data \"" + std::string(digits) + "\" for \"" + value.name +
+                                           "\" (expected 1 to 8 hex digits)");
                 number = (number << 4) | static_cast<std::uint32_t>(digit);
             }
             value = RegistryValue::dword(std::move(value.name), number);
@@ -369,8 +371,7 @@ private:
                 for (char c : kind.substr(1, kind.size() - 2)) {
                     const int digit = hexDigit(c);
                     if (digit < 0)
-                        return fail(error, "bad value type \"" + std::string(kind) + "\" for \"" +
-                                               value.name + "\"");
+                        return fail(error, "bad value type \"" + std::string(kind) + "\" for \"" + value.name + "\"");
                     type = (type << 4) | static_cast<std::uint32_t>(digit);
                 }
                 value.type = static_cast<RegistryType>(type);
@@ -392,8 +393,7 @@ private:
             const std::size_t comma = list.find(',', start);
             const std::string_view item =
                 trim(list.substr(start, comma == std::string_view::npos ? comma : comma - start));
-            if (item.empty() || item.size() > 2 || hexDigit(item[0]) < 0 ||
-                (item.size() == 2 && hexDigit(item[1]) < 0))
+            if (item.empty() || item.size() > 2 || hexDigit(item[0]) < 0 || (item.size() == 2 && hexDigit(item[1]) < 0))
                 return fail(error, "bad byte \"" + std::string(item.substr(0, 10)) + "\" in the hex data of \"" +
                                        value.name + "\"");
             int byte = hexDigit(item[0]);
@@ -554,7 +554,7 @@ FileIdentity identityOf(const struct stat& info)
 
 class FileDescriptor {
 public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
+    explicit FileDescriptor(int fd) : fd_(fd) { }
     ~FileDescriptor()
     {
         if (fd_ >= 0)
@@ -600,15 +600,15 @@ struct RegistryHiveFile {
 
 RegistryValue RegistryValue::dword(std::string name, std::uint32_t value)
 {
-    return RegistryValue{std::move(name), RegistryType::Dword,
+    return RegistryValue{std::move(name),
+                         RegistryType::Dword,
                          {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
                           static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)}};
 }
 
 RegistryValue RegistryValue::string(std::string name, std::string_view text)
 {
-    return RegistryValue{std::move(name), RegistryType::String,
-                         std::vector<std::uint8_t>(text.begin(), text.end())};
+    return RegistryValue{std::move(name), RegistryType::String, std::vector<std::uint8_t>(text.begin(), text.end())};
 }
 
 RegistryValue RegistryValue::binary(std::string name, std::vector<std::uint8_t> bytes)
@@ -653,15 +653,15 @@ void RegistryBatch::setString(std::string_view keyPath, std::string_view name, s
     setValue(keyPath, RegistryValue::string(std::string(name), text));
 }
 
-void RegistryBatch::setBinary(std::string_view keyPath, std::string_view name,
-                              std::vector<std::uint8_t> bytes)
+void RegistryBatch::setBinary(std::string_view keyPath, std::string_view name, std::vector<std::uint8_t> bytes)
 {
     setValue(keyPath, RegistryValue::binary(std::string(name), std::move(bytes)));
 }
 
 void RegistryBatch::deleteValue(std::string_view keyPath, std::string_view name)
 {
-    changes_.push_back(Change{Kind::DeleteValue, std::string(keyPath), RegistryValue{std::string(name), {}, {}}, false});
+    changes_.push_back(
+        Change{Kind::DeleteValue, std::string(keyPath), RegistryValue{std::string(name), {}, {}}, false});
 }
 
 void RegistryBatch::deleteKey(std::string_view keyPath)
@@ -674,9 +674,8 @@ std::filesystem::path Registry::defaultHivePath(Hive hive)
     switch (hive) {
     case Hive::CurrentUser: {
         const char* config = std::getenv("XDG_CONFIG_HOME");
-        const std::filesystem::path base = config && *config && config[0] == '/'
-                                               ? std::filesystem::path(config)
-                                               : homeFolder() / ".config";
+        const std::filesystem::path base =
+            config && *config && config[0] == '/' ? std::filesystem::path(config) : homeFolder() / ".config";
         return base / "velmor" / "user.reg";
     }
     case Hive::LocalMachine: {
@@ -688,11 +687,11 @@ std::filesystem::path Registry::defaultHivePath(Hive hive)
     return {};
 }
 
-Registry::Registry() : Registry(defaultHivePath(Hive::CurrentUser), defaultHivePath(Hive::LocalMachine)) {}
+Registry::Registry() : Registry(defaultHivePath(Hive::CurrentUser), defaultHivePath(Hive::LocalMachine)) { }
 
-Registry::Registry(std::filesystem::path userHive, std::filesystem::path machineHive)
-    : user_(new RegistryHiveFile{std::move(userHive), "HKEY_CURRENT_USER", "HKCU", 0600, {}, {}, {}, false}),
-      machine_(new RegistryHiveFile{std::move(machineHive), "HKEY_LOCAL_MACHINE", "HKLM", 0644, {}, {}, {}, false})
+Registry::Registry(std::filesystem::path userHive, std::filesystem::path machineHive) :
+    user_(new RegistryHiveFile{std::move(userHive), "HKEY_CURRENT_USER", "HKCU", 0600, {}, {}, {}, false}),
+    machine_(new RegistryHiveFile{std::move(machineHive), "HKEY_LOCAL_MACHINE", "HKLM", 0644, {}, {}, {}, false})
 {
 }
 
@@ -703,7 +702,10 @@ RegistryHiveFile& Registry::hiveFile(Hive hive) const
     return hive == Hive::CurrentUser ? *user_ : *machine_;
 }
 
-const std::filesystem::path& Registry::hivePath(Hive hive) const { return hiveFile(hive).path; }
+const std::filesystem::path& Registry::hivePath(Hive hive) const
+{
+    return hiveFile(hive).path;
+}
 
 std::string Registry::lastError() const
 {
@@ -781,7 +783,7 @@ RegistryStatus Registry::readTree(Hive hive, std::shared_ptr<const Node>& tree)
         }
         return fail(RegistryStatus::IoError, state.path.string() + ": cannot open: " + std::strerror(errno));
     }
-    struct stat info {};
+    struct stat info { };
     if (fstat(fd.get(), &info) != 0)
         return fail(RegistryStatus::IoError, state.path.string() + ": cannot stat: " + std::strerror(errno));
     const FileIdentity identity = identityOf(info);
@@ -844,8 +846,7 @@ RegistryStatus Registry::values(Hive hive, std::string_view keyPath, std::vector
     return RegistryStatus::Ok;
 }
 
-RegistryStatus Registry::getValue(Hive hive, std::string_view keyPath, std::string_view name,
-                                  RegistryValue& value)
+RegistryStatus Registry::getValue(Hive hive, std::string_view keyPath, std::string_view name, RegistryValue& value)
 {
     std::shared_ptr<const Node> tree;
     const Node* key = nullptr;
@@ -859,8 +860,7 @@ RegistryStatus Registry::getValue(Hive hive, std::string_view keyPath, std::stri
     return RegistryStatus::Ok;
 }
 
-RegistryStatus Registry::getDword(Hive hive, std::string_view keyPath, std::string_view name,
-                                  std::uint32_t& value)
+RegistryStatus Registry::getDword(Hive hive, std::string_view keyPath, std::string_view name, std::uint32_t& value)
 {
     RegistryValue found;
     if (const RegistryStatus status = getValue(hive, keyPath, name, found); status != RegistryStatus::Ok)
@@ -870,8 +870,7 @@ RegistryStatus Registry::getDword(Hive hive, std::string_view keyPath, std::stri
     return RegistryStatus::Ok;
 }
 
-RegistryStatus Registry::getString(Hive hive, std::string_view keyPath, std::string_view name,
-                                   std::string& text)
+RegistryStatus Registry::getString(Hive hive, std::string_view keyPath, std::string_view name, std::string& text)
 {
     RegistryValue found;
     if (const RegistryStatus status = getValue(hive, keyPath, name, found); status != RegistryStatus::Ok)
@@ -893,8 +892,7 @@ RegistryStatus Registry::getBinary(Hive hive, std::string_view keyPath, std::str
     return RegistryStatus::Ok;
 }
 
-RegistryStatus Registry::findValue(std::string_view keyPath, std::string_view name, RegistryValue& value,
-                                   Hive* from)
+RegistryStatus Registry::findValue(std::string_view keyPath, std::string_view name, RegistryValue& value, Hive* from)
 {
     RegistryStatus status = getValue(Hive::CurrentUser, keyPath, name, value);
     if (status == RegistryStatus::Ok) {
@@ -949,44 +947,44 @@ RegistryStatus Registry::apply(Hive hive, const RegistryBatch& batch)
         return RegistryStatus::Ok;
     const RegistryHiveFile& state = hiveFile(hive);
     return modify(hive, [&](Node& root, std::string& why) {
-            for (std::size_t i = 0; i < batch.changes_.size(); ++i) {
-                const RegistryBatch::Change& change = batch.changes_[i];
-                const std::vector<std::string>& parts = paths[i];
-                switch (change.kind) {
-                case RegistryBatch::Kind::CreateKey:
-                    walkCreating(root, parts);
-                    break;
-                case RegistryBatch::Kind::SetValue:
-                    putValue(walkCreating(root, parts), change.value);
-                    break;
-                case RegistryBatch::Kind::DeleteValue: {
-                    Node* key = const_cast<Node*>(walk(root, parts));
-                    const bool erased = key && eraseValue(*key, change.value.name);
-                    if (!erased && change.mustExist) {
-                        why = "no value \"" + change.value.name + "\" in key \"" + change.keyPath + "\" of " +
-                              state.path.string();
+        for (std::size_t i = 0; i < batch.changes_.size(); ++i) {
+            const RegistryBatch::Change& change = batch.changes_[i];
+            const std::vector<std::string>& parts = paths[i];
+            switch (change.kind) {
+            case RegistryBatch::Kind::CreateKey:
+                walkCreating(root, parts);
+                break;
+            case RegistryBatch::Kind::SetValue:
+                putValue(walkCreating(root, parts), change.value);
+                break;
+            case RegistryBatch::Kind::DeleteValue: {
+                Node* key = const_cast<Node*>(walk(root, parts));
+                const bool erased = key && eraseValue(*key, change.value.name);
+                if (!erased && change.mustExist) {
+                    why = "no value \"" + change.value.name + "\" in key \"" + change.keyPath + "\" of " +
+                          state.path.string();
+                    return RegistryStatus::NotFound;
+                }
+                break;
+            }
+            case RegistryBatch::Kind::DeleteKey: {
+                std::vector<std::string> parentPath(parts.begin(), parts.end() - 1);
+                Node* parent = const_cast<Node*>(walk(root, parentPath));
+                const Node* key = parent ? findChild(*parent, parts.back()) : nullptr;
+                if (!key) {
+                    if (change.mustExist) {
+                        why = "no key \"" + change.keyPath + "\" in " + state.path.string();
                         return RegistryStatus::NotFound;
                     }
                     break;
                 }
-                case RegistryBatch::Kind::DeleteKey: {
-                    std::vector<std::string> parentPath(parts.begin(), parts.end() - 1);
-                    Node* parent = const_cast<Node*>(walk(root, parentPath));
-                    const Node* key = parent ? findChild(*parent, parts.back()) : nullptr;
-                    if (!key) {
-                        if (change.mustExist) {
-                            why = "no key \"" + change.keyPath + "\" in " + state.path.string();
-                            return RegistryStatus::NotFound;
-                        }
-                        break;
-                    }
-                    parent->children.erase(fold(key->name));
-                    break;
-                }
-                }
+                parent->children.erase(fold(key->name));
+                break;
             }
-            return RegistryStatus::Ok;
-        });
+            }
+        }
+        return RegistryStatus::Ok;
+    });
 }
 
 RegistryStatus Registry::createKey(Hive hive, std::string_view keyPath)
@@ -1008,8 +1006,7 @@ RegistryStatus Registry::setDword(Hive hive, std::string_view keyPath, std::stri
     return setValue(hive, keyPath, RegistryValue::dword(std::string(name), value));
 }
 
-RegistryStatus Registry::setString(Hive hive, std::string_view keyPath, std::string_view name,
-                                   std::string_view text)
+RegistryStatus Registry::setString(Hive hive, std::string_view keyPath, std::string_view name, std::string_view text)
 {
     return setValue(hive, keyPath, RegistryValue::string(std::string(name), text));
 }
@@ -1060,8 +1057,9 @@ namespace {
 /// The lock of a hive's saves, on "<hive>.lock": held while the object lives.
 class HiveLock {
 public:
-    explicit HiveLock(const RegistryHiveFile& state)
-        : path_(state.path.string() + ".lock"), fd_(::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, state.newFileMode))
+    explicit HiveLock(const RegistryHiveFile& state) :
+        path_(state.path.string() + ".lock"),
+        fd_(::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, state.newFileMode))
     {
     }
     /// False with `message` set when the lock file cannot be opened or locked.
@@ -1107,7 +1105,7 @@ RegistryStatus saveChange(RegistryHiveFile& state,
     {
         FileDescriptor current(::open(state.path.c_str(), O_RDONLY | O_CLOEXEC));
         if (current.get() >= 0) {
-            struct stat info {};
+            struct stat info { };
             if (fstat(current.get(), &info) == 0)
                 mode = info.st_mode & 07777;
             const RegistryStatus status =
@@ -1142,7 +1140,7 @@ RegistryStatus saveChange(RegistryHiveFile& state,
     if (folderFd.get() >= 0)
         fsync(folderFd.get());
 
-    struct stat info {};
+    struct stat info { };
     if (stat(state.path.c_str(), &info) == 0) {
         state.cached = std::move(root);
         state.cachedIdentity = identityOf(info);
@@ -1171,10 +1169,12 @@ RegistryStatus Registry::setAsideDamaged(Hive hive, std::filesystem::path& keptA
         return fail(RegistryStatus::IoError, message);
     FileDescriptor current(::open(state.path.c_str(), O_RDONLY | O_CLOEXEC));
     if (current.get() < 0)
-        return errno == ENOENT ? RegistryStatus::Ok
-                               : fail(RegistryStatus::IoError, state.path.string() + ": cannot open: " + std::strerror(errno));
+        return errno == ENOENT
+                   ? RegistryStatus::Ok
+                   : fail(RegistryStatus::IoError, state.path.string() + ": cannot open: " + std::strerror(errno));
     Node root;
-    const RegistryStatus status = loadHiveFile(current.get(), state.path, state.rootName, state.shortRoot, root, message);
+    const RegistryStatus status =
+        loadHiveFile(current.get(), state.path, state.rootName, state.shortRoot, root, message);
     if (status != RegistryStatus::BadHive)
         return status == RegistryStatus::Ok ? status : fail(status, message);
     // A hard link under a new name never replaces a file there; then the hive's own name goes.
@@ -1190,7 +1190,8 @@ RegistryStatus Registry::setAsideDamaged(Hive hive, std::filesystem::path& keptA
         if (::unlink(state.path.c_str()) != 0) {
             const int saved = errno;
             ::unlink(candidate.c_str());
-            return fail(RegistryStatus::IoError, state.path.string() + ": cannot move it aside: " + std::strerror(saved));
+            return fail(RegistryStatus::IoError,
+                        state.path.string() + ": cannot move it aside: " + std::strerror(saved));
         }
         state.cacheValid = false;
         keptAs = candidate;
@@ -1206,6 +1207,5 @@ RegistryStatus Registry::modify(Hive hive, const Modification& change)
     const RegistryStatus status = saveChange(hiveFile(hive), change, message);
     return status == RegistryStatus::Ok ? status : fail(status, message);
 }
-
 
 } // namespace platform

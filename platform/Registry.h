@@ -109,45 +109,40 @@ public:
 
     [[nodiscard]] bool keyExists(Hive hive, std::string_view keyPath);
     /// Names of the direct sub-keys, in case-insensitive alphabetical order.
-    [[nodiscard]] RegistryStatus subkeys(Hive hive, std::string_view keyPath,
-                                         std::vector<std::string>& names);
+    [[nodiscard]] RegistryStatus subkeys(Hive hive, std::string_view keyPath, std::vector<std::string>& names);
     /// The key's values in the order they were first set.
-    [[nodiscard]] RegistryStatus values(Hive hive, std::string_view keyPath,
-                                        std::vector<RegistryValue>& values);
+    [[nodiscard]] RegistryStatus values(Hive hive, std::string_view keyPath, std::vector<RegistryValue>& values);
 
-    [[nodiscard]] RegistryStatus getValue(Hive hive, std::string_view keyPath,
-                                          std::string_view name, RegistryValue& value);
+    [[nodiscard]] RegistryStatus getValue(Hive hive, std::string_view keyPath, std::string_view name,
+                                          RegistryValue& value);
     /// Typed reads: WrongType when the value has another type. The output changes only on Ok.
-    [[nodiscard]] RegistryStatus getDword(Hive hive, std::string_view keyPath,
-                                          std::string_view name, std::uint32_t& value);
-    [[nodiscard]] RegistryStatus getString(Hive hive, std::string_view keyPath,
-                                           std::string_view name, std::string& text);
-    [[nodiscard]] RegistryStatus getBinary(Hive hive, std::string_view keyPath,
-                                           std::string_view name, std::vector<std::uint8_t>& bytes);
+    [[nodiscard]] RegistryStatus getDword(Hive hive, std::string_view keyPath, std::string_view name,
+                                          std::uint32_t& value);
+    [[nodiscard]] RegistryStatus getString(Hive hive, std::string_view keyPath, std::string_view name,
+                                           std::string& text);
+    [[nodiscard]] RegistryStatus getBinary(Hive hive, std::string_view keyPath, std::string_view name,
+                                           std::vector<std::uint8_t>& bytes);
 
     /// Reads as the application does: from HKCU when the value is there, else from HKLM.
     /// `from`, when given, says which hive answered. A damaged HKCU hive is reported, not
     /// passed over.
-    [[nodiscard]] RegistryStatus findValue(std::string_view keyPath, std::string_view name,
-                                           RegistryValue& value, Hive* from = nullptr);
-    [[nodiscard]] RegistryStatus findDword(std::string_view keyPath, std::string_view name,
-                                           std::uint32_t& value);
-    [[nodiscard]] RegistryStatus findString(std::string_view keyPath, std::string_view name,
-                                            std::string& text);
+    [[nodiscard]] RegistryStatus findValue(std::string_view keyPath, std::string_view name, RegistryValue& value,
+                                           Hive* from = nullptr);
+    [[nodiscard]] RegistryStatus findDword(std::string_view keyPath, std::string_view name, std::uint32_t& value);
+    [[nodiscard]] RegistryStatus findString(std::string_view keyPath, std::string_view name, std::string& text);
 
     /// Creates the key and its missing parents; Ok when it exists already.
     [[nodiscard]] RegistryStatus createKey(Hive hive, std::string_view keyPath);
     /// Sets a value, creating the key and its parents when missing.
     [[nodiscard]] RegistryStatus setValue(Hive hive, std::string_view keyPath, RegistryValue value);
-    [[nodiscard]] RegistryStatus setDword(Hive hive, std::string_view keyPath,
-                                          std::string_view name, std::uint32_t value);
-    [[nodiscard]] RegistryStatus setString(Hive hive, std::string_view keyPath,
-                                           std::string_view name, std::string_view text);
-    [[nodiscard]] RegistryStatus setBinary(Hive hive, std::string_view keyPath,
-                                           std::string_view name, std::vector<std::uint8_t> bytes);
+    [[nodiscard]] RegistryStatus setDword(Hive hive, std::string_view keyPath, std::string_view name,
+                                          std::uint32_t value);
+    [[nodiscard]] RegistryStatus setString(Hive hive, std::string_view keyPath, std::string_view name,
+                                           std::string_view text);
+    [[nodiscard]] RegistryStatus setBinary(Hive hive, std::string_view keyPath, std::string_view name,
+                                           std::vector<std::uint8_t> bytes);
     /// Deletes one value; NotFound (nothing written) when it does not exist.
-    [[nodiscard]] RegistryStatus deleteValue(Hive hive, std::string_view keyPath,
-                                             std::string_view name);
+    [[nodiscard]] RegistryStatus deleteValue(Hive hive, std::string_view keyPath, std::string_view name);
     /// Deletes a key with all its sub-keys; NotFound when it does not exist. The root cannot be
     /// deleted (InvalidArgument).
     [[nodiscard]] RegistryStatus deleteKey(Hive hive, std::string_view keyPath);
@@ -158,8 +153,8 @@ public:
     /// types, in one save. With `overwrite` false a destination key that exists already is
     /// passed over with its whole subtree (a first run seeds only what is missing); with true,
     /// values are written over. NotFound when the source key does not exist.
-    [[nodiscard]] RegistryStatus copyTree(Hive fromHive, std::string_view fromKey, Hive toHive,
-                                          std::string_view toKey, bool overwrite);
+    [[nodiscard]] RegistryStatus copyTree(Hive fromHive, std::string_view fromKey, Hive toHive, std::string_view toKey,
+                                          bool overwrite);
 
     /// Moves a hive file that cannot be parsed out of the way, to "<hive>.damaged.<n>" (the
     /// first n not taken; nothing is written over), so that the hive starts afresh while the
@@ -178,8 +173,8 @@ private:
     [[nodiscard]] RegistryHiveFile& hiveFile(Hive hive) const;
     [[nodiscard]] RegistryStatus readTree(Hive hive, std::shared_ptr<const Node>& tree);
     [[nodiscard]] RegistryStatus fail(RegistryStatus status, std::string message);
-    [[nodiscard]] RegistryStatus findKey(Hive hive, std::string_view keyPath,
-                                         std::shared_ptr<const Node>& tree, const Node*& key);
+    [[nodiscard]] RegistryStatus findKey(Hive hive, std::string_view keyPath, std::shared_ptr<const Node>& tree,
+                                         const Node*& key);
     [[nodiscard]] RegistryStatus modify(Hive hive, const Modification& change);
 
     std::unique_ptr<RegistryHiveFile> user_;

@@ -52,7 +52,7 @@ int openInput(const std::filesystem::path& path, std::string& fault)
         fault = std::string("cannot be opened: ") + std::strerror(errno);
         return -1;
     }
-    struct stat status {};
+    struct stat status { };
     if (::fstat(fd, &status) != 0)
         fault = std::string("cannot be examined: ") + std::strerror(errno);
     else if (!S_ISREG(status.st_mode))
@@ -74,8 +74,7 @@ std::string inputFileFault(const std::filesystem::path& path)
     return fault;
 }
 
-std::string readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes,
-                            std::vector<std::uint8_t>& bytes)
+std::string readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes, std::vector<std::uint8_t>& bytes)
 {
     bytes.clear();
     std::string fault;
@@ -86,7 +85,7 @@ std::string readRegularFile(const std::filesystem::path& path, std::uint64_t max
         bytes.clear();
         return "is larger than the " + std::to_string(maxBytes) + " bytes such a file can be";
     };
-    struct stat status {};
+    struct stat status { };
     if (::fstat(fd, &status) != 0) {
         fault = std::string("cannot be examined: ") + std::strerror(errno);
     } else if (static_cast<std::uint64_t>(status.st_size) > maxBytes) {
@@ -134,7 +133,7 @@ std::FILE* openInputFile(const std::filesystem::path& path, std::string& fault)
 
 std::string outputFileFault(const std::filesystem::path& path)
 {
-    struct stat status {};
+    struct stat status { };
     if (::stat(path.c_str(), &status) != 0)
         return {}; // nothing there (or nothing reachable): the writer makes it, or says why not
     if (S_ISREG(status.st_mode))
@@ -149,7 +148,7 @@ std::string fileFaultMessage(const std::string& what, const std::filesystem::pat
 
 std::optional<FileStamp> fileStamp(const std::filesystem::path& path)
 {
-    struct stat status {};
+    struct stat status { };
     if (::stat(path.c_str(), &status) != 0)
         return std::nullopt;
     return stampOf(status);
@@ -157,7 +156,7 @@ std::optional<FileStamp> fileStamp(const std::filesystem::path& path)
 
 std::optional<FileStamp> fileStamp(int descriptor)
 {
-    struct stat status {};
+    struct stat status { };
     if (::fstat(descriptor, &status) != 0)
         return std::nullopt;
     return stampOf(status);

@@ -59,14 +59,13 @@ private:
 /// `temporarySuffix`), closes it and renames it over `target`. False when the target is not a
 /// regular file's name, the temporary file cannot be created or written, or the rename fails;
 /// the temporary file is then removed and `target` is left as it was.
-[[nodiscard]] bool replaceFile(const std::filesystem::path& target, const void* data,
-                               std::size_t size, std::string_view temporarySuffix);
+[[nodiscard]] bool replaceFile(const std::filesystem::path& target, const void* data, std::size_t size,
+                               std::string_view temporarySuffix);
 
 /// Renames the finished, closed `temporary` over `target`: the last step of a replacement, for
 /// writers that stream into the temporary file themselves. False when the rename fails, or the
 /// target is the run's result file and the run was asked to stop first (TerminationHandler);
 /// the temporary file is then removed and `target` is left as it was.
-[[nodiscard]] bool moveIntoPlace(const std::filesystem::path& temporary,
-                                 const std::filesystem::path& target);
+[[nodiscard]] bool moveIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& target);
 
 } // namespace platform

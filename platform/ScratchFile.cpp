@@ -16,8 +16,8 @@ ScratchFile::~ScratchFile()
     close();
 }
 
-ScratchFile::ScratchFile(ScratchFile&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)), error_(std::move(other.error_))
+ScratchFile::ScratchFile(ScratchFile&& other) noexcept :
+    fd_(other.fd_), path_(std::move(other.path_)), error_(std::move(other.error_))
 {
     other.fd_ = -1;
 }

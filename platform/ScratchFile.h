@@ -35,8 +35,7 @@ public:
     /// 0 for the end of the file). Safe to call from several threads at once.
     [[nodiscard]] bool writeAt(const void* data, std::size_t size, std::int64_t offset,
                                int* errorNumber = nullptr) const;
-    [[nodiscard]] bool readAt(void* data, std::size_t size, std::int64_t offset,
-                              int* errorNumber = nullptr) const;
+    [[nodiscard]] bool readAt(void* data, std::size_t size, std::int64_t offset, int* errorNumber = nullptr) const;
 
     void close();
 

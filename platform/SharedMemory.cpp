@@ -16,6 +16,9 @@ bool SharedMemory::openExisting(std::string_view name, std::size_t sizeBytes)
     return block_.open(kKind, name, sizeBytes, NamedBlock::Disposition::OpenExisting, nullptr);
 }
 
-bool SharedMemory::remove(std::string_view name) { return NamedBlock::remove(kKind, name); }
+bool SharedMemory::remove(std::string_view name)
+{
+    return NamedBlock::remove(kKind, name);
+}
 
 } // namespace platform

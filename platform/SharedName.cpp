@@ -18,8 +18,8 @@ constexpr std::size_t kMaxKeptBytes = 160;
 
 bool isKept(char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '.' || c == '_' || c == '-';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+           c == '-';
 }
 
 std::uint64_t fnv1a(std::string_view bytes)
@@ -65,8 +65,8 @@ std::string sharedObjectName(std::string_view kind, std::string_view name)
             changed = true;
         }
     }
-    std::string result = "/carvona-" + std::to_string(static_cast<unsigned long>(geteuid())) +
-                         objectNamespace() + "-" + std::string(kind) + "-" + kept;
+    std::string result = "/carvona-" + std::to_string(static_cast<unsigned long>(geteuid())) + objectNamespace() + "-" +
+                         std::string(kind) + "-" + kept;
     if (changed) {
         static constexpr char kDigits[] = "0123456789abcdef";
         const std::uint64_t hash = fnv1a(name);
@@ -92,7 +92,7 @@ std::string localSocketPath(std::string_view name)
 
 bool isOwnSocket(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     return lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == geteuid();
 }
 
@@ -100,7 +100,7 @@ bool isSocketPeerCurrentUser(long long descriptor)
 {
     if (descriptor < 0)
         return false;
-    struct ucred peer {};
+    struct ucred peer { };
     socklen_t size = sizeof(peer);
     return getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
            size == sizeof(peer) && peer.uid == geteuid();

@@ -93,7 +93,7 @@ void removeCleanupOutput()
 {
     if (cleanupOutput[0] == '\0')
         return;
-    struct stat now {};
+    struct stat now { };
     if (lstat(cleanupOutput, &now) != 0)
         return;
     const OutputStamp& before = outputStamp;
@@ -154,7 +154,7 @@ void installTerminationHandler(void (*hook)(), unsigned graceSeconds, int exitCo
     terminateHook = hook;
     forcedExitCode = exitCode;
     graceSecondsLeft = graceSeconds;
-    struct sigaction action {};
+    struct sigaction action { };
     sigemptyset(&action.sa_mask);
     action.sa_handler = onGraceOver;
     sigaction(SIGALRM, &action, nullptr);
@@ -173,8 +173,7 @@ void installTerminationThread(void (*atForcedEnd)(), int exitCode)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::thread([atForcedEnd] {
         int taken = 0;
-        while (sigwait(&stopSignals, &taken) != 0) {
-        }
+        while (sigwait(&stopSignals, &taken) != 0) { }
         if (atForcedEnd != nullptr)
             atForcedEnd();
         onGraceOver(taken);
@@ -217,7 +216,7 @@ void setTerminationCleanupOutput(const std::filesystem::path& file)
     cleanupOutput[0] = '\0';
     std::atomic_signal_fence(std::memory_order_seq_cst);
     OutputStamp stamp;
-    struct stat now {};
+    struct stat now { };
     if (!file.empty() && lstat(file.c_str(), &now) == 0) {
         stamp.existed = true;
         stamp.device = now.st_dev;

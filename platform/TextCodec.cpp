@@ -28,8 +28,7 @@ public:
     // Converts `in`; each input position that cannot be converted is skipped by `skipBytes(in)`
     // bytes and `replacement` is written instead. Returns true when nothing was replaced.
     template <typename Skip>
-    bool convert(std::string_view in, std::string& out, std::string_view replacement,
-                 Skip skipBytes)
+    bool convert(std::string_view in, std::string& out, std::string_view replacement, Skip skipBytes)
     {
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         bool clean = true;
@@ -116,8 +115,7 @@ std::string decodeFileText(std::string_view bytes)
     thread_local Converter fromCp932("UTF-8", "CP932");
     std::string out;
     out.reserve(bytes.size() * 3 / 2);
-    (void)fromCp932.convert(bytes, out, kReplacementUtf8,
-                            [](std::string_view) { return std::size_t{1}; });
+    (void)fromCp932.convert(bytes, out, kReplacementUtf8, [](std::string_view) { return std::size_t{1}; });
     return out;
 }
 

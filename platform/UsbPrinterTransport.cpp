@@ -69,8 +69,8 @@ std::string deviceIdField(std::string_view id, std::initializer_list<std::string
 
 class LibusbTransport final : public UsbPrinterTransport {
 public:
-    LibusbTransport(libusb_device_handle* handle, int interfaceNumber, std::uint8_t bulkOut, std::uint8_t bulkIn)
-        : handle_(handle), interface_(interfaceNumber), bulkOut_(bulkOut), bulkIn_(bulkIn)
+    LibusbTransport(libusb_device_handle* handle, int interfaceNumber, std::uint8_t bulkOut, std::uint8_t bulkIn) :
+        handle_(handle), interface_(interfaceNumber), bulkOut_(bulkOut), bulkIn_(bulkIn)
     {
     }
     ~LibusbTransport() override
@@ -96,8 +96,8 @@ public:
         if (bulkOut_ == 0)
             return -1;
         int done = 0;
-        const int status = libusb_bulk_transfer(handle_, bulkOut_, const_cast<std::uint8_t*>(data), length, &done,
-                                                kTimeoutMs);
+        const int status =
+            libusb_bulk_transfer(handle_, bulkOut_, const_cast<std::uint8_t*>(data), length, &done, kTimeoutMs);
         return status == 0 || (status == LIBUSB_ERROR_TIMEOUT && done > 0) ? done : -1;
     }
     int bulkIn(std::uint8_t* data, int length) override
@@ -190,8 +190,8 @@ private:
         // The queue's address was made from the device id's maker, model and serial number;
         // the string descriptors stand in for fields the id lacks.
         std::uint8_t id[1024] = {};
-        const int idBytes = libusb_control_transfer(handle, 0xA1, 0, 0, static_cast<std::uint16_t>(number << 8 | alternate),
-                                                    id, sizeof(id) - 1, kTimeoutMs);
+        const int idBytes = libusb_control_transfer(
+            handle, 0xA1, 0, 0, static_cast<std::uint16_t>(number << 8 | alternate), id, sizeof(id) - 1, kTimeoutMs);
         const std::string_view idText =
             idBytes > 2 ? std::string_view(reinterpret_cast<const char*>(id) + 2, static_cast<std::size_t>(idBytes - 2))
                         : std::string_view();
@@ -236,7 +236,8 @@ UsbPrinterBus& systemUsbPrinterBus()
 bool parseUsbPrinterUri(const std::string& uri, UsbPrinterAddress& address)
 {
     constexpr std::string_view kScheme = "usb://";
-    if (uri.size() <= kScheme.size() || !equalsIgnoringAsciiCase(std::string_view(uri).substr(0, kScheme.size()), kScheme))
+    if (uri.size() <= kScheme.size() ||
+        !equalsIgnoringAsciiCase(std::string_view(uri).substr(0, kScheme.size()), kScheme))
         return false;
     const std::string_view rest = std::string_view(uri).substr(kScheme.size());
     const std::size_t query = rest.find('?');

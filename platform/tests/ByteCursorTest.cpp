@@ -74,13 +74,14 @@ TEST(ByteCursorTest, SeekSkipAndTakeStayInsideTheRange)
         {"seek to the end", [](ByteCursor& c) { return c.seek(8); }, true, 8},
         {"seek past the end", [](ByteCursor& c) { return c.seek(9); }, false, 0},
         {"skip all", [](ByteCursor& c) { return c.skip(8); }, true, 8},
-        {"skip that would wrap", [](ByteCursor& c) {
-             return c.skip(2) && c.skip(std::numeric_limits<std::uint64_t>::max());
-         }, false, 2},
-        {"floats that do not fit", [](ByteCursor& c) {
+        {"skip that would wrap",
+         [](ByteCursor& c) { return c.skip(2) && c.skip(std::numeric_limits<std::uint64_t>::max()); }, false, 2},
+        {"floats that do not fit",
+         [](ByteCursor& c) {
              float f[3];
              return c.floats(f, 3);
-         }, false, 0},
+         },
+         false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -120,17 +120,9 @@ TEST(CNumberTest, DoublePrefixes)
         std::size_t used;
     };
     const Case kCases[] = {
-        {"3.5mm", true, 3.5, 3},
-        {"  .5", true, 0.5, 4},
-        {"1e3x", true, 1000.0, 3},
-        {"0x10", true, 16.0, 4},
-        {"-inf", true, -HUGE_VAL, 4},
-        {"1e-400", true, 0.0, 6},
-        {"", false, 0, 0},
-        {"abc", false, 0, 0},
-        {"   ", false, 0, 0},
-        {"1e400", false, 0, 0},
-        {"-1e400", false, 0, 0},
+        {"3.5mm", true, 3.5, 3},      {"  .5", true, 0.5, 4},   {"1e3x", true, 1000.0, 3}, {"0x10", true, 16.0, 4},
+        {"-inf", true, -HUGE_VAL, 4}, {"1e-400", true, 0.0, 6}, {"", false, 0, 0},         {"abc", false, 0, 0},
+        {"   ", false, 0, 0},         {"1e400", false, 0, 0},   {"-1e400", false, 0, 0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);

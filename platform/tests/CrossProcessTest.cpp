@@ -29,10 +29,7 @@ using namespace std::chrono_literals;
 
 class CrossProcessTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(ready_.open(readyName_, NamedEvent::Reset::Manual, false)) << ready_.error();
-    }
+    void SetUp() override { ASSERT_TRUE(ready_.open(readyName_, NamedEvent::Reset::Manual, false)) << ready_.error(); }
     void TearDown() override
     {
         if (child_.isStarted() && child_.exitCode() == Process::kStillActive)
@@ -127,9 +124,8 @@ TEST_F(CrossProcessTest, SetReleasesAWaiterInAnotherProcess)
         ASSERT_EQ(child_.wait(10000), Process::WaitResult::Exited);
         EXPECT_EQ(child_.exitCode(), 0) << "released by the event";
         // A manual-reset event stays signalled; an auto-reset one was reset by the child's wait.
-        EXPECT_EQ(event.wait(0), reset == NamedEvent::Reset::Manual
-                                     ? NamedEvent::Result::Signaled
-                                     : NamedEvent::Result::Timeout);
+        EXPECT_EQ(event.wait(0),
+                  reset == NamedEvent::Reset::Manual ? NamedEvent::Result::Signaled : NamedEvent::Result::Timeout);
     }
 }
 
@@ -195,8 +191,7 @@ TEST_F(CrossProcessTest, ObjectsOfADeadProcessAreFreshForTheNextOpen)
 }
 
 // Runs `body` in a forked copy of this process, which ends there and never returns into the test.
-template <typename Body>
-pid_t forkRunning(Body body)
+template <typename Body> pid_t forkRunning(Body body)
 {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -330,8 +325,7 @@ TEST_F(CrossProcessTest, SemaphoreAndBlockSurviveOpenersDyingAroundThem)
     EXPECT_EQ(hung, 0) << "workers did not end within 10 s of being asked";
     EXPECT_GT(shared->accesses.load(), 0);
     munmap(memory, sizeof(Shared));
-    EXPECT_EQ(kept.wait(5000), NamedSemaphore::Result::Acquired)
-        << "the units of the killed holders came back";
+    EXPECT_EQ(kept.wait(5000), NamedSemaphore::Result::Acquired) << "the units of the killed holders came back";
     EXPECT_TRUE(kept.release());
     SharedMemory::remove(blockName);
 }
@@ -348,8 +342,7 @@ TEST(RegistryAcrossProcessesTest, TwoWritersOfOneHiveLoseNothing)
     const test::ScopedDataFolders folders; // the children inherit the environment
     Process first;
     Process second;
-    ASSERT_TRUE(first.start(test::childProgram(), {"hive-write", "first", std::to_string(kWrites)}))
-        << first.error();
+    ASSERT_TRUE(first.start(test::childProgram(), {"hive-write", "first", std::to_string(kWrites)})) << first.error();
     ASSERT_TRUE(second.start(test::childProgram(), {"hive-write", "second", std::to_string(kWrites)}))
         << second.error();
     ASSERT_EQ(first.wait(120000), Process::WaitResult::Exited);
@@ -359,8 +352,7 @@ TEST(RegistryAcrossProcessesTest, TwoWritersOfOneHiveLoseNothing)
 
     Registry registry;
     std::vector<RegistryValue> values;
-    ASSERT_EQ(registry.values(Hive::CurrentUser, "Software\\Velmor Corporation\\Race", values),
-              RegistryStatus::Ok)
+    ASSERT_EQ(registry.values(Hive::CurrentUser, "Software\\Velmor Corporation\\Race", values), RegistryStatus::Ok)
         << registry.lastError();
     EXPECT_EQ(values.size(), 2u * kWrites);
     for (const char* prefix : {"first", "second"}) {

@@ -72,8 +72,7 @@ TEST(DynamicLibraryTest, MissingLibraryIsAClearError)
     DynamicLibrary library;
     EXPECT_FALSE(library.load("CedarControlAPI_missing.dll"));
     EXPECT_FALSE(library.isLoaded());
-    EXPECT_NE(library.error().find("libCedarControlAPI_missing.so"), std::string::npos)
-        << library.error();
+    EXPECT_NE(library.error().find("libCedarControlAPI_missing.so"), std::string::npos) << library.error();
     EXPECT_NE(library.error().find("not found"), std::string::npos) << library.error();
     EXPECT_EQ(library.symbol("Anything"), nullptr);
     EXPECT_NE(library.error().find("no library loaded"), std::string::npos) << library.error();
@@ -92,8 +91,7 @@ TEST(DynamicLibraryTest, MissingSymbolIsAClearError)
     ASSERT_TRUE(library.load("CarvonaTestPlugin.dll")) << library.error();
     EXPECT_EQ(library.symbol("SetupMenyBar"), nullptr);
     EXPECT_NE(library.error().find("SetupMenyBar"), std::string::npos) << library.error();
-    EXPECT_NE(library.error().find("libCarvonaTestPlugin.so"), std::string::npos)
-        << library.error();
+    EXPECT_NE(library.error().find("libCarvonaTestPlugin.so"), std::string::npos) << library.error();
     EXPECT_TRUE(library.isLoaded()) << "a missing entry point leaves the library loaded";
 }
 
@@ -110,8 +108,7 @@ TEST(DynamicLibraryTest, BrokenFileIsAClearError)
 TEST(DynamicLibraryTest, NeverLoadsFromTheWorkingFolder)
 {
     test::TempFolder folder;
-    std::filesystem::copy_file(programFolder() / "libCarvonaTestPlugin.so",
-                               folder.path() / "libCarvonaTestCwdOnly.so");
+    std::filesystem::copy_file(programFolder() / "libCarvonaTestPlugin.so", folder.path() / "libCarvonaTestCwdOnly.so");
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());
     DynamicLibrary library;

@@ -80,23 +80,22 @@ TEST(GuidTest, ParsingRejectsMalformedText)
     const Case kCases[] = {
         {"", true},
         {"{}", true},
-        {"12345678-9ABC-DEF0-0123-456789ABCDEF", true},     // braces missing
-        {"{12345678-9ABC-DEF0-0123-456789ABCDEF", true},    // closing brace missing
-        {"{12345678-9ABC-DEF0-0123-456789ABCDEF}x", true},  // trailing text
-        {"{12345678-9ABC-DEF0-0123-456789ABCDEG}", true},   // not a hex digit
-        {"{12345678-9ABC-DEF0-0123_456789ABCDEF}", true},   // wrong separator
-        {"{1234567-89ABC-DEF0-0123-456789ABCDEF}", true},   // dash misplaced
-        {"{+2345678-9ABC-DEF0-0123-456789ABCDEF}", true},   // sign
-        {"{12345678-9ABC-DEF0-0123-456789ABCDEF}", false},  // braces in the RPC form
-        {"12345678-9abc-def0-0123-456789abcde", false},     // short
-        {"12345678-9abc-def0-0123-456789abcdef0", false},   // long
-        {" 2345678-9abc-def0-0123-456789abcdef", false},    // space
+        {"12345678-9ABC-DEF0-0123-456789ABCDEF", true},    // braces missing
+        {"{12345678-9ABC-DEF0-0123-456789ABCDEF", true},   // closing brace missing
+        {"{12345678-9ABC-DEF0-0123-456789ABCDEF}x", true}, // trailing text
+        {"{12345678-9ABC-DEF0-0123-456789ABCDEG}", true},  // not a hex digit
+        {"{12345678-9ABC-DEF0-0123_456789ABCDEF}", true},  // wrong separator
+        {"{1234567-89ABC-DEF0-0123-456789ABCDEF}", true},  // dash misplaced
+        {"{+2345678-9ABC-DEF0-0123-456789ABCDEF}", true},  // sign
+        {"{12345678-9ABC-DEF0-0123-456789ABCDEF}", false}, // braces in the RPC form
+        {"12345678-9abc-def0-0123-456789abcde", false},    // short
+        {"12345678-9abc-def0-0123-456789abcdef0", false},  // long
+        {" 2345678-9abc-def0-0123-456789abcdef", false},   // space
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);
         Guid parsed = kSample;
-        const bool ok = c.registryForm ? Guid::fromString(c.text, parsed)
-                                       : Guid::fromRpcString(c.text, parsed);
+        const bool ok = c.registryForm ? Guid::fromString(c.text, parsed) : Guid::fromRpcString(c.text, parsed);
         EXPECT_FALSE(ok);
         EXPECT_EQ(parsed, kSample) << "a failed parse must leave the output unchanged";
     }
@@ -123,8 +122,7 @@ TEST(GuidTest, CompareFollowsTheWindowsFieldOrder)
         {"Data3 before Data4", Guid{1, 1, 1, {0xFF}}, Guid{1, 1, 2, {0x00}}, -1},
         {"Data4 bytes unsigned", Guid{1, 1, 1, {0x80}}, Guid{1, 1, 1, {0x7F}}, 1},
         {"Data4 first byte first", Guid{1, 1, 1, {0, 0xFF}}, Guid{1, 1, 1, {1, 0}}, -1},
-        {"Data4 last byte", Guid{1, 1, 1, {0, 0, 0, 0, 0, 0, 0, 2}},
-         Guid{1, 1, 1, {0, 0, 0, 0, 0, 0, 0, 1}}, 1},
+        {"Data4 last byte", Guid{1, 1, 1, {0, 0, 0, 0, 0, 0, 0, 2}}, Guid{1, 1, 1, {0, 0, 0, 0, 0, 0, 0, 1}}, 1},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

@@ -36,7 +36,7 @@ TEST(IniFileTest, ValueByKeyFirstMatchWithoutCaseAndRaw)
         const char* value;
     };
     const Case cases[] = {
-        {"eID", true, "11"},           // the first of the section, not the one above it or below
+        {"eID", true, "11"}, // the first of the section, not the one above it or below
         {"SZNAME", true, "\"Hazel 2\" ; x"},
         {"vReso", true, ""},
         {"vAreaMin", false, "kept"},

@@ -69,7 +69,7 @@ TEST(MappedFileTest, ReleasedPagesReadTheSameAgain)
     EXPECT_EQ(text(), bytes);
 
     platform::MappedFile closed;
-    closed.release(0, 100);  // nothing mapped: nothing to do
+    closed.release(0, 100); // nothing mapped: nothing to do
 }
 
 TEST(MappedFileTest, FileCutOrRewrittenWhileMappedReadsAsZerosAndSaysSo)

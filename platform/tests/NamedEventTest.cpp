@@ -23,8 +23,7 @@ protected:
 TEST_F(NamedEventTest, ManualResetStaysSignalled)
 {
     NamedEvent event;
-    ASSERT_TRUE(event.open(name_, NamedEvent::Reset::Manual, /*initiallySignaled=*/true))
-        << event.error();
+    ASSERT_TRUE(event.open(name_, NamedEvent::Reset::Manual, /*initiallySignaled=*/true)) << event.error();
     EXPECT_EQ(event.wait(0), NamedEvent::Result::Signaled);
     EXPECT_EQ(event.wait(1), NamedEvent::Result::Signaled);
     EXPECT_TRUE(event.reset());
@@ -36,8 +35,7 @@ TEST_F(NamedEventTest, ManualResetStaysSignalled)
 TEST_F(NamedEventTest, AutoResetReleasesOneWait)
 {
     NamedEvent event;
-    ASSERT_TRUE(event.open(name_, NamedEvent::Reset::Auto, /*initiallySignaled=*/false))
-        << event.error();
+    ASSERT_TRUE(event.open(name_, NamedEvent::Reset::Auto, /*initiallySignaled=*/false)) << event.error();
     EXPECT_EQ(event.wait(0), NamedEvent::Result::Timeout);
     EXPECT_TRUE(event.set());
     EXPECT_EQ(event.wait(0), NamedEvent::Result::Signaled);
@@ -99,8 +97,7 @@ TEST_F(NamedEventTest, SetWakesOneWaiterOfAnAutoEvent)
 }
 
 // Waits until `done` holds; false when it never does.
-template <typename Condition>
-bool eventually(Condition done)
+template <typename Condition> bool eventually(Condition done)
 {
     const auto until = std::chrono::steady_clock::now() + 30s;
     while (!done()) {
@@ -121,7 +118,10 @@ TEST_F(NamedEventTest, PulseReleasesPresentWaitersAndLeavesItReset)
         std::atomic<int> released{0};
         std::vector<std::jthread> waiters;
         // A failed check below must not leave them waiting.
-        const auto releaseAll = [&](void*) { for (int i = 0; i < 3; ++i) event.set(); };
+        const auto releaseAll = [&](void*) {
+            for (int i = 0; i < 3; ++i)
+                event.set();
+        };
         const std::unique_ptr<void, decltype(releaseAll)> onExit(&released, releaseAll);
         for (int i = 0; i < 3; ++i)
             waiters.emplace_back([&] {

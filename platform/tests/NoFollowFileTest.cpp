@@ -24,8 +24,8 @@ TEST(NoFollowFile, OpensRegularFilesOnly)
         const char* name;
         bool opens;
     };
-    const Case cases[] = {{"real.txt", true}, {"link.txt", false}, {"dangling.txt", false},
-                          {"folder", false},  {"none.txt", false}};
+    const Case cases[] = {
+        {"real.txt", true}, {"link.txt", false}, {"dangling.txt", false}, {"folder", false}, {"none.txt", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::FILE* file = platform::openRegularFileNoFollow(dir / c.name);

@@ -21,8 +21,7 @@ TEST(ProcessTest, ReportsTheExitCode)
     for (std::int32_t code : kCodes) {
         SCOPED_TRACE(code);
         Process child;
-        ASSERT_TRUE(child.start(test::childProgram(), {"exit", std::to_string(code)}))
-            << child.error();
+        ASSERT_TRUE(child.start(test::childProgram(), {"exit", std::to_string(code)})) << child.error();
         EXPECT_GT(child.pid(), 0);
         EXPECT_EQ(child.wait(10000), Process::WaitResult::Exited);
         EXPECT_EQ(child.exitCode(), code);
@@ -138,8 +137,7 @@ TEST(ProcessTest, ArgumentsArePassedAsIsWithoutAShell)
     test::TempFolder folder;
     const auto file = folder.path() / "out; touch injected";
     Process child;
-    ASSERT_TRUE(child.start(test::childProgram(), {"write-cwd", file.string()}, folder.path()))
-        << child.error();
+    ASSERT_TRUE(child.start(test::childProgram(), {"write-cwd", file.string()}, folder.path())) << child.error();
     ASSERT_EQ(child.wait(10000), Process::WaitResult::Exited);
     EXPECT_EQ(child.exitCode(), 0);
     std::ifstream in(file);
@@ -195,8 +193,7 @@ TEST(ProcessTest, MissingProgramIsAClearError)
         {"absent path", folder.path() / "tavcam", {}, "No such file or directory"},
         {"absent in PATH", "carvona-no-such-program", {}, "No such file or directory"},
         {"a folder", folder.path(), {}, "not an executable file"},
-        {"absent working folder", test::childProgram(), folder.path() / "gone",
-         "does not exist"},
+        {"absent working folder", test::childProgram(), folder.path() / "gone", "does not exist"},
         {"empty", "", {}, "no program named"},
     };
     for (const Case& c : kCases) {
@@ -206,8 +203,7 @@ TEST(ProcessTest, MissingProgramIsAClearError)
         EXPECT_FALSE(child.isStarted());
         EXPECT_NE(child.error().find(c.expected), std::string::npos) << child.error();
         if (!c.program.empty()) {
-            EXPECT_NE(child.error().find(c.program.filename().string()), std::string::npos)
-                << child.error();
+            EXPECT_NE(child.error().find(c.program.filename().string()), std::string::npos) << child.error();
         }
         EXPECT_EQ(child.exitCode(), Process::kStillActive);
         EXPECT_EQ(child.wait(0), Process::WaitResult::Failed);

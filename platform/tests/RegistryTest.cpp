@@ -52,11 +52,9 @@ TEST_F(RegistryTest, ValuesRoundTripThroughTheFile)
 {
     const std::string system = kSettings + "\\System";
     ASSERT_EQ(registry_.setDword(Hive::CurrentUser, system, "lang", 1041), RegistryStatus::Ok);
-    ASSERT_EQ(registry_.setString(Hive::CurrentUser, system, "init_dir", "C:\\Data\\\"quoted\"\\"),
-              RegistryStatus::Ok);
+    ASSERT_EQ(registry_.setString(Hive::CurrentUser, system, "init_dir", "C:\\Data\\\"quoted\"\\"), RegistryStatus::Ok);
     ASSERT_EQ(registry_.setString(Hive::CurrentUser, system, "", "default"), RegistryStatus::Ok);
-    ASSERT_EQ(registry_.setString(Hive::CurrentUser, system, "name", "\xE5\xB7\xA5\xE5\x85\xB7"),
-              RegistryStatus::Ok);
+    ASSERT_EQ(registry_.setString(Hive::CurrentUser, system, "name", "\xE5\xB7\xA5\xE5\x85\xB7"), RegistryStatus::Ok);
     ASSERT_EQ(registry_.setString(Hive::CurrentUser, system, "two lines", "a\nb"), RegistryStatus::Ok);
     std::vector<std::uint8_t> bytes(100);
     for (std::size_t i = 0; i < bytes.size(); ++i)
@@ -91,17 +89,16 @@ TEST_F(RegistryTest, WritesTheExportFormat)
     ASSERT_EQ(registry_.setString(Hive::CurrentUser, "Software\\A", "path", "C:\\x \"y\""), RegistryStatus::Ok);
     ASSERT_EQ(registry_.setString(Hive::CurrentUser, "Software\\A", "", "d"), RegistryStatus::Ok);
     ASSERT_EQ(registry_.setBinary(Hive::CurrentUser, "Software\\A\\B", "bin", {1, 2, 0xAB}), RegistryStatus::Ok);
-    EXPECT_EQ(readFile(registry_.hivePath(Hive::CurrentUser)),
-              "Windows Registry Editor Version 5.00\n"
-              "\n"
-              "[HKEY_CURRENT_USER\\Software\\A]\n"
-              "\"lang\"=dword:0000000a\n"
-              "\"path\"=\"C:\\\\x \\\"y\\\"\"\n"
-              "@=\"d\"\n"
-              "\n"
-              "[HKEY_CURRENT_USER\\Software\\A\\B]\n"
-              "\"bin\"=hex:01,02,ab\n"
-              "\n");
+    EXPECT_EQ(readFile(registry_.hivePath(Hive::CurrentUser)), "Windows Registry Editor Version 5.00\n"
+                                                               "\n"
+                                                               "[HKEY_CURRENT_USER\\Software\\A]\n"
+                                                               "\"lang\"=dword:0000000a\n"
+                                                               "\"path\"=\"C:\\\\x \\\"y\\\"\"\n"
+                                                               "@=\"d\"\n"
+                                                               "\n"
+                                                               "[HKEY_CURRENT_USER\\Software\\A\\B]\n"
+                                                               "\"bin\"=hex:01,02,ab\n"
+                                                               "\n");
 }
 
 TEST_F(RegistryTest, ReadsWhatRegeditWrites)
@@ -317,12 +314,10 @@ TEST_F(RegistryTest, DamagedHiveIsReportedAndLeftAlone)
         {"bad dword", "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\K]\n\"lang\"=dword:zz\n", 4,
          "bad DWORD"},
         {"no header", "[HKEY_CURRENT_USER\\K]\n", 1, "header"},
-        {"unterminated", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\K]\n\"a\"=\"open\n", 3,
-         "closing"},
+        {"unterminated", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\K]\n\"a\"=\"open\n", 3, "closing"},
         {"wrong root", "Windows Registry Editor Version 5.00\n[HKEY_CLASSES_ROOT\\K]\n", 2, "not under"},
         {"value first", "Windows Registry Editor Version 5.00\n\"a\"=dword:1\n", 2, "before the first"},
-        {"bad hex", "Windows Registry Editor Version 5.00\r\n[HKCU\\K]\r\n\"b\"=hex:01,\\\r\n  0g\r\n", 3,
-         "bad byte"},
+        {"bad hex", "Windows Registry Editor Version 5.00\r\n[HKCU\\K]\r\n\"b\"=hex:01,\\\r\n  0g\r\n", 3, "bad byte"},
         {"garbage", "Windows Registry Editor Version 5.00\n[HKCU\\K]\nlang=1\n", 3, "expected"},
         {"truncated key", "Windows Registry Editor Version 5.00\n[HKCU\\K\n", 2, "must end"},
         {"bad escape", "Windows Registry Editor Version 5.00\n[HKCU\\K]\n\"a\"=\"x\\n\"\n", 3, "escape"},
@@ -367,8 +362,8 @@ TEST_F(RegistryTest, ADamagedHiveIsSetAsideUnderANameOfItsOwn)
 
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
-        const std::string damaged = "Windows Registry Editor Version 5.00\n[HKCU\\K]\n\"a\"=\"open " +
-                                    std::to_string(round) + "\n";
+        const std::string damaged =
+            "Windows Registry Editor Version 5.00\n[HKCU\\K]\n\"a\"=\"open " + std::to_string(round) + "\n";
         writeFile(hive, damaged);
         ASSERT_EQ(registry_.setAsideDamaged(Hive::CurrentUser, kept, reason), RegistryStatus::Ok);
         EXPECT_EQ(kept, hive.string() + ".damaged." + std::to_string(round)) << "an earlier one is kept too";
@@ -422,7 +417,8 @@ TEST_F(RegistryTest, WhatAHiveHoldsIsBoundedAndWrittenInItsOwnSize)
         Registry registry;
         std::uint32_t value = 0;
         EXPECT_EQ(registry.getDword(Hive::CurrentUser, "K", "lang", value), RegistryStatus::BadHive);
-        EXPECT_NE(registry.lastError().find("larger than the 67108864 bytes"), std::string::npos) << registry.lastError();
+        EXPECT_NE(registry.lastError().find("larger than the 67108864 bytes"), std::string::npos)
+            << registry.lastError();
     }
     {
         // 200,000 sibling keys, listed from the last to the first: each is found or added in a
@@ -430,7 +426,8 @@ TEST_F(RegistryTest, WhatAHiveHoldsIsBoundedAndWrittenInItsOwnSize)
         SCOPED_TRACE("200,000 sibling keys");
         std::string text = "Windows Registry Editor Version 5.00\n\n";
         for (int i = 200000; i-- > 0;)
-            text += "[HKEY_CURRENT_USER\\S\\k" + std::to_string(i) + "]\n\"v\"=dword:" + std::to_string(i % 10) + "\n\n";
+            text +=
+                "[HKEY_CURRENT_USER\\S\\k" + std::to_string(i) + "]\n\"v\"=dword:" + std::to_string(i % 10) + "\n\n";
         writeFile(hive, text);
         Registry registry;
         std::vector<std::string> names;

@@ -159,8 +159,8 @@ TEST_F(SharedMemoryTest, EveryKindOfNamedObjectLeavesWithItsLastHandle)
         {"sem",
          [&] {
              return Handles{[&] { return semaphores.first.open(name, 1, 1); },
-                            [&] { return semaphores.second.openExisting(name); },
-                            [&] { semaphores.first.close(); }, [&] { semaphores.second.close(); }};
+                            [&] { return semaphores.second.openExisting(name); }, [&] { semaphores.first.close(); },
+                            [&] { semaphores.second.close(); }};
          }},
         {"mem",
          [&] {

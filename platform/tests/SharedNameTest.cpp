@@ -59,9 +59,19 @@ TEST(SharedNameTest, HostileNamesStayOneComponent)
 TEST(SharedNameTest, DistinctNamesStayDistinct)
 {
     const std::string kNames[] = {
-        "a/b",         "a\\b",         "a_b",  "a b",          "a\xff" "b", "a/b~",
-        "Global\\X",   "Global/X",     "Global_X",
-        std::string(200, 'a'),         std::string(201, 'a'), std::string(200, 'a') + "b",
+        "a/b",
+        "a\\b",
+        "a_b",
+        "a b",
+        "a\xff"
+        "b",
+        "a/b~",
+        "Global\\X",
+        "Global/X",
+        "Global_X",
+        std::string(200, 'a'),
+        std::string(201, 'a'),
+        std::string(200, 'a') + "b",
         "a_b~0000000000000000",
     };
     std::set<std::string> seen;

@@ -70,8 +70,12 @@ std::string driverFile(const std::string& nickName)
 {
     return "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
            "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"CARVONA.PPD\"\n"
-           "*Manufacturer: \"Carvona\"\n*Product: \"(Test)\"\n*ModelName: \"" + nickName + "\"\n"
-           "*ShortNickName: \"Carvona Test\"\n*NickName: \"" + nickName + "\"\n"
+           "*Manufacturer: \"Carvona\"\n*Product: \"(Test)\"\n*ModelName: \"" +
+           nickName +
+           "\"\n"
+           "*ShortNickName: \"Carvona Test\"\n*NickName: \"" +
+           nickName +
+           "\"\n"
            "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: False\n"
            "*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
            "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
@@ -185,12 +189,12 @@ bool TestPrintServer::start()
         error_ = "there is no lp user to run the print server as";
         return false;
     }
-    std::string files = "ServerRoot " + root.string() + "\nRequestRoot " + (root / "spool").string() +
-                        "\nCacheDir " + (root / "cache").string() + "\nStateDir " + (root / "state").string() +
-                        "\nServerBin " + bin.string() + "\nDataDir /usr/share/cups\nTempDir " +
-                        (root / "tmp").string() + "\nAccessLog " + (root / "log/access_log").string() +
-                        "\nErrorLog " + (root / "log/error_log").string() + "\nPageLog " +
-                        (root / "log/page_log").string() + "\nPrintcap " + (root / "printcap").string() + "\n";
+    std::string files = "ServerRoot " + root.string() + "\nRequestRoot " + (root / "spool").string() + "\nCacheDir " +
+                        (root / "cache").string() + "\nStateDir " + (root / "state").string() + "\nServerBin " +
+                        bin.string() + "\nDataDir /usr/share/cups\nTempDir " + (root / "tmp").string() +
+                        "\nAccessLog " + (root / "log/access_log").string() + "\nErrorLog " +
+                        (root / "log/error_log").string() + "\nPageLog " + (root / "log/page_log").string() +
+                        "\nPrintcap " + (root / "printcap").string() + "\n";
     if (asRoot)
         files += "User lp\nGroup lp\nSystemGroup lp\n";
     // No authentication: only this machine's processes reach the socket in the test's folder.
@@ -262,8 +266,7 @@ bool TestPrintServer::runTool(const std::string& tool, const std::vector<std::st
     return true;
 }
 
-bool TestPrintServer::addQueue(const std::string& name, const std::string& makeAndModel,
-                               const std::string& usbUri)
+bool TestPrintServer::addQueue(const std::string& name, const std::string& makeAndModel, const std::string& usbUri)
 {
     const fs::path driver = root_.path() / "ppd" / (name + ".ppd");
     if (!writeText(driver, driverFile(makeAndModel))) {

@@ -39,13 +39,13 @@ TEST(TextCodecTest, Cp932JapaneseNameDecodes)
     // "工具" (tool) as the Japanese Windows build wrote it.
     EXPECT_EQ(decodeFileText("\x8D\x48\x8B\xEF"), "\xE5\xB7\xA5\xE5\x85\xB7");
     // Mixed with ASCII, half-width katakana and a backslash (a path separator in CP932 too).
-    EXPECT_EQ(decodeFileText("C:\\\x8D\x48\x8B\xEF_\xB1.txt"),
-              "C:\\\xE5\xB7\xA5\xE5\x85\xB7_\xEF\xBD\xB1.txt");
+    EXPECT_EQ(decodeFileText("C:\\\x8D\x48\x8B\xEF_\xB1.txt"), "C:\\\xE5\xB7\xA5\xE5\x85\xB7_\xEF\xBD\xB1.txt");
 }
 
 TEST(TextCodecTest, ValidUtf8PassesThroughUnchanged)
 {
-    const std::string_view text = "\xEF\xBB\xBF" "\xE5\xB7\xA5\xE5\x85\xB7 (6mm)";
+    const std::string_view text = "\xEF\xBB\xBF"
+                                  "\xE5\xB7\xA5\xE5\x85\xB7 (6mm)";
     EXPECT_EQ(decodeFileText(text), text);
 }
 
@@ -69,7 +69,11 @@ TEST(TextCodecTest, EncodeCp932ReplacesWhatItCannotHold)
 {
     bool lossless = true;
     // A wrench emoji has no CP932 form; an invalid byte is replaced too.
-    EXPECT_EQ(encodeCp932("a\xF0\x9F\x94\xA7" "b\xFF" "c", &lossless), "a?b?c");
+    EXPECT_EQ(encodeCp932("a\xF0\x9F\x94\xA7"
+                          "b\xFF"
+                          "c",
+                          &lossless),
+              "a?b?c");
     EXPECT_FALSE(lossless);
 }
 
