@@ -16,16 +16,14 @@ struct Axis6 {
     {
         Axis6 r;
         for (int i = 0; i < 6; ++i)
-            r.v[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(a.v[i]) +
-                                               static_cast<std::uint32_t>(b.v[i]));
+            r.v[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(a.v[i]) + static_cast<std::uint32_t>(b.v[i]));
         return r;
     }
     friend Axis6 operator-(const Axis6& a, const Axis6& b)
     {
         Axis6 r;
         for (int i = 0; i < 6; ++i)
-            r.v[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(a.v[i]) -
-                                               static_cast<std::uint32_t>(b.v[i]));
+            r.v[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(a.v[i]) - static_cast<std::uint32_t>(b.v[i]));
         return r;
     }
     friend bool operator==(const Axis6& a, const Axis6& b) = default;

@@ -22,8 +22,9 @@ void appendField(std::string& out, std::uint64_t value)
 } // namespace
 
 CAnnotatedCopy::CAnnotatedCopy(std::FILE* input, std::FILE* output, std::vector<tagRecord> records,
-                               bool (*cancel)(void*), void* cancelContext)
-    : input_(input), output_(output), records_(std::move(records)), cancel_(cancel), cancelContext_(cancelContext)
+                               bool (*cancel)(void*), void* cancelContext) :
+    input_(input),
+    output_(output), records_(std::move(records)), cancel_(cancel), cancelContext_(cancelContext)
 {
 }
 
@@ -154,8 +155,7 @@ bool CAnnotatedCopy::CopyComment()
 
 bool CAnnotatedCopy::WriteProgressLine()
 {
-    const std::string line =
-        FormatProgressLine(Elapsed(), pending_.size() + outputPosition_ + kProgressLineLength);
+    const std::string line = FormatProgressLine(Elapsed(), pending_.size() + outputPosition_ + kProgressLineLength);
     if (!Write(line.data(), line.size()) || !Write(pending_.data(), pending_.size()))
         return false;
     pending_.clear();

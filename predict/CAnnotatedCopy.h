@@ -23,8 +23,8 @@ public:
     static constexpr std::uint64_t kLargestHeaderValue = 9'999'999'999;
 
     /// `cancel(context)` is asked after every byte; true ends the copy with failure.
-    CAnnotatedCopy(std::FILE* input, std::FILE* output, std::vector<tagRecord> records,
-                   bool (*cancel)(void*), void* cancelContext);
+    CAnnotatedCopy(std::FILE* input, std::FILE* output, std::vector<tagRecord> records, bool (*cancel)(void*),
+                   void* cancelContext);
 
     /// Reads the input from its start and writes the whole copy; false on a read or write
     /// failure or a cancel.

@@ -9,7 +9,10 @@ namespace {
 CDllApp theApp;
 }
 
-CDllApp::CDllApp() { InitInstance(); }
+CDllApp::CDllApp()
+{
+    InitInstance();
+}
 
 CDllApp::~CDllApp()
 {
@@ -17,8 +20,14 @@ CDllApp::~CDllApp()
     machine_.Join();
 }
 
-bool CDllApp::InitInstance() { return true; }
+bool CDllApp::InitInstance()
+{
+    return true;
+}
 
-CDllApp& CDllApp::Instance() { return theApp; }
+CDllApp& CDllApp::Instance()
+{
+    return theApp;
+}
 
 } // namespace predict

@@ -43,11 +43,20 @@ std::string toUtf8(const wchar_t* text)
 
 } // namespace
 
-const wchar_t* CMillingPredictAPI::GetVersionW() { return L"V100"; }
+const wchar_t* CMillingPredictAPI::GetVersionW()
+{
+    return L"V100";
+}
 
-const char* CMillingPredictAPI::GetVersion() { return "V100"; }
+const char* CMillingPredictAPI::GetVersion()
+{
+    return "V100";
+}
 
-bool CMillingPredictAPI::Reset() { return machine_->Reset(); }
+bool CMillingPredictAPI::Reset()
+{
+    return machine_->Reset();
+}
 
 bool CMillingPredictAPI::StartW(const wchar_t* inputPath, const wchar_t* outputPath)
 {
@@ -69,11 +78,20 @@ bool CMillingPredictAPI::Cancel()
     return true;
 }
 
-bool CMillingPredictAPI::IsRunning() { return machine_->IsRunning(); }
+bool CMillingPredictAPI::IsRunning()
+{
+    return machine_->IsRunning();
+}
 
-bool CMillingPredictAPI::HasFailed() { return machine_->HasFailed(); }
+bool CMillingPredictAPI::HasFailed()
+{
+    return machine_->HasFailed();
+}
 
-int CMillingPredictAPI::GetProgress() { return machine_->GetProgress(); }
+int CMillingPredictAPI::GetProgress()
+{
+    return machine_->GetProgress();
+}
 
 int CMillingPredictAPI::GetTotalSeconds()
 {

@@ -9,7 +9,7 @@ class CPredictMachine;
 
 class CMillingPredictAPI final : public IMillingPredictAPI {
 public:
-    explicit CMillingPredictAPI(CPredictMachine& machine) : machine_(&machine) {}
+    explicit CMillingPredictAPI(CPredictMachine& machine) : machine_(&machine) { }
 
     const wchar_t* GetVersionW() override;
     const char* GetVersion() override;

@@ -21,11 +21,20 @@ CMovingAligner::CMovingAligner()
     }
 }
 
-Axis6 CMovingAligner::Scale(const Axis6& value) const { return ScaleVector(value, numerators, denominators); }
+Axis6 CMovingAligner::Scale(const Axis6& value) const
+{
+    return ScaleVector(value, numerators, denominators);
+}
 
-Axis6 CMovingAligner::ApplyCorrection(const Axis6& value) const { return basePoint + Scale(value - basePoint); }
+Axis6 CMovingAligner::ApplyCorrection(const Axis6& value) const
+{
+    return basePoint + Scale(value - basePoint);
+}
 
-Axis6 CMovingAligner::Unscale(const Axis6& value) const { return ScaleVector(value, denominators, numerators); }
+Axis6 CMovingAligner::Unscale(const Axis6& value) const
+{
+    return ScaleVector(value, denominators, numerators);
+}
 
 Axis6 CMovingAligner::RemoveCorrection(const Axis6& value) const
 {

@@ -23,11 +23,13 @@ Axis6 make(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d, std::
     r[5] = f;
     return r;
 }
-Axis6 filled(std::int32_t v) { return make(v, v, v, v, v, v); }
+Axis6 filled(std::int32_t v)
+{
+    return make(v, v, v, v, v, v);
+}
 } // namespace
 
-CMovingHead::CMovingHead(CPredictToolStocker& stocker, CMovingAligner& aligner)
-    : stocker_(&stocker), aligner_(&aligner)
+CMovingHead::CMovingHead(CPredictToolStocker& stocker, CMovingAligner& aligner) : stocker_(&stocker), aligner_(&aligner)
 {
     machineNumerators = make(25400, 25400, 25400, 360000, 1, 1);
     machineDenominators = machineNumerators;
@@ -38,9 +40,15 @@ CMovingHead::CMovingHead(CPredictToolStocker& stocker, CMovingAligner& aligner)
     userNumerators = userDenominators = factoryNumerators = factoryDenominators = filled(100);
 }
 
-CPredictTool& CMovingHead::tool() const { return *stocker_->currentTool; }
+CPredictTool& CMovingHead::tool() const
+{
+    return *stocker_->currentTool;
+}
 
-bool CMovingHead::IsStockerReady() { return stocker_->IsReady(); }
+bool CMovingHead::IsStockerReady()
+{
+    return stocker_->IsReady();
+}
 
 bool CMovingHead::ResetUserSettings()
 {
@@ -74,7 +82,10 @@ bool CMovingHead::Initialize()
     return ok;
 }
 
-void CMovingHead::Shutdown() { stocker_->Shutdown(); }
+void CMovingHead::Shutdown()
+{
+    stocker_->Shutdown();
+}
 
 bool CMovingHead::ApplyUserCorrection()
 {
@@ -104,7 +115,10 @@ Axis6 CMovingHead::ToMachine(const Axis6& h) const
     return m + machineOffset;
 }
 
-void CMovingHead::SyncCommandedPosition() { position_ = GetActualPosition(); }
+void CMovingHead::SyncCommandedPosition()
+{
+    position_ = GetActualPosition();
+}
 
 Axis6 CMovingHead::GetActualPosition() const
 {
@@ -118,12 +132,27 @@ Axis6 CMovingHead::LimitToHead(const Axis6& limit) const
     return ScaleVector(limit - machineOffset, machineNumerators, machineDenominators) - headOffset - toolOffset;
 }
 
-Axis6 CMovingHead::GetLowerLimit() const { return LimitToHead(currentLower); }
-Axis6 CMovingHead::GetUpperLimit() const { return LimitToHead(currentUpper); }
-Axis6 CMovingHead::GetMachineLowerLimit() const { return LimitToHead(factoryLower); }
-Axis6 CMovingHead::GetMachineUpperLimit() const { return LimitToHead(factoryUpper); }
+Axis6 CMovingHead::GetLowerLimit() const
+{
+    return LimitToHead(currentLower);
+}
+Axis6 CMovingHead::GetUpperLimit() const
+{
+    return LimitToHead(currentUpper);
+}
+Axis6 CMovingHead::GetMachineLowerLimit() const
+{
+    return LimitToHead(factoryLower);
+}
+Axis6 CMovingHead::GetMachineUpperLimit() const
+{
+    return LimitToHead(factoryUpper);
+}
 
-std::int32_t CMovingHead::TopMachineZ() const { return ToMachine(LimitToHead(factoryUpper))[kAxisZ]; }
+std::int32_t CMovingHead::TopMachineZ() const
+{
+    return ToMachine(LimitToHead(factoryUpper))[kAxisZ];
+}
 
 bool CMovingHead::Position(const Axis6& machineTarget, std::int32_t speed)
 {
@@ -138,7 +167,10 @@ bool CMovingHead::RetractZ()
     return Position(target, -1);
 }
 
-bool CMovingHead::WaitUntilIdle() { return tool().WaitUntilIdle(); }
+bool CMovingHead::WaitUntilIdle()
+{
+    return tool().WaitUntilIdle();
+}
 
 bool CMovingHead::RetractAndWait()
 {
@@ -156,9 +188,15 @@ bool CMovingHead::MoveAtSafeHeight(const Axis6& machineTarget, std::int32_t spee
     return Position(target, speed);
 }
 
-bool CMovingHead::MoveRapid(const Axis6& target, std::int32_t speed) { return Move(target, speed, false); }
+bool CMovingHead::MoveRapid(const Axis6& target, std::int32_t speed)
+{
+    return Move(target, speed, false);
+}
 
-bool CMovingHead::MoveFeed(const Axis6& target, std::int32_t speed) { return Move(target, speed, true); }
+bool CMovingHead::MoveFeed(const Axis6& target, std::int32_t speed)
+{
+    return Move(target, speed, true);
+}
 
 bool CMovingHead::Move(const Axis6& target, std::int32_t speed, bool cutting)
 {
@@ -298,16 +336,14 @@ bool CMovingHead::WriteSettings(ReportOutput& out)
     const Axis6& l = limitOffset;
     return WriteLine(out, "DISTANCE CORRECTION") &&
            WriteIndentedLine(out, "%s: %.3f,%.3f,%.3f,%.3f,%.3f,%.3f", "FACTORY", ratio(fn[0], fd[0]),
-                             ratio(fn[1], fd[1]), ratio(fn[2], fd[2]), ratio(fn[3], fd[3]),
-                             ratio(fn[4], fd[4]), ratio(fn[5], fd[5])) &&
-           WriteIndentedLine(out, "%s: %.3f,%.3f,%.3f,%.3f,%.3f,%.3f", "USER", ratio(un[0], ud[0]),
-                             ratio(un[1], ud[1]), ratio(un[2], ud[2]), ratio(un[3], ud[3]),
-                             ratio(un[4], ud[4]), ratio(un[5], ud[5])) &&
+                             ratio(fn[1], fd[1]), ratio(fn[2], fd[2]), ratio(fn[3], fd[3]), ratio(fn[4], fd[4]),
+                             ratio(fn[5], fd[5])) &&
+           WriteIndentedLine(out, "%s: %.3f,%.3f,%.3f,%.3f,%.3f,%.3f", "USER", ratio(un[0], ud[0]), ratio(un[1], ud[1]),
+                             ratio(un[2], ud[2]), ratio(un[3], ud[3]), ratio(un[4], ud[4]), ratio(un[5], ud[5])) &&
            WriteIndentedLine(out, "USER BASE POINT: %ld,%ld,%ld,%ld,%ld,%ld", b[0], b[1], b[2], b[3], b[4], b[5]) &&
            WriteLine(out, "LIMIT POSITION") &&
            WriteIndentedLine(out, "OFFSET: %ld,%ld,%ld,%ld,%ld,%ld", l[0], l[1], l[2], l[3], l[4], l[5]) &&
-           WriteLine(out, "OPERATION SETTINGS") &&
-           WriteIndentedLine(out, "CLIP IN MODE: %s", kModes[mode & 3]) &&
+           WriteLine(out, "OPERATION SETTINGS") && WriteIndentedLine(out, "CLIP IN MODE: %s", kModes[mode & 3]) &&
            WriteIndentedLine(out, "PAUSE TOOL UP: %s", (mode & kPauseToolUp) != 0 ? "TRUE" : "FALSE") &&
            stocker_->WriteSettings(out);
 }

@@ -37,7 +37,7 @@ public:
     virtual bool WriteSettings(ReportOutput& output);
     virtual bool Initialize();
     virtual void Shutdown();
-    virtual void ApplyToolOffset() {}
+    virtual void ApplyToolOffset() { }
     virtual bool ApplyUserCorrection();
     virtual bool OnClipIn(int) { return true; }
     virtual bool OnBelowFloor() { return true; }

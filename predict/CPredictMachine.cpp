@@ -18,9 +18,8 @@
 
 namespace predict {
 
-CPredictMachine::CPredictMachine()
-    : tool_(CPredictMotorDriver6D::Instance(), spindle_), stocker_(tool_), head_(stocker_, aligner_),
-      interpreter_(head_)
+CPredictMachine::CPredictMachine() :
+    tool_(CPredictMotorDriver6D::Instance(), spindle_), stocker_(tool_), head_(stocker_, aligner_), interpreter_(head_)
 {
 }
 
@@ -150,7 +149,10 @@ std::string fileError(const char* what, const std::string& path)
     return std::string("cannot ") + what + " \"" + path + "\": " + std::strerror(errno);
 }
 
-bool cancelRequested(void*) { return IsCancelRequested(); }
+bool cancelRequested(void*)
+{
+    return IsCancelRequested();
+}
 
 // The total reaches the caller as an int and the copy's header in ten columns: a longer total
 // fails the run with its reason, rather than reading as the largest int (or being written cut
@@ -383,8 +385,8 @@ bool CPredictMachine::MakeAnnotatedCopy(std::FILE* in, std::FILE* out, bool& inp
         if (copy.endedInsideComment())
             Fail(DescribeUnclosedComment(in, inputPath_, copy.commentOffset()));
         else if (copy.headerTooShort())
-            Fail("the annotated copy of " + std::to_string(copy.outputLength())
-                 + " bytes is longer than its header can hold");
+            Fail("the annotated copy of " + std::to_string(copy.outputLength()) +
+                 " bytes is longer than its header can hold");
         else if (copy.writeFailed())
             Fail(fileError("write", outputPath_));
         else

@@ -16,7 +16,10 @@ CPredictMotorDriver6D& CPredictMotorDriver6D::Instance()
     return driver;
 }
 
-CPredictMotorDriver6D::CPredictMotorDriver6D() { Initialize(); }
+CPredictMotorDriver6D::CPredictMotorDriver6D()
+{
+    Initialize();
+}
 
 bool CPredictMotorDriver6D::Initialize()
 {
@@ -73,13 +76,11 @@ void CPredictMotorDriver6D::QueueMove(const Axis6& target, std::int32_t speed, b
     position_ = target;
 }
 
-void CPredictMotorDriver6D::AddSegment(MotionSegment* seg, const Axis6& start, const Travel6& delta,
-                                       std::int32_t speed, bool positioning, bool euclidean,
-                                       std::int32_t stopTimeMs)
+void CPredictMotorDriver6D::AddSegment(MotionSegment* seg, const Axis6& start, const Travel6& delta, std::int32_t speed,
+                                       bool positioning, bool euclidean, std::int32_t stopTimeMs)
 {
     seg->flags = static_cast<std::uint8_t>((positioning ? MotionSegment::kPositioning : 0) |
-                                           (euclidean ? MotionSegment::kEuclidean : 0) |
-                                           MotionSegment::kCornerCheck);
+                                           (euclidean ? MotionSegment::kEuclidean : 0) | MotionSegment::kCornerCheck);
     // Speeds travel as unsigned 16-bit values per minute: -1 (0xFFFF) is "the maximum". A
     // larger value saturates instead of wrapping round to some slow speed.
     std::uint16_t commanded;
@@ -143,8 +144,8 @@ void CPredictMotorDriver6D::PlanLookAhead(MotionSegment* newest)
             if (w > limit)
                 v = MulDiv(v, limit, w);
         }
-        const std::uint16_t b = static_cast<std::uint16_t>(
-            std::clamp<std::int32_t>(v, speed_.minimumSpeed, speed_.maximumSpeed));
+        const std::uint16_t b =
+            static_cast<std::uint16_t>(std::clamp<std::int32_t>(v, speed_.minimumSpeed, speed_.maximumSpeed));
         p->plannedSpeed = speed_.ToMillimetresPerSecond(b);
         p->entrySpeed = std::min(b, p->cornerSpeed);
         p->entryBrakingDistance = p->entrySpeed == 0 ? 0 : speed_.GetBrakingDistance(p->entrySpeed);
@@ -241,12 +242,14 @@ bool CPredictMotorDriver6D::Snapshot::operator==(const Snapshot& o) const
                 return false;
         }
     }
-    return writeOffset == o.writeOffset && moving == o.moving && position == o.position &&
-           idleCalls == o.idleCalls && motionFlag == o.motionFlag &&
-           currentSpeed == o.currentSpeed; // EXACT: as above
+    return writeOffset == o.writeOffset && moving == o.moving && position == o.position && idleCalls == o.idleCalls &&
+           motionFlag == o.motionFlag && currentSpeed == o.currentSpeed; // EXACT: as above
 }
 
-void Tick() { CPredictMotorDriver6D::Instance().Tick(); }
+void Tick()
+{
+    CPredictMotorDriver6D::Instance().Tick();
+}
 
 } // namespace predict
 

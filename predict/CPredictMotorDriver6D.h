@@ -44,7 +44,7 @@ public:
     bool IsMovingAtFeed() const override;
     bool IsQueueFull() const override { return write_->isQueued(); }
     void GetPosition(Axis6& out) const override { out = position_; }
-    void SetDistanceCorrection(const Axis6&, const Axis6&) override {}
+    void SetDistanceCorrection(const Axis6&, const Axis6&) override { }
     bool MoveIndependent(const Axis6& target, std::int32_t speed) override;
     bool MoveInterpolated(const Axis6& target, std::int32_t speed) override;
     void GetZeroVector(Axis6& out) const override { out = Axis6{}; }
@@ -79,8 +79,8 @@ public:
 
 private:
     void QueueMove(const Axis6& target, std::int32_t speed, bool positioning);
-    void AddSegment(MotionSegment* seg, const Axis6& start, const Travel6& delta, std::int32_t speed,
-                    bool positioning, bool euclidean, std::int32_t stopTimeMs);
+    void AddSegment(MotionSegment* seg, const Axis6& start, const Travel6& delta, std::int32_t speed, bool positioning,
+                    bool euclidean, std::int32_t stopTimeMs);
     void SetSegmentGeometry(MotionSegment* seg, const Axis6& start, const Travel6& delta);
     void PlanLookAhead(MotionSegment* newest);
 

@@ -40,7 +40,8 @@ std::uint64_t CPredictRecord::RemainingSeconds(const tagRecord* r, std::size_t n
         return 0;
     // Offsets never decrease, so the first record beyond x is found by bisection; the record
     // before it (or the implicit (0, 0)) is where the interpolation starts.
-    const tagRecord* next = std::upper_bound(r, r + n, x, [](std::uint64_t v, const tagRecord& t) { return v < t.offset; });
+    const tagRecord* next =
+        std::upper_bound(r, r + n, x, [](std::uint64_t v, const tagRecord& t) { return v < t.offset; });
     const std::uint64_t prevOffset = next == r ? 0 : next[-1].offset;
     const std::uint64_t prevSeconds = next == r ? 0 : next[-1].seconds;
     if (next->seconds < prevSeconds || next->offset == prevOffset)

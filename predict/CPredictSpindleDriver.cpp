@@ -6,7 +6,10 @@
 
 namespace predict {
 
-CPredictSpindleDriver::~CPredictSpindleDriver() { Disable(); }
+CPredictSpindleDriver::~CPredictSpindleDriver()
+{
+    Disable();
+}
 
 bool CPredictSpindleDriver::Enable()
 {

@@ -3,7 +3,7 @@
 
 namespace predict {
 
-CPredictStream::CPredictStream() : CStream(&portDriver_, buffer_, pushBack_) {}
+CPredictStream::CPredictStream() : CStream(&portDriver_, buffer_, pushBack_) { }
 
 bool CPredictStream::Open()
 {

@@ -11,7 +11,7 @@ namespace predict {
 
 class CPredictStreamPortDriver final : public IStreamPortDriver {
 public:
-    void Discard() override {}
+    void Discard() override { }
     bool StartReceive(std::uint8_t* buffer, std::size_t length) override;
     std::uint8_t* PollReceive() override;
     bool IsReceiving() const override { return receiveRemaining_ > 0; }

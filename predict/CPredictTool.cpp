@@ -7,12 +7,15 @@
 
 namespace predict {
 
-CPredictTool::CPredictTool(CPredictMotorDriver6D& motor, CPredictSpindleDriver& spindle)
-    : motor_(&motor), spindle_(&spindle)
+CPredictTool::CPredictTool(CPredictMotorDriver6D& motor, CPredictSpindleDriver& spindle) :
+    motor_(&motor), spindle_(&spindle)
 {
 }
 
-bool CPredictTool::IsBusy() const { return motor_->IsMoving() || spindle_->IsChangingSpeed(); }
+bool CPredictTool::IsBusy() const
+{
+    return motor_->IsMoving() || spindle_->IsChangingSpeed();
+}
 
 void CPredictTool::GetTipPosition(Axis6& out) const
 {
@@ -82,7 +85,10 @@ bool CPredictTool::Initialize()
     return spindle_->Enable();
 }
 
-void CPredictTool::Shutdown() { spindle_->Disable(); }
+void CPredictTool::Shutdown()
+{
+    spindle_->Disable();
+}
 
 bool CPredictTool::ResetOffsets()
 {

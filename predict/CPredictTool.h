@@ -24,7 +24,7 @@ public:
     /// Restores the saved state, moves up to `zMachine` and pops the state.
     bool ResumeAtZ(std::int32_t zMachine, std::int32_t speed);
     bool AbortToBaseState();
-    void Attach(bool) {}
+    void Attach(bool) { }
     bool ResetOffsets();
     bool Initialize();
     void Shutdown();

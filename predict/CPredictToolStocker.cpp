@@ -9,7 +9,7 @@
 
 namespace predict {
 
-CPredictToolStocker::CPredictToolStocker(CPredictTool& tool) : currentTool(&tool), tool_(&tool) {}
+CPredictToolStocker::CPredictToolStocker(CPredictTool& tool) : currentTool(&tool), tool_(&tool) { }
 
 bool CPredictToolStocker::Initialize()
 {
@@ -23,11 +23,20 @@ bool CPredictToolStocker::Initialize()
     return true;
 }
 
-void CPredictToolStocker::Shutdown() { tool_->Shutdown(); }
+void CPredictToolStocker::Shutdown()
+{
+    tool_->Shutdown();
+}
 
-bool CPredictToolStocker::WriteSettings(ReportOutput&) { return true; }
+bool CPredictToolStocker::WriteSettings(ReportOutput&)
+{
+    return true;
+}
 
-CPredictTool* CPredictToolStocker::GetTool(int) const { return tool_; }
+CPredictTool* CPredictToolStocker::GetTool(int) const
+{
+    return tool_;
+}
 
 CPredictTool* CPredictToolStocker::ChangeTool(int number)
 {

@@ -3,9 +3,9 @@
 
 namespace predict {
 
-CStream::CStream(IStreamPortDriver* port, std::uint8_t* buffer, std::uint8_t* pushBack)
-    : port_(port), read_(buffer), end_(buffer), bufStart_(buffer), bufEnd_(buffer + kBufferSize),
-      pbStart_(pushBack), pbEnd_(pushBack + kPushBackSize), highWater_(buffer)
+CStream::CStream(IStreamPortDriver* port, std::uint8_t* buffer, std::uint8_t* pushBack) :
+    port_(port), read_(buffer), end_(buffer), bufStart_(buffer), bufEnd_(buffer + kBufferSize), pbStart_(pushBack),
+    pbEnd_(pushBack + kPushBackSize), highWater_(buffer)
 {
 }
 
@@ -17,7 +17,10 @@ bool CStream::Open()
     return true;
 }
 
-bool CStream::GiveUpReceive(int) { return false; }
+bool CStream::GiveUpReceive(int)
+{
+    return false;
+}
 
 void CStream::ResetBuffer()
 {

@@ -24,7 +24,7 @@ public:
 
     virtual bool Probe() { return true; }
     virtual bool Open();
-    virtual void Close() {}
+    virtual void Close() { }
     /// Asked while no byte arrives; true gives up and makes GetChar return -1.
     virtual bool GiveUpReceive(int retryCount);
     virtual bool GiveUpSend(int) { return false; }
@@ -76,7 +76,7 @@ public:
 protected:
     void ResetBuffer();
     void UpdateReceived(std::size_t count);
-    virtual void OnReceived() {}
+    virtual void OnReceived() { }
 
     IStreamPortDriver* port_;
     std::uint64_t received_ = 0;

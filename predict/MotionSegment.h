@@ -18,16 +18,16 @@ struct MotionSegment {
     Axis6 start;
     Travel6 delta;
     float unit[6] = {0, 0, 0, 0, 0, 0};
-    std::int64_t length = 0;                  ///< micrometres
-    std::uint16_t exitBrakingDistance = 0;    ///< micrometres needed to brake from the exit speed
-    std::uint16_t commandedSpeed = 0;         ///< per minute
-    std::uint16_t cornerSpeed = 0;            ///< per minute, at the junction with the previous
+    std::int64_t length = 0;               ///< micrometres
+    std::uint16_t exitBrakingDistance = 0; ///< micrometres needed to brake from the exit speed
+    std::uint16_t commandedSpeed = 0;      ///< per minute
+    std::uint16_t cornerSpeed = 0;         ///< per minute, at the junction with the previous
     std::uint8_t flags = 0;
-    std::int32_t plannedSpeed = 0;            ///< millimetres per second
-    std::int32_t extraTime = 0;               ///< milliseconds
+    std::int32_t plannedSpeed = 0; ///< millimetres per second
+    std::int32_t extraTime = 0;    ///< milliseconds
     // Fixed once the segment is queued; the look-ahead reuses them on every later pass.
-    std::uint16_t entrySpeed = 0;             ///< min(limited speed, corner speed), per minute
-    std::int32_t entryBrakingDistance = 0;    ///< braking distance from entrySpeed, micrometres
+    std::uint16_t entrySpeed = 0;          ///< min(limited speed, corner speed), per minute
+    std::int32_t entryBrakingDistance = 0; ///< braking distance from entrySpeed, micrometres
 
     bool isQueued() const { return (flags & kQueued) != 0; }
 };

@@ -8,9 +8,15 @@ namespace {
 // A quote longer than this would bury the reason behind it (a line of digits, a binary file).
 constexpr std::size_t kLongestQuote = 60;
 
-bool endsCommand(int c) { return c <= ' ' || c == ';' || c == '(' || c == ')'; }
+bool endsCommand(int c)
+{
+    return c <= ' ' || c == ';' || c == '(' || c == ')';
+}
 
-bool continuesNumber(int c) { return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-'; }
+bool continuesNumber(int c)
+{
+    return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-';
+}
 
 // The 1-based number of the line that holds byte `offset`; leaves the file at `offset` (or at its
 // end when it is shorter).
@@ -50,8 +56,8 @@ void appendShown(std::string& text, int c)
 
 } // namespace
 
-std::string DescribeRefusal(std::FILE* file, const std::string& path, const CQCL1Plus::Refusal& refusal,
-                            int errorCode, std::uint64_t stoppedAt)
+std::string DescribeRefusal(std::FILE* file, const std::string& path, const CQCL1Plus::Refusal& refusal, int errorCode,
+                            std::uint64_t stoppedAt)
 {
     std::string text = place(file, path, refusal.offset);
     // The quote runs over what the interpreter read, then on to the end of the command or the

@@ -15,8 +15,8 @@ namespace predict {
 /// `file` is the command file open for reading at `path` (its position is moved); `stoppedAt`
 /// is the offset up to which the interpreter had read when it refused. A quoted text longer
 /// than a line of a message is cut, with "..." behind it.
-std::string DescribeRefusal(std::FILE* file, const std::string& path, const CQCL1Plus::Refusal& refusal,
-                            int errorCode, std::uint64_t stoppedAt);
+std::string DescribeRefusal(std::FILE* file, const std::string& path, const CQCL1Plus::Refusal& refusal, int errorCode,
+                            std::uint64_t stoppedAt);
 
 /// `line 7 of "job.nc": the comment opened here is never closed`.
 std::string DescribeUnclosedComment(std::FILE* file, const std::string& path, std::uint64_t offset);

@@ -19,7 +19,8 @@ namespace predict {
 /// that differ a little (holes side by side, a look-ahead that has not settled) cost about the
 /// same, and the work stays bounded. False when a unit fails or the run is cancelled.
 template <class Unit>
-[[nodiscard]] bool RunRepeatedMotion(std::uint64_t count, std::uint64_t mostRun, Unit&& unit, std::uint64_t* replayed = nullptr)
+[[nodiscard]] bool RunRepeatedMotion(std::uint64_t count, std::uint64_t mostRun, Unit&& unit,
+                                     std::uint64_t* replayed = nullptr)
 {
     if (replayed != nullptr)
         *replayed = 0;

@@ -17,7 +17,10 @@ int PutChar(ReportOutput& output, char c)
 
 namespace {
 
-int putThrough(void* ctx, char c) { return PutChar(*static_cast<ReportOutput*>(ctx), c) < 0 ? -1 : 0; }
+int putThrough(void* ctx, char c)
+{
+    return PutChar(*static_cast<ReportOutput*>(ctx), c) < 0 ? -1 : 0;
+}
 
 bool writeFormatted(ReportOutput& output, const char* format, std::va_list args)
 {

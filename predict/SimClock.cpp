@@ -14,8 +14,14 @@ TimerEntry timers[kTimerCount];
 // The clock at the last RunTimers call: a replayed stretch shifts the calls it stands for.
 std::uint64_t lastRunMs = 0;
 
-bool isDue(const TimerEntry& t) { return SimClockMs - t.start >= t.interval; }
-bool isQuiet(const TimerEntry& t) { return t.quiet != nullptr && t.quiet(t.argument); }
+bool isDue(const TimerEntry& t)
+{
+    return SimClockMs - t.start >= t.interval;
+}
+bool isQuiet(const TimerEntry& t)
+{
+    return t.quiet != nullptr && t.quiet(t.argument);
+}
 
 // The firings an on-schedule entry gets from calls at every clock value up to `lastClock`.
 void catchUp(TimerEntry& t, std::uint64_t lastClock)

@@ -18,7 +18,10 @@ extern std::uint64_t SimClockMs;
 /// The cancel request: set by the caller's thread, read by every wait loop of the worker.
 extern std::atomic<bool> CancelFlag;
 
-inline bool IsCancelRequested() { return CancelFlag.load(std::memory_order_relaxed); }
+inline bool IsCancelRequested()
+{
+    return CancelFlag.load(std::memory_order_relaxed);
+}
 
 /// When set, the simulation takes no short cuts: every wait runs pass by pass (one millisecond
 /// of standstill per 64 passes) and every turn of a long arc or hole of a drilling cycle is

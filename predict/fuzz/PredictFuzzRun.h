@@ -16,8 +16,7 @@ inline void runPrediction(const std::string& prefix, const std::uint8_t* data, s
 {
     static CPredictMachine machine;
     // In memory, one pair of files per fuzzing process; both go again after every run.
-    static const std::string input =
-        "/dev/shm/carvona-predict-fuzz-" + std::to_string(std::random_device{}()) + ".prn";
+    static const std::string input = "/dev/shm/carvona-predict-fuzz-" + std::to_string(std::random_device{}()) + ".prn";
     static const std::string output = input + ".PRE";
     std::FILE* f = std::fopen(input.c_str(), "wb");
     if (f == nullptr)

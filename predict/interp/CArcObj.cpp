@@ -90,10 +90,11 @@ bool CArcObj::Execute(CModelingQueue& queue, CMovingHead& head)
     };
     if (k > 1) {
         for (std::int64_t i = 1; i < k; ++i) {
-            const std::int32_t third = static_cast<std::int32_t>(
-                s[t] + static_cast<std::int64_t>(MulDiv(travel, static_cast<std::int32_t>(i), static_cast<std::int32_t>(k))));
-            if (!head.MoveFeed(pointAt(sweepRad * static_cast<double>(i) / static_cast<double>(k), third) + queue.origin(),
-                               speed))
+            const std::int32_t third =
+                static_cast<std::int32_t>(s[t] + static_cast<std::int64_t>(MulDiv(travel, static_cast<std::int32_t>(i),
+                                                                                  static_cast<std::int32_t>(k))));
+            if (!head.MoveFeed(
+                    pointAt(sweepRad * static_cast<double>(i) / static_cast<double>(k), third) + queue.origin(), speed))
                 return false;
         }
     }

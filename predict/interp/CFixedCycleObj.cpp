@@ -17,8 +17,15 @@ bool CFixedCycleObj::Execute(CModelingQueue& queue, CMovingHead& head)
 {
     const CycleRecord& c = cycle;
     switch (c.type) {
-    case 81: case 82: case 83: case 85: case 86: case 89: break;
-    default: return false;
+    case 81:
+    case 82:
+    case 83:
+    case 85:
+    case 86:
+    case 89:
+        break;
+    default:
+        return false;
     }
     if (c.type == 83 && c.peckDepth == 0)
         return false;
@@ -64,8 +71,8 @@ bool CFixedCycleObj::Execute(CModelingQueue& queue, CMovingHead& head)
     const std::int64_t lowZ = static_cast<std::int64_t>(head.GetLowerLimit()[kAxisZ]) - origin[kAxisZ];
     const std::int64_t highZ = static_cast<std::int64_t>(head.GetUpperLimit()[kAxisZ]) - origin[kAxisZ];
     // Pecks 0 … inside-1 have their bottom inside the limits.
-    const std::int64_t inside = std::clamp<std::int64_t>(
-        (dir < 0 ? c.rLevel - lowZ : highZ - c.rLevel) / qStep, 0, pecks);
+    const std::int64_t inside =
+        std::clamp<std::int64_t>((dir < 0 ? c.rLevel - lowZ : highZ - c.rLevel) / qStep, 0, pecks);
     const std::int64_t skipTo = inside - kSettledPecks; // the peck after which the skip lands
     const bool skipInside = !StepByStep && skipTo > 3 * settled;
     const std::int64_t clippedFrom = inside + c.peckClearance / qStep + 2;
@@ -164,9 +171,11 @@ bool CFixedCycleObj::Execute(CModelingQueue& queue, CMovingHead& head)
     if (c.repeatCount == 0)
         return true;
     constexpr std::int64_t kMovesBeforeReplay = 300'000;
-    const std::int64_t movesPerHole = 6 + 3 * std::min(pecks, 3 * settled + 3 * kSettledPecks + c.peckClearance / qStep);
+    const std::int64_t movesPerHole =
+        6 + 3 * std::min(pecks, 3 * settled + 3 * kSettledPecks + c.peckClearance / qStep);
     const std::uint64_t mostRun =
-        StepByStep ? c.repeatCount : static_cast<std::uint64_t>(std::max<std::int64_t>(3, kMovesBeforeReplay / movesPerHole));
+        StepByStep ? c.repeatCount
+                   : static_cast<std::uint64_t>(std::max<std::int64_t>(3, kMovesBeforeReplay / movesPerHole));
     const Axis6 lo = head.GetLowerLimit();
     const Axis6 hi = head.GetUpperLimit();
     // Whether hole n after the current one lies within the travel in x and y.

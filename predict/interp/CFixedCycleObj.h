@@ -9,8 +9,8 @@ namespace predict {
 
 /// The canned-cycle state that stays in force between cycle blocks.
 struct CycleRecord {
-    int type = 80;                    ///< the group-9 code: 81 … 89, 73, 74, 76 (80: none)
-    std::int32_t xIncrement = 0;      ///< per hole
+    int type = 80;               ///< the group-9 code: 81 … 89, 73, 74, 76 (80: none)
+    std::int32_t xIncrement = 0; ///< per hole
     std::int32_t yIncrement = 0;
     std::int32_t zBottom = 0;         ///< relative to the origin
     std::int32_t rLevel = 0;          ///< relative to the origin
@@ -29,7 +29,11 @@ public:
     int GetKind() const override { return kFixedCycle; }
     /// Drills or bores every hole; false for a cycle type the machine does not have.
     bool Execute(CModelingQueue& queue, CMovingHead& head) override;
-    void Reset() { cycle = CycleRecord{}; cycle.returnToInitial = 0; }
+    void Reset()
+    {
+        cycle = CycleRecord{};
+        cycle.returnToInitial = 0;
+    }
 
     CycleRecord cycle;
 };

@@ -5,7 +5,10 @@
 
 namespace predict {
 
-CModelingQueue::CModelingQueue(CMovingHead& head) : head_(&head) { cycleObj_.Reset(); }
+CModelingQueue::CModelingQueue(CMovingHead& head) : head_(&head)
+{
+    cycleObj_.Reset();
+}
 
 void CModelingQueue::Reset()
 {
@@ -16,7 +19,10 @@ void CModelingQueue::Reset()
     lastTarget_ = GetPosition();
 }
 
-Axis6 CModelingQueue::GetPosition() const { return head_->position() - origin_; }
+Axis6 CModelingQueue::GetPosition() const
+{
+    return head_->position() - origin_;
+}
 
 bool CModelingQueue::Push(IModelingObj& object)
 {

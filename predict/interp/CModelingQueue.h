@@ -43,8 +43,8 @@ public:
 
     bool PushRapid(const Axis6& target, bool corner = false);
     bool PushFeed(const Axis6& target, std::int32_t speed, bool corner = false);
-    bool PushArc(const Axis6& target, const Axis6& centre, bool counterClockwise, std::int32_t speed,
-                 int plane, std::int32_t travel);
+    bool PushArc(const Axis6& target, const Axis6& centre, bool counterClockwise, std::int32_t speed, int plane,
+                 std::int32_t travel);
     bool PushTurnSpindle(bool on);
     bool PushPause();
     bool PushDwell(std::int32_t ms);
@@ -61,8 +61,7 @@ public:
     bool RunQueue();
 
 private:
-    template <class T>
-    struct Pool {
+    template <class T> struct Pool {
         std::array<T, kBankSize> objects;
         int next = 0;
         T& take()

@@ -26,13 +26,26 @@ using interp_detail::StreamReport;
 constexpr double kPi = 3.14159265358979323846;
 constexpr char kAxisLetters[] = "XYZABC";
 
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
+bool isDigit(int c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Addresses whose values carry decimals: axes, arc centres, radius, feed, peck depth.
 bool isWordAddress(int c)
 {
     switch (c) {
-    case 'A': case 'B': case 'C': case 'F': case 'I': case 'J': case 'K': case 'Q': case 'R': case 'X': case 'Y':
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'F':
+    case 'I':
+    case 'J':
+    case 'K':
+    case 'Q':
+    case 'R':
+    case 'X':
+    case 'Y':
     case 'Z':
         return true;
     default:
@@ -43,35 +56,105 @@ bool isWordAddress(int c)
 int groupOf(int code)
 {
     switch (code) {
-    case 4: case 5: case 8: case 9: case 10: case 27: case 28: case 29: case 31: case 37: case 39:
-    case 45: case 46: case 47: case 48: case 52: case 53: case 60: case 65: case 92:
+    case 4:
+    case 5:
+    case 8:
+    case 9:
+    case 10:
+    case 27:
+    case 28:
+    case 29:
+    case 31:
+    case 37:
+    case 39:
+    case 45:
+    case 46:
+    case 47:
+    case 48:
+    case 52:
+    case 53:
+    case 60:
+    case 65:
+    case 92:
         return 0;
-    case 0: case 1: case 2: case 3: case 6: return 1;
-    case 17: case 18: case 19: return 2;
-    case 90: case 91: return 3;
-    case 22: case 23: return 4;
-    case 94: return 5;
-    case 20: case 21: return 6;
-    case 40: case 41: case 42: return 7;
-    case 43: case 44: case 49: return 8;
-    case 73: case 74: case 76: case 80: case 81: case 82: case 83: case 84: case 85: case 86: case 87:
-    case 88: case 89:
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 6:
+        return 1;
+    case 17:
+    case 18:
+    case 19:
+        return 2;
+    case 90:
+    case 91:
+        return 3;
+    case 22:
+    case 23:
+        return 4;
+    case 94:
+        return 5;
+    case 20:
+    case 21:
+        return 6;
+    case 40:
+    case 41:
+    case 42:
+        return 7;
+    case 43:
+    case 44:
+    case 49:
+        return 8;
+    case 73:
+    case 74:
+    case 76:
+    case 80:
+    case 81:
+    case 82:
+    case 83:
+    case 84:
+    case 85:
+    case 86:
+    case 87:
+    case 88:
+    case 89:
         return 9;
-    case 98: case 99: return 10;
-    case 50: case 51: return 11;
-    case 66: case 67: return 12;
-    case 54: case 55: case 56: case 57: case 58: case 59: return 14;
-    case 61: case 62: case 64: return 15;
-    case 68: case 69: return 16;
-    case 15: case 16: return 17;
-    default: return -1;
+    case 98:
+    case 99:
+        return 10;
+    case 50:
+    case 51:
+        return 11;
+    case 66:
+    case 67:
+        return 12;
+    case 54:
+    case 55:
+    case 56:
+    case 57:
+    case 58:
+    case 59:
+        return 14;
+    case 61:
+    case 62:
+    case 64:
+        return 15;
+    case 68:
+    case 69:
+        return 16;
+    case 15:
+    case 16:
+        return 17;
+    default:
+        return -1;
     }
 }
 
 constexpr std::uint8_t kModalDefaults[18] = {0, 0, 17, 90, 22, 94, 21, 40, 49, 80, 98, 50, 67, 97, 54, 64, 69, 15};
 
-constexpr double kR20[20] = {1.0, 1.12, 1.25, 1.4, 1.6, 1.8, 2.0, 2.24, 2.5, 2.8,
-                             3.15, 3.55, 4.0, 4.5, 5.0, 5.6, 6.3, 7.1, 8.0, 9.0};
+constexpr double kR20[20] = {1.0,  1.12, 1.25, 1.4, 1.6, 1.8, 2.0, 2.24, 2.5, 2.8,
+                             3.15, 3.55, 4.0,  4.5, 5.0, 5.6, 6.3, 7.1,  8.0, 9.0};
 
 } // namespace
 
@@ -81,9 +164,15 @@ CNCCode::CNCCode(CMovingHead& head) : CQCL1Plus(head), queue_(head)
     LoadDefaultSettings(settings_);
 }
 
-void CNCCode::LoadDefaultSettings(NCSettings& out) { out = NCSettings{}; }
+void CNCCode::LoadDefaultSettings(NCSettings& out)
+{
+    out = NCSettings{};
+}
 
-void CNCCode::ResetModal() { std::memcpy(modal_, kModalDefaults, sizeof modal_); }
+void CNCCode::ResetModal()
+{
+    std::memcpy(modal_, kModalDefaults, sizeof modal_);
+}
 
 bool CNCCode::ClearOrigins()
 {
@@ -139,7 +228,10 @@ Axis6 CNCCode::WorkOrigin() const
     return externalOffset_ + workOffset_[n];
 }
 
-void CNCCode::ApplyWorkOrigin() { queue_.SetOrigin(WorkOrigin()); }
+void CNCCode::ApplyWorkOrigin()
+{
+    queue_.SetOrigin(WorkOrigin());
+}
 
 void CNCCode::EnterNCState()
 {
@@ -205,8 +297,12 @@ bool CNCCode::Jump(const Axis6& base, JumpAxes axes, std::int32_t speed)
         target[kAxisX] = baseRelative[kAxisX];
         target[kAxisY] = baseRelative[kAxisY];
         break;
-    case JumpAxes::X: target[kAxisX] = baseRelative[kAxisX]; break;
-    case JumpAxes::Y: target[kAxisY] = baseRelative[kAxisY]; break;
+    case JumpAxes::X:
+        target[kAxisX] = baseRelative[kAxisX];
+        break;
+    case JumpAxes::Y:
+        target[kAxisY] = baseRelative[kAxisY];
+        break;
     case JumpAxes::Z: {
         target[kAxisZ] = baseRelative[kAxisZ];
         const Axis6 p = head().position();
@@ -219,14 +315,23 @@ bool CNCCode::Jump(const Axis6& base, JumpAxes axes, std::int32_t speed)
             return false;
         return queue_.PushCheckedZJump(target, speed) && queue_.RunQueue();
     }
-    case JumpAxes::A: target[kAxisA] = baseRelative[kAxisA]; break;
-    case JumpAxes::B: target[4] = baseRelative[4]; break;
-    case JumpAxes::C: target[5] = baseRelative[5]; break;
+    case JumpAxes::A:
+        target[kAxisA] = baseRelative[kAxisA];
+        break;
+    case JumpAxes::B:
+        target[4] = baseRelative[4];
+        break;
+    case JumpAxes::C:
+        target[5] = baseRelative[5];
+        break;
     }
     return queue_.PushJump(target, speed) && queue_.RunQueue();
 }
 
-bool CNCCode::JumpToExternalOffset(JumpAxes axes, std::int32_t speed) { return Jump(externalOffset_, axes, speed); }
+bool CNCCode::JumpToExternalOffset(JumpAxes axes, std::int32_t speed)
+{
+    return Jump(externalOffset_, axes, speed);
+}
 
 bool CNCCode::JumpToWorkOrigin(JumpAxes axes, int n, std::int32_t speed)
 {
@@ -235,7 +340,10 @@ bool CNCCode::JumpToWorkOrigin(JumpAxes axes, int n, std::int32_t speed)
     return Jump(externalOffset_ + workOffset_[n - 54], axes, speed);
 }
 
-bool CNCCode::JumpToFurtherOffset(JumpAxes axes, int, std::int32_t speed) { return Jump(Axis6{}, axes, speed); }
+bool CNCCode::JumpToFurtherOffset(JumpAxes axes, int, std::int32_t speed)
+{
+    return Jump(Axis6{}, axes, speed);
+}
 
 bool CNCCode::OnEnterCommand(CStream& s)
 {
@@ -567,16 +675,20 @@ bool CNCCode::ApplyMCode()
 {
     switch (Value('M')) {
     case 0:
-    case 1: return queue_.PushPause();
-    case 3: return queue_.PushTurnSpindle(true);
-    case 5: return queue_.PushTurnSpindle(false);
+    case 1:
+        return queue_.PushPause();
+    case 3:
+        return queue_.PushTurnSpindle(true);
+    case 5:
+        return queue_.PushTurnSpindle(false);
     case 6:
         if (!Has('T') || Value('T') >= head().stocker().GetPositionCount()) {
             Refuse(kErrAddressWithoutNumber, "M06 needs a T word naming a place of the tool stocker");
             return false;
         }
         return queue_.PushSelectTool(Value('T'));
-    default: return true;
+    default:
+        return true;
     }
 }
 
@@ -737,8 +849,10 @@ bool CNCCode::ApplyMotion()
             return true;
         return queue_.PushFeed(target, CuttingFeed(), corner);
     case 2:
-    case 3: break;
-    default: return true;
+    case 3:
+        break;
+    default:
+        return true;
     }
     const int plane = modal_[2];
     int f = kAxisX;

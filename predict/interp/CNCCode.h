@@ -41,7 +41,7 @@ public:
     /// The default settings record, loaded by every ClearOrigins.
     virtual void LoadDefaultSettings(NCSettings& out);
     /// Called after each reset of the NC state.
-    virtual void AfterNCReset() {}
+    virtual void AfterNCReset() { }
 
     int language() const { return language_; }
     const std::uint8_t* modal() const { return modal_; }

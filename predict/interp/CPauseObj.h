@@ -19,8 +19,6 @@ public:
         (void)head;
         return true;
     }
-
-
 };
 
 } // namespace predict

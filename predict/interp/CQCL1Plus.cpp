@@ -26,49 +26,74 @@ namespace {
 using interp_detail::saturate;
 using interp_detail::StreamReport;
 
-constexpr int key2(char a, char b) { return static_cast<unsigned char>(a) * 256 + static_cast<unsigned char>(b); }
+constexpr int key2(char a, char b)
+{
+    return static_cast<unsigned char>(a) * 256 + static_cast<unsigned char>(b);
+}
 
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
-bool isLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isWhite(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-int upper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+bool isDigit(int c)
+{
+    return c >= '0' && c <= '9';
+}
+bool isLetter(int c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool isWhite(int c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+int upper(int c)
+{
+    return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
+}
 
-std::int32_t roundAway(double v) { return saturate(static_cast<std::int64_t>(v < 0 ? v - 0.5 : v + 0.5)); }
+std::int32_t roundAway(double v)
+{
+    return saturate(static_cast<std::int64_t>(v < 0 ? v - 0.5 : v + 0.5));
+}
 
 } // namespace
 
 const CQCL1Plus::CommandEntry CQCL1Plus::kBangTable[] = {
-    {key2('Z', 'Z'), &CQCL1Plus::Cmd3DMoves},       {key2('V', 'Z'), &CQCL1Plus::CmdSetZSpeed},
-    {key2('D', 'W'), &CQCL1Plus::CmdSetDwell},      {key2('M', 'C'), &CQCL1Plus::CmdSpindleOnMove},
-    {key2('P', 'Z'), &CQCL1Plus::CmdSetZ1Z2},       {key2('Z', 'M'), &CQCL1Plus::CmdZMove},
-    {key2('Z', 'O'), &CQCL1Plus::CmdZOrigin},       {key2('I', 'O'), &CQCL1Plus::CmdXYOrigin},
-    {key2('R', 'C'), &CQCL1Plus::CmdSpindleSpeed},  {key2('N', 'R'), &CQCL1Plus::CmdNoOperation},
-    {key2('Z', 'E'), &CQCL1Plus::CmdSixAxisMoves},  {key2('O', 'A'), &CQCL1Plus::CmdReportPosition},
-    {key2('O', 'H'), &CQCL1Plus::CmdReportRange},   {0, nullptr},
+    {key2('Z', 'Z'), &CQCL1Plus::Cmd3DMoves},      {key2('V', 'Z'), &CQCL1Plus::CmdSetZSpeed},
+    {key2('D', 'W'), &CQCL1Plus::CmdSetDwell},     {key2('M', 'C'), &CQCL1Plus::CmdSpindleOnMove},
+    {key2('P', 'Z'), &CQCL1Plus::CmdSetZ1Z2},      {key2('Z', 'M'), &CQCL1Plus::CmdZMove},
+    {key2('Z', 'O'), &CQCL1Plus::CmdZOrigin},      {key2('I', 'O'), &CQCL1Plus::CmdXYOrigin},
+    {key2('R', 'C'), &CQCL1Plus::CmdSpindleSpeed}, {key2('N', 'R'), &CQCL1Plus::CmdNoOperation},
+    {key2('Z', 'E'), &CQCL1Plus::CmdSixAxisMoves}, {key2('O', 'A'), &CQCL1Plus::CmdReportPosition},
+    {key2('O', 'H'), &CQCL1Plus::CmdReportRange},  {0, nullptr},
 };
 
 const CQCL1Plus::CommandEntry CQCL1Plus::kTwoLetterTable[] = {
-    {key2('P', 'A'), &CQCL1Plus::CmdPlotAbsolute},  {key2('P', 'D'), &CQCL1Plus::CmdPenDown},
-    {key2('P', 'R'), &CQCL1Plus::CmdPlotRelative},  {key2('P', 'U'), &CQCL1Plus::CmdPenUp},
-    {key2('I', 'N'), &CQCL1Plus::CmdInitialize},    {key2('D', 'F'), &CQCL1Plus::CmdDefault},
-    {key2('V', 'S'), &CQCL1Plus::CmdSetXYSpeed},    {key2('C', 'I'), &CQCL1Plus::CmdCircle},
-    {key2('A', 'A'), &CQCL1Plus::CmdArcAbsolute},   {key2('A', 'R'), &CQCL1Plus::CmdArcRelative},
-    {key2('S', 'P'), &CQCL1Plus::CmdSelectTool},    {0, nullptr},
+    {key2('P', 'A'), &CQCL1Plus::CmdPlotAbsolute}, {key2('P', 'D'), &CQCL1Plus::CmdPenDown},
+    {key2('P', 'R'), &CQCL1Plus::CmdPlotRelative}, {key2('P', 'U'), &CQCL1Plus::CmdPenUp},
+    {key2('I', 'N'), &CQCL1Plus::CmdInitialize},   {key2('D', 'F'), &CQCL1Plus::CmdDefault},
+    {key2('V', 'S'), &CQCL1Plus::CmdSetXYSpeed},   {key2('C', 'I'), &CQCL1Plus::CmdCircle},
+    {key2('A', 'A'), &CQCL1Plus::CmdArcAbsolute},  {key2('A', 'R'), &CQCL1Plus::CmdArcRelative},
+    {key2('S', 'P'), &CQCL1Plus::CmdSelectTool},   {0, nullptr},
 };
 
 const CQCL1Plus::CommandEntry CQCL1Plus::kSingleLetterTable[] = {
-    {'Z', &CQCL1Plus::Cmd3DMoves},        {'D', &CQCL1Plus::CmdPenDownAbsolute},
-    {'R', &CQCL1Plus::CmdPenUpRelative},  {'M', &CQCL1Plus::CmdPenUpAbsolute},
-    {'I', &CQCL1Plus::CmdPenDownRelative}, {'F', &CQCL1Plus::CmdSetXYSpeed},
-    {'V', &CQCL1Plus::CmdSetZSpeed},      {'@', &CQCL1Plus::CmdSetZ1Z2},
-    {'H', &CQCL1Plus::CmdHome},           {'W', &CQCL1Plus::CmdSetDwell},
-    {'J', &CQCL1Plus::CmdSelectTool},     {0, nullptr},
+    {'Z', &CQCL1Plus::Cmd3DMoves},       {'D', &CQCL1Plus::CmdPenDownAbsolute}, {'R', &CQCL1Plus::CmdPenUpRelative},
+    {'M', &CQCL1Plus::CmdPenUpAbsolute}, {'I', &CQCL1Plus::CmdPenDownRelative}, {'F', &CQCL1Plus::CmdSetXYSpeed},
+    {'V', &CQCL1Plus::CmdSetZSpeed},     {'@', &CQCL1Plus::CmdSetZ1Z2},         {'H', &CQCL1Plus::CmdHome},
+    {'W', &CQCL1Plus::CmdSetDwell},      {'J', &CQCL1Plus::CmdSelectTool},      {0, nullptr},
 };
 
-CQCL1Plus::CQCL1Plus(CMovingHead& head) : head_(&head) { jobStart_ = SimClockMs / 1000; }
+CQCL1Plus::CQCL1Plus(CMovingHead& head) : head_(&head)
+{
+    jobStart_ = SimClockMs / 1000;
+}
 
-CPredictTool& CQCL1Plus::tool() const { return head_->tool(); }
-CSpindleDriver& CQCL1Plus::spindle() const { return head_->tool().GetSpindle(); }
+CPredictTool& CQCL1Plus::tool() const
+{
+    return head_->tool();
+}
+CSpindleDriver& CQCL1Plus::spindle() const
+{
+    return head_->tool().GetSpindle();
+}
 
 void CQCL1Plus::SetError(int code)
 {
@@ -79,17 +104,27 @@ void CQCL1Plus::SetError(int code)
 const char* CQCL1Plus::ErrorMeaning(int code)
 {
     switch (code) {
-    case kErrUnknownCommand: return "no such command";
-    case kErrParameterCount: return "it has the wrong number of parameters";
-    case kErrOutOfRange: return "a parameter lies outside its range";
-    case 8: return "a number stands where an address letter is expected";
-    case 9: return "the address has no number";
-    case 10: return "a value that is not allowed or out of range";
-    default: return "the machine does not take it";
+    case kErrUnknownCommand:
+        return "no such command";
+    case kErrParameterCount:
+        return "it has the wrong number of parameters";
+    case kErrOutOfRange:
+        return "a parameter lies outside its range";
+    case 8:
+        return "a number stands where an address letter is expected";
+    case 9:
+        return "the address has no number";
+    case 10:
+        return "a value that is not allowed or out of range";
+    default:
+        return "the machine does not take it";
     }
 }
 
-bool CQCL1Plus::IsMachineBusy() { return tool().IsBusy(); }
+bool CQCL1Plus::IsMachineBusy()
+{
+    return tool().IsBusy();
+}
 
 bool CQCL1Plus::BeginJob()
 {
@@ -148,7 +183,10 @@ void CQCL1Plus::ResetCommandState(int level)
 // ---------------------------------------------------------------------------------------------
 // Dispatching and reading
 
-bool CQCL1Plus::DispatchCommand(CStream& stream) { return DispatchQCL1(stream); }
+bool CQCL1Plus::DispatchCommand(CStream& stream)
+{
+    return DispatchQCL1(stream);
+}
 
 bool CQCL1Plus::DispatchQCL1(CStream& s)
 {
@@ -506,7 +544,10 @@ int CQCL1Plus::ReadReal(CStream& s, float& out)
 // ---------------------------------------------------------------------------------------------
 // Shared operations of the commands
 
-Axis6 CQCL1Plus::CurrentPosition() const { return head_->position() - origin_; }
+Axis6 CQCL1Plus::CurrentPosition() const
+{
+    return head_->position() - origin_;
+}
 
 bool CQCL1Plus::RangeCheck(const Axis6& p)
 {
@@ -841,8 +882,7 @@ void CQCL1Plus::CmdSixAxisMoves(CStream& s)
                     fail();
                     return;
                 }
-                value = saturate(static_cast<std::int64_t>(
-                    std::clamp(static_cast<double>(f) * 1000.0, -4e9, 4e9)));
+                value = saturate(static_cast<std::int64_t>(std::clamp(static_cast<double>(f) * 1000.0, -4e9, 4e9)));
             }
             run[axis] = relative_ != 0 ? saturate(static_cast<std::int64_t>(run[axis]) + value) : value;
         } else if (c == ':' || c == ';') {
@@ -892,8 +932,14 @@ void CQCL1Plus::CmdArc(CStream& s, bool relativeCentre)
     ApproximateArc(sweep, chord, penDown_ != 0, cx, cy);
 }
 
-void CQCL1Plus::CmdArcAbsolute(CStream& s) { CmdArc(s, false); }
-void CQCL1Plus::CmdArcRelative(CStream& s) { CmdArc(s, true); }
+void CQCL1Plus::CmdArcAbsolute(CStream& s)
+{
+    CmdArc(s, false);
+}
+void CQCL1Plus::CmdArcRelative(CStream& s)
+{
+    CmdArc(s, true);
+}
 
 void CQCL1Plus::CmdCircle(CStream& s)
 {
@@ -1073,7 +1119,7 @@ void CQCL1Plus::CmdSelectTool(CStream& s)
     head_->SelectTool(n);
 }
 
-void CQCL1Plus::CmdNoOperation(CStream&) {}
+void CQCL1Plus::CmdNoOperation(CStream&) { }
 
 void CQCL1Plus::CmdReportPosition(CStream& s)
 {
@@ -1089,9 +1135,15 @@ void CQCL1Plus::CmdReportRange(CStream& s)
                hi[1] / 10.0, hi[2] / 10.0);
 }
 
-void CQCL1Plus::CmdInitialize(CStream&) { ResetCommandState(1); }
+void CQCL1Plus::CmdInitialize(CStream&)
+{
+    ResetCommandState(1);
+}
 
-void CQCL1Plus::CmdDefault(CStream&) { ResetCommandState(0); }
+void CQCL1Plus::CmdDefault(CStream&)
+{
+    ResetCommandState(0);
+}
 
 void CQCL1Plus::CmdHome(CStream&)
 {

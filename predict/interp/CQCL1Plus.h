@@ -35,12 +35,12 @@ public:
     void SetError(int code) override;
     void ClearError() override { SetError(0); }
     bool WriteStatus(CStream& stream) override;
-    void SetExternalOffset(const Axis6&) override {}
+    void SetExternalOffset(const Axis6&) override { }
     Axis6 GetExternalOffset() override { return Axis6{}; }
-    void SetWorkOffset(int, const Axis6&) override {}
+    void SetWorkOffset(int, const Axis6&) override { }
     Axis6 GetWorkOffset(int) override { return Axis6{}; }
     bool ClearOrigins() override;
-    void SetIgnoreFeed(bool) override {}
+    void SetIgnoreFeed(bool) override { }
     bool JumpToExternalOffset(JumpAxes, std::int32_t) override { return false; }
     bool JumpToWorkOrigin(JumpAxes, int, std::int32_t) override { return false; }
     bool JumpToFurtherOffset(JumpAxes, int, std::int32_t) override { return false; }

@@ -22,7 +22,7 @@ inline std::int32_t saturate(std::int64_t v)
 /// Sends report text back through the command stream; a short send is a failure.
 class StreamReport final : public ReportOutput {
 public:
-    explicit StreamReport(CStream& s) : stream_(&s) {}
+    explicit StreamReport(CStream& s) : stream_(&s) { }
     bool Send(const char* text, std::size_t n) override
     {
         return stream_->Send(text, n) == static_cast<std::ptrdiff_t>(n);

@@ -28,7 +28,10 @@ struct Sink {
     }
 };
 
-char toUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char toUpper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 int unsignedDigits(char* out, std::uint32_t v, unsigned base)
 {
@@ -129,15 +132,21 @@ int TextFormatter::Format(Output output, void* context, const char* format, std:
             const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
             upper = (c >= 'A' && c <= 'Z');
             switch (lower) {
-            case '+': plus = true; continue;
-            case '-': left = true; continue;
+            case '+':
+                plus = true;
+                continue;
+            case '-':
+                left = true;
+                continue;
             case '.':
                 precision = 0;
                 while (p[1] >= '0' && p[1] <= '9')
                     precision = precision * 10 + (*++p - '0');
                 continue;
-            case 'l': continue;
-            default: break;
+            case 'l':
+                continue;
+            default:
+                break;
             }
             if (c == '0' && width == 0) {
                 fill = '0';
@@ -151,7 +160,10 @@ int TextFormatter::Format(Output output, void* context, const char* format, std:
             }
             done = true;
             switch (lower) {
-            case 'c': text[0] = static_cast<char>(va_arg(args, int)); len = 1; break;
+            case 'c':
+                text[0] = static_cast<char>(va_arg(args, int));
+                len = 1;
+                break;
             case 'd': {
                 const std::int32_t v = va_arg(args, std::int32_t);
                 int n = 0;
@@ -167,9 +179,15 @@ int TextFormatter::Format(Output output, void* context, const char* format, std:
                 len = n + unsignedDigits(text + n, mag, 10);
                 break;
             }
-            case 'u': len = unsignedDigits(text, va_arg(args, std::uint32_t), 10); break;
-            case 'x': len = unsignedDigits(text, va_arg(args, std::uint32_t), 16); break;
-            case 'b': len = unsignedDigits(text, va_arg(args, std::uint32_t), 2); break;
+            case 'u':
+                len = unsignedDigits(text, va_arg(args, std::uint32_t), 10);
+                break;
+            case 'x':
+                len = unsignedDigits(text, va_arg(args, std::uint32_t), 16);
+                break;
+            case 'b':
+                len = unsignedDigits(text, va_arg(args, std::uint32_t), 2);
+                break;
             case 'f': {
                 int prec = precision < 0 ? 6 : (precision > 9 ? 9 : precision);
                 len = formatFixed(text, va_arg(args, double), prec, plus, c == 'F');

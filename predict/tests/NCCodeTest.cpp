@@ -75,7 +75,7 @@ TEST(NCCode, PositiveRadiusIsTheShorterArcInEveryPlane)
         double farthestMm;
     };
     const Case cases[] = {
-        {"G17 G02 X10. Y10. R10.", 14.142}, {"G17 G03 X10. Y10. R10.", 14.142}, {"G17 G02 X10. Y10. R-10.", 20.0},
+        {"G17 G02 X10. Y10. R10.", 14.142},  {"G17 G03 X10. Y10. R10.", 14.142},  {"G17 G02 X10. Y10. R-10.", 20.0},
         {"G18 G02 X10. Z-40. R10.", 14.142}, {"G18 G03 X10. Z-40. R10.", 14.142}, {"G18 G03 X10. Z-40. R-10.", 20.0},
         {"G19 G02 Y10. Z-40. R10.", 14.142}, {"G19 G03 Y10. Z-40. R10.", 14.142}, {"G19 G02 Y10. Z-40. R-10.", 20.0},
     };
@@ -156,9 +156,9 @@ TEST(NCCode, FileFormsOfOtherProgramsReadAlike)
     const RunResult plain = predictText("%\nG01 X10. Y5. F300.\nG00 Z-2.\nG01 X0 Y0\n");
     ASSERT_FALSE(plain.failed) << plain.failure;
     const char* forms[] = {
-        "%\r\nG01 X10. Y5. F300.\r\nG00 Z-2.\r\nG01 X0 Y0\r\n",            // CR LF
-        "%\nG01 X10. Y5. F300.\nG00 Z-2.\nG01 X0 Y0",                         // no end on the last line
-        "%\nG01 X10. Y5. F300.\nG00 Z-2.\nG01 X0 Y0\n%\n",                    // tape end
+        "%\r\nG01 X10. Y5. F300.\r\nG00 Z-2.\r\nG01 X0 Y0\r\n",                     // CR LF
+        "%\nG01 X10. Y5. F300.\nG00 Z-2.\nG01 X0 Y0",                               // no end on the last line
+        "%\nG01 X10. Y5. F300.\nG00 Z-2.\nG01 X0 Y0\n%\n",                          // tape end
         "%\n(POCKET 1 (ROUGH))\nG01 X10. Y5. F300. (ENTRY)\nG00 Z-2.\nG01 X0 Y0\n", // comments
     };
     for (const char* form : forms) {
@@ -177,22 +177,22 @@ TEST(NCCode, ErrorsOfTheDialect)
         int error;
     };
     const Case cases[] = {
-        {"\n%\nG01 X1.\n", 1},              // a blank line first: QCL-1, and '%' is no command
-        {"%\nG01 1.\n", 8},                 // number without address
-        {"%\nG01 X\n", 9},                  // address without number
-        {"%\nN0 G01 X1.\n", 10},            // N0
-        {"%\nN123456789 G01 X1.\n", 10},    // nine digits
-        {"%\nM03 M05\n", 10},               // M-pair in one block
-        {"%\nM06\n", 9},                    // tool change without T
-        {"%\nM06 T7\n", 9},                 // T beyond the stocker
-        {"%\nG04\n", 10},                   // dwell without X or P
-        {"%\nS1.5\n", 10},                  // S with a point
+        {"\n%\nG01 X1.\n", 1},                   // a blank line first: QCL-1, and '%' is no command
+        {"%\nG01 1.\n", 8},                      // number without address
+        {"%\nG01 X\n", 9},                       // address without number
+        {"%\nN0 G01 X1.\n", 10},                 // N0
+        {"%\nN123456789 G01 X1.\n", 10},         // nine digits
+        {"%\nM03 M05\n", 10},                    // M-pair in one block
+        {"%\nM06\n", 9},                         // tool change without T
+        {"%\nM06 T7\n", 9},                      // T beyond the stocker
+        {"%\nG04\n", 10},                        // dwell without X or P
+        {"%\nS1.5\n", 10},                       // S with a point
         {"%\nG00 Z-10.\nG84 Z-15. R-12.\n", 10}, // tapping cycle: not on this machine
-        {"%\nG83 Z-5. R-1. Q0\n", 10},      // peck depth below 1
-        {"%\nG81 Z-5. K10000\n", 10},       // repeat count out of range
-        {"%\nG91 G53 X1.\n", 10},           // machine coordinates need G90
-        {"%\nG10 L3 P1 X1.\n", 10},         // only L2
-        {"%\nX123456789.\n", 10},           // beyond eight digits
+        {"%\nG83 Z-5. R-1. Q0\n", 10},           // peck depth below 1
+        {"%\nG81 Z-5. K10000\n", 10},            // repeat count out of range
+        {"%\nG91 G53 X1.\n", 10},                // machine coordinates need G90
+        {"%\nG10 L3 P1 X1.\n", 10},              // only L2
+        {"%\nX123456789.\n", 10},                // beyond eight digits
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.program);
@@ -205,11 +205,11 @@ TEST(NCCode, ErrorsOfTheDialect)
 TEST(NCCode, AcceptedForms)
 {
     const char* programs[] = {
-        "%\nG01 X10. F300. /Y5.\n/G01 X99.\n",      // block skip
-        "%\nG41 D1 G01 X10. F300.\nG40\n",          // compensation is accepted, without effect
-        "%\nG10 L2 P1 X10. Y20.\nG54 G00 X0 Y0\n",  // work offsets
-        "%\nG28 X0 Y0\nG92 X5. Y5.\nG53 G00 Z0\n",  // reference point, coordinate setting
-        "%\nS40 M03\nS99\nS2000\nM05\nM06 T3\n",     // spindle codes, tool change
+        "%\nG01 X10. F300. /Y5.\n/G01 X99.\n",     // block skip
+        "%\nG41 D1 G01 X10. F300.\nG40\n",         // compensation is accepted, without effect
+        "%\nG10 L2 P1 X10. Y20.\nG54 G00 X0 Y0\n", // work offsets
+        "%\nG28 X0 Y0\nG92 X5. Y5.\nG53 G00 Z0\n", // reference point, coordinate setting
+        "%\nS40 M03\nS99\nS2000\nM05\nM06 T3\n",   // spindle codes, tool change
         "%\nG18 G02 X10. Z-10. R10. F300.\nG19 G03 Y10. Z0 J5. F300.\n",
         "(@QCL ENTER LANGUAGE=NCCODE)\nG01 X1. F300.\n",
         "PA;(@QCL ENTER LANGUAGE=NCCODE)\nG01 X1. F300.\n(@QCL ENTER LANGUAGE=QCL-1)PA 10,10;",

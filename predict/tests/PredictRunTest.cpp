@@ -110,31 +110,33 @@ TEST(PredictRun, RefusalsNameTheLineTheWordAndTheReason)
         {"PA;QQ 1,2;", "line 1 of \"job.prn\": the command \"QQ\" is refused: no such command"},
         // The last number ends the file: the command never ends.
         {"PA;\nPA 10,\r\n10", "line 2 of \"job.prn\": the command \"PA 10, 10\" is refused: it has the wrong number of "
-                             "parameters"},
+                              "parameters"},
         {"%\r\nG01 X1. F300.\r\nG01 Y2. S1.5 X3.\r\n",
          "line 3 of \"job.prn\": the word \"S1.5\" is refused: D, P and S take no decimal point"},
         {"%\nG01 1. F300.\n", "line 2 of \"job.prn\": the word \"1.\" is refused: a number stands where an address "
-                             "letter is expected"},
+                              "letter is expected"},
         {"%\nG01 X\n", "line 2 of \"job.prn\": the word \"X\" is refused: the address has no number"},
         {"%\nM03 M05\n", "line 2 of \"job.prn\": the word \"M05\" is refused: it cannot stand in one block with the M "
                          "code it undoes"},
-        {"%\n\nM06\r\n", "line 3 of \"job.prn\": the block \"M06\" is refused: M06 needs a T word naming a place of the "
-                        "tool stocker"},
+        {"%\n\nM06\r\n",
+         "line 3 of \"job.prn\": the block \"M06\" is refused: M06 needs a T word naming a place of the "
+         "tool stocker"},
         {"%\nG00 Z-10.\nG84 Z-15. R-12.\n", "line 3 of \"job.prn\": the block \"G84 Z-15. R-12.\" is refused: the "
-                                          "machine cannot carry it out (a canned cycle it does not have, or a move "
-                                          "it cannot make)"},
+                                            "machine cannot carry it out (a canned cycle it does not have, or a move "
+                                            "it cannot make)"},
         // A word of a very long line is cut in the message.
-        {"%\nX" + std::string(200, '7') + "\n",
-         "line 2 of \"job.prn\": the word \"X" + std::string(59, '7') +
-             "...\" is refused: its value has more than eight digits"},
+        {"%\nX" + std::string(200, '7') + "\n", "line 2 of \"job.prn\": the word \"X" + std::string(59, '7') +
+                                                    "...\" is refused: its value has more than eight digits"},
         // What programs written for other machines often hold.
-        {"\n%\nG01 X10. F300.\n", "line 2 of \"job.prn\": the command \"%\" is refused: no such command (a '%' starts NC "
-                                  "code only as the first character of the file, and after anything else the file "
-                                  "is read as QCL-1)"},
-        {"\xEF\xBB\xBF%\nG01 X10. F300.\n", "line 1 of \"job.prn\": the command \"%\" is refused: the file begins with a "
-                                          "byte order mark (EF BB BF), which the machine reads as a command"},
+        {"\n%\nG01 X10. F300.\n",
+         "line 2 of \"job.prn\": the command \"%\" is refused: no such command (a '%' starts NC "
+         "code only as the first character of the file, and after anything else the file "
+         "is read as QCL-1)"},
+        {"\xEF\xBB\xBF%\nG01 X10. F300.\n",
+         "line 1 of \"job.prn\": the command \"%\" is refused: the file begins with a "
+         "byte order mark (EF BB BF), which the machine reads as a command"},
         {"%\nG01 X10. F300. ;cut\n", "line 2 of \"job.prn\": the word \"c\" is refused: the address has no number (the "
-                                    "machine reads the text after a ';' as NC words: comments go in parentheses)"},
+                                     "machine reads the text after a ';' as NC words: comments go in parentheses)"},
         // The comment swallows the rest of the file: the copy cannot be made.
         {"%\nG01 X10. F300.\n(opened\nG01 X0\n", "line 3 of \"job.prn\": the comment opened here is never closed"},
     };
@@ -198,7 +200,8 @@ TEST(PredictRun, FilesThatCannotBeReadOrWrittenAreNamedAndTheInputIsKept)
          "\"" + (dir / "folder").string() + "\" is a folder, not a file the annotated copy can be written to"},
         {input, dir / "pipe.PRE",
          "the annotated copy \"" + (dir / "pipe.PRE").string() + "\" is not a regular file (it is a FIFO)"},
-        {input, input, "the annotated copy \"" + in + "\" would be written over the command file \"" + in + "\" it is made from"},
+        {input, input,
+         "the annotated copy \"" + in + "\" would be written over the command file \"" + in + "\" it is made from"},
         {input, dir / "link.prn",
          "the annotated copy \"" + (dir / "link.prn").string() + "\" would be written over the command file \"" + in +
              "\" it is made from"},
@@ -273,7 +276,8 @@ TEST(PredictRun, TheCopyReplacesWhatStandsUnderItsNameOnlyOnceItIsWhole)
         if (std::string(input) == "bad.prn")
             EXPECT_EQ(predictOnAFullDisk(&run), 0);
         else
-            EXPECT_EQ(platform::runWithFileSizeLimit(predictOnAFullDisk, &run, 4096), 0) << "the full disk went unnoticed";
+            EXPECT_EQ(platform::runWithFileSizeLimit(predictOnAFullDisk, &run, 4096), 0)
+                << "the full disk went unnoticed";
         EXPECT_EQ(readFile(dir / "job.PRE"), earlier);
         EXPECT_EQ(leftBeside(), std::vector<std::string>{});
     }
@@ -421,7 +425,8 @@ TEST(PredictRun, AFileThatChangesWhileItIsReadIsNotPredicted)
     };
     const Case cases[] = {
         {"cut shorter", [](const std::filesystem::path& p) { std::filesystem::resize_file(p, 2000); }},
-        {"written to", [](const std::filesystem::path& p) {
+        {"written to",
+         [](const std::filesystem::path& p) {
              std::ofstream(p, std::ios::app | std::ios::binary) << std::string(1000, ';');
          }},
     };

@@ -14,11 +14,11 @@ TEST(QCL1, ParametersAndLetters)
         int y;
     };
     const Case cases[] = {
-        {"PA 10.5,2.25;", 105, 22},            // one decimal of a command unit, the second dropped
-        {"p a 100 , 200 ;", 1000, 2000},       // lower case, blanks around the comma
-        {"PA\r\n100,\r\n200;", 1000, 2000},    // line ends inside the parameter list
-        {"PR 100,0;PR 100,0;", 2000, 0},       // relative moves add up
-        {"!IO 1000,0;PA 10,0;", 10100, 0},     // a user origin shifts every coordinate
+        {"PA 10.5,2.25;", 105, 22},         // one decimal of a command unit, the second dropped
+        {"p a 100 , 200 ;", 1000, 2000},    // lower case, blanks around the comma
+        {"PA\r\n100,\r\n200;", 1000, 2000}, // line ends inside the parameter list
+        {"PR 100,0;PR 100,0;", 2000, 0},    // relative moves add up
+        {"!IO 1000,0;PA 10,0;", 10100, 0},  // a user origin shifts every coordinate
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.program);
@@ -60,8 +60,8 @@ TEST(QCL1, Errors)
 TEST(QCL1, CommandsThatRunWithoutError)
 {
     const char* programs[] = {
-        "H\n",                                      // single letter before a line end
-        "! Z Z 100,100,-100;",                      // blank between '!' and the letters
+        "H\n",                 // single letter before a line end
+        "! Z Z 100,100,-100;", // blank between '!' and the letters
         "(a comment (nested) here)PA 10,10;",
         "(@QCL SET JOBNAME=   my job)(@QCL UNKNOWN)(@QCX SET TOTALTIME=1,2)PA;",
         "!ZE X1000Y2000:X3000;",
