@@ -115,10 +115,25 @@ constexpr ToolChanger kToolChangers[] = {
 
 } // namespace
 
-std::span<const MachineModel> machineModels() { return kMachines; }
-std::span<const SpindleUnit> spindleUnits() { return kSpindles; }
-std::span<const MachineTable> machineTables() { return kTables; }
-std::span<const RotaryUnit> rotaryUnits() { return kRotaryUnits; }
-std::span<const ToolChanger> toolChangers() { return kToolChangers; }
+std::span<const MachineModel> machineModels()
+{
+    return kMachines;
+}
+std::span<const SpindleUnit> spindleUnits()
+{
+    return kSpindles;
+}
+std::span<const MachineTable> machineTables()
+{
+    return kTables;
+}
+std::span<const RotaryUnit> rotaryUnits()
+{
+    return kRotaryUnits;
+}
+std::span<const ToolChanger> toolChangers()
+{
+    return kToolChangers;
+}
 
 } // namespace tavext

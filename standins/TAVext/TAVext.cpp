@@ -23,8 +23,7 @@ void copyName(char* out, const char* name)
     out[kNameBufferSize - 1] = '\0';
 }
 
-template <typename Row>
-const Row* findRow(std::span<const Row> rows, std::int32_t id)
+template <typename Row> const Row* findRow(std::span<const Row> rows, std::int32_t id)
 {
     for (const Row& row : rows) {
         if (row.id == id)
@@ -33,13 +32,15 @@ const Row* findRow(std::span<const Row> rows, std::int32_t id)
     return nullptr;
 }
 
-template <typename Row>
-bool mountedOn(const Row& row, std::int32_t machineId)
+template <typename Row> bool mountedOn(const Row& row, std::int32_t machineId)
 {
     return machineId != 0 && (row.machineIds[0] == machineId || row.machineIds[1] == machineId);
 }
 
-const MachineModel* findMachine(std::int32_t id) { return findRow(machineModels(), id); }
+const MachineModel* findMachine(std::int32_t id)
+{
+    return findRow(machineModels(), id);
+}
 
 const MachineModel* findMachineByName(const char* name)
 {

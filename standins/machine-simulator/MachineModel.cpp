@@ -28,14 +28,12 @@ std::uint16_t readPartner(std::uint16_t write)
         std::uint16_t count;
     };
     static constexpr Range kRanges[] = {
-        {0x3336, 0x3203, 6},   {0x333C, 0x3209, 300}, {0x3107, 0x3106, 1}, {0x3335, 0x3202, 1},
-        {0x0281, 0x0280, 1},   {0x0285, 0x0284, 1},   {0x3FF9, 0x3FF8, 1}, {0x3FF7, 0x3FF6, 1},
-        {0x3FFD, 0x3FFC, 1},   {0x3FFB, 0x3FFA, 1},   {0x3FF3, 0x3FF2, 1}, {0x3FF5, 0x3FF4, 1},
-        {0x3FF1, 0x3FF0, 1},   {0x3FEF, 0x3FEE, 1},   {0x3FE7, 0x3FE6, 1}, {0x3FE8, 0x3FE9, 1},
-        {0x3FE4, 0x3FE3, 1},   {0x3A12, 0x3A11, 1},   {0x3101, 0x3100, 1}, {0x3201, 0x3200, 1},
-        {0x3683, 0x3682, 1},   {0x36C5, 0x3685, 64},  {0x3DFF, 0x3CFF, 257}, {0x3BFF, 0x3AFF, 257},
-        {0x3505, 0x3504, 1},   {0x3507, 0x3506, 1},   {0x3FDD, 0x3FDC, 1}, {0x347B, 0x346B, 16},
-        {0x3640, 0x3600, 64},
+        {0x3336, 0x3203, 6}, {0x333C, 0x3209, 300}, {0x3107, 0x3106, 1},   {0x3335, 0x3202, 1},   {0x0281, 0x0280, 1},
+        {0x0285, 0x0284, 1}, {0x3FF9, 0x3FF8, 1},   {0x3FF7, 0x3FF6, 1},   {0x3FFD, 0x3FFC, 1},   {0x3FFB, 0x3FFA, 1},
+        {0x3FF3, 0x3FF2, 1}, {0x3FF5, 0x3FF4, 1},   {0x3FF1, 0x3FF0, 1},   {0x3FEF, 0x3FEE, 1},   {0x3FE7, 0x3FE6, 1},
+        {0x3FE8, 0x3FE9, 1}, {0x3FE4, 0x3FE3, 1},   {0x3A12, 0x3A11, 1},   {0x3101, 0x3100, 1},   {0x3201, 0x3200, 1},
+        {0x3683, 0x3682, 1}, {0x36C5, 0x3685, 64},  {0x3DFF, 0x3CFF, 257}, {0x3BFF, 0x3AFF, 257}, {0x3505, 0x3504, 1},
+        {0x3507, 0x3506, 1}, {0x3FDD, 0x3FDC, 1},   {0x347B, 0x346B, 16},  {0x3640, 0x3600, 64},
     };
     for (const Range& range : kRanges) {
         if (write >= range.write && write < range.write + range.count)
@@ -184,8 +182,9 @@ bool MachineModel::loadScenarioFile(const std::filesystem::path& file, std::stri
             std::int32_t value = 0;
             ok = static_cast<bool>(fields >> value);
             std::lock_guard<std::mutex> lock(mutex_);
-            (key == "motion-reads" ? scenario_.motionReads
-                                   : key == "scan-status" ? scenario_.scanStatus : scenario_.probeRadius) = value;
+            (key == "motion-reads"  ? scenario_.motionReads
+             : key == "scan-status" ? scenario_.scanStatus
+                                    : scenario_.probeRadius) = value;
         } else if (key == "cover-open" || key == "request-failed") {
             std::lock_guard<std::mutex> lock(mutex_);
             (key == "cover-open" ? scenario_.coverOpen : scenario_.requestFailed) = true;
@@ -272,8 +271,8 @@ bool MachineModel::motion(std::uint16_t number, const std::uint8_t* payload, std
     }
     std::vector<std::int32_t> contact(6);
     for (std::size_t i = 0; i < 6; ++i)
-        contact[i] = static_cast<std::int32_t>(
-            std::lround(first <= 1 ? start[i] + first * (target[i] - start[i]) : target[i]));
+        contact[i] =
+            static_cast<std::int32_t>(std::lround(first <= 1 ? start[i] + first * (target[i] - start[i]) : target[i]));
     registers_[0x0252] = wordBytes(contact);
     if (!scripted_.empty()) {
         contact = scripted_.front();

@@ -35,12 +35,12 @@ private:
 
 /// How the machine misbehaves, for the tests of the client's defences.
 struct Scenario {
-    std::uint16_t version = 1;        ///< the protocol version word, as read little-endian
-    std::uint16_t marker = 0x1234;    ///< the byte-order marker; 0x3412: words go big-endian
-    int statusBytes = 8;              ///< the size of the status-pair answer
-    int statusBlockBytes = 56;        ///< the size of the status-block answer (8: an older device)
-    int busyReads = 0;                ///< status reads that show "command running" after a command
-    std::uint32_t machineState = 2;   ///< the first status word (2: ready)
+    std::uint16_t version = 1;      ///< the protocol version word, as read little-endian
+    std::uint16_t marker = 0x1234;  ///< the byte-order marker; 0x3412: words go big-endian
+    int statusBytes = 8;            ///< the size of the status-pair answer
+    int statusBlockBytes = 56;      ///< the size of the status-block answer (8: an older device)
+    int busyReads = 0;              ///< status reads that show "command running" after a command
+    std::uint32_t machineState = 2; ///< the first status word (2: ready)
 
     // Motion and probing (registers 0x0252 position, 0x025B limits, 0x0263 move, 0x0264 scan,
     // 0x3503 scan result): a move or scan keeps "still working" up for this many status reads.
@@ -49,8 +49,8 @@ struct Scenario {
     std::int32_t probeRadius = 2000;
     /// The status word of every scan result; 0 lets the jig decide (-2 when nothing is touched).
     std::int32_t scanStatus = 0;
-    bool coverOpen = false;            ///< first status word bit 0x20000
-    bool requestFailed = false;        ///< second status word bit 0x10
+    bool coverOpen = false;     ///< first status word bit 0x20000
+    bool requestFailed = false; ///< second status word bit 0x10
     /// After this many status reads the machine stops in its fatal state 4 (-1: never).
     int fatalAfterReads = -1;
 };

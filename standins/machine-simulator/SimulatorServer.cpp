@@ -39,8 +39,8 @@ std::string hex2(unsigned value)
 
 } // namespace
 
-SimulatorServer::SimulatorServer(ServerOptions options, MachineModel& model, Transcript& transcript)
-    : options_(std::move(options)), model_(model), transcript_(transcript)
+SimulatorServer::SimulatorServer(ServerOptions options, MachineModel& model, Transcript& transcript) :
+    options_(std::move(options)), model_(model), transcript_(transcript)
 {
 }
 
@@ -97,8 +97,8 @@ bool SimulatorServer::start()
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.bulkBusyMs);
             while (!stopping_ && std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            reinterpret_cast<std::atomic<std::uint8_t>*>(bytes() + sb::kBusyByte)->fetch_and(
-                static_cast<std::uint8_t>(~sb::kBusyBit));
+            reinterpret_cast<std::atomic<std::uint8_t>*>(bytes() + sb::kBusyByte)
+                ->fetch_and(static_cast<std::uint8_t>(~sb::kBusyBit));
         });
     }
     threads_.emplace_back([this] { serve(ControlRequest, &SimulatorServer::onControl); });
@@ -114,8 +114,8 @@ bool SimulatorServer::start()
 void SimulatorServer::stop()
 {
     if (block_.isOpen())
-        reinterpret_cast<std::atomic<std::uint8_t>*>(bytes() + sb::kServingByte)->fetch_and(
-            static_cast<std::uint8_t>(~sb::kServingBit));
+        reinterpret_cast<std::atomic<std::uint8_t>*>(bytes() + sb::kServingByte)
+            ->fetch_and(static_cast<std::uint8_t>(~sb::kServingBit));
     stopping_ = true;
     for (std::thread& thread : threads_)
         thread.join();

@@ -49,8 +49,18 @@ public:
     [[nodiscard]] const std::string& error() const { return error_; }
 
 private:
-    enum Event { ControlRequest, ControlAck, BulkOutRequest, BulkOutAck, BulkInRequest, BulkInAck, FileRequest,
-                 FileAck, Disconnect, EventCount };
+    enum Event {
+        ControlRequest,
+        ControlAck,
+        BulkOutRequest,
+        BulkOutAck,
+        BulkInRequest,
+        BulkInAck,
+        FileRequest,
+        FileAck,
+        Disconnect,
+        EventCount
+    };
     enum class Phase { Idle, Out, In };
 
     void serve(Event request, void (SimulatorServer::*handler)());

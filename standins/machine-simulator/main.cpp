@@ -17,8 +17,8 @@
 namespace {
 
 constexpr int kExitOk = 0;
-constexpr int kExitUsage = 2;      // an unknown option or a bad value
-constexpr int kExitNoChannel = 3;  // the shared block or an event could not be made
+constexpr int kExitUsage = 2;     // an unknown option or a bad value
+constexpr int kExitNoChannel = 3; // the shared block or an event could not be made
 
 bool number(const char* text, long& value)
 {
@@ -69,17 +69,28 @@ int main(int argc, char** argv)
             }
         } else if (isNumber && value >= 0 && value <= 0xFFFF) {
             const auto u16 = static_cast<std::uint16_t>(value);
-            if (option == "--capacity") options.controlCapacity = u16;
-            else if (option == "--max-packet") options.controlMaxPacket = u16;
-            else if (option == "--bulk-capacity") options.bulkCapacity = u16;
-            else if (option == "--ack-delay") options.ackDelayMs = static_cast<int>(value);
-            else if (option == "--bulk-busy") options.bulkBusyMs = static_cast<int>(value);
-            else if (option == "--marker") scenario.marker = u16;
-            else if (option == "--version") scenario.version = u16;
-            else if (option == "--status-bytes") scenario.statusBytes = static_cast<int>(value);
-            else if (option == "--status-block-bytes") scenario.statusBlockBytes = static_cast<int>(value);
-            else if (option == "--busy-reads") scenario.busyReads = static_cast<int>(value);
-            else if (option == "--seconds") seconds = value;
+            if (option == "--capacity")
+                options.controlCapacity = u16;
+            else if (option == "--max-packet")
+                options.controlMaxPacket = u16;
+            else if (option == "--bulk-capacity")
+                options.bulkCapacity = u16;
+            else if (option == "--ack-delay")
+                options.ackDelayMs = static_cast<int>(value);
+            else if (option == "--bulk-busy")
+                options.bulkBusyMs = static_cast<int>(value);
+            else if (option == "--marker")
+                scenario.marker = u16;
+            else if (option == "--version")
+                scenario.version = u16;
+            else if (option == "--status-bytes")
+                scenario.statusBytes = static_cast<int>(value);
+            else if (option == "--status-block-bytes")
+                scenario.statusBlockBytes = static_cast<int>(value);
+            else if (option == "--busy-reads")
+                scenario.busyReads = static_cast<int>(value);
+            else if (option == "--seconds")
+                seconds = value;
             else {
                 std::fprintf(stderr, "machine-simulator: unknown option %s\n", option.c_str());
                 return kExitUsage;

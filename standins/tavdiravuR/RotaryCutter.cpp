@@ -18,8 +18,8 @@ namespace {
 constexpr std::uint8_t kCutCode = 1;
 
 struct Tool {
-    double radius;  // half the diameter
-    double corner;  // corner radius (ball: = radius)
+    double radius; // half the diameter
+    double corner; // corner radius (ball: = radius)
 };
 
 /// Lowest radius along a ray at axial offset dx and angular offset d where the tool with its
@@ -30,18 +30,22 @@ double entryRadius(const Tool& tool, double h, double dx, double d, double& exit
     const double r = tool.radius;
     exit = std::numeric_limits<double>::infinity();
     const double c = std::cos(d), s = std::fabs(std::sin(d));
-    if (c <= 0.0) return std::numeric_limits<double>::infinity();
+    if (c <= 0.0)
+        return std::numeric_limits<double>::infinity();
     const double halfWidth2 = r * r - dx * dx;
-    if (halfWidth2 < 0.0) return std::numeric_limits<double>::infinity();
+    if (halfWidth2 < 0.0)
+        return std::numeric_limits<double>::infinity();
     const double halfWidth = std::sqrt(halfWidth2);
-    if (s > 1e-12) exit = halfWidth / s;
+    if (s > 1e-12)
+        exit = halfWidth / s;
     // Flat part of the tip: inner radius r - corner around the tool axis at height h.
     double best = std::numeric_limits<double>::infinity();
     const double inner = r - tool.corner;
     const double innerHalf2 = inner * inner - dx * dx;
     if (inner > 0.0 && innerHalf2 >= 0.0) {
         const double rho = h / c;
-        if (rho * s <= std::sqrt(innerHalf2) + 1e-12) best = rho;
+        if (rho * s <= std::sqrt(innerHalf2) + 1e-12)
+            best = rho;
     }
     // Torus (or ball) part: circle of radius `corner` swept around the tool axis at height
     // h + corner. Sample the ray against the tube by solving along the axis distance.
@@ -55,7 +59,8 @@ double entryRadius(const Tool& tool, double h, double dx, double d, double& exit
             const double radial = std::sqrt(dx * dx + rho * s * rho * s);
             const double a = std::max(radial - std::max(inner, 0.0), 0.0);
             const double b = rho * c - (h + tool.corner);
-            return a * a + b * b <= tool.corner * tool.corner || (radial <= std::max(inner, 0.0) && b >= 0.0 && rho * c >= h);
+            return a * a + b * b <= tool.corner * tool.corner ||
+                   (radial <= std::max(inner, 0.0) && b >= 0.0 && rho * c >= h);
         };
         for (int k = 1; k <= steps; ++k) {
             const double rho = lo + (hi - lo) * k / steps;
@@ -79,9 +84,11 @@ double entryRadius(const Tool& tool, double h, double dx, double d, double& exit
 int cutRotarySolid(Op5Sol4& solid, const TPMCLPath& path, const std::function<void(int, int)>& progress)
 {
     const int cols = solid.header.cols, rows = solid.header.rows;
-    if (cols <= 0 || rows <= 0 || !solid.hasCells()) return 0;
+    if (cols <= 0 || rows <= 0 || !solid.hasCells())
+        return 0;
     Tool tool{0.5 * path.GetToolDia(), std::clamp(path.GetToolConerR(), 0.0, 0.5 * path.GetToolDia())};
-    if (tool.radius <= 0.0) return 0;
+    if (tool.radius <= 0.0)
+        return 0;
     const double pitchX = solid.header.pitchX, pitchA = solid.header.pitchY;
     const double core = solid.header.minZ;
     int changed = 0;
@@ -96,12 +103,14 @@ int cutRotarySolid(Op5Sol4& solid, const TPMCLPath& path, const std::function<vo
             for (int k = -dr; k <= dr; ++k) {
                 const int row = ((center + k) % rows + rows) % rows;
                 const std::size_t i = std::size_t(solid.index(col, row));
-                if (solid.code[i] == 0) continue;
+                if (solid.code[i] == 0)
+                    continue;
                 double d = row * pitchA - a;
                 d = std::remainder(d, 2.0 * std::numbers::pi);
                 double exit = 0.0;
                 const double rho = entryRadius(tool, h, dx, d, exit);
-                if (!(rho < solid.top[i]) || exit < solid.top[i]) continue;
+                if (!(rho < solid.top[i]) || exit < solid.top[i])
+                    continue;
                 if (rho <= core) {
                     solid.top[i] = float(core);
                     solid.code[i] = 0;

@@ -31,8 +31,7 @@ class TAVextTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(library.load("TAVext.dll")) << library.error(); }
 
-    template <typename Fn>
-    Fn entry(const char* name)
+    template <typename Fn> Fn entry(const char* name)
     {
         Fn fn = library.function<Fn>(name);
         EXPECT_NE(fn, nullptr) << name;
@@ -76,16 +75,25 @@ TEST_F(TAVextTest, EveryDriverModelIsFoundFromItsPrinterDriver)
     };
     // Ids 1 to 7 are those of the built-in table; a file-output machine has no driver.
     const Case cases[] = {
-        {"Velmor Hazel", 1, "Hazel"},       {"Velmor Alder", 2, "Alder"},
-        {"Velmor Poplar", 3, "Poplar"},     {"Velmor Aspen", 4, "Aspen"},
-        {"Velmor Larch", 5, "Larch"},       {"Velmor Spruce(A)", 6, "Spruce(A)"},
-        {"Velmor Maple", 8, "Maple"},       {"Velmor Willow", 9, "Willow"},
-        {"Velmor Willow-S", 10, "Willow-S"}, {"Velmor Hawthorn", 11, "Hawthorn"},
-        {"Velmor Aspen-A", 12, "Aspen-A"},  {"Velmor Birch", 13, "Birch"},
-        {"Velmor Cedar", 14, "Cedar"},      {"Cedar", 14, "Cedar"},
-        {"Velmor Rowan", 7, "Rowan"},       {"Velmor QCL-1 Mill", 0, ""},
+        {"Velmor Hazel", 1, "Hazel"},
+        {"Velmor Alder", 2, "Alder"},
+        {"Velmor Poplar", 3, "Poplar"},
+        {"Velmor Aspen", 4, "Aspen"},
+        {"Velmor Larch", 5, "Larch"},
+        {"Velmor Spruce(A)", 6, "Spruce(A)"},
+        {"Velmor Maple", 8, "Maple"},
+        {"Velmor Willow", 9, "Willow"},
+        {"Velmor Willow-S", 10, "Willow-S"},
+        {"Velmor Hawthorn", 11, "Hawthorn"},
+        {"Velmor Aspen-A", 12, "Aspen-A"},
+        {"Velmor Birch", 13, "Birch"},
+        {"Velmor Cedar", 14, "Cedar"},
+        {"Cedar", 14, "Cedar"},
+        {"Velmor Rowan", 7, "Rowan"},
+        {"Velmor QCL-1 Mill", 0, ""},
         {"Velmor Walnut", 0, ""},
-        {"Other Cedar", 0, ""},             {"", 0, ""},
+        {"Other Cedar", 0, ""},
+        {"", 0, ""},
     };
     const auto fromDriver = entry<IdFromNameFn>("GetMachineIdFromDriverName");
     const auto fileOutput = entry<PredicateFn>("IsFileOutput");

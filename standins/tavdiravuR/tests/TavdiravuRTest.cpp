@@ -61,8 +61,8 @@ TEST(TavdiravuR, FilesItMustNotReadOrWriteAreRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         platform::Process child;
-        ASSERT_TRUE(child.start(TAVDIRAVUR_PATH, {c.cl.string(), c.input.string(), c.output.string()}, dir,
-                                dir / "errors.txt"))
+        ASSERT_TRUE(
+            child.start(TAVDIRAVUR_PATH, {c.cl.string(), c.input.string(), c.output.string()}, dir, dir / "errors.txt"))
             << child.error();
         if (child.wait(platform::test::slowBuildMs(10000)) != platform::Process::WaitResult::Exited) {
             child.terminate(-1);
