@@ -34,8 +34,8 @@ namespace {
 struct Range {
     double least;
     double most;
-    const char* what;  // "a length", as the refusal says it
-    const char* unit;  // after the figures, with its blank; "" for none
+    const char* what; // "a length", as the refusal says it
+    const char* unit; // after the figures, with its blank; "" for none
 };
 
 // A kilometre: far past the travel of any machine, yet small enough that the strategies' sums
@@ -78,59 +78,148 @@ struct KeyRule {
 // sum can carry. A pitch is checked once more below against the spans it steps over.
 const KeyRule kKeyRules[] = {
     // The tool.
-    {"TOOL_DIAM", kToolDiameter}, {"OPT_TOOL_DIAM", kToolDiameter}, {"TOOL_TAPER_DIAM", kToolDiameter},
-    {"TOOL_TAPER_BOTTOM_DIAM", kToolDiameter}, {"TOOL_SHANK_DIAM", kToolDiameter},
-    {"TOOL_RADI", kToolPart}, {"OPT_TOOL_RADI", kToolPart}, {"TOOL_EDGE_WIDTH", kToolPart},
-    {"TOOL_LENGTH", kLength}, {"TOOL_ACT_LENGTH", kLength}, {"TOOL_EDGE_LENG", kLength},
-    {"TOOL_SHANK_LENG", kLength}, {"TOOL_TAPER_ORG_HEIGHT", kLength},
+    {"TOOL_DIAM", kToolDiameter},
+    {"OPT_TOOL_DIAM", kToolDiameter},
+    {"TOOL_TAPER_DIAM", kToolDiameter},
+    {"TOOL_TAPER_BOTTOM_DIAM", kToolDiameter},
+    {"TOOL_SHANK_DIAM", kToolDiameter},
+    {"TOOL_RADI", kToolPart},
+    {"OPT_TOOL_RADI", kToolPart},
+    {"TOOL_EDGE_WIDTH", kToolPart},
+    {"TOOL_LENGTH", kLength},
+    {"TOOL_ACT_LENGTH", kLength},
+    {"TOOL_EDGE_LENG", kLength},
+    {"TOOL_SHANK_LENG", kLength},
+    {"TOOL_TAPER_ORG_HEIGHT", kLength},
     {"TOOL_TAPER_ANG", kAngle},
-    {"TOOL_FEED_RATE", kRate}, {"TOOL_UPCUT_FEED_RATE", kRate},
-    {"TOOL_ROTATION_RATE", kWhole}, {"TOOL_EDGE_NUM", kWhole}, {"TOOL_NUMBER", kWhole},
-    {"TOOL_DIAM_CORRECT", kWhole}, {"TOOL_LENG_CORRECT", kWhole}, {"TOOL_COOLING", kWhole},
-    {"TOOL_TAPER_ORIGIN", kWhole}, {"TOOL_LIFE", kWhole},
+    {"TOOL_FEED_RATE", kRate},
+    {"TOOL_UPCUT_FEED_RATE", kRate},
+    {"TOOL_ROTATION_RATE", kWhole},
+    {"TOOL_EDGE_NUM", kWhole},
+    {"TOOL_NUMBER", kWhole},
+    {"TOOL_DIAM_CORRECT", kWhole},
+    {"TOOL_LENG_CORRECT", kWhole},
+    {"TOOL_COOLING", kWhole},
+    {"TOOL_TAPER_ORIGIN", kWhole},
+    {"TOOL_LIFE", kWhole},
     // Where the tool starts and what it may cut.
-    {"CAM_TOOL_X", kLength}, {"CAM_TOOL_Y", kLength}, {"CAM_TOOL_Z", kLength}, {"CAM_CLEARANCE_Z", kLength},
-    {"CAM_WORKAREA_MINX", kLength}, {"CAM_WORKAREA_MINY", kLength}, {"CAM_WORKAREA_MAXX", kLength},
-    {"CAM_WORKAREA_MAXY", kLength}, {"CAM_MILLINGAREA_MINX", kLength}, {"CAM_MILLINGAREA_MINY", kLength},
-    {"CAM_MILLINGAREA_MAXX", kLength}, {"CAM_MILLINGAREA_MAXY", kLength}, {"CAM_Z_START", kLength},
-    {"CAM_Z_END", kLength}, {"CAM_SHAPE_ADJUST", kLength},
-    {"FIN_MINX", kLength}, {"FIN_MINY", kLength}, {"FIN_MAXX", kLength}, {"FIN_MAXY", kLength},
-    {"FIN_STARTZ", kLength}, {"FIN_ENDZ", kLength},
-    {"CAM_START_HEIGHT", kLength}, {"CAM_END_HEIGHT", kLength}, {"CAM_XMIN_RANGE", kLength},
-    {"CAM_XMAX_RANGE", kLength}, {"CAM_START_ANGLE", kAngle}, {"CAM_END_ANGLE", kAngle},
+    {"CAM_TOOL_X", kLength},
+    {"CAM_TOOL_Y", kLength},
+    {"CAM_TOOL_Z", kLength},
+    {"CAM_CLEARANCE_Z", kLength},
+    {"CAM_WORKAREA_MINX", kLength},
+    {"CAM_WORKAREA_MINY", kLength},
+    {"CAM_WORKAREA_MAXX", kLength},
+    {"CAM_WORKAREA_MAXY", kLength},
+    {"CAM_MILLINGAREA_MINX", kLength},
+    {"CAM_MILLINGAREA_MINY", kLength},
+    {"CAM_MILLINGAREA_MAXX", kLength},
+    {"CAM_MILLINGAREA_MAXY", kLength},
+    {"CAM_Z_START", kLength},
+    {"CAM_Z_END", kLength},
+    {"CAM_SHAPE_ADJUST", kLength},
+    {"FIN_MINX", kLength},
+    {"FIN_MINY", kLength},
+    {"FIN_MAXX", kLength},
+    {"FIN_MAXY", kLength},
+    {"FIN_STARTZ", kLength},
+    {"FIN_ENDZ", kLength},
+    {"CAM_START_HEIGHT", kLength},
+    {"CAM_END_HEIGHT", kLength},
+    {"CAM_XMIN_RANGE", kLength},
+    {"CAM_XMAX_RANGE", kLength},
+    {"CAM_START_ANGLE", kAngle},
+    {"CAM_END_ANGLE", kAngle},
     {"TAV_INDEX_ANGLE", kAngle},
-    {"CAM_AREA_COUNT", kWhole}, {"CAM_MILLINGAREA_FLAG", kWhole}, {"CAM_POLYGON_SURFACE", kWhole},
-    {"CAM_PROCESS_AREA_METHOD", kWhole}, {"CAM_PROCESS_AREA_SURFACE", kWhole}, {"CAM_CUTTING_DIR", kWhole},
-    {"CAM_SCAN_DIR", kWhole}, {"CAM_CUTTING_POS", kWhole}, {"CUTTING_MODE", kWhole}, {"CUTMODE", kWhole},
+    {"CAM_AREA_COUNT", kWhole},
+    {"CAM_MILLINGAREA_FLAG", kWhole},
+    {"CAM_POLYGON_SURFACE", kWhole},
+    {"CAM_PROCESS_AREA_METHOD", kWhole},
+    {"CAM_PROCESS_AREA_SURFACE", kWhole},
+    {"CAM_CUTTING_DIR", kWhole},
+    {"CAM_SCAN_DIR", kWhole},
+    {"CAM_CUTTING_POS", kWhole},
+    {"CUTTING_MODE", kWhole},
+    {"CUTMODE", kWhole},
     // How it cuts.
-    {"CUT_Z_PITCH", kLength}, {"CUT_PLANE_PITCH", kLength}, {"CUT_SHIFT_PITCH", kLength},
-    {"CUT_STOCK", kToolPart}, {"CUT_STOCK2", kToolPart},
-    {"CUT_RUREZIION", kLength}, {"CUT_POL_TEXTURE", kLength}, {"CUT_TOL_MIN_CUR", kLength},
+    {"CUT_Z_PITCH", kLength},
+    {"CUT_PLANE_PITCH", kLength},
+    {"CUT_SHIFT_PITCH", kLength},
+    {"CUT_STOCK", kToolPart},
+    {"CUT_STOCK2", kToolPart},
+    {"CUT_RUREZIION", kLength},
+    {"CUT_POL_TEXTURE", kLength},
+    {"CUT_TOL_MIN_CUR", kLength},
     {"CUT_ANG_MIN_CUR", kAngle},
-    {"CUT_XY_RATE", kRate}, {"CUT_CONT_RATE", kRate}, {"CUT_Z_RATE", kRate}, {"CUT_CONT_OPT_RATE", kRate},
-    {"CUT_SLANT_ANG", kSlantAngle}, {"CUT_SLANT_RATE", kRate}, {"CUT_SLANT_LIMIT_LENG", kLength},
-    {"CUT_SLANT_PITCH_MIN", kLength}, {"CUT_SLANT_GAP_MIN", kLength}, {"CUT_SLANT_SAFE_DISTANCE", kLength},
-    {"CUT_SLANT_RADI", kLength}, {"CUT_SLANT_LENG", kLength},
-    {"CUT_R_HEIGHT", kLength}, {"CUT_DOWEL_TIME", kDwell},
-    {"CUT_UP_DOWN", kWhole}, {"CUT_Z_CUT_MODE", kWhole}, {"CUT_Z_PITCH_MODE", kWhole},
-    {"CUT_PLANE_TRAVEL_DIREC", kWhole}, {"CUT_SLANT_FLAG", kWhole}, {"CUT_CONT_OPT_FLAG", kWhole},
-    {"CUT_ADJUST", kWhole}, {"CUT_G92", kWhole},
-    {"FIN_DIR_X", kLength}, {"FIN_DIR_Y", kLength}, {"FIN_DIVIDE_ANGLE", kAngle}, {"FIN_REMOVE_TOL", kLength},
+    {"CUT_XY_RATE", kRate},
+    {"CUT_CONT_RATE", kRate},
+    {"CUT_Z_RATE", kRate},
+    {"CUT_CONT_OPT_RATE", kRate},
+    {"CUT_SLANT_ANG", kSlantAngle},
+    {"CUT_SLANT_RATE", kRate},
+    {"CUT_SLANT_LIMIT_LENG", kLength},
+    {"CUT_SLANT_PITCH_MIN", kLength},
+    {"CUT_SLANT_GAP_MIN", kLength},
+    {"CUT_SLANT_SAFE_DISTANCE", kLength},
+    {"CUT_SLANT_RADI", kLength},
+    {"CUT_SLANT_LENG", kLength},
+    {"CUT_R_HEIGHT", kLength},
+    {"CUT_DOWEL_TIME", kDwell},
+    {"CUT_UP_DOWN", kWhole},
+    {"CUT_Z_CUT_MODE", kWhole},
+    {"CUT_Z_PITCH_MODE", kWhole},
+    {"CUT_PLANE_TRAVEL_DIREC", kWhole},
+    {"CUT_SLANT_FLAG", kWhole},
+    {"CUT_CONT_OPT_FLAG", kWhole},
+    {"CUT_ADJUST", kWhole},
+    {"CUT_G92", kWhole},
+    {"FIN_DIR_X", kLength},
+    {"FIN_DIR_Y", kLength},
+    {"FIN_DIVIDE_ANGLE", kAngle},
+    {"FIN_REMOVE_TOL", kLength},
     {"TOOLDIAM_RATE_COLCHECK", kRate},
-    {"FIN_CALC_TYPE", kWhole}, {"FIN_CUTTINGWAY", kWhole}, {"FIN_AREA_TYPE", kWhole}, {"FIN_DEPTH_TYPE", kWhole},
-    {"FIN_CUTTINGWAY_CONST", kWhole}, {"FIN_STARTPOS", kWhole},
+    {"FIN_CALC_TYPE", kWhole},
+    {"FIN_CUTTINGWAY", kWhole},
+    {"FIN_AREA_TYPE", kWhole},
+    {"FIN_DEPTH_TYPE", kWhole},
+    {"FIN_CUTTINGWAY_CONST", kWhole},
+    {"FIN_STARTPOS", kWhole},
     // Approach, escape and connecting moves.
-    {"APP_Z_LENG1", kLength}, {"APP_Z_LENG2", kLength}, {"APP_XY_LENG", kLength}, {"APP_XY3_LENG4", kLength},
-    {"APP_XY_RADI", kLength}, {"APP_XY3_RADI", kLength}, {"ESC_Z_LENG", kLength}, {"CON_MAX_LENG", kLength},
+    {"APP_Z_LENG1", kLength},
+    {"APP_Z_LENG2", kLength},
+    {"APP_XY_LENG", kLength},
+    {"APP_XY3_LENG4", kLength},
+    {"APP_XY_RADI", kLength},
+    {"APP_XY3_RADI", kLength},
+    {"ESC_Z_LENG", kLength},
+    {"CON_MAX_LENG", kLength},
     {"CON_LENG_ESCAPE", kLength},
-    {"APP_Z_RATE1", kRate}, {"APP_Z_RATE2", kRate}, {"APP_XY_RATE", kRate}, {"APP_XY3_RATE", kRate},
-    {"APP_XY3_RATE4", kRate}, {"ESC_Z_RATE", kRate}, {"ESC_XY3_RATE", kRate}, {"CON_XY_RATE", kRate},
+    {"APP_Z_RATE1", kRate},
+    {"APP_Z_RATE2", kRate},
+    {"APP_XY_RATE", kRate},
+    {"APP_XY3_RATE", kRate},
+    {"APP_XY3_RATE4", kRate},
+    {"ESC_Z_RATE", kRate},
+    {"ESC_XY3_RATE", kRate},
+    {"CON_XY_RATE", kRate},
     {"CON_Z_RATE", kRate},
-    {"APP_Z_FLAG", kWhole}, {"APP_Z_FLAG2", kWhole}, {"APP_XY_FLAG", kWhole}, {"APP_XY3_FLAG", kWhole},
-    {"APP_XY_METHOD", kWhole}, {"APP_XY3_METHOD", kWhole}, {"APP_XY3_METHOD4", kWhole}, {"ESC_Z_FLAG", kWhole},
-    {"ESC_XY3_FLAG", kWhole}, {"ESC_XY3_METHOD", kWhole}, {"CON_MOVE_FLAG", kWhole}, {"CON_MOVE_METHOD", kWhole},
+    {"APP_Z_FLAG", kWhole},
+    {"APP_Z_FLAG2", kWhole},
+    {"APP_XY_FLAG", kWhole},
+    {"APP_XY3_FLAG", kWhole},
+    {"APP_XY_METHOD", kWhole},
+    {"APP_XY3_METHOD", kWhole},
+    {"APP_XY3_METHOD4", kWhole},
+    {"ESC_Z_FLAG", kWhole},
+    {"ESC_XY3_FLAG", kWhole},
+    {"ESC_XY3_METHOD", kWhole},
+    {"CON_MOVE_FLAG", kWhole},
+    {"CON_MOVE_METHOD", kWhole},
     // The holes of a drilling job.
-    {"HOLE_POS_X", kLength}, {"HOLE_POS_Y", kLength}, {"HOLE_POS_Z", kLength}, {"HOLE_DIAM", kToolDiameter},
+    {"HOLE_POS_X", kLength},
+    {"HOLE_POS_Y", kLength},
+    {"HOLE_POS_Z", kLength},
+    {"HOLE_DIAM", kToolDiameter},
     {"HOLE_DEPTH", kLength},
 };
 
@@ -157,7 +246,7 @@ std::string valueOutOfRange(const std::string& linkFile)
     for (;;) {
         int length = 0;
         if (file.ReadLine(line, sizeof line, length) != 0)
-            return {};  // the end, or a line no reader takes (they refuse the file themselves)
+            return {}; // the end, or a line no reader takes (they refuse the file themselves)
         file.SetCurrentLine(line);
         tokens.clear();
         for (std::string token; file.GetNextToken(token) == 0;)
@@ -168,11 +257,11 @@ std::string valueOutOfRange(const std::string& linkFile)
         double value = 0;
         if (range == nullptr || platform::scanC(tokens.back().c_str(), "%lf", &value) != 1)
             continue;
-        if (value >= range->least && value <= range->most)  // false for NaN
+        if (value >= range->least && value <= range->most) // false for NaN
             continue;
         char text[200];
-        std::snprintf(text, sizeof text, "its value %s %g is not %s from %g to %g%s", tokens.front().c_str(),
-                      value, range->what, range->least, range->most, range->unit);
+        std::snprintf(text, sizeof text, "its value %s %g is not %s from %g to %g%s", tokens.front().c_str(), value,
+                      range->what, range->least, range->most, range->unit);
         return text;
     }
 }
@@ -199,12 +288,12 @@ constexpr double kFinestPocketPitchMm = 0.002;
 
 // What the link file's pitches step over, as the strategy of its cutting mode reads them.
 struct PitchSpans {
-    std::vector<double> zLevels;     // spans that CUT_Z_PITCH divides into levels
-    std::vector<double> planeLines;  // spans that CUT_PLANE_PITCH divides into passes
+    std::vector<double> zLevels;    // spans that CUT_Z_PITCH divides into levels
+    std::vector<double> planeLines; // spans that CUT_PLANE_PITCH divides into passes
     double zPitch = 0;
     double planePitch = 0;
-    double finestPitch = 0;          // the finest pitch of either kind the strategy can use
-    double mostLevels = kMostPassesPerSpan;  // the most levels the strategy holds over a span
+    double finestPitch = 0;                 // the finest pitch of either kind the strategy can use
+    double mostLevels = kMostPassesPerSpan; // the most levels the strategy holds over a span
 };
 
 constexpr double kPi = 3.14159265358979323846;
@@ -223,8 +312,7 @@ double largestModelRadius(const std::string& modelFile)
     return rMax;
 }
 
-template <class Record>
-bool readRecord(Record& record)
+template <class Record> bool readRecord(Record& record)
 {
     try {
         return record.ReadYLK();
@@ -250,8 +338,8 @@ bool pitchSpans(const std::string& linkFile, PitchSpans& spans)
             if (levels && record.GetStartEndHeight(i, start, end))
                 spans.zLevels.push_back(std::fabs(start - end));
             if (lines && record.GetCuttingBox(i, box))
-                spans.planeLines.push_back(std::min(std::fabs(box.GetMax().x - box.GetMin().x),
-                                                    std::fabs(box.GetMax().y - box.GetMin().y)));
+                spans.planeLines.push_back(
+                    std::min(std::fabs(box.GetMax().x - box.GetMin().x), std::fabs(box.GetMax().y - box.GetMin().y)));
         }
         spans.zPitch = record.GetZPitch();
         spans.planePitch = record.GetXYPitch();
@@ -290,8 +378,8 @@ bool pitchSpans(const std::string& linkFile, PitchSpans& spans)
         if (record.GetScanDir() != 0) {
             spans.planeLines.push_back(std::fabs(record.GetXMaxRange() - record.GetXMinRange()));
         } else {
-            const double turnRad = std::max(std::fabs(record.GetEndAngle() - record.GetStartAngle()) * kPi / 180.0,
-                                            kLeastTurnRad);
+            const double turnRad =
+                std::max(std::fabs(record.GetEndAngle() - record.GetStartAngle()) * kPi / 180.0, kLeastTurnRad);
             const double radius = rough ? std::max(record.GetStartHeight(), record.GetEndHeight())
                                         : largestModelRadius(record.GetTargetMdlName());
             if (radius > 0)
@@ -301,7 +389,7 @@ bool pitchSpans(const std::string& linkFile, PitchSpans& spans)
         spans.planePitch = record.GetXYPitch();
         return true;
     }
-    case TAV_CUTTING_FIXED_CYCLE:  // the drilling strategy bounds its pecks itself
+    case TAV_CUTTING_FIXED_CYCLE: // the drilling strategy bounds its pecks itself
     case TAV_CUTTING_NONE:
         return false;
     }
@@ -322,22 +410,23 @@ std::string unusablePitch(const std::string& linkFile)
         const char* what;
         double most;
     };
-    for (const Pitch& p : {Pitch{"CUT_Z_PITCH", spans.zPitch, spans.zLevels, "levels", spans.mostLevels},
-                           Pitch{"CUT_PLANE_PITCH", spans.planePitch, spans.planeLines, "passes", kMostPassesPerSpan}}) {
+    for (const Pitch& p :
+         {Pitch{"CUT_Z_PITCH", spans.zPitch, spans.zLevels, "levels", spans.mostLevels},
+          Pitch{"CUT_PLANE_PITCH", spans.planePitch, spans.planeLines, "passes", kMostPassesPerSpan}}) {
         if (!(p.value > 0))
             continue;
         if (p.value < spans.finestPitch) {
             char text[200];
-            std::snprintf(text, sizeof text, "its pitch %s %g is finer than the %g mm a pocket path steps by",
-                          p.key, p.value, spans.finestPitch);
+            std::snprintf(text, sizeof text, "its pitch %s %g is finer than the %g mm a pocket path steps by", p.key,
+                          p.value, spans.finestPitch);
             return text;
         }
         for (const double span : p.spans) {
             if (!(span / p.value > p.most) || !std::isfinite(span))
                 continue;
             char text[200];
-            std::snprintf(text, sizeof text, "its pitch %s %g would make more than %.0f %s over %g mm",
-                          p.key, p.value, p.most, p.what, span);
+            std::snprintf(text, sizeof text, "its pitch %s %g would make more than %.0f %s over %g mm", p.key, p.value,
+                          p.most, p.what, span);
             return text;
         }
     }

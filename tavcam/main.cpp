@@ -116,8 +116,7 @@ int run(const std::string& linkFile)
             std::fprintf(stderr, "tavcam: the link file %s names no cutting mode (CUTTING_MODE 0 to 4)\n",
                          linkFile.c_str());
         else
-            std::fprintf(stderr, "tavcam: cutting mode %d is not available in this build\n",
-                         static_cast<int>(mode));
+            std::fprintf(stderr, "tavcam: cutting mode %d is not available in this build\n", static_cast<int>(mode));
         return kExitModeNotAvailable;
     case StrategyRunner::Result::LinkFileUnreadable:
         std::fprintf(stderr, "tavcam: the link file %s cannot be read\n", linkFile.c_str());

@@ -50,8 +50,7 @@ public:
     {
         static std::atomic<int> counter{0};
         path = std::filesystem::temp_directory_path() /
-               ("carvona-tavcam-" + std::to_string(std::random_device{}()) + "-" +
-                std::to_string(counter++));
+               ("carvona-tavcam-" + std::to_string(std::random_device{}()) + "-" + std::to_string(counter++));
         std::filesystem::create_directories(path);
     }
     ~Scratch()
@@ -113,8 +112,7 @@ private:
     ::testing::AddGlobalTestEnvironment(new OwnChannelForTheRun);
 
 // Starts tavcam on `ylk` in `folder` and waits for its exit code.
-int runTavcam(const std::string& ylk, const std::filesystem::path& folder,
-              const std::string& precision = "1")
+int runTavcam(const std::string& ylk, const std::filesystem::path& folder, const std::string& precision = "1")
 {
     platform::Process process;
     EXPECT_TRUE(process.start(TAVCAM_PROGRAM, {ylk, precision}, folder)) << process.error();
@@ -173,8 +171,8 @@ TEST(TavcamTest, DrillingLinkFileGivesTheCycleAndItsCommandFile)
         double z;
     };
     const Move expected[] = {
-        {400, 20}, {401, 3},  {410, 0},   {550, -3}, {451, 2},   {550, -6},
-        {451, 2},  {550, -9}, {451, 2},   {550, -10}, {451, 20}, {450, 20},
+        {400, 20}, {401, 3},  {410, 0}, {550, -3},  {451, 2},  {550, -6},
+        {451, 2},  {550, -9}, {451, 2}, {550, -10}, {451, 20}, {450, 20},
     };
     ASSERT_EQ(path.GetSize(), static_cast<int>(std::size(expected)));
     for (int i = 0; i < path.GetSize(); ++i) {
@@ -205,8 +203,8 @@ TEST(TavcamTest, DrillingLinkFileGivesTheCycleAndItsCommandFile)
     EXPECT_EQ(firstLine.rfind(";;^IN;!MC0;V", 0), 0u) << firstLine;
     // The pecks reach -3, -6 and -9 mm and the bottom -10 mm at hole (10, 5): in steps of
     // 0.01 mm that is x 1000, y 500.
-    for (const char* move : {"1000,500,-300;", "1000,500,-600;", "1000,500,-900;",
-                             "1000,500,-1000;", "1000,500,200;"}) {
+    for (const char* move :
+         {"1000,500,-300;", "1000,500,-600;", "1000,500,-900;", "1000,500,-1000;", "1000,500,200;"}) {
         EXPECT_NE(qcl.find(move), std::string::npos) << move << "\n" << qcl;
     }
 #endif
@@ -274,7 +272,8 @@ TEST(TavcamTest, ToolsNoCalculationCanUseAreRefusedByValue)
         const int code = runTavcam(scratch.file("drill.ylk"), scratch.path);
         const std::string message = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(code, 3);
-        EXPECT_NE(message.find("tavcam: the link file " + scratch.file("drill.ylk") + " is refused: "), std::string::npos)
+        EXPECT_NE(message.find("tavcam: the link file " + scratch.file("drill.ylk") + " is refused: "),
+                  std::string::npos)
             << message;
         EXPECT_NE(message.find(c.named), std::string::npos) << message;
         EXPECT_FALSE(std::filesystem::exists(scratch.file("drill.ycl")));
@@ -330,7 +329,7 @@ TEST(TavcamTest, ModeWithoutAStrategyIsReported)
 void writeBoxModel(const std::string& path)
 {
     TAVTriSurface surface;
-    const TPMVec3D p[8] = {{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0},
+    const TPMVec3D p[8] = {{0, 0, 0},  {20, 0, 0},  {20, 20, 0},  {0, 20, 0},
                            {0, 0, 10}, {20, 0, 10}, {20, 20, 10}, {0, 20, 10}};
     const int faces[10][3] = {{4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4}, {1, 2, 6},
                               {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
@@ -439,7 +438,8 @@ bool writeSpiderModel(const std::string& path)
     // (x, y, z) -> 10 (y, -x, z): the long Y axis becomes X.
     model.Transform(TPMTrsf(TPMVec3D(0, -10, 0), TPMVec3D(10, 0, 0), TPMVec3D(0, 0, 10), TPMVec3D(0, 0, 0)));
     const TPMVec3D centre = model.GetBox3D().GetCenterPoint();
-    model.Transform(TPMTrsf(TPMVec3D(1, 0, 0), TPMVec3D(0, 1, 0), TPMVec3D(0, 0, 1), TPMVec3D(-centre.x, -centre.y, -centre.z)));
+    model.Transform(
+        TPMTrsf(TPMVec3D(1, 0, 0), TPMVec3D(0, 1, 0), TPMVec3D(0, 0, 1), TPMVec3D(-centre.x, -centre.y, -centre.z)));
     return model.WriteModel(path.c_str());
 }
 
@@ -652,9 +652,8 @@ TEST(TavcamTest, ZLevelRoughingLinkFileGivesLevelsClearOfThePart)
         ASSERT_TRUE(TPMYCLFile::Read(path, scratch.file("rough.ycl").c_str(), &comments));
         EXPECT_NEAR(path.GetFromPoint().z, 40.0 + r, 1e-6);
         // The engine's total cut length survives the strategy's rewrite of the file.
-        const auto cutLength = std::find_if(comments.begin(), comments.end(), [](const std::string& c) {
-            return c.starts_with("T TOTAL CUT-LENGTH=");
-        });
+        const auto cutLength = std::find_if(comments.begin(), comments.end(),
+                                            [](const std::string& c) { return c.starts_with("T TOTAL CUT-LENGTH="); });
         ASSERT_NE(cutLength, comments.end());
         double feedLength = 0, lowest = 1e9, highest = -1e9;
         for (int i = 0; i < path.GetSize(); ++i) {
@@ -671,8 +670,8 @@ TEST(TavcamTest, ZLevelRoughingLinkFileGivesLevelsClearOfThePart)
         // The rest of the engine's summary follows in the engine's order; its heights are those
         // of the feed moves.
         std::vector<std::string> summary(cutLength, comments.end());
-        const char* const order[] = {"T TOTAL CUT-LENGTH=", "T TOTAL FEED-LENGTH=", "T LOWEST=",
-                                     "T LOWEST-BOTTOM=", "T TIME=", "T CHANGE=0"};
+        const char* const order[] = {
+            "T TOTAL CUT-LENGTH=", "T TOTAL FEED-LENGTH=", "T LOWEST=", "T LOWEST-BOTTOM=", "T TIME=", "T CHANGE=0"};
         ASSERT_GE(summary.size(), std::size(order));
         for (std::size_t k = 0; k < std::size(order); ++k)
             EXPECT_TRUE(summary[k].starts_with(order[k])) << summary[k];
@@ -763,7 +762,8 @@ void writeFinishLinkFile(const std::string& ylk, const FinishJob& job)
     record.SetDirY(0.0);
     record.SetDivideAngle(job.divideAngle);
     record.SetAreaType(1);
-    record.AddCuttingBox(TPMBox3D(TPMVec3D(kFinishMinX, kFinishMinY, job.endZ), TPMVec3D(kFinishMaxX, kFinishMaxY, kFinishStartZ)));
+    record.AddCuttingBox(
+        TPMBox3D(TPMVec3D(kFinishMinX, kFinishMinY, job.endZ), TPMVec3D(kFinishMaxX, kFinishMaxY, kFinishStartZ)));
     record.AddStartEndHeight(1, kFinishStartZ, job.endZ);
     ASSERT_TRUE(record.WriteYLK());
 }
@@ -888,7 +888,7 @@ TEST(TavcamTest, ContourLevelOnAFlatOfTheToolCentreSurfaceIsCutJustAboveIt)
     const double floor = model.GetBox3D().GetMin().z;
     FinishJob job;
     job.type = 0;
-    job.endZ = floor - job.cornerRadius;  // lifted by the corner radius onto the floor
+    job.endZ = floor - job.cornerRadius; // lifted by the corner radius onto the floor
     writeFinishLinkFile(scratch.file("finish.ylk"), job);
     ASSERT_EQ(runTavcam(scratch.file("finish.ylk"), scratch.path, /*precision=*/"0"), 0);
     TPMCLPath path;
@@ -941,7 +941,7 @@ TEST(TavcamTest, ZLevelRoughingOfAModelKeepsItsAllowance)
         // from the top down to the bottom.
         EXPECT_TRUE(enginetest::keepsClearance(path, cells, 3.0 - r, r, kKept));
         std::set<long> levels;
-        std::set<int> segments;  // one value record opens each level's zones
+        std::set<int> segments; // one value record opens each level's zones
         for (int i = 0; i < path.GetSize(); ++i) {
             const TPMCLPathElm& e = path.GetElm(i);
             if (e.GetElmMode() != 550)
@@ -963,7 +963,8 @@ TEST(TavcamTest, ZLevelRoughingOfAModelKeepsItsAllowance)
         for (const long l : levels)
             heights.push_back(l / 100.0);
         TAVSimModel sim(3);
-        ASSERT_TRUE(sim.InitalBase3AxisModel(TPMBox3D(box.GetMin() - TPMVec3D(5, 5, 0), box.GetMax() + TPMVec3D(5, 5, 1))));
+        ASSERT_TRUE(
+            sim.InitalBase3AxisModel(TPMBox3D(box.GetMin() - TPMVec3D(5, 5, 0), box.GetMax() + TPMVec3D(5, 5, 1))));
         TAVProcess process;
         sim.SetProcessInfo(&process);
         ASSERT_TRUE(sim.CuttingMdl(&path));
@@ -1054,7 +1055,8 @@ bool writeTriangleModel(const std::string& path, const std::vector<double>& tris
 {
     TAVTriSurface surface;
     for (std::size_t k = 0; k + 9 <= tris.size(); k += 9)
-        surface.AddTriangle(TPMVec3D(tris[k], tris[k + 1], tris[k + 2]), TPMVec3D(tris[k + 3], tris[k + 4], tris[k + 5]),
+        surface.AddTriangle(TPMVec3D(tris[k], tris[k + 1], tris[k + 2]),
+                            TPMVec3D(tris[k + 3], tris[k + 4], tris[k + 5]),
                             TPMVec3D(tris[k + 6], tris[k + 7], tris[k + 8]));
     TAVTriModel model;
     model.AddTriSurface(surface);
@@ -1070,7 +1072,8 @@ std::string runTavcamOnCores(bool oneCore, const std::string& ylk, const std::fi
     const std::vector<std::string> args{ylk, "1"};
     std::vector<std::string> pinnedArgs{"-c", "0", TAVCAM_PROGRAM};
     pinnedArgs.insert(pinnedArgs.end(), args.begin(), args.end());
-    const bool started = oneCore ? process.start("taskset", pinnedArgs, folder) : process.start(TAVCAM_PROGRAM, args, folder);
+    const bool started =
+        oneCore ? process.start("taskset", pinnedArgs, folder) : process.start(TAVCAM_PROGRAM, args, folder);
     EXPECT_TRUE(started) << process.error();
     if (!started || process.wait(600000) != platform::Process::WaitResult::Exited || process.exitCode() != 0)
         return {};
@@ -1122,7 +1125,9 @@ TEST(TavcamTest, ZLevelRoughingOfRealModelsKeepsTheAllowanceOnEveryLevel)
         {"a dense terrain", [] { return enginetest::terrainTriangles(0, 0, 344, 403, 0.5, 0.03, 2.0); }, {0.0, 1.0}},
         // OpenCASCADE's sample parts: a 500 x 120 x 73 mm housing of 9,694 large triangles
         // and a motor, 209 x 95 x 189 mm.
-        {"a large mechanical part", [] { return stlTriangles("/usr/share/opencascade/data/stl/video_part.stl"); }, {0.0, 1.0}},
+        {"a large mechanical part",
+         [] { return stlTriangles("/usr/share/opencascade/data/stl/video_part.stl"); },
+         {0.0, 1.0}},
         {"a motor", [] { return stlTriangles("/usr/share/opencascade/data/stl/motor.stl"); }, {0.0}},
     };
     constexpr double kAllowance = 0.3, kKept = kAllowance - 0.02, kZPitch = 2.0;
@@ -1143,11 +1148,13 @@ TEST(TavcamTest, ZLevelRoughingOfRealModelsKeepsTheAllowanceOnEveryLevel)
         for (const double r : c.cornerRadii) {
             SCOPED_TRACE(r);
             const double top = box.GetMax().z + 1, bottom = box.GetMin().z + 1;
-            ASSERT_TRUE(writeRoughingLinkFile(scratch.file("rough.ylk"), "rough.ycl", "part.mdl", r,
-                                              TPMBox3D(box.GetMin() - TPMVec3D(5, 5, 0), box.GetMax() + TPMVec3D(5, 5, 0)),
-                                              top, bottom, kAllowance));
-            const std::string oneCore = runTavcamOnCores(true, scratch.file("rough.ylk"), scratch.path, scratch.file("rough.ycl"));
-            const std::string all = runTavcamOnCores(false, scratch.file("rough.ylk"), scratch.path, scratch.file("rough.ycl"));
+            ASSERT_TRUE(writeRoughingLinkFile(
+                scratch.file("rough.ylk"), "rough.ycl", "part.mdl", r,
+                TPMBox3D(box.GetMin() - TPMVec3D(5, 5, 0), box.GetMax() + TPMVec3D(5, 5, 0)), top, bottom, kAllowance));
+            const std::string oneCore =
+                runTavcamOnCores(true, scratch.file("rough.ylk"), scratch.path, scratch.file("rough.ycl"));
+            const std::string all =
+                runTavcamOnCores(false, scratch.file("rough.ylk"), scratch.path, scratch.file("rough.ycl"));
             ASSERT_FALSE(all.empty());
             EXPECT_TRUE(oneCore == all) << "the path on one core differs from the path on all cores";
             std::ofstream(scratch.file("rough-all.ycl"), std::ios::binary) << all;
@@ -1177,7 +1184,8 @@ TEST(TavcamTest, ZLevelRoughingWithConicalToolsKeepsTheAllowance)
         // OpenCASCADE's bearing housing: bores, bolt holes, a flange; 24,696 triangles.
         {"a bearing housing", [] { return stlTriangles("/usr/share/opencascade/data/stl/bearing.stl"); }},
         // A square prism turned 45 degrees about Z, its corners to +X, -X, +Y and -Y.
-        {"a turned prism", [] {
+        {"a turned prism",
+         [] {
              std::vector<double> tris;
              for (std::vector<double> t : enginetest::boxTriangles(10, 10, 10, -5, -5, 0)) {
                  for (std::size_t k = 0; k < t.size(); k += 3) {
@@ -1219,10 +1227,12 @@ TEST(TavcamTest, ZLevelRoughingWithConicalToolsKeepsTheAllowance)
             const double top = box.GetMax().z + 1, bottom = box.GetMin().z + 1;
             PmToolTaper taper;
             taper.Set(c.bottomDia / 2, c.topDia / 2, c.halfAngleDeg, /*valueIsAngle=*/true);
-            ASSERT_TRUE(writeRoughingLinkFile(scratch.file("rough.ylk"), "rough.ycl", "part.mdl", 0.0,
-                                              TPMBox3D(box.GetMin() - TPMVec3D(5, 5, 0), box.GetMax() + TPMVec3D(5, 5, 0)),
-                                              top, bottom, kAllowance, &taper));
-            const std::string all = runTavcamOnCores(false, scratch.file("rough.ylk"), scratch.path, scratch.file("rough.ycl"));
+            ASSERT_TRUE(
+                writeRoughingLinkFile(scratch.file("rough.ylk"), "rough.ycl", "part.mdl", 0.0,
+                                      TPMBox3D(box.GetMin() - TPMVec3D(5, 5, 0), box.GetMax() + TPMVec3D(5, 5, 0)), top,
+                                      bottom, kAllowance, &taper));
+            const std::string all =
+                runTavcamOnCores(false, scratch.file("rough.ylk"), scratch.path, scratch.file("rough.ycl"));
             ASSERT_FALSE(all.empty());
             std::ofstream(scratch.file("rough-all.ycl"), std::ios::binary) << all;
             TPMCLPath path;
@@ -1258,7 +1268,8 @@ TEST(TavcamTest, CastPartScanIsTheSameOnOneCoreAsOnAll)
     OwnProgressChannel channel;
     std::string paths[2];
     for (int pinned = 0; pinned < 2; ++pinned)
-        paths[pinned] = runTavcamOnCores(pinned == 1, scratch.file("finish.ylk"), scratch.path, scratch.file("finish.ycl"));
+        paths[pinned] =
+            runTavcamOnCores(pinned == 1, scratch.file("finish.ylk"), scratch.path, scratch.file("finish.ycl"));
     EXPECT_GT(paths[0].size(), 100000u);
     EXPECT_TRUE(paths[0] == paths[1]) << "the path on one core differs from the path on all cores";
 }
@@ -1266,8 +1277,7 @@ TEST(TavcamTest, CastPartScanIsTheSameOnOneCoreAsOnAll)
 namespace {
 
 // Rewrites the pitches of the link file `ylk`, read as a `Record`.
-template <class Record>
-void setPitches(const std::string& ylk, double zPitch, double planePitch)
+template <class Record> void setPitches(const std::string& ylk, double zPitch, double planePitch)
 {
     Record record(ylk.c_str());
     ASSERT_TRUE(record.ReadYLK());
@@ -1296,13 +1306,17 @@ TEST(TavcamTest, PitchesNoCalculationCanUseAreRefusedByValue)
         const char* named;
     };
     const Case cases[] = {
-        {"roughing levels", [](const std::string& ylk) { writeRoughingWithPitches(ylk, 0.000001, 3); }, "CUT_Z_PITCH 1e-06"},
-        {"roughing passes", [](const std::string& ylk) { writeRoughingWithPitches(ylk, 2, 0.00001); }, "CUT_PLANE_PITCH 1e-05"},
+        {"roughing levels", [](const std::string& ylk) { writeRoughingWithPitches(ylk, 0.000001, 3); },
+         "CUT_Z_PITCH 1e-06"},
+        {"roughing passes", [](const std::string& ylk) { writeRoughingWithPitches(ylk, 2, 0.00001); },
+         "CUT_PLANE_PITCH 1e-05"},
         // Few enough levels or passes, but finer than a pocket path steps: the engine would fail
         // every zone after making the contours of every level, or crash on 80,000 of them.
-        {"roughing levels finer than a pocket path", [](const std::string& ylk) { writeRoughingWithPitches(ylk, 0.0001, 3); },
+        {"roughing levels finer than a pocket path",
+         [](const std::string& ylk) { writeRoughingWithPitches(ylk, 0.0001, 3); },
          "CUT_Z_PITCH 0.0001 is finer than the 0.002 mm"},
-        {"roughing passes finer than a pocket path", [](const std::string& ylk) { writeRoughingWithPitches(ylk, 2, 0.001); },
+        {"roughing passes finer than a pocket path",
+         [](const std::string& ylk) { writeRoughingWithPitches(ylk, 2, 0.001); },
          "CUT_PLANE_PITCH 0.001 is finer than the 0.002 mm"},
         // Levels the engine nests one in the next: 50,000 of them ran it out of stack.
         {"roughing levels deeper than the engine nests",
@@ -1406,7 +1420,7 @@ TEST(TavcamTest, CancelledRunLeavesNoFileOfItsOwn)
     // (SIGTERM) or at the console (SIGINT). It leaves no file behind, nor its progress channel.
     struct Case {
         const char* signal;
-        bool yclBefore;  // a YCL file of an earlier run stands under the name, untouched
+        bool yclBefore; // a YCL file of an earlier run stands under the name, untouched
     };
     const Case cases[] = {{"-TERM", false}, {"-INT", false}, {"-TERM", true}};
     OwnProgressChannel channel;
@@ -1499,8 +1513,8 @@ std::vector<std::vector<std::string>> wordsOfLines(const std::string& text)
 // header) are no calculation's values.
 bool isValueSection(const std::vector<std::string>& head)
 {
-    static const std::set<std::string> kValueSections = {"TOOL", "CONDITION", "APPROAH", "PRECISION", "OPTIMIZE",
-                                                         "FEATUREINFO", "CUTENTITY"};
+    static const std::set<std::string> kValueSections = {"TOOL",     "CONDITION",   "APPROAH",  "PRECISION",
+                                                         "OPTIMIZE", "FEATUREINFO", "CUTENTITY"};
     return head.size() >= 2 && head[0] == "SECTION" && kValueSections.count(head[1]) != 0;
 }
 
@@ -1514,10 +1528,10 @@ TEST(TavcamTest, EveryNumericKeyOfEveryStrategySweptThroughHostileValuesEndsClea
     // crash, hang, or grow without bound.
     struct Hostile {
         const char* text;
-        const char* named;  // as the refusal prints it; null: not necessarily refused
+        const char* named; // as the refusal prints it; null: not necessarily refused
     };
-    const Hostile hostiles[] = {{"NaN", "nan"}, {"inf", "inf"}, {"-inf", "-inf"}, {"1e308", "1e+308"},
-                                {"-1", nullptr}, {"0", nullptr}};
+    const Hostile hostiles[] = {{"NaN", "nan"},      {"inf", "inf"},  {"-inf", "-inf"},
+                                {"1e308", "1e+308"}, {"-1", nullptr}, {"0", nullptr}};
     // A bound for a runaway, far above what these small jobs need (some 100 MB under the
     // sanitizers), and one for a hang, far above their few seconds.
     constexpr std::uint64_t kMostMemoryKb = 1'500'000;
@@ -1573,8 +1587,9 @@ TEST(TavcamTest, EveryNumericKeyOfEveryStrategySweptThroughHostileValuesEndsClea
         }
     }
     // The keys of every strategy's own values are among those swept.
-    for (const char* key : {"CUT_PLANE_PITCH", "CUT_Z_PITCH", "CAM_Z_START", "FIN_MINY", "FIN_STARTZ", "CAM_START_ANGLE",
-                            "CAM_XMAX_RANGE", "CAM_END_HEIGHT", "CUT_STOCK", "CUT_SLANT_ANG", "HOLE_DEPTH", "TOOL_DIAM"})
+    for (const char* key :
+         {"CUT_PLANE_PITCH", "CUT_Z_PITCH", "CAM_Z_START", "FIN_MINY", "FIN_STARTZ", "CAM_START_ANGLE",
+          "CAM_XMAX_RANGE", "CAM_END_HEIGHT", "CUT_STOCK", "CUT_SLANT_ANG", "HOLE_DEPTH", "TOOL_DIAM"})
         EXPECT_EQ(sweptKeys.count(key), 1u) << key;
 
     // Each run's standard error goes to a file of its own, read once it has ended.
@@ -1598,9 +1613,8 @@ TEST(TavcamTest, EveryNumericKeyOfEveryStrategySweptThroughHostileValuesEndsClea
     while (next < pending.size() || !running.empty()) {
         while (next < pending.size() && running.size() < kRunsAtOnce) {
             std::unique_ptr<Run>& run = pending[next++];
-            ASSERT_TRUE(run->process.start("/bin/sh",
-                                           {"-c", "exec \"$0\" job.ylk 1 2>errors.txt >/dev/null", TAVCAM_PROGRAM},
-                                           run->scratch->path))
+            ASSERT_TRUE(run->process.start(
+                "/bin/sh", {"-c", "exec \"$0\" job.ylk 1 2>errors.txt >/dev/null", TAVCAM_PROGRAM}, run->scratch->path))
                 << run->process.error();
             run->started = std::chrono::steady_clock::now();
             running.push_back(std::move(run));
