@@ -1,8 +1,6 @@
 #include "core/engine/PmCld.h"
 
-#include "math/TPMYCLFile.h"
 #include "platform/LittleEndian.h"
-#include "platform/ReplaceFile.h"
 
 #include <cstdio>
 
@@ -15,13 +13,6 @@ void PmObject::unref()
 }
 
 PmCld::PmCld(const char* path) : m_path(path ? path : "") { }
-
-namespace {
-
-// Records are handed to the file in pieces of this size rather than one write each.
-constexpr std::size_t kWriteBuffer = 64 * 1024;
-
-} // namespace
 
 PmCld::~PmCld()
 {
@@ -36,7 +27,6 @@ std::int32_t PmCld::openCld(std::int32_t read)
         return 0;
     }
     m_read = read;
-    m_position = 0;
     if (read != 0) {
         m_file.open(m_path, std::ios::in | std::ios::binary);
         if (!m_file.is_open()) {
@@ -45,41 +35,21 @@ std::int32_t PmCld::openCld(std::int32_t read)
         }
         return 1;
     }
-    // A name of the run's own, made exclusively: a link or a file left under a fixed name
-    // beside the target is never written through, and two runs never share one.
-    if (!m_output.create(m_path, ".part")) {
+    if (!m_output.open(m_path)) {
         m_error = kOpenFailed;
         return 0;
     }
-    m_written.clear();
-    m_written.reserve(kWriteBuffer);
     return 1;
-}
-
-bool PmCld::flushWritten()
-{
-    const bool ok = m_output.write(m_written.data(), m_written.size());
-    m_written.clear();
-    return ok;
 }
 
 std::int32_t PmCld::dataSize(std::span<const std::uint8_t> record)
 {
-    auto intAt = [&](std::size_t i) -> std::int64_t {
-        return record.size() >= 4 * (i + 1) ? platform::loadI32(record.data() + 4 * i) : -1;
-    };
-    const std::int64_t type = intAt(0);
-    std::int64_t length = TPMYCLFile::kUnknownRecord;
-    if (record.size() >= 4) {
-        length = TPMYCLFile::RecordLength(static_cast<std::int32_t>(type));
-        if (length == TPMYCLFile::kVariableRecord) {
-            const std::int64_t n = type == 999 ? intAt(3) : intAt(1);
-            length = n < 0 ? TPMYCLFile::kUnknownRecord : n + (type == 999 ? 16 : 8);
-        }
-    }
+    const std::int64_t length = YclRecordWriter::recordBytes(record);
     if (length <= 0 || length > static_cast<std::int64_t>(kRecordBuffer)) {
-        std::printf("CL data error [ADDRESS 0x%X = %d  0x%8.8X = %d]\n", static_cast<unsigned>(m_position),
-                    static_cast<int>(m_position), static_cast<unsigned>(type), static_cast<int>(type));
+        const std::int64_t at = m_output.position();
+        const std::int32_t type = record.size() >= 4 ? platform::loadI32(record.data()) : -1;
+        std::printf("CL data error [ADDRESS 0x%X = %d  0x%8.8X = %d]\n", static_cast<unsigned>(at),
+                    static_cast<int>(at), static_cast<unsigned>(type), static_cast<int>(type));
         return 0;
     }
     return static_cast<std::int32_t>(length);
@@ -101,12 +71,10 @@ std::int32_t PmCld::writeCld(std::span<const std::uint8_t> record)
         m_error = kBadRecord;
         return 0;
     }
-    m_written.insert(m_written.end(), record.begin(), record.begin() + n);
-    if (m_written.size() >= kWriteBuffer && !flushWritten()) {
+    if (!m_output.write(record.data(), static_cast<std::size_t>(n))) {
         m_error = kWriteFailed;
         return 0;
     }
-    m_position += n;
     return 1;
 }
 
@@ -121,13 +89,7 @@ std::int32_t PmCld::closeCld()
         return 1;
     }
     // A failed write, close or rename leaves the target as it was and no temporary file.
-    const bool flushed = flushWritten();
-    if (!flushed) {
-        m_output.discard();
-        m_error = kWriteFailed;
-        return 0;
-    }
-    if (!m_output.commit()) {
+    if (!m_output.close()) {
         m_error = kWriteFailed;
         return 0;
     }

@@ -1,17 +1,15 @@
 // The engine's CL data file: a YCL file written record by record. Each record is sized by the
-// YCL length table; the file is written to a temporary file of the run's own beside its final
-// name (platform::FileReplacement) and renamed into place when it is closed, so a reader never
-// meets half a file and nothing planted under a fixed temporary name is written through.
+// YCL length table; the file goes through the YCL record writer that the geometry kernel's CL
+// files share, which puts it in place of its name only when it is closed whole.
 #pragma once
 
-#include "platform/ReplaceFile.h"
+#include "math/YclRecordWriter.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace engine {
 
@@ -67,19 +65,14 @@ public:
 
     [[nodiscard]] std::int32_t error() const { return m_error; }
     [[nodiscard]] const std::string& path() const { return m_path; }
-    [[nodiscard]] bool isOpen() const { return m_file.is_open() || !m_output.temporary().empty(); }
+    [[nodiscard]] bool isOpen() const { return m_file.is_open() || m_output.isOpen(); }
 
 private:
-    /// Hands the buffered records to the temporary file; false when that write failed.
-    bool flushWritten();
-
     std::string m_path;
     std::ifstream m_file;
-    platform::FileReplacement m_output;
-    std::vector<std::uint8_t> m_written;
+    YclRecordWriter m_output;
     std::int32_t m_read = 1;
     std::int32_t m_error = kNoError;
-    std::int64_t m_position = 0;
 };
 
 } // namespace engine

@@ -143,7 +143,8 @@ int PmClBuff::readBuff(std::int32_t** record)
 
 int PmClBuff::getNextVect(const float* from, float* direction)
 {
-    if (!isOpen())
+    // A file open for writing has no records to look at, as one not open.
+    if (stream() == nullptr)
         return 0;
     const long here = std::ftell(stream());
     float start[3] = {from[0], from[1], from[2]};

@@ -1,7 +1,5 @@
 #include "kernel/milling/cl/PmCld.h"
 
-#include "math/TPMYCLFile.h"
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -19,16 +17,8 @@ int headBytes(std::int32_t type)
 
 std::int64_t recordBytes(const std::int32_t* head)
 {
-    const std::int32_t type = head[0];
-    const std::int32_t table = TPMYCLFile::RecordLength(type);
-    if (table == TPMYCLFile::kUnknownRecord)
-        return -1;
-    if (table != TPMYCLFile::kVariableRecord)
-        return table;
-    const std::int64_t length = type == kError ? head[3] : head[1];
-    if (length < 0)
-        return -1;
-    return length + headBytes(type);
+    return YclRecordWriter::recordBytes(
+        {reinterpret_cast<const std::uint8_t*>(head), static_cast<std::size_t>(headBytes(head[0]))});
 }
 
 } // namespace ycl
@@ -56,6 +46,9 @@ PmCld::~PmCld()
 {
     if (file_ != nullptr)
         std::fclose(file_);
+    // What was written stays, as a closed file would.
+    if (output_.isOpen() && !output_.close())
+        error_ = kWriteFailed;
 }
 
 int PmCld::pm_cld__read(void* buffer, int size, int count, std::FILE* stream)
@@ -76,18 +69,25 @@ int PmCld::pm_cld__write(const void* buffer, int size, int count, std::FILE* str
 
 int PmCld::openCld(int mode)
 {
-    if (file_ != nullptr) {
+    if (isOpen()) {
         error_ = kAlreadyOpen;
         return 0;
     }
     mode_ = static_cast<std::uint8_t>(mode & 0xff);
-    file_ = std::fopen(path_.c_str(), mode_ != 0 ? "rb" : "wb");
+    fileSize_ = 0;
+    if (mode_ == 0) {
+        if (!output_.open(path_)) {
+            error_ = kOpenFailed;
+            return 0;
+        }
+        return 1;
+    }
+    file_ = std::fopen(path_.c_str(), "rb");
     if (file_ == nullptr) {
         error_ = kOpenFailed;
         return 0;
     }
-    fileSize_ = 0;
-    if (mode_ != 0 && std::fseek(file_, 0, SEEK_END) == 0) {
+    if (std::fseek(file_, 0, SEEK_END) == 0) {
         fileSize_ = std::ftell(file_);
         std::rewind(file_);
     }
@@ -106,7 +106,7 @@ void PmCld::growBuffer(int bytes, int keep)
 
 int PmCld::readCld(std::int32_t** record)
 {
-    if (file_ == nullptr) {
+    if (!isOpen()) {
         error_ = kNotOpen;
         return -1;
     }
@@ -161,7 +161,7 @@ int PmCld::writeCld(std::int32_t* record)
 
 int PmCld::writeCld(int size, const void* record)
 {
-    if (file_ == nullptr) {
+    if (!isOpen()) {
         error_ = kNotOpen;
         return 0;
     }
@@ -169,14 +169,28 @@ int PmCld::writeCld(int size, const void* record)
         error_ = kWriteToReadFile;
         return 0;
     }
-    return pm_cld__write(record, size, 1, file_) == 1 ? 1 : 0;
+    if (size <= 0)
+        return 0;
+    if (!output_.write(record, static_cast<std::size_t>(size))) {
+        error_ = kWriteFailed;
+        return 0;
+    }
+    return 1;
 }
 
 int PmCld::closeCld()
 {
-    if (file_ == nullptr) {
+    if (!isOpen()) {
         error_ = kNotOpen;
         return 0;
+    }
+    if (file_ == nullptr) {
+        // A failed write, close or rename leaves the path as it was and no temporary file.
+        if (!output_.close()) {
+            error_ = kWriteFailed;
+            return 0;
+        }
+        return 1;
     }
     std::fclose(file_);
     file_ = nullptr;
@@ -185,8 +199,12 @@ int PmCld::closeCld()
 
 int PmCld::rewindCld()
 {
-    if (file_ == nullptr) {
+    if (!isOpen()) {
         error_ = kNotOpen;
+        return 0;
+    }
+    if (file_ == nullptr) {
+        error_ = kReadFromWriteFile;
         return 0;
     }
     std::rewind(file_);
@@ -196,10 +214,12 @@ int PmCld::rewindCld()
 int PmCld::size()
 {
     error_ = kNoError;
-    if (file_ == nullptr) {
+    if (!isOpen()) {
         error_ = kNotOpen;
         return 0;
     }
+    if (file_ == nullptr)
+        return static_cast<int>(output_.position());
     const long here = std::ftell(file_);
     std::fseek(file_, 0, SEEK_END);
     const long end = std::ftell(file_);
@@ -209,6 +229,8 @@ int PmCld::size()
 
 int PmCld::position() const
 {
+    if (output_.isOpen())
+        return static_cast<int>(output_.position());
     return file_ != nullptr ? static_cast<int>(std::ftell(file_)) : 0;
 }
 

@@ -1,10 +1,12 @@
 // Sequential access to one YCL cutter-location file: records are read one at a time into a
-// buffer the object owns, written as they stand, and sized by the YCL record table. Also writes
-// the version, comment and header records that every CL file opens with.
+// buffer the object owns, written as they stand through the YCL record writer (which puts the
+// file in place of its name when it is closed whole), and sized by the YCL record table. Also
+// writes the version, comment and header records that every CL file opens with.
 #pragma once
 
 #include "kernel/KqExport.h"
 #include "kernel/model/PmObject.h"
+#include "math/YclRecordWriter.h"
 
 #include <chrono>
 #include <cstdint>
@@ -24,6 +26,8 @@ public:
         kReadFromWriteFile = 5,
         /// A record whose length is negative, runs past the end of the file or was cut short.
         kBadRecord = 6,
+        /// The written file could not be completed (a write, its close or its rename failed).
+        kWriteFailed = 7,
     };
     static constexpr int kInitialBuffer = 1024;
 
@@ -35,8 +39,9 @@ public:
     PmCld(const PmCld&) = delete;
     PmCld& operator=(const PmCld&) = delete;
 
-    /// Opens for binary reading (low byte of mode non-zero) or writing (created or emptied):
-    /// 1; 0 with error 2 when a stream is open, error 1 when the file cannot be opened.
+    /// Opens for binary reading (low byte of mode non-zero) or writing (a new file, put in place
+    /// of the path by `closeCld`): 1; 0 with error 2 when a stream is open, error 1 when the file
+    /// cannot be opened.
     int openCld(int mode);
     /// Reads the next record into the buffer and points *record at it: its size in bytes; 0 at
     /// the end of the file, for an unknown type and for a record of a bad length or cut short
@@ -46,13 +51,16 @@ public:
     /// Writes the record with the size `dataSize` gives it: 1, or 0 (unknown type, or see below).
     int writeCld(std::int32_t* record);
     /// Writes `size` bytes of the record: 1; 0 with error 3 when closed, 4 when open for reading,
-    /// 0 when the write fails.
+    /// 7 when the write fails.
     int writeCld(int size, const void* record);
-    /// 1; 0 with error 3 when nothing is open.
+    /// 1 (a written file is then in place of the path); 0 with error 3 when nothing is open, or
+    /// error 7 when the written file could not be completed (the path is left as it was).
     int closeCld();
-    /// To the start of the file: 1; 0 with error 3 when nothing is open.
+    /// To the start of the file: 1; 0 with error 3 when nothing is open, and with error 5 for a
+    /// file open for writing, which is written front to back once.
     virtual int rewindCld();
-    /// Clears the error; the file length in bytes, the position kept. 0 with error 3 when closed.
+    /// Clears the error; the file length in bytes (written so far, for a file open for writing),
+    /// the position kept. 0 with error 3 when closed.
     int size();
     /// The current byte offset (0 when closed).
     int position() const;
@@ -87,11 +95,12 @@ protected:
     void growBuffer(int bytes, int keep);
     std::int32_t* buffer() { return buffer_.data(); }
     [[nodiscard]] int bufferCapacity() const { return capacity_; }
-    [[nodiscard]] bool isOpen() const { return file_ != nullptr; }
+    [[nodiscard]] bool isOpen() const { return file_ != nullptr || output_.isOpen(); }
     [[nodiscard]] std::FILE* stream() const { return file_; }
 
 private:
-    std::FILE* file_ = nullptr;
+    std::FILE* file_ = nullptr; ///< open for reading
+    YclRecordWriter output_;    ///< open for writing
     std::string path_;
     std::uint8_t mode_ = 1;
     std::uint8_t error_ = kNoError;
@@ -119,7 +128,8 @@ inline constexpr std::int32_t kError = 999;
 /// Head bytes read before a record's size is known: 16 for 999, 8 for the types with a length
 /// word, else 4.
 int headBytes(std::int32_t type);
-/// Byte size of a record from its head by the YCL table; -1 for an unknown type or a negative
-/// length word. The result may exceed what an int holds only for hostile lengths: 64 bits.
+/// Byte size of a record from its head (headBytes of its type) by the YCL table; -1 for an
+/// unknown type or a negative length word. The result may exceed what an int holds only for
+/// hostile lengths: 64 bits.
 std::int64_t recordBytes(const std::int32_t* head);
 } // namespace ycl

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <regex>
 
@@ -79,6 +80,41 @@ TEST(PmCldWriter, FailuresReturnZero)
     std::int32_t* got = nullptr;
     EXPECT_EQ(out.readCld(&got), -2);
     EXPECT_EQ(out.errorNo(), PmCld::kReadFromWriteFile);
+}
+
+// A file written takes its name whole when it is closed: a link planted at the name is
+// replaced, not written through, and until the close the name keeps what it held.
+TEST(PmCldWriter, AWrittenFileReplacesALinkAtItsName)
+{
+    cltest::Folder dir;
+    const std::string victim = dir.write("victim", Bytes().text("keep").data);
+    const std::string path = dir.path("out.ycl");
+    std::filesystem::create_symlink(victim, path);
+    {
+        PmCld cld(path.c_str());
+        ASSERT_EQ(cld.openCld(0), 1);
+        EXPECT_EQ(cld.writeComment("abcd", 1), 1);
+        EXPECT_EQ(cld.size(), 12);
+        EXPECT_EQ(cld.position(), 12);
+        EXPECT_EQ(cld.rewindCld(), 0) << "a file open for writing is written front to back";
+        EXPECT_EQ(dir.read("victim"), Bytes().text("keep").data);
+        EXPECT_EQ(cld.closeCld(), 1);
+    }
+    EXPECT_EQ(dir.read("victim"), Bytes().text("keep").data);
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(dir.read("out.ycl"), Bytes().i(610).i(4).text("abcd").data);
+
+    // Written and left open, the file still takes its name when the object goes.
+    {
+        PmCld cld(path.c_str());
+        ASSERT_EQ(cld.openCld(0), 1);
+        EXPECT_EQ(cld.writeVersion(3, -1), 1);
+    }
+    EXPECT_EQ(dir.read("out.ycl"), Bytes().version(3).data);
+
+    PmCld nowhere(dir.path("no-such-folder/x.ycl").c_str());
+    EXPECT_EQ(nowhere.openCld(0), 0);
+    EXPECT_EQ(nowhere.errorNo(), PmCld::kOpenFailed);
 }
 
 TEST(PmCldWriter, HeaderNamesTheFileAndStampsTheLocalTime)
