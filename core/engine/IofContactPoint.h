@@ -230,6 +230,7 @@ private:
     int QueryCellRect(std::size_t c, const double* xs, int nx, const double* ys, int ny, int stride, double* z,
                       int* status, void* work) const;
     /// QueryCellRect for the tool kind `Kind`, from the cell's faces, edges and vertices.
+    template <int Kind> class CellRectQuery;
     template <int Kind>
     int QueryCellRectOf(const CellSpan* lists, const double* xs, int nx, const double* ys, int ny, int stride,
                         double* z, int* status, void* work) const;
