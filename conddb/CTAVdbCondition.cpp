@@ -34,40 +34,42 @@ void CTAVdbCondition::ObjectDump(int& level, std::FILE* out) const
 
 bool CTAVdbCondition::SaveObjectDataPart(CTAVdbFile& file) const
 {
-    file.WriteUUID(m_aKey.m_uuidTool);
-    file.WriteUUID(m_aKey.m_uuidMaterial);
-    file.WriteInt(m_nUserDef);
+    bool ok = file.WriteUUID(m_aKey.m_uuidTool);
+    ok &= file.WriteUUID(m_aKey.m_uuidMaterial);
+    ok &= file.WriteInt(m_nUserDef);
     for (int i = kRoughing; i <= kFinishing; ++i) {
-        file.WriteDouble(m_aValue[i].m_lfFeed);
-        file.WriteInt(m_aValue[i].m_nRev);
-        file.WriteDouble(m_aValue[i].m_lfStepDown);
-        file.WriteDouble(m_aValue[i].m_lfStepOver);
-        file.WriteDouble(m_aValue[i].m_lfAllowance);
+        ok &= file.WriteDouble(m_aValue[i].m_lfFeed);
+        ok &= file.WriteInt(m_aValue[i].m_nRev);
+        ok &= file.WriteDouble(m_aValue[i].m_lfStepDown);
+        ok &= file.WriteDouble(m_aValue[i].m_lfStepOver);
+        ok &= file.WriteDouble(m_aValue[i].m_lfAllowance);
     }
     const ConditionValue& drilling = m_aValue[kDrilling];
-    file.WriteDouble(drilling.m_lfFeed);
-    file.WriteInt(drilling.m_nRev);
-    file.WriteDouble(drilling.m_lfStepDown);
-    return file.WriteInt(drilling.m_nStayatHoleBottom);
+    ok &= file.WriteDouble(drilling.m_lfFeed);
+    ok &= file.WriteInt(drilling.m_nRev);
+    ok &= file.WriteDouble(drilling.m_lfStepDown);
+    return file.WriteInt(drilling.m_nStayatHoleBottom) && ok;
 }
 
 bool CTAVdbCondition::LoadObjectDataPart(CTAVdbFile& file, std::int32_t& version)
 {
-    file.ReadUUID(m_aKey.m_uuidTool);
-    file.ReadUUID(m_aKey.m_uuidMaterial);
-    file.ReadInt(m_nUserDef);
+    // Every item is read whatever the one before gave: a part cut short throws at its first
+    // missing double or text, as it always has.
+    bool ok = file.ReadUUID(m_aKey.m_uuidTool);
+    ok &= file.ReadUUID(m_aKey.m_uuidMaterial);
+    ok &= file.ReadInt(m_nUserDef);
     for (int i = kRoughing; i <= kFinishing; ++i) {
-        file.ReadDouble(m_aValue[i].m_lfFeed);
-        file.ReadInt(m_aValue[i].m_nRev);
-        file.ReadDouble(m_aValue[i].m_lfStepDown);
-        file.ReadDouble(m_aValue[i].m_lfStepOver);
-        file.ReadDouble(m_aValue[i].m_lfAllowance);
+        ok &= file.ReadDouble(m_aValue[i].m_lfFeed);
+        ok &= file.ReadInt(m_aValue[i].m_nRev);
+        ok &= file.ReadDouble(m_aValue[i].m_lfStepDown);
+        ok &= file.ReadDouble(m_aValue[i].m_lfStepOver);
+        ok &= file.ReadDouble(m_aValue[i].m_lfAllowance);
     }
     if (version == kVersionWithoutDrilling)
-        return true;
+        return ok;
     ConditionValue& drilling = m_aValue[kDrilling];
-    file.ReadDouble(drilling.m_lfFeed);
-    file.ReadInt(drilling.m_nRev);
-    file.ReadDouble(drilling.m_lfStepDown);
-    return file.ReadInt(drilling.m_nStayatHoleBottom);
+    ok &= file.ReadDouble(drilling.m_lfFeed);
+    ok &= file.ReadInt(drilling.m_nRev);
+    ok &= file.ReadDouble(drilling.m_lfStepDown);
+    return file.ReadInt(drilling.m_nStayatHoleBottom) && ok;
 }

@@ -35,10 +35,10 @@ public:
     void ObjectDump(int& level, std::FILE* out) const override;
     [[nodiscard]] std::int32_t ObjectID() const override { return kObjectId; }
     [[nodiscard]] std::int32_t ObjectVersion() const override { return kVersion; }
-    bool SaveObjectDataPart(CTAVdbFile& file) const override;
+    [[nodiscard]] bool SaveObjectDataPart(CTAVdbFile& file) const override;
     /// Reads two value sets from a file of version 100 (the drilling set stays zero), three
     /// otherwise.
-    bool LoadObjectDataPart(CTAVdbFile& file, std::int32_t& version) override;
+    [[nodiscard]] bool LoadObjectDataPart(CTAVdbFile& file, std::int32_t& version) override;
 
     CTAVdbConditionKey m_aKey;
     std::int32_t m_nUserDef = 0;

@@ -192,7 +192,8 @@ void CTAVdbCuttingDB::readHeader(std::int32_t kind, CTAVdbFile& file, LoadedReco
                                                       " bytes left");
     std::vector<std::int32_t> items(static_cast<std::size_t>(headerCount));
     for (std::int32_t& item : items)
-        file.ReadInt(item);
+        if (!file.ReadInt(item))
+            file.Fail(CTAVdbFileException::kTruncated, "the header ends inside its items");
     // Condition files carry (key, value) pairs; the first two pairs are the ones we keep.
     if ((kind & kConditionKindBit) != 0) {
         for (std::size_t pair = 0; pair < 2 && pair * 2 + 1 < items.size(); ++pair) {
@@ -295,15 +296,24 @@ void CTAVdbCuttingDB::mergeRecords(LoadedRecords& records)
 
 // ---- Saving ----
 
-void CTAVdbCuttingDB::writeHeader(CTAVdbFile& file, std::int32_t version, std::int32_t kind,
+bool CTAVdbCuttingDB::failedWrite(const std::string& target)
+{
+    // The file is not closed: its destructor throws the unfinished write away, and the target
+    // stays as it was.
+    setError(CTAVdbFileException::kWriteOrTextFailed, "\"" + target + "\": not every record was written");
+    return false;
+}
+
+bool CTAVdbCuttingDB::writeHeader(CTAVdbFile& file, std::int32_t version, std::int32_t kind,
                                   const std::vector<std::int32_t>& headerItems) const
 {
-    file.WriteInt(CTAVdbFile::kMagic);
-    file.WriteInt(version);
-    file.WriteInt(kind);
-    file.WriteInt(static_cast<std::int32_t>(headerItems.size()));
+    bool ok = file.WriteInt(CTAVdbFile::kMagic);
+    ok &= file.WriteInt(version);
+    ok &= file.WriteInt(kind);
+    ok &= file.WriteInt(static_cast<std::int32_t>(headerItems.size()));
     for (std::int32_t item : headerItems)
-        file.WriteInt(item);
+        ok &= file.WriteInt(item);
+    return ok;
 }
 
 bool CTAVdbCuttingDB::SaveToolAndMaterial(std::int32_t mode, const char* path)
@@ -317,20 +327,23 @@ bool CTAVdbCuttingDB::SaveToolAndMaterial(std::int32_t mode, const char* path)
     try {
         CTAVdbFile file;
         file.OpenForWrite(target);
-        writeHeader(file, kToolFileVersion, mode != 0 ? kUserToolsAndMaterials : kBuiltinToolsAndMaterials, {});
+        bool ok =
+            writeHeader(file, kToolFileVersion, mode != 0 ? kUserToolsAndMaterials : kBuiltinToolsAndMaterials, {});
         for (const auto& tool : m_tools) {
             if (tool->m_nUserDef == 0 || withUserRecords)
-                tool->SaveObject(file);
+                ok &= tool->SaveObject(file);
         }
         for (const auto& material : m_materials) {
             if (material->m_nUserDef == 0 || withUserRecords)
-                material->SaveObject(file);
+                ok &= material->SaveObject(file);
         }
         if (withUserRecords) {
             for (const auto& myTool : m_myTools)
-                myTool->SaveObject(file);
+                ok &= myTool->SaveObject(file);
         }
-        file.WriteInt(CTAVdbFile::kEndMarker);
+        ok &= file.WriteInt(CTAVdbFile::kEndMarker);
+        if (!ok)
+            return failedWrite(target);
         file.Close();
     } catch (const CTAVdbFileException& error) {
         setError(error.m_nCode, error.m_strMessage);
@@ -351,13 +364,15 @@ bool CTAVdbCuttingDB::SaveCondition(std::int32_t mode, const char* path)
     try {
         CTAVdbFile file;
         file.OpenForWrite(target);
-        writeHeader(file, kConditionFileVersion, mode != 0 ? kUserConditions : kBuiltinConditions,
-                    {1, m_nHeaderValue1, 2, m_nHeaderValue2});
+        bool ok = writeHeader(file, kConditionFileVersion, mode != 0 ? kUserConditions : kBuiltinConditions,
+                              {1, m_nHeaderValue1, 2, m_nHeaderValue2});
         for (const auto& condition : m_conditions) {
             if (condition->m_nUserDef == 0 || withUserRecords)
-                condition->SaveObject(file);
+                ok &= condition->SaveObject(file);
         }
-        file.WriteInt(CTAVdbFile::kEndMarker);
+        ok &= file.WriteInt(CTAVdbFile::kEndMarker);
+        if (!ok)
+            return failedWrite(target);
         file.Close();
     } catch (const CTAVdbFileException& error) {
         setError(error.m_nCode, error.m_strMessage);

@@ -213,8 +213,10 @@ private:
     /// left unread); throws when a record is damaged.
     void readRecords(CTAVdbFile& file, LoadedRecords& records);
     void mergeRecords(LoadedRecords& records);
-    void writeHeader(CTAVdbFile& file, std::int32_t version, std::int32_t kind,
-                     const std::vector<std::int32_t>& headerItems) const;
+    /// A save's end when an item was refused: the error set, false.
+    [[nodiscard]] bool failedWrite(const std::string& target);
+    [[nodiscard]] bool writeHeader(CTAVdbFile& file, std::int32_t version, std::int32_t kind,
+                                   const std::vector<std::int32_t>& headerItems) const;
     std::string* fileNameSlot(std::int32_t kind);
     void setError(int code, std::string message);
 

@@ -165,7 +165,8 @@ bool CTAVdbFile::WriteString(const std::string& value)
         throw CTAVdbFileException{CTAVdbFileException::kWriteOrTextFailed,
                                   "\"" + m_strFileName + "\": text too long to store"};
     }
-    WriteInt(static_cast<std::int32_t>(value.size() + 1));
+    if (!WriteInt(static_cast<std::int32_t>(value.size() + 1)))
+        return false;
     writeBytes(value.data(), value.size());
     const char zero = 0;
     writeBytes(&zero, 1);

@@ -61,21 +61,21 @@ public:
 
     /// Write one item; false when the file is not open for writing; throw code 10 when the write
     /// fails. A text is written as int32 (byte length + 1), its UTF-8 bytes and a zero byte.
-    bool WriteInt(std::int32_t value);
-    bool WriteDouble(double value);
-    bool WriteUUID(const platform::Guid& value);
-    bool WriteString(const std::string& value);
+    [[nodiscard]] bool WriteInt(std::int32_t value);
+    [[nodiscard]] bool WriteDouble(double value);
+    [[nodiscard]] bool WriteUUID(const platform::Guid& value);
+    [[nodiscard]] bool WriteString(const std::string& value);
 
     /// False when the file is not open for reading or no byte is left; throws code 20 when only
     /// part of an int32 is left.
-    bool ReadInt(std::int32_t& value);
+    [[nodiscard]] bool ReadInt(std::int32_t& value);
     /// Throws code 20 when the value cannot be read; false when the file is not open for reading.
-    bool ReadDouble(double& value);
+    [[nodiscard]] bool ReadDouble(double& value);
     /// Throw code 10 when the item cannot be read; false when the file is not open for reading.
     /// A text's length must be at least 1 and fit in what is left; the text ends at its first
     /// zero byte and is decoded as UTF-8, or as CP932 when it is not valid UTF-8.
-    bool ReadUUID(platform::Guid& value);
-    bool ReadString(std::string& value);
+    [[nodiscard]] bool ReadUUID(platform::Guid& value);
+    [[nodiscard]] bool ReadString(std::string& value);
 
     /// Throws `code` with a message naming the file and the current read offset.
     [[noreturn]] void Fail(int code, const std::string& what) const;
@@ -89,13 +89,13 @@ public:
 private:
     /// Closes what is open and starts over on `name` with no data and no failure.
     void beginOpen(const std::string& name);
-    bool readBytes(void* out, std::size_t count);
+    [[nodiscard]] bool readBytes(void* out, std::size_t count);
     /// Reads one item of `count` bytes; on too few bytes marks the file failed and throws `code`
     /// saying what was `expected`.
     void readItem(void* out, std::size_t count, int code, const char* expected);
     void writeBytes(const void* data, std::size_t count);
     /// Writes one item; false when the file is not open for writing.
-    bool writeItem(const void* data, std::size_t count);
+    [[nodiscard]] bool writeItem(const void* data, std::size_t count);
     void discardWrite() noexcept;
 
     std::string m_strFileName;

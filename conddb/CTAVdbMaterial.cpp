@@ -20,14 +20,15 @@ void CTAVdbMaterial::ObjectDump(int& level, std::FILE* out) const
 
 bool CTAVdbMaterial::SaveObjectDataPart(CTAVdbFile& file) const
 {
-    saveRecordHead(file, *this);
-    file.WriteInt(m_nGuidMatrial);
-    return file.WriteUUID(m_uuidBaseMaterial);
+    bool ok = saveRecordHead(file, *this);
+    ok &= file.WriteInt(m_nGuidMatrial);
+    return file.WriteUUID(m_uuidBaseMaterial) && ok;
 }
 
 bool CTAVdbMaterial::LoadObjectDataPart(CTAVdbFile& file, std::int32_t& /*version*/)
 {
-    loadRecordHead(file, *this);
-    file.ReadInt(m_nGuidMatrial);
-    return file.ReadUUID(m_uuidBaseMaterial);
+    // Every item is read whatever the one before gave: a part cut short throws at its GUID.
+    bool ok = loadRecordHead(file, *this);
+    ok &= file.ReadInt(m_nGuidMatrial);
+    return file.ReadUUID(m_uuidBaseMaterial) && ok;
 }

@@ -22,9 +22,9 @@ bool CTAVdbRec::SaveObject(CTAVdbFile& file) const
 {
     if (IsDeleted())
         return true;
-    file.WriteInt(ObjectID());
-    SaveObjectDataPart(file);
-    return file.WriteInt(CTAVdbFile::kSeparator);
+    bool ok = file.WriteInt(ObjectID());
+    ok &= SaveObjectDataPart(file);
+    return file.WriteInt(CTAVdbFile::kSeparator) && ok;
 }
 
 void CTAVdbRec::ObjectDump(int& /*level*/, std::FILE* out) const
@@ -68,7 +68,10 @@ std::unique_ptr<CTAVdbRec> CTAVdbRec::LoadObject(CTAVdbFile& file, std::int32_t&
         // The end marker, or a record a newer version added: the caller stops here.
         return nullptr;
     }
-    record->LoadObjectDataPart(file, version);
+    // A false data part is one cut at the very end of the file, after its last whole item (a
+    // part cut inside an item throws): the record keeps the defaults of the items that did not
+    // come, and the next read of an id ends the file.
+    static_cast<void>(record->LoadObjectDataPart(file, version));
 
     // Items between the data part and the separator were added by a newer writer; pass over them.
     for (int i = 0; i < kMaxTrailingItems; ++i) {

@@ -22,16 +22,16 @@ public:
     /// Writes the record id, the data part and the separator; a deleted record writes nothing and
     /// still succeeds, so deleted records vanish from a file when it is saved. File errors are
     /// thrown as `CTAVdbFileException`.
-    virtual bool SaveObject(CTAVdbFile& file) const;
+    [[nodiscard]] virtual bool SaveObject(CTAVdbFile& file) const;
     /// Writes the record as text for the database dump, `level` being the indentation in tabs.
     /// A failed print throws an int code (100 first line, 200 indentation, 300 and up a field).
     virtual void ObjectDump(int& level, std::FILE* out) const;
     [[nodiscard]] virtual std::int32_t ObjectID() const = 0;
     [[nodiscard]] virtual std::int32_t ObjectVersion() const = 0;
     /// The record's own fields in file order; the base has none.
-    virtual bool SaveObjectDataPart(CTAVdbFile& file) const;
+    [[nodiscard]] virtual bool SaveObjectDataPart(CTAVdbFile& file) const;
     /// Reads the record's own fields; `version` is the version of the file being read.
-    virtual bool LoadObjectDataPart(CTAVdbFile& file, std::int32_t& version);
+    [[nodiscard]] virtual bool LoadObjectDataPart(CTAVdbFile& file, std::int32_t& version);
 
     [[nodiscard]] bool IsDeleted() const { return m_nDeleteMark == kDeleted; }
     void SetDeleteMark() { m_nDeleteMark = kDeleted; }

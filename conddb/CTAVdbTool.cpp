@@ -26,26 +26,28 @@ void CTAVdbTool::ObjectDump(int& level, std::FILE* out) const
 
 bool CTAVdbTool::SaveObjectDataPart(CTAVdbFile& file) const
 {
-    saveRecordHead(file, *this);
-    file.WriteInt(m_nReferenceTool);
-    file.WriteInt(m_nType);
-    file.WriteInt(m_nMaterial);
-    file.WriteDouble(m_lfDiameter);
-    file.WriteDouble(m_lfBladeLength);
-    file.WriteDouble(m_lfTipRadius);
-    file.WriteDouble(m_lfTipWidth);
-    return file.WriteDouble(m_lfTipAngle);
+    bool ok = saveRecordHead(file, *this);
+    ok &= file.WriteInt(m_nReferenceTool);
+    ok &= file.WriteInt(m_nType);
+    ok &= file.WriteInt(m_nMaterial);
+    ok &= file.WriteDouble(m_lfDiameter);
+    ok &= file.WriteDouble(m_lfBladeLength);
+    ok &= file.WriteDouble(m_lfTipRadius);
+    ok &= file.WriteDouble(m_lfTipWidth);
+    return file.WriteDouble(m_lfTipAngle) && ok;
 }
 
 bool CTAVdbTool::LoadObjectDataPart(CTAVdbFile& file, std::int32_t& /*version*/)
 {
-    loadRecordHead(file, *this);
-    file.ReadInt(m_nReferenceTool);
-    file.ReadInt(m_nType);
-    file.ReadInt(m_nMaterial);
-    file.ReadDouble(m_lfDiameter);
-    file.ReadDouble(m_lfBladeLength);
-    file.ReadDouble(m_lfTipRadius);
-    file.ReadDouble(m_lfTipWidth);
-    return file.ReadDouble(m_lfTipAngle);
+    // Every item is read whatever the one before gave: a part cut short throws at its first
+    // missing double or text, as it always has.
+    bool ok = loadRecordHead(file, *this);
+    ok &= file.ReadInt(m_nReferenceTool);
+    ok &= file.ReadInt(m_nType);
+    ok &= file.ReadInt(m_nMaterial);
+    ok &= file.ReadDouble(m_lfDiameter);
+    ok &= file.ReadDouble(m_lfBladeLength);
+    ok &= file.ReadDouble(m_lfTipRadius);
+    ok &= file.ReadDouble(m_lfTipWidth);
+    return file.ReadDouble(m_lfTipAngle) && ok;
 }

@@ -22,8 +22,8 @@ public:
     void ObjectDump(int& level, std::FILE* out) const override;
     [[nodiscard]] std::int32_t ObjectID() const override { return kObjectId; }
     [[nodiscard]] std::int32_t ObjectVersion() const override { return kVersion; }
-    bool SaveObjectDataPart(CTAVdbFile& file) const override;
-    bool LoadObjectDataPart(CTAVdbFile& file, std::int32_t& version) override;
+    [[nodiscard]] bool SaveObjectDataPart(CTAVdbFile& file) const override;
+    [[nodiscard]] bool LoadObjectDataPart(CTAVdbFile& file, std::int32_t& version) override;
 
     platform::Guid m_uuid;
     std::string m_strName;

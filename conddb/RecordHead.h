@@ -9,22 +9,23 @@
 
 namespace conddb {
 
-/// Writes the record's GUID, name, level and user flag.
-template <typename Record> void saveRecordHead(CTAVdbFile& file, const Record& record)
+/// Writes the record's GUID, name, level and user flag: false when an item was not written.
+template <typename Record> [[nodiscard]] bool saveRecordHead(CTAVdbFile& file, const Record& record)
 {
-    file.WriteUUID(record.m_uuid);
-    file.WriteString(record.m_strName);
-    file.WriteInt(record.m_nLevel);
-    file.WriteInt(record.m_nUserDef);
+    bool ok = file.WriteUUID(record.m_uuid);
+    ok &= file.WriteString(record.m_strName);
+    ok &= file.WriteInt(record.m_nLevel);
+    return file.WriteInt(record.m_nUserDef) && ok;
 }
 
-/// Reads what saveRecordHead() writes.
-template <typename Record> void loadRecordHead(CTAVdbFile& file, Record& record)
+/// Reads what saveRecordHead() writes, every item whatever the one before gave: false when an
+/// item was not read.
+template <typename Record> [[nodiscard]] bool loadRecordHead(CTAVdbFile& file, Record& record)
 {
-    file.ReadUUID(record.m_uuid);
-    file.ReadString(record.m_strName);
-    file.ReadInt(record.m_nLevel);
-    file.ReadInt(record.m_nUserDef);
+    bool ok = file.ReadUUID(record.m_uuid);
+    ok &= file.ReadString(record.m_strName);
+    ok &= file.ReadInt(record.m_nLevel);
+    return file.ReadInt(record.m_nUserDef) && ok;
 }
 
 /// The dump lines of the same four fields.

@@ -51,40 +51,40 @@ public:
 
     /// The write primitives return false without writing when the stream is not open for
     /// writing, true when the bytes were written, and throw code 10 when the write fails.
-    bool WriteBytes(const void* block, std::size_t length);
-    bool WriteInt(std::int32_t value);
-    bool WriteDouble(double value);
+    [[nodiscard]] bool WriteBytes(const void* block, std::size_t length);
+    [[nodiscard]] bool WriteInt(std::int32_t value);
+    [[nodiscard]] bool WriteDouble(double value);
     /// Writes the UTF-8 bytes of `text`; a text must not contain a 0 byte, since readers end it
     /// at the first one.
-    bool WriteString(const std::string& text);
-    bool WriteGUID(const platform::Guid& guid);
+    [[nodiscard]] bool WriteString(const std::string& text);
+    [[nodiscard]] bool WriteGUID(const platform::Guid& guid);
 
     /// Reads up to `length` bytes and stores how many came in `count`. True when at least one
     /// byte came, false when not open for reading or at the end of the stream; throws code 20 on
     /// any other failure (a damaged compressed stream).
-    bool ReadBytes(void* buffer, std::size_t length, int& count);
+    [[nodiscard]] bool ReadBytes(void* buffer, std::size_t length, int& count);
     /// True with the value; false when not open for reading or exactly at the end of the stream
     /// (`value` untouched); throws code 20 when the value is cut short or the stream is damaged.
-    bool ReadInt(std::int32_t& value);
+    [[nodiscard]] bool ReadInt(std::int32_t& value);
     /// True with the value; false when not open for reading; throws code 20 on any short read,
     /// the end of the stream included.
-    bool ReadDouble(double& value);
+    [[nodiscard]] bool ReadDouble(double& value);
     /// Reads a text written by `WriteString` and keeps the characters up to the first 0 byte,
     /// decoded as UTF-8 or else as CP932 (files of the Windows build). False when not open for
     /// reading; throws code 10 when the count is missing or not positive, or the bytes it
     /// announces do not all come. With `maxBytes`, a count above it throws code 10 as well,
     /// before anything is read.
-    bool ReadString(std::string& text);
-    bool ReadString(std::string& text, std::size_t maxBytes);
+    [[nodiscard]] bool ReadString(std::string& text);
+    [[nodiscard]] bool ReadString(std::string& text, std::size_t maxBytes);
     /// True with the GUID; false when not open for reading; throws code 10 when the 16 bytes do
     /// not come.
-    bool ReadGUID(platform::Guid& guid);
+    [[nodiscard]] bool ReadGUID(platform::Guid& guid);
 
 private:
     /// Opens for writing through `openGzip` or `openPlain` (by `isGzip`); throws code 1 when
     /// the one called gives no stream.
     template <typename OpenGzip, typename OpenPlain>
-    bool openWrite(OpenGzip openGzip, OpenPlain openPlain, const std::string& name);
+    [[nodiscard]] bool openWrite(OpenGzip openGzip, OpenPlain openPlain, const std::string& name);
     [[nodiscard]] bool canWrite() const { return isOpen && isWrite; }
     [[nodiscard]] bool canRead() const { return isOpen && isRead; }
     /// Writes the whole block or throws code 10.

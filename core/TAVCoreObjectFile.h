@@ -30,18 +30,18 @@ public:
 
     /// Writes the reference of `object` (0 for null). False when not open for writing; throws
     /// `TAVCoreObjectFileException` 10 when it cannot be written.
-    bool WritePointer(const TAVObject* object);
+    [[nodiscard]] bool WritePointer(const TAVObject* object);
     /// Reads a reference. False when not open for reading; throws `TAVCoreObjectFileException`
     /// 20 when it does not come.
-    bool ReadPointer(std::int32_t& reference);
+    [[nodiscard]] bool ReadPointer(std::int32_t& reference);
     /// Writes the reference of `object` like `WritePointer` and queues the object for
     /// `WriteObjects`, among the roots or the members. An object already queued is not queued
     /// again; a null object writes 0 and queues nothing.
-    bool WriteObject(TAVObject* object, bool root);
+    [[nodiscard]] bool WriteObject(TAVObject* object, bool root);
     /// Saves every queued root object, then every queued member (members queued while saving
     /// are saved too). Returns 0, or -1 when a `SaveObject` reported false; such a failure ends
     /// the walk of its set, but a failure among the roots does not stop the members.
-    int WriteObjects();
+    [[nodiscard]] int WriteObjects();
 
     /// Records that the object saved under `reference` is now `object`.
     void RegisterPointer(std::int32_t reference, TAVObject* object);
@@ -54,7 +54,7 @@ public:
 
 private:
     /// Saves the not yet saved objects of `set` in reference order; false on the first failure.
-    bool saveSet(const std::map<std::int32_t, TAVObject*>& set);
+    [[nodiscard]] bool saveSet(const std::map<std::int32_t, TAVObject*>& set);
 
     // Queued objects keyed by their reference, so that a file's record order follows the order
     // in which objects were first referenced and is the same from one save to the next.

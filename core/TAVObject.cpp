@@ -7,9 +7,12 @@ TAVObject::~TAVObject() = default;
 
 bool TAVObject::SaveObject(TAVCoreObjectFile& file)
 {
-    file.WriteInt(ObjectID());
-    SaveObjectDataPart(file);
-    file.WriteInt(TAVObjectIds::kEndOfRecord);
+    // The record is written whole whatever its steps report: a failed write throws, a false
+    // write says only that no file is open (the owner opened it before the walk), and a data
+    // part that writes nothing of its own reports false by design.
+    static_cast<void>(file.WriteInt(ObjectID()));
+    static_cast<void>(SaveObjectDataPart(file));
+    static_cast<void>(file.WriteInt(TAVObjectIds::kEndOfRecord));
     return true;
 }
 

@@ -51,18 +51,18 @@ public:
 
     /// Writes the object's record: its id, its data parts, the end marker. Returns true;
     /// failures surface as stream exceptions.
-    virtual bool SaveObject(TAVCoreObjectFile& file);
+    [[nodiscard]] virtual bool SaveObject(TAVCoreObjectFile& file);
     /// Diagnostic dump; writes nothing here. Returns true.
     virtual bool ObjectDump(int& indentLevel, std::ostream& out);
     [[nodiscard]] virtual int ObjectID() const = 0;
     [[nodiscard]] virtual int ObjectVersion() const = 0;
     /// Writes this class's part (int32 0, the object's reference). Derived classes call their
     /// base first and return true only when every value of their own part was written.
-    virtual bool SaveObjectDataPart(TAVCoreObjectFile& file);
+    [[nodiscard]] virtual bool SaveObjectDataPart(TAVCoreObjectFile& file);
     /// Reads this class's part and registers the saved reference for this object. False when
     /// the leading 0 or the reference cannot be read. Derived classes call their base first
     /// (ignoring its result), then check their own id.
-    virtual bool LoadObjectDataPart(TAVCoreObjectFile& file);
+    [[nodiscard]] virtual bool LoadObjectDataPart(TAVCoreObjectFile& file);
     /// Replaces saved references held by the object with loaded objects (`FindPointer`).
     /// Nothing to do here; returns true.
     virtual bool RemapPointer(TAVCoreObjectFile& file);

@@ -55,7 +55,9 @@ int TAVPresentableObject::ObjectVersion() const
 
 bool TAVPresentableObject::SaveObjectDataPart(TAVCoreObjectFile& file)
 {
-    TAVObject::SaveObjectDataPart(file);
+    // The base part's result is not this part's: a failed write throws, and a false says only
+    // that no file is open for writing, which this part's own first write reports too.
+    static_cast<void>(TAVObject::SaveObjectDataPart(file));
     return file.WriteInt(TAVObjectIds::kPresentableObject) && file.WriteInt(TAVObjectIds::kPresentableObjectVersion) &&
            file.WriteInt(isDisplay ? 1 : 0) && file.WriteInt(static_cast<std::int32_t>(color)) &&
            file.WriteInt(dspProhibition ? 1 : 0) && file.WriteInt(0);
@@ -63,7 +65,9 @@ bool TAVPresentableObject::SaveObjectDataPart(TAVCoreObjectFile& file)
 
 bool TAVPresentableObject::LoadObjectDataPart(TAVCoreObjectFile& file)
 {
-    TAVObject::LoadObjectDataPart(file);
+    // The base part's result is not this part's: a file cut short fails this part's first read
+    // too, and a false says no more than that.
+    static_cast<void>(TAVObject::LoadObjectDataPart(file));
     std::int32_t id = 0;
     std::int32_t version = 0;
     std::int32_t value = 0;

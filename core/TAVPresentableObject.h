@@ -34,8 +34,8 @@ public:
 
     [[nodiscard]] int ObjectID() const override;
     [[nodiscard]] int ObjectVersion() const override;
-    bool SaveObjectDataPart(TAVCoreObjectFile& file) override;
-    bool LoadObjectDataPart(TAVCoreObjectFile& file) override;
+    [[nodiscard]] bool SaveObjectDataPart(TAVCoreObjectFile& file) override;
+    [[nodiscard]] bool LoadObjectDataPart(TAVCoreObjectFile& file) override;
 
     /// The main display-list name; above 0 when valid.
     [[nodiscard]] virtual int GetAISIndex() const;

@@ -26,7 +26,7 @@ public:
     bool Initialize(const char* path, int mode);
     /// Opens the file: for reading in mode 0, else for writing (emptying it). False when not
     /// ready or when the open fails.
-    bool OpenTxt();
+    [[nodiscard]] bool OpenTxt();
     /// Closes the file when open.
     void Close();
     /// Closes the file and deletes it from disk.
@@ -34,7 +34,7 @@ public:
     /// Formats the arguments (printf conventions) into a line of at most 255 bytes and writes it
     /// followed by a line break. Without an open file the path is opened for appending; the file
     /// is closed afterwards in every case. False when not ready or when opening or writing fails.
-    bool WriteTxt(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    [[nodiscard]] bool WriteTxt(const char* format, ...) __attribute__((format(printf, 2, 3)));
     /// Copies the path, zero-terminated, into `out` (room for at least 256 bytes).
     void GetFileName(char* out) const;
 

@@ -190,14 +190,14 @@ public:
     bool MakeRoughMap(double pitch, TPMZMap& out) const;
 
     // ---- files ------------------------------------------------------------------------------
-    bool WriteYsoZMap(const char* path) const;
-    bool ReadYsoZMap(const char* path);
-    bool WriteAzMap(const char* path) const;
+    [[nodiscard]] bool WriteYsoZMap(const char* path) const;
+    [[nodiscard]] bool ReadYsoZMap(const char* path);
+    [[nodiscard]] bool WriteAzMap(const char* path) const;
     /// Reads a yso file, or else an az file.
-    bool ReadZMap(const char* path);
+    [[nodiscard]] bool ReadZMap(const char* path);
     /// The same readers over bytes in memory (the file readers load the file and call these).
-    bool ReadYsoZMapBytes(const unsigned char* data, std::size_t size);
-    bool ReadAzMapBytes(const unsigned char* data, std::size_t size);
+    [[nodiscard]] bool ReadYsoZMapBytes(const unsigned char* data, std::size_t size);
+    [[nodiscard]] bool ReadAzMapBytes(const unsigned char* data, std::size_t size);
 
 protected:
     /// Operator objects work on another map's rows without owning them.

@@ -154,8 +154,9 @@ int ImsFileIO::Open(const char* path, int mode)
     }
     std::int32_t version = 0;
     std::int32_t bom = 0;
-    (void)ReadInt(8, version);
-    (void)ReadInt(12, bom);
+    // The file holds 16 bytes at least (checked above): both words are there.
+    static_cast<void>(ReadInt(8, version));
+    static_cast<void>(ReadInt(12, bom));
     if (version > 1 && bom != 1) {
         Close();
         return -3;
@@ -170,8 +171,9 @@ int ImsFileIO::Open(const char* path, int mode)
     for (std::int32_t k = 0; k < m; ++k) {
         std::int32_t recOffset = 0;
         std::int32_t recType = 0;
-        (void)ReadInt(dir + 8 * k, recOffset);
-        (void)ReadInt(dir + 8 * k + 4, recType);
+        // The directory was checked to lie inside the file above: both words are there.
+        static_cast<void>(ReadInt(dir + 8 * k, recOffset));
+        static_cast<void>(ReadInt(dir + 8 * k + 4, recType));
         if (recType != 103)
             continue;
         Entry e{};
@@ -219,9 +221,10 @@ void ImsFileIO::ReadSurface(std::int64_t offset)
     std::int32_t trim = 0;
     if (!RecordHolds(offset, kPatchRecordSize))
         return;
+    // RecordHolds made sure the record's words are all in the file.
     for (int k = 0; k < 3; ++k)
-        (void)ReadInt(offset + 28 + 4 * k, arrays[k]);
-    (void)ReadInt(offset + 40, trim);
+        static_cast<void>(ReadInt(offset + 28 + 4 * k, arrays[k]));
+    static_cast<void>(ReadInt(offset + 40, trim));
     std::vector<double> a;
     for (std::int32_t arr : arrays)
         if (arr != 0 && !ReadDoubleArray(arr, 0, a))

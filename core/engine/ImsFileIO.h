@@ -15,7 +15,7 @@ public:
     ImsFileIO& operator=(const ImsFileIO&) = delete;
 
     /// Mode 1 (reading). 0 success, -1 not readable, -2 bad magic, -3 byte-order mark wrong.
-    int Open(const char* path, int mode);
+    [[nodiscard]] int Open(const char* path, int mode);
     /// Sets the four counters by walking every entity once.
     void Scan();
     /// Releases the file and the entity table.
@@ -53,19 +53,19 @@ private:
         std::int32_t offset;
     };
 
-    bool ReadInt(std::int64_t offset, std::int32_t& value) const;
-    bool ReadDouble(std::int64_t offset, double& value) const;
+    [[nodiscard]] bool ReadInt(std::int64_t offset, std::int32_t& value) const;
+    [[nodiscard]] bool ReadDouble(std::int64_t offset, double& value) const;
     /// Reads the array record at `offset`; at least `minCount` elements must be present and
     /// inside the file, else false.
-    bool ReadDoubleArray(std::int64_t offset, std::int64_t minCount, std::vector<double>& out) const;
-    bool ReadIntArray(std::int64_t offset, std::vector<std::int32_t>& out) const;
-    bool ReadRecordType(std::int64_t offset, std::int32_t& type) const;
+    [[nodiscard]] bool ReadDoubleArray(std::int64_t offset, std::int64_t minCount, std::vector<double>& out) const;
+    [[nodiscard]] bool ReadIntArray(std::int64_t offset, std::vector<std::int32_t>& out) const;
+    [[nodiscard]] bool ReadRecordType(std::int64_t offset, std::int32_t& type) const;
     /// Whether the record at `offset` lies in the file up to `fieldsEnd` and its size word
     /// covers the fields read.
     bool RecordHolds(std::int64_t offset, std::int64_t fieldsEnd) const;
     /// A triangle record: its count and the 9n corner values gathered from its per-triangle
     /// arrays; false when any of them cannot be read.
-    bool ReadTriangles(std::int64_t offset, std::int32_t& n, std::vector<double>& out) const;
+    [[nodiscard]] bool ReadTriangles(std::int64_t offset, std::int32_t& n, std::vector<double>& out) const;
     void ReadSurface(std::int64_t offset);
     template <class F> void ForEachEntity(F&& f) const;
 

@@ -88,9 +88,11 @@ bool InvCamProc::Initialize()
             m_nZmapType = 1;
     }
     OpenFiles();
-    m_pLog->Open();
+    // The calculation runs without its log when the log cannot be opened: the run's lines
+    // then go nowhere, and what needs the log asks IsOpen.
+    const bool logged = m_pLog->Open();
     m_procLog.Attach(m_pLog.get());
-    if (m_pLog->IsOpen()) {
+    if (logged) {
         m_pLog->Start("Tierpath.exe", nullptr, 1);
         m_pLog->StartLap();
     }

@@ -16,7 +16,7 @@ public:
     IofLogFile& operator=(const IofLogFile&) = delete;
 
     /// Opens the file for writing, emptying it. Returns true when it is open.
-    bool Open();
+    [[nodiscard]] bool Open();
 
     /// Start banner; returns 0 when the flush succeeded.
     virtual int Start(const char* programName, const char* argumentLine, int reportTotal);

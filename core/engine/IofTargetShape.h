@@ -43,11 +43,11 @@ public:
     void LogMeshInfo();
 
     // Readers.
-    int ReadSTLFile(const char* path);
-    int ReadModelFile(const char* path);
-    int ReadVertexFile(const char* path);
-    int ReadObjFile(const char* path);
-    int ReadImsFile(const char* path);
+    [[nodiscard]] int ReadSTLFile(const char* path);
+    [[nodiscard]] int ReadModelFile(const char* path);
+    [[nodiscard]] int ReadVertexFile(const char* path);
+    [[nodiscard]] int ReadObjFile(const char* path);
+    [[nodiscard]] int ReadImsFile(const char* path);
 
     // Building blocks of the readers.
     IofMesh* NewMesh();

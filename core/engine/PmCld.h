@@ -50,11 +50,11 @@ public:
     /// Opens the path for reading (`read` non-zero) or for writing (a new file, put in place of
     /// the path by `closeCld`). 1 on success; 0 with error 2 when already open, 1 when the file
     /// cannot be opened.
-    std::int32_t openCld(std::int32_t read);
+    [[nodiscard]] std::int32_t openCld(std::int32_t read);
     /// Writes `dataSize` bytes of `record`. 1 when written; 0 with error 3 (no file), 4 (opened
     /// for reading), 5 (a type the length table does not know, or a record shorter than its
     /// length) or 6 (the write failed).
-    std::int32_t writeCld(std::span<const std::uint8_t> record);
+    [[nodiscard]] std::int32_t writeCld(std::span<const std::uint8_t> record);
     /// Closes the file (a written file is then moved into place). 1; 0 with error 3 when no file
     /// is open, or error 6 when the written file could not be completed.
     std::int32_t closeCld();

@@ -32,13 +32,16 @@ void writeFile(const std::string& path, const std::uint8_t* data, std::size_t si
 {
     TAVCoreFileIO out;
     out.SetGzip(gzip);
-    out.OpenWrite(path);
-    out.WriteBytes(data, size);
+    // Both throw on a failure, which ends the run: the input is then not the one fuzzed.
+    static_cast<void>(out.OpenWrite(path));
+    static_cast<void>(out.WriteBytes(data, size));
     out.Close();
 }
 
 void runScript(TAVCoreObjectFile& file, const std::uint8_t* script, std::size_t length)
 {
+    // The script drives the reader down every path; a false is one of the outcomes it explores
+    // and what the fuzzer watches for is a crash or a leak, not a result.
     for (std::size_t i = 0; i < length; ++i) {
         std::int32_t i32 = 0;
         double d = 0;
@@ -48,19 +51,19 @@ void runScript(TAVCoreObjectFile& file, const std::uint8_t* script, std::size_t 
         int count = 0;
         switch (script[i] % 8) {
         case 0:
-            file.ReadInt(i32);
+            static_cast<void>(file.ReadInt(i32));
             break;
         case 1:
-            file.ReadDouble(d);
+            static_cast<void>(file.ReadDouble(d));
             break;
         case 2:
-            file.ReadString(text);
+            static_cast<void>(file.ReadString(text));
             break;
         case 3:
-            file.ReadGUID(guid);
+            static_cast<void>(file.ReadGUID(guid));
             break;
         case 4:
-            file.ReadBytes(buffer, script[i] % sizeof buffer, count);
+            static_cast<void>(file.ReadBytes(buffer, script[i] % sizeof buffer, count));
             break;
         case 5:
             if (file.ReadPointer(i32))
@@ -68,7 +71,7 @@ void runScript(TAVCoreObjectFile& file, const std::uint8_t* script, std::size_t 
             break;
         case 6: {
             TAVPresentableObject object;
-            object.LoadObjectDataPart(file);
+            static_cast<void>(object.LoadObjectDataPart(file));
             object.RemapPointer(file);
             break;
         }
@@ -96,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TAVCoreObjectFile file;
     try {
-        file.OpenRead(path);
+        static_cast<void>(file.OpenRead(path)); // throws when the file does not open
         runScript(file, script, kScriptBytes);
     } catch (const TAVCoreFileIOException&) {
     } catch (const TAVCoreObjectFileException&) {

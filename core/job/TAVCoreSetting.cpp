@@ -88,7 +88,9 @@ bool TAVCoreSetting::IsResetProcess(std::int32_t machine, std::int32_t spindle, 
 
 bool TAVCoreSetting::SaveObjectDataPart(TAVCoreObjectFile& f)
 {
-    TAVObject::SaveObjectDataPart(f);
+    // The base part's result is not this part's: a failed write throws, and a false says only
+    // that no file is open for writing, which this part's own first write reports too.
+    static_cast<void>(TAVObject::SaveObjectDataPart(f));
     return f.WriteInt(TAVObjectIds::kCoreSetting) && f.WriteInt(TAVObjectIds::kCoreSettingVersion) &&
            f.WriteInt(machineId) && f.WriteInt(spindleId) && f.WriteInt(rotationUnitId) && f.WriteInt(atcId) &&
            f.WriteInt(atcStock) && f.WriteInt(tableId) && f.WriteInt(kTrailingValueCount) &&
@@ -98,7 +100,9 @@ bool TAVCoreSetting::SaveObjectDataPart(TAVCoreObjectFile& f)
 
 bool TAVCoreSetting::LoadObjectDataPart(TAVCoreObjectFile& f)
 {
-    TAVObject::LoadObjectDataPart(f);
+    // The base part's result is not this part's: a file cut short fails this part's first read
+    // too, and a false says no more than that.
+    static_cast<void>(TAVObject::LoadObjectDataPart(f));
     std::int32_t id = 0;
     std::int32_t version = 0;
     std::int32_t count = 0;

@@ -18,9 +18,9 @@ public:
 
     [[nodiscard]] int ObjectID() const override;
     [[nodiscard]] int ObjectVersion() const override;
-    bool SaveObjectDataPart(TAVCoreObjectFile& file) override;
+    [[nodiscard]] bool SaveObjectDataPart(TAVCoreObjectFile& file) override;
     /// Needs the id 1010; reads as many of the flags and the precision as the part announces.
-    bool LoadObjectDataPart(TAVCoreObjectFile& file) override;
+    [[nodiscard]] bool LoadObjectDataPart(TAVCoreObjectFile& file) override;
 
     void SetMachineData(std::int32_t machine, std::int32_t spindle, std::int32_t rotationUnit, std::int32_t atc,
                         std::int32_t atcStock, std::int32_t table);

@@ -147,7 +147,7 @@ public:
     // Models.
     /// Replaces the target model by the one in the model file `path`: 0, or -1 when it cannot
     /// be read (an empty model stays).
-    int OpenTavMdlFile(const std::string& path, bool newFile);
+    [[nodiscard]] int OpenTavMdlFile(const std::string& path, bool newFile);
     /// Creates the support (sized from the target model when it has a size) and the work model
     /// when there are none; unless `newFile`, gives the work model the work settings the
     /// milling environment keeps.
@@ -227,14 +227,14 @@ public:
     [[nodiscard]] int OpenTAVProjectFile(const std::string& path);
     /// Re-bases every process's file names onto the work space and reads the CL paths still to
     /// be read. 0; -1 without a process list.
-    int ReadCLProjectFile();
-    int ReadToolFile(const std::string& path);
-    int ReadConditionFile(const std::string& path);
+    [[nodiscard]] int ReadCLProjectFile();
+    [[nodiscard]] int ReadToolFile(const std::string& path);
+    [[nodiscard]] int ReadConditionFile(const std::string& path);
 
     // Link files.
     /// Writes the calculation model and the process's YLK link file; false when either fails or
     /// the process's mode has no link file.
-    bool WriteYLKFile(TAVProcess* process, const WriteYLKFileOption& option);
+    [[nodiscard]] bool WriteYLKFile(TAVProcess* process, const WriteYLKFileOption& option);
     /// Why the last WriteYLKFile or SetCalcModel failed when an error stopped it (a process
     /// that cannot be described); empty after one that ended without such an error.
     [[nodiscard]] const std::string& LinkFileError() const { return linkFileError; }
@@ -256,12 +256,12 @@ private:
     /// The items of a save, in table order; false, with `saveFault` naming the file, when a
     /// model or tool path the job shows has no file in the work space.
     bool buildSaveItems(std::vector<SaveItem>& items);
-    void archiveFileSave(TAVCoreFileIO& archive, std::int32_t kind, const std::string& fileName);
+    [[nodiscard]] bool archiveFileSave(TAVCoreFileIO& archive, std::int32_t kind, const std::string& fileName);
     /// Extracts the archive's data blocks into `folder`, in table order; marks each item it
     /// wrote. 0, `kCancelled`, or `kExtractionFailed` when the output passes `limitBytes`.
     int extractItems(TAVCoreFileIO& archive, std::vector<SaveItem>& items, const std::string& folder,
                      std::uint64_t limitBytes);
-    int loadProjectFile(const std::string& path, Staging& staging);
+    [[nodiscard]] int loadProjectFile(const std::string& path, Staging& staging);
     void leaveOut(LeftOut::What what, std::string name, std::string reason);
     /// Takes over a loaded stock (a new height-map stock when the job had none) and gives it
     /// the work space for its files.
@@ -277,11 +277,11 @@ private:
     [[nodiscard]] TPMBox3D workBox() const;
     /// The work top: the work box's highest Z after turning by the process's cutting angle.
     [[nodiscard]] double workTop(const TAVProcess& process) const;
-    bool WriteYlkCLZLScRoughCP(TAVProcess& process, const std::string& ylk);
-    bool WriteYlkCL4AxisScanCP(TAVProcess& process, const std::string& ylk);
-    bool WriteYlkCL4AxisScanRoughCP(TAVProcess& process, const std::string& ylk);
-    bool WriteYlkCLFinishCP(TAVProcess& process, const std::string& ylk, bool finishingOption);
-    bool WriteYlkCLFixedCycle(TAVProcess& process, const std::string& ylk, bool drillingOption);
+    [[nodiscard]] bool WriteYlkCLZLScRoughCP(TAVProcess& process, const std::string& ylk);
+    [[nodiscard]] bool WriteYlkCL4AxisScanCP(TAVProcess& process, const std::string& ylk);
+    [[nodiscard]] bool WriteYlkCL4AxisScanRoughCP(TAVProcess& process, const std::string& ylk);
+    [[nodiscard]] bool WriteYlkCLFinishCP(TAVProcess& process, const std::string& ylk, bool finishingOption);
+    [[nodiscard]] bool WriteYlkCLFixedCycle(TAVProcess& process, const std::string& ylk, bool drillingOption);
 
     float viewScale = 1.0f;
     std::string workSpaceName;

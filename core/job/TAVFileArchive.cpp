@@ -44,6 +44,8 @@ constexpr std::int32_t kTopObjectCount = 4;
 constexpr std::size_t kCopyPieceBytes = 32768;
 /// The stream code of a number or block that cannot be read.
 constexpr int kStreamReadFailed = 20;
+/// The stream code of a file that could not be written whole.
+constexpr int kIncompleteWrite = 10;
 
 constexpr std::int32_t kKindProject = 10;
 constexpr std::int32_t kKindModel = 20;
@@ -194,23 +196,25 @@ int TAVFile::SaveTAVProjectFile(const std::string& path)
         millingEnv->SetSupportMethod(model->IsSupport() ? support.get() : nullptr);
     try {
         TAVCoreObjectFile file;
-        file.OpenWrite(path);
-        file.WriteInt(kProjectMagicValue);
-        file.WriteInt(kFileVersion);
-        file.WriteInt(kThirdValue);
-        file.WriteInt(2);
-        file.WriteInt(4);
-        file.WriteInt(fileState);
-        file.WriteInt(kCheckValue);
-        file.WriteInt(kTopObjectCount);
-        file.WriteObject(millingEnv.get(), true);
-        file.WriteObject(project.get(), true);
-        file.WriteObject(simModel.get(), true);
-        file.WriteObject(coreSetting.get(), true);
-        file.WriteObjects();
-        file.WriteInt(kEndMarker);
+        // A failed write throws; a false says that an item found no file open for writing, and
+        // the file is then not one to keep.
+        bool ok = file.OpenWrite(path);
+        ok &= file.WriteInt(kProjectMagicValue);
+        ok &= file.WriteInt(kFileVersion);
+        ok &= file.WriteInt(kThirdValue);
+        ok &= file.WriteInt(2);
+        ok &= file.WriteInt(4);
+        ok &= file.WriteInt(fileState);
+        ok &= file.WriteInt(kCheckValue);
+        ok &= file.WriteInt(kTopObjectCount);
+        ok &= file.WriteObject(millingEnv.get(), true);
+        ok &= file.WriteObject(project.get(), true);
+        ok &= file.WriteObject(simModel.get(), true);
+        ok &= file.WriteObject(coreSetting.get(), true);
+        ok &= file.WriteObjects() == 0;
+        ok &= file.WriteInt(kEndMarker);
         file.Close();
-        return 0;
+        return ok ? 0 : kIncompleteWrite;
     } catch (const TAVCoreFileIOException& e) {
         return e.code;
     } catch (const TAVCoreObjectFileException& e) {
@@ -280,7 +284,7 @@ bool TAVFile::buildSaveItems(std::vector<SaveItem>& items)
     return true;
 }
 
-void TAVFile::archiveFileSave(TAVCoreFileIO& archive, std::int32_t kind, const std::string& fileName)
+bool TAVFile::archiveFileSave(TAVCoreFileIO& archive, std::int32_t kind, const std::string& fileName)
 {
     const std::string path = GetFullFileName(fileName);
     // Opened without following a link: a link planted since the table was built carries
@@ -291,8 +295,10 @@ void TAVFile::archiveFileSave(TAVCoreFileIO& archive, std::int32_t kind, const s
         size = static_cast<std::int32_t>(static_cast<std::uint32_t>(std::ftell(in.get())));
         std::rewind(in.get());
     }
-    archive.WriteInt(kind);
-    archive.WriteInt(size);
+    // A failed write throws; the archive stream is open for writing here, so a false cannot
+    // come, and the block is written whole in any case so that its size stays true.
+    bool ok = archive.WriteInt(kind);
+    ok &= archive.WriteInt(size);
     std::array<char, kCopyPieceBytes> piece{};
     std::int64_t left = static_cast<std::uint32_t>(size);
     while (left > 0) {
@@ -302,9 +308,10 @@ void TAVFile::archiveFileSave(TAVCoreFileIO& archive, std::int32_t kind, const s
         // announced, so the archive stays readable.
         std::fill(piece.begin() + static_cast<std::ptrdiff_t>(got), piece.begin() + static_cast<std::ptrdiff_t>(want),
                   '\0');
-        archive.WriteBytes(piece.data(), want);
+        ok &= archive.WriteBytes(piece.data(), want);
         left -= static_cast<std::int64_t>(want);
     }
+    return ok;
 }
 
 int TAVFile::SaveTAVFile(const std::string& path)
@@ -332,20 +339,24 @@ int TAVFile::SaveTAVFile(const std::string& path)
             archive.SetGzip(true);
             archive.OpenWriteDescriptor(temporary.descriptor(), temporary.temporary().string());
             (void)temporary.releaseDescriptor(); // the stream closes it now
-            archive.WriteInt(kArchiveMagicValue);
-            archive.WriteInt(kFileVersion);
-            archive.WriteInt(kThirdValue);
-            archive.WriteInt(1);
-            archive.WriteInt(modelOriginType);
-            archive.WriteInt(static_cast<std::int32_t>(items.size()));
+            // A failed write throws; a false says an item found no file open for writing, and
+            // the archive is then not one to put in place of the previous one.
+            bool ok = archive.WriteInt(kArchiveMagicValue);
+            ok &= archive.WriteInt(kFileVersion);
+            ok &= archive.WriteInt(kThirdValue);
+            ok &= archive.WriteInt(1);
+            ok &= archive.WriteInt(modelOriginType);
+            ok &= archive.WriteInt(static_cast<std::int32_t>(items.size()));
             for (const SaveItem& item : items) {
-                archive.WriteInt(item.kind);
-                archive.WriteInt(item.size);
-                archive.WriteString(item.name);
+                ok &= archive.WriteInt(item.kind);
+                ok &= archive.WriteInt(item.size);
+                ok &= archive.WriteString(item.name);
             }
             for (const SaveItem& item : items)
-                archiveFileSave(archive, item.kind, item.name);
+                ok &= archiveFileSave(archive, item.kind, item.name);
             archive.Close();
+            if (!ok)
+                result = kIncompleteWrite;
         } catch (const TAVCoreFileIOException& e) {
             result = e.code;
         }
@@ -510,8 +521,10 @@ int TAVFile::loadProjectFile(const std::string& path, Staging& staging)
     if (!file.ReadInt(topCount) || topCount != kTopObjectCount)
         return kProjectTopCount;
     std::array<std::int32_t, kTopObjectCount> tops{};
+    // A reference that does not come (the file ends) stays 0, no object: the tops are checked
+    // one by one once the records are read.
     for (std::int32_t& reference : tops)
-        file.ReadPointer(reference);
+        static_cast<void>(file.ReadPointer(reference));
 
     // Every object read is owned here, and only here, until the job takes it over. Reading
     // stops at the end marker, at a record of a class this version does not know, and where
@@ -561,9 +574,11 @@ int TAVFile::loadProjectFile(const std::string& path, Staging& staging)
         // reference; a damaged one ends the reading.
         bool damaged = false;
         try {
-            (void)object->LoadObjectDataPart(file);
+            static_cast<void>(object->LoadObjectDataPart(file));
+            // The end of the record is read and not checked, as it always was: the next id
+            // tells whether the records still line up.
             std::int32_t endOfRecord = 0;
-            (void)file.ReadInt(endOfRecord);
+            static_cast<void>(file.ReadInt(endOfRecord));
         } catch (const TAVCoreFileIOException&) {
             damaged = true;
         } catch (const TAVCoreObjectFileException&) {
@@ -708,15 +723,17 @@ int TAVFile::ReadCLProjectFile()
 
 int TAVFile::ReadToolFile(const std::string& path)
 {
+    // The database keeps why a load failed (GetLastFileError), and the caller reports it.
     if (!path.empty())
-        (void)cuttingDB->LoadDB(CTAVdbCuttingDB::kUserToolsAndMaterials, path);
+        static_cast<void>(cuttingDB->LoadDB(CTAVdbCuttingDB::kUserToolsAndMaterials, path));
     return 0;
 }
 
 int TAVFile::ReadConditionFile(const std::string& path)
 {
+    // The database keeps why a load failed (GetLastFileError), and the caller reports it.
     if (!path.empty())
-        (void)cuttingDB->LoadDB(CTAVdbCuttingDB::kUserConditions, path);
+        static_cast<void>(cuttingDB->LoadDB(CTAVdbCuttingDB::kUserConditions, path));
     return 0;
 }
 
@@ -868,7 +885,9 @@ int TAVFile::OpeneTAVFile(const std::string& path)
         project->GetProcess(i)->UpdateMolderFlask(this);
         project->GetProcess(i)->Erase();
     }
-    ReadCLProjectFile();
+    // -1 says only that there is no process list, and the processes were walked just above; a
+    // path that does not read leaves its process without one, as the user then sees.
+    static_cast<void>(ReadCLProjectFile());
     SetProgessPos(55);
     const auto noteDatabase = [&](const std::string& name) {
         if (cuttingDB->GetLastFileError() != 0)
@@ -878,14 +897,15 @@ int TAVFile::OpeneTAVFile(const std::string& path)
     };
     for (const SaveItem& item : items) {
         if (item.extracted && item.kind == kKindUserTools) {
-            ReadToolFile(GetFullFileName(item.name));
+            // The database keeps why a load failed, and noteDatabase reports it from there.
+            static_cast<void>(ReadToolFile(GetFullFileName(item.name)));
             noteDatabase(item.name);
         }
     }
     SetProgessPos(65);
     for (const SaveItem& item : items) {
         if (item.extracted && item.kind == kKindUserConditions) {
-            ReadConditionFile(GetFullFileName(item.name));
+            static_cast<void>(ReadConditionFile(GetFullFileName(item.name)));
             noteDatabase(item.name);
         }
     }

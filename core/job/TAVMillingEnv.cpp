@@ -102,7 +102,9 @@ std::string TAVMillingEnv::FirstValueNotFinite() const
 
 bool TAVMillingEnv::SaveObjectDataPart(TAVCoreObjectFile& f)
 {
-    TAVObject::SaveObjectDataPart(f);
+    // The base part's result is not this part's: a failed write throws, and a false says only
+    // that no file is open for writing, which this part's own first write reports too.
+    static_cast<void>(TAVObject::SaveObjectDataPart(f));
     bool ok = f.WriteInt(TAVObjectIds::kMillingEnv) && f.WriteInt(TAVObjectIds::kMillingEnvVersion) &&
               f.WriteInt(detailType) && f.WriteInt(shape) && f.WriteInt(cutFace) && f.WriteInt(workShape) &&
               f.WriteInt(decidede) && f.WriteInt(addSupport) && f.WriteInt(direction) && f.WriteInt(angle) &&
@@ -131,7 +133,9 @@ bool TAVMillingEnv::SaveObjectDataPart(TAVCoreObjectFile& f)
 
 bool TAVMillingEnv::LoadObjectDataPart(TAVCoreObjectFile& f)
 {
-    TAVObject::LoadObjectDataPart(f);
+    // The base part's result is not this part's: a file cut short fails this part's first read
+    // too, and a false says no more than that.
+    static_cast<void>(TAVObject::LoadObjectDataPart(f));
     std::int32_t id = 0;
     std::int32_t version = 0;
     if (!f.ReadInt(id) || id != TAVObjectIds::kMillingEnv || !f.ReadInt(version))

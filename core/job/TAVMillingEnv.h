@@ -59,10 +59,10 @@ public:
 
     [[nodiscard]] int ObjectID() const override;
     [[nodiscard]] int ObjectVersion() const override;
-    bool SaveObjectDataPart(TAVCoreObjectFile& file) override;
+    [[nodiscard]] bool SaveObjectDataPart(TAVCoreObjectFile& file) override;
     /// Needs the id 1008. A part without the support extension (level 37 or lower) loads the
     /// support defaults: size and depth 5, third and fifth -10, fourth and sixth 10, positions 0.
-    bool LoadObjectDataPart(TAVCoreObjectFile& file) override;
+    [[nodiscard]] bool LoadObjectDataPart(TAVCoreObjectFile& file) override;
 
     // Questionnaire answers, -1 = not answered.
     void EnqSetDetailType(std::int32_t v) { detailType = v; }

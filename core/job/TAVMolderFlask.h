@@ -30,8 +30,8 @@ public:
 
     [[nodiscard]] int ObjectID() const override;
     [[nodiscard]] int ObjectVersion() const override;
-    bool SaveObjectDataPart(TAVCoreObjectFile& file) override;
-    bool LoadObjectDataPart(TAVCoreObjectFile& file) override;
+    [[nodiscard]] bool SaveObjectDataPart(TAVCoreObjectFile& file) override;
+    [[nodiscard]] bool LoadObjectDataPart(TAVCoreObjectFile& file) override;
 
     /// Takes the model area (turned to the process's cutting angle), the model's outer radius
     /// and the region's end height from the job, then builds for the process. Nothing unless

@@ -188,7 +188,9 @@ double TAVProcess::GetFloatValue(const double& v)
 
 bool TAVProcess::SaveObjectDataPart(TAVCoreObjectFile& f)
 {
-    TAVPresentableObject::SaveObjectDataPart(f);
+    // The base part's result is not this part's: a failed write throws, and a false says only
+    // that no file is open for writing, which this part's own first write reports too.
+    static_cast<void>(TAVPresentableObject::SaveObjectDataPart(f));
     const bool hasPath = !clPath.IsEmpty();
     bool ok = f.WriteInt(TAVObjectIds::kProcess) && f.WriteInt(TAVObjectIds::kProcessVersion) && f.WriteInt(cutMode) &&
               f.WriteInt(cutMethod) && f.WriteInt(cutType) && f.WriteInt(startPosition) && f.WriteInt(toolType) &&
@@ -252,7 +254,9 @@ bool readCount(TAVCoreObjectFile& f, std::int32_t& count)
 
 bool TAVProcess::LoadObjectDataPart(TAVCoreObjectFile& f)
 {
-    TAVPresentableObject::LoadObjectDataPart(f);
+    // The base part's result is not this part's: a file cut short fails this part's first read
+    // too, and a false says no more than that.
+    static_cast<void>(TAVPresentableObject::LoadObjectDataPart(f));
     std::int32_t id = 0;
     std::int32_t version = 0;
     if (!f.ReadInt(id) || id != TAVObjectIds::kProcess || !f.ReadInt(version))

@@ -82,8 +82,8 @@ public:
 
     [[nodiscard]] int ObjectID() const override;
     [[nodiscard]] int ObjectVersion() const override;
-    bool SaveObjectDataPart(TAVCoreObjectFile& file) override;
-    bool LoadObjectDataPart(TAVCoreObjectFile& file) override;
+    [[nodiscard]] bool SaveObjectDataPart(TAVCoreObjectFile& file) override;
+    [[nodiscard]] bool LoadObjectDataPart(TAVCoreObjectFile& file) override;
 
     // Settings.
     [[nodiscard]] TAVPRO_CUTMODE GetCutMode() const { return cutMode; }

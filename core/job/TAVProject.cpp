@@ -262,7 +262,9 @@ void TAVProject::GetMaxFrameMgn(double& top, double& bottom, double& left, doubl
 
 bool TAVProject::SaveObjectDataPart(TAVCoreObjectFile& f)
 {
-    TAVObject::SaveObjectDataPart(f);
+    // The base part's result is not this part's: a failed write throws, and a false says only
+    // that no file is open for writing, which this part's own first write reports too.
+    static_cast<void>(TAVObject::SaveObjectDataPart(f));
     bool ok = f.WriteInt(TAVObjectIds::kProject) && f.WriteInt(TAVObjectIds::kProjectVersion) &&
               f.WriteInt(GetProcessNumber());
     for (TAVProcess* process : processes)
@@ -273,7 +275,9 @@ bool TAVProject::SaveObjectDataPart(TAVCoreObjectFile& f)
 
 bool TAVProject::LoadObjectDataPart(TAVCoreObjectFile& f)
 {
-    TAVObject::LoadObjectDataPart(f);
+    // The base part's result is not this part's: a file cut short fails this part's first read
+    // too, and a false says no more than that.
+    static_cast<void>(TAVObject::LoadObjectDataPart(f));
     std::int32_t id = 0;
     std::int32_t version = 0;
     std::int32_t count = 0;

@@ -30,8 +30,8 @@ public:
 
     [[nodiscard]] int ObjectID() const override;
     [[nodiscard]] int ObjectVersion() const override;
-    bool SaveObjectDataPart(TAVCoreObjectFile& file) override;
-    bool LoadObjectDataPart(TAVCoreObjectFile& file) override;
+    [[nodiscard]] bool SaveObjectDataPart(TAVCoreObjectFile& file) override;
+    [[nodiscard]] bool LoadObjectDataPart(TAVCoreObjectFile& file) override;
     /// Replaces the saved references by the loaded processes; unknown references become null.
     bool RemapPointer(TAVCoreObjectFile& file) override;
 

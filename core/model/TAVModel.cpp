@@ -215,7 +215,9 @@ bool TAVModel::IsTransformMdl() const
 
 bool TAVModel::SaveObjectDataPart(TAVCoreObjectFile& file)
 {
-    TAVPresentableObject::SaveObjectDataPart(file);
+    // The base part's result is not this part's: a failed write throws, and a false says only
+    // that no file is open for writing, which this part's own first write reports too.
+    static_cast<void>(TAVPresentableObject::SaveObjectDataPart(file));
     bool ok = file.WriteInt(TAVObjectIds::kModel) && file.WriteInt(TAVObjectIds::kModelVersion);
     for (int col = 0; ok && col < 4; ++col)
         for (int row = 0; ok && row < 4; ++row)
@@ -232,7 +234,9 @@ bool TAVModel::SaveObjectDataPart(TAVCoreObjectFile& file)
 
 bool TAVModel::LoadObjectDataPart(TAVCoreObjectFile& file)
 {
-    TAVPresentableObject::LoadObjectDataPart(file);
+    // The base part's result is not this part's: a file cut short fails this part's first read
+    // too, and a false says no more than that.
+    static_cast<void>(TAVPresentableObject::LoadObjectDataPart(file));
     std::int32_t id = 0;
     std::int32_t version = 0;
     if (!file.ReadInt(id) || id != TAVObjectIds::kModel || !file.ReadInt(version))

@@ -34,9 +34,9 @@ public:
 
     [[nodiscard]] int ObjectID() const override;
     [[nodiscard]] int ObjectVersion() const override;
-    bool SaveObjectDataPart(TAVCoreObjectFile& file) override;
+    [[nodiscard]] bool SaveObjectDataPart(TAVCoreObjectFile& file) override;
     /// False on a wrong object id or a short stream.
-    bool LoadObjectDataPart(TAVCoreObjectFile& file) override;
+    [[nodiscard]] bool LoadObjectDataPart(TAVCoreObjectFile& file) override;
 
     /// The mesh transformed by the base matrix, placed by the origin type and, for |angle| not
     /// below 1e-7, turned by `angleDeg` about the X axis. Always true.
@@ -44,7 +44,7 @@ public:
     /// The load placement: origin types 0 and 2 centre the stored mesh (type 2 in X only).
     void TAVInitalSetting();
     /// Reads the model file into the mesh and places it; 0, or -1 when the file cannot be read.
-    int LoadTavMdl(const char* path);
+    [[nodiscard]] int LoadTavMdl(const char* path);
     /// Compiles display list 1 from the milling model and measures the display box and radii.
     /// False for a mesh without surfaces. Needs a current OpenGL context.
     bool CreateAISObject(double angleDeg);

@@ -38,7 +38,7 @@ struct Op5SolidHeader {
 
     void write(platform::ByteWriter& out) const;
     /// Reads all 1024 bytes; false when fewer are left.
-    bool read(platform::ByteCursor& in);
+    [[nodiscard]] bool read(platform::ByteCursor& in);
 };
 
 /// Rectangular grid solid. Cell (col, row) has the linear index row * cols + col. Results of
@@ -60,16 +60,16 @@ public:
     virtual int AllocCells(bool clear);
     virtual void FreeCells();
     /// Writes the ys3 file. 0 without cells, when cols * rows is 0 or the file cannot be written.
-    virtual int WriteSolidFile(const std::string& path);
+    [[nodiscard]] virtual int WriteSolidFile(const std::string& path);
     /// Writes the Z-map (yso) layout from top and code.
-    virtual int WriteZMapFile(const std::string& path);
+    [[nodiscard]] virtual int WriteZMapFile(const std::string& path);
     /// One text line per cell.
-    virtual int WriteText(const std::string& path);
+    [[nodiscard]] virtual int WriteText(const std::string& path);
     /// Reads a ys3 file. 0, the solid left without cells and with its old header, when the file
     /// cannot be read or its counts do not match its size.
-    virtual int ReadSolidFile(const std::string& path);
+    [[nodiscard]] virtual int ReadSolidFile(const std::string& path);
     /// Reads a Z-map (yso) layout file.
-    virtual int ReadZMapFile(const std::string& path);
+    [[nodiscard]] virtual int ReadZMapFile(const std::string& path);
     virtual float GetTop(int col, int row) const;
     virtual float GetBottom(int col, int row) const;
     virtual float GetMaxZ() const { return header.maxZ; }
@@ -106,19 +106,20 @@ public:
 
 protected:
     /// Reads the file and its header; restores the old header on failure.
-    bool loadFile(const std::string& path, std::vector<std::uint8_t>& bytes, Op5SolidHeader& read) const;
+    [[nodiscard]] bool loadFile(const std::string& path, std::vector<std::uint8_t>& bytes, Op5SolidHeader& read) const;
     /// Checks cols and rows of a header read from `bytes` against the bytes after the header.
     static bool countsFit(const Op5SolidHeader& h, const std::vector<std::uint8_t>& bytes, std::int64_t bytesPerCell);
     /// A cursor over the bytes after the header of a file that loadFile() accepted.
     static platform::ByteCursor bodyOf(const std::vector<std::uint8_t>& bytes);
-    int writeBytes(const std::string& path, const platform::ByteWriter& out) const;
+    [[nodiscard]] int writeBytes(const std::string& path, const platform::ByteWriter& out) const;
     /// Opens `path` for writing and calls `writeCell` once per cell index, in order. 0 without
     /// cells or when the file cannot be written.
-    int writeCellLines(const std::string& path, const std::function<void(std::FILE*, std::int64_t)>& writeCell) const;
+    [[nodiscard]] int writeCellLines(const std::string& path,
+                                     const std::function<void(std::FILE*, std::int64_t)>& writeCell) const;
     /// Drops the cells, reads a Z-map file's header, tops and codes, then allocates the cells
     /// for its cols and rows; the caller fills them from `topOut`, `codeOut` and `baseLevel`.
-    int readZMapCommon(const std::string& path, std::vector<float>& topOut, std::vector<std::uint8_t>& codeOut,
-                       float& baseLevel);
+    [[nodiscard]] int readZMapCommon(const std::string& path, std::vector<float>& topOut,
+                                     std::vector<std::uint8_t>& codeOut, float& baseLevel);
 
     bool allocated_ = false;
 };

@@ -19,12 +19,12 @@ public:
 
     int AllocCells(bool clear) override;
     /// Writes the ys4 file (header, radii, codes).
-    int WriteSolidFile(const std::string& path) override;
-    int WriteText(const std::string& path) override;
+    [[nodiscard]] int WriteSolidFile(const std::string& path) override;
+    [[nodiscard]] int WriteText(const std::string& path) override;
     /// Reads a ys4 file; the older form is converted, its border dropped and its rows made to
     /// cover one full turn.
-    int ReadSolidFile(const std::string& path) override;
-    int ReadZMapFile(const std::string& path) override;
+    [[nodiscard]] int ReadSolidFile(const std::string& path) override;
+    [[nodiscard]] int ReadZMapFile(const std::string& path) override;
     float GetBottom(int col, int row) const override;
     void AddUpper(int col, int row, float z, int code) override;
     double GetVolume() const override;

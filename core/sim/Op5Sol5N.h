@@ -34,14 +34,14 @@ public:
     int AllocCells(bool clear) override;
     void FreeCells() override;
     /// Writes the ys5 file; sets version 4100 first.
-    int WriteSolidFile(const std::string& path) override;
+    [[nodiscard]] int WriteSolidFile(const std::string& path) override;
     /// Not meaningful without top and code arrays: returns 0.
-    int WriteZMapFile(const std::string& path) override;
-    int WriteText(const std::string& path) override;
+    [[nodiscard]] int WriteZMapFile(const std::string& path) override;
+    [[nodiscard]] int WriteText(const std::string& path) override;
     /// Reads a ys5 file (current or older form). 0 when its counts do not fit its size.
-    int ReadSolidFile(const std::string& path) override;
+    [[nodiscard]] int ReadSolidFile(const std::string& path) override;
     /// Every cell gets the two points (code, top) and (code, base level).
-    int ReadZMapFile(const std::string& path) override;
+    [[nodiscard]] int ReadZMapFile(const std::string& path) override;
     float GetTop(int col, int row) const override;
     float GetBottom(int col, int row) const override;
     /// The cell's point count.

@@ -8,9 +8,9 @@
 namespace sim_detail {
 
 /// The whole file; false when it cannot be opened or read.
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out);
+[[nodiscard]] bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out);
 /// Writes the bytes under a temporary name beside `path` and renames it into place, so a failed
 /// write never leaves a half-written file under the final name.
-bool writeWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+[[nodiscard]] bool writeWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 } // namespace sim_detail

@@ -107,7 +107,9 @@ bool TAVSimModel::SaveObjectDataPart(TAVCoreObjectFile& file)
 
 bool TAVSimModel::LoadObjectDataPart(TAVCoreObjectFile& file)
 {
-    (void)TAVPresentableObject::LoadObjectDataPart(file);
+    // The base part's result is not this part's: a file cut short fails this part's first read
+    // too, and a false says no more than that.
+    static_cast<void>(TAVPresentableObject::LoadObjectDataPart(file));
     std::int32_t id = 0, version = 0, mode = 0, wire = 0, wireView = 0, detail = 0, written = 0, extra = 0;
     if (!file.ReadInt(id) || id != kObjectId)
         return false;
@@ -187,9 +189,10 @@ bool TAVSimModel::InitalBaseIndexModel(const TPMBox3D& box)
     map.Clear();
     if (!indexSolid)
         indexSolid = std::make_unique<Op5Sol5N>(false);
-    (void)indexSolid->ReadZMapFile(file);
+    // The base model is what was just written: one that does not read back is no base model.
+    const bool read = indexSolid->ReadZMapFile(file) != 0;
     removeFile(file);
-    return true;
+    return read;
 }
 
 namespace {
@@ -431,7 +434,8 @@ bool TAVSimModel::CuttingIndexMdl()
     const std::string initMdl = workFile("InitMdl.ys5");
     const std::string rotMdl = workFile("InitRotMdl.ys3");
     const std::string optMdl = workFile("OptMdl.ys3");
-    (void)indexSolid->WriteSolidFile(initMdl);
+    // MakeIndexYso3Map below reads this file and fails when it was not written whole.
+    static_cast<void>(indexSolid->WriteSolidFile(initMdl));
     g_progress = 0.05;
     double m[16];
     pathMatrix(m);
@@ -549,13 +553,14 @@ bool TAVSimModel::MergeMdl(const std::string& cutSolid)
     pol.Transform(m);
     ViewRegistry registry;
     double f = 1.0;
-    (void)registry.ReadFatten(f);
+    // Without the setting the factor stays 1.0, the default.
+    static_cast<void>(registry.ReadFatten(f));
     pol.fatten = float(TiltFactor(m) * f);
     if (TAVCAMCommon::CheckExecuteCancelMode())
         return false;
     indexSolid->AndCodes(7);
     indexSolid->ReplaceCodes(2);
-    (void)registry.ReadFatten(f);
+    static_cast<void>(registry.ReadFatten(f)); // the setting again, 1.0 without it
     pol.MergeInto(*indexSolid, indexSolid->header.pitchX, indexSolid->header.pitchX * f);
     if (TAVCAMCommon::CheckExecuteCancelMode())
         return false;
@@ -609,7 +614,8 @@ bool TAVSimModel::NeoCuttingCylMdl(const TPMCLPath& path)
             if (result.ReadSolidFile(outYs4) && result.header.cols == solid->header.cols &&
                 result.header.rows == solid->header.rows) {
                 solid->FreeCells();
-                (void)solid->ReadSolidFile(outYs4);
+                // The file was read whole just above: it reads again.
+                static_cast<void>(solid->ReadSolidFile(outYs4));
             }
             removeFile(inYs4);
             removeFile(outYs4);

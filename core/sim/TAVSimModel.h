@@ -50,8 +50,8 @@ public:
 
     [[nodiscard]] int ObjectID() const override { return kObjectId; }
     [[nodiscard]] int ObjectVersion() const override { return kObjectVersion; }
-    bool SaveObjectDataPart(TAVCoreObjectFile& file) override;
-    bool LoadObjectDataPart(TAVCoreObjectFile& file) override;
+    [[nodiscard]] bool SaveObjectDataPart(TAVCoreObjectFile& file) override;
+    [[nodiscard]] bool LoadObjectDataPart(TAVCoreObjectFile& file) override;
 
     // ---- initialisation and cutting ---------------------------------------------------------
     bool InitalBase3AxisModel(const TPMBox3D& box);
@@ -65,10 +65,10 @@ public:
 
     /// Writes the stock of the current mode (ys4, yso or ys5) to `file`; true also when there is
     /// no stock, false when the file could not be written.
-    bool WriteModel(const std::string& file);
-    bool ReadModel(const std::string& file);
+    [[nodiscard]] bool WriteModel(const std::string& file);
+    [[nodiscard]] bool ReadModel(const std::string& file);
     /// Writes a CL file; rotary points (x, r, angle) become Cartesian.
-    bool WriteClyCL(const TPMCLPath& path, const std::string& file);
+    [[nodiscard]] bool WriteClyCL(const TPMCLPath& path, const std::string& file);
     void ClearData();
     void Clear();
 
@@ -119,8 +119,8 @@ public:
     [[nodiscard]] const TPMBox3D& GetBoundingBox() const { return boundingBox; }
 
     // ---- view model file -------------------------------------------------------------------
-    bool WriteViewModel(const std::string& name);
-    bool ReadViewModel(const std::string& path);
+    [[nodiscard]] bool WriteViewModel(const std::string& name);
+    [[nodiscard]] bool ReadViewModel(const std::string& path);
     /// Copies a triangle table into viewTriModel (surfaces of at most 32769 triangles).
     bool CreateViewPolygon(const Op5Pol* table);
     /// Triangles of every rotary shell appended into one table.

@@ -19,12 +19,12 @@ public:
 
     /// Opens the key chain; when not `readOnly` the keys below "SoftWare" are created. 0 when a
     /// key is missing (read-only) or "SoftWare" is missing.
-    int Open(bool readOnly);
+    [[nodiscard]] int Open(bool readOnly);
     void Close();
     /// out = default; then the value parsed as a number. 1 on success, 0 otherwise.
-    int ReadDouble(const std::string& name, double defaultValue, double& out);
+    [[nodiscard]] int ReadDouble(const std::string& name, double defaultValue, double& out);
     /// "Fatten0", default 1.0.
-    int ReadFatten(double& out);
+    [[nodiscard]] int ReadFatten(double& out);
 
 private:
     platform::Registry& registry();

@@ -49,16 +49,16 @@ TEST(TAVCoreFileIO, EncodesEachPrimitiveByteForByte)
         Bytes expected;
     };
     const Case cases[] = {
-        {"int32 -2", [](TAVCoreFileIO& io) { io.WriteInt(-2); }, {0xFE, 0xFF, 0xFF, 0xFF}},
-        {"int32 0x01020304", [](TAVCoreFileIO& io) { io.WriteInt(0x01020304); }, {4, 3, 2, 1}},
-        {"double 1.0", [](TAVCoreFileIO& io) { io.WriteDouble(1.0); }, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
-        {"double -2.5", [](TAVCoreFileIO& io) { io.WriteDouble(-2.5); }, {0, 0, 0, 0, 0, 0, 0x04, 0xC0}},
-        {"empty text", [](TAVCoreFileIO& io) { io.WriteString(""); }, {1, 0, 0, 0, 0}},
-        {"text AB", [](TAVCoreFileIO& io) { io.WriteString("AB"); }, {3, 0, 0, 0, 'A', 'B', 0}},
+        {"int32 -2", [](TAVCoreFileIO& io) { EXPECT_TRUE(io.WriteInt(-2)); }, {0xFE, 0xFF, 0xFF, 0xFF}},
+        {"int32 0x01020304", [](TAVCoreFileIO& io) { EXPECT_TRUE(io.WriteInt(0x01020304)); }, {4, 3, 2, 1}},
+        {"double 1.0", [](TAVCoreFileIO& io) { EXPECT_TRUE(io.WriteDouble(1.0)); }, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
+        {"double -2.5", [](TAVCoreFileIO& io) { EXPECT_TRUE(io.WriteDouble(-2.5)); }, {0, 0, 0, 0, 0, 0, 0x04, 0xC0}},
+        {"empty text", [](TAVCoreFileIO& io) { EXPECT_TRUE(io.WriteString("")); }, {1, 0, 0, 0, 0}},
+        {"text AB", [](TAVCoreFileIO& io) { EXPECT_TRUE(io.WriteString("AB")); }, {3, 0, 0, 0, 'A', 'B', 0}},
         {"GUID in the Windows layout",
-         [&](TAVCoreFileIO& io) { io.WriteGUID(guid); },
+         [&](TAVCoreFileIO& io) { EXPECT_TRUE(io.WriteGUID(guid)); },
          {0x78, 0x56, 0x34, 0x12, 0xBC, 0x9A, 0xF0, 0xDE, 1, 2, 3, 4, 5, 6, 7, 8}},
-        {"raw block", [&](TAVCoreFileIO& io) { io.WriteBytes(raw, sizeof raw); }, {0xAA, 0x00, 0x55}},
+        {"raw block", [&](TAVCoreFileIO& io) { EXPECT_TRUE(io.WriteBytes(raw, sizeof raw)); }, {0xAA, 0x00, 0x55}},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -283,9 +283,9 @@ TEST(TAVCoreFileIO, DamagedCompressedStreamThrows20)
     {
         TAVCoreFileIO io;
         io.SetGzip(true);
-        io.OpenWrite(path);
+        EXPECT_TRUE(io.OpenWrite(path));
         for (int i = 0; i < 1000; ++i)
-            io.WriteInt(i * 7919);
+            EXPECT_TRUE(io.WriteInt(i * 7919));
         io.Close();
     }
     Bytes bytes = coretest::readAll(path);
@@ -360,7 +360,7 @@ TEST(TAVCoreFileIO, LostFinalFlushIsReportedNotSwallowed)
         io.SetGzip(gzip);
         ASSERT_TRUE(io.OpenWrite("/dev/full"));
         EXPECT_EQ(codeOf([&] {
-                      io.WriteInt(1);
+                      EXPECT_TRUE(io.WriteInt(1));
                       io.Close();
                   }),
                   10);

@@ -31,7 +31,7 @@ std::vector<std::unique_ptr<TAVObject>> loadRecords(TAVCoreObjectFile& file)
             break;
         object->LoadObjectDataPart(file);
         std::int32_t end = 0;
-        file.ReadInt(end);
+        EXPECT_TRUE(file.ReadInt(end));
         objects.push_back(std::move(object));
     }
     return objects;
@@ -53,18 +53,18 @@ TEST(TAVCoreObjectFile, GraphRoundTripRelinksReferences)
 
     {
         TAVCoreObjectFile file;
-        file.OpenWrite(path);
-        file.WriteInt(0x00020304); // the owner's header
-        file.WriteInt(2);
-        file.WriteObject(&list, true);
-        file.WriteObject(&alone, true);
+        EXPECT_TRUE(file.OpenWrite(path));
+        EXPECT_TRUE(file.WriteInt(0x00020304)); // the owner's header
+        EXPECT_TRUE(file.WriteInt(2));
+        EXPECT_TRUE(file.WriteObject(&list, true));
+        EXPECT_TRUE(file.WriteObject(&alone, true));
         EXPECT_EQ(file.WriteObjects(), 0);
-        file.WriteInt(-1); // the owner's end marker
+        EXPECT_TRUE(file.WriteInt(-1)); // the owner's end marker
         file.Close();
     }
 
     TAVCoreObjectFile file;
-    file.OpenRead(path);
+    EXPECT_TRUE(file.OpenRead(path));
     std::int32_t header = 0, count = 0, listRef = 0, aloneRef = 0;
     ASSERT_TRUE(file.ReadInt(header));
     ASSERT_TRUE(file.ReadInt(count));
@@ -99,10 +99,10 @@ TEST(TAVCoreObjectFile, ObjectWrittenTwiceLeavesTwoReferencesAndOneRecord)
     SettingRecord setting;
     {
         TAVCoreObjectFile file;
-        file.OpenWrite(path);
-        file.WriteObject(&setting, true);
-        file.WriteObject(&setting, true);
-        file.WriteObject(nullptr, true);
+        EXPECT_TRUE(file.OpenWrite(path));
+        EXPECT_TRUE(file.WriteObject(&setting, true));
+        EXPECT_TRUE(file.WriteObject(&setting, true));
+        EXPECT_TRUE(file.WriteObject(nullptr, true));
         EXPECT_EQ(file.WriteObjects(), 0);
         file.Close();
     }
@@ -122,14 +122,14 @@ TEST(TAVCoreObjectFile, FailedSaveAmongRootsStillWritesMembers)
     holder.children = {&member};
     {
         TAVCoreObjectFile file;
-        file.OpenWrite(path);
-        file.WriteObject(&holder, true);  // reference 1, queues member (2) when saved
-        file.WriteObject(&failing, true); // reference 3
+        EXPECT_TRUE(file.OpenWrite(path));
+        EXPECT_TRUE(file.WriteObject(&holder, true));  // reference 1, queues member (2) when saved
+        EXPECT_TRUE(file.WriteObject(&failing, true)); // reference 3
         EXPECT_EQ(file.WriteObjects(), -1);
         file.Close();
     }
     TAVCoreObjectFile file;
-    file.OpenRead(path);
+    EXPECT_TRUE(file.OpenRead(path));
     std::int32_t r = 0;
     ASSERT_TRUE(file.ReadPointer(r));
     ASSERT_TRUE(file.ReadPointer(r));
@@ -150,21 +150,21 @@ TEST(TAVCoreObjectFile, ReferencePrimitivesAndLookups)
     std::int32_t r = 0;
     EXPECT_FALSE(file.WritePointer(&object));
     EXPECT_FALSE(file.ReadPointer(r));
-    file.OpenRead(path);
+    EXPECT_TRUE(file.OpenRead(path));
     EXPECT_FALSE(file.WritePointer(&object));
     EXPECT_FALSE(file.WriteObject(&object, true));
     ASSERT_TRUE(file.ReadPointer(r));
     EXPECT_EQ(r, 7);
     int code = 0;
     try {
-        file.ReadPointer(r); // one byte left
+        EXPECT_TRUE(file.ReadPointer(r)); // one byte left
     } catch (const TAVCoreObjectFileException& e) {
         code = e.code;
     }
     EXPECT_EQ(code, 20);
     code = 0;
     try {
-        file.ReadPointer(r); // at the end
+        EXPECT_TRUE(file.ReadPointer(r)); // at the end
     } catch (const TAVCoreObjectFileException& e) {
         code = e.code;
     }
@@ -187,7 +187,7 @@ TEST(TAVCoreObjectFile, FailedReferenceWriteThrows10)
     try {
         // The buffer takes a few references before the device refuses them.
         for (int i = 0; i < 100000; ++i)
-            file.WritePointer(&object);
+            EXPECT_TRUE(file.WritePointer(&object));
     } catch (const TAVCoreObjectFileException& e) {
         code = e.code;
     }

@@ -16,7 +16,7 @@ Bytes saveOne(const TempDir& dir, TAVObject& object)
 {
     const std::string path = dir.file("record.bin");
     TAVCoreObjectFile file;
-    file.OpenWrite(path);
+    EXPECT_TRUE(file.OpenWrite(path));
     EXPECT_TRUE(object.SaveObject(file));
     file.Close();
     return coretest::readAll(path);
@@ -67,7 +67,7 @@ TEST(TAVObject, LoadHonoursTheTrailingCount)
         coretest::writeAll(dir.file("part.bin"), bytes);
 
         TAVCoreObjectFile file;
-        file.OpenRead(dir.file("part.bin"));
+        EXPECT_TRUE(file.OpenRead(dir.file("part.bin")));
         SettingRecord loaded;
         ASSERT_TRUE(loaded.LoadObjectDataPart(file));
         EXPECT_EQ(loaded.machine, (std::array<std::int32_t, 6>{1, 2, 3, 4, 5, 6}));
@@ -97,7 +97,7 @@ TEST(TAVObject, LoadRefusesAnotherClassBeforeReadingItsFields)
         SCOPED_TRACE(c.name);
         coretest::writeAll(dir.file("part.bin"), c.bytes);
         TAVCoreObjectFile file;
-        file.OpenRead(dir.file("part.bin"));
+        EXPECT_TRUE(file.OpenRead(dir.file("part.bin")));
         SettingRecord loaded;
         EXPECT_FALSE(loaded.LoadObjectDataPart(file));
         EXPECT_EQ(loaded.machine[0], -1);
@@ -117,15 +117,15 @@ TEST(TAVObject, CopiesNeverShareTheirSourcesReference)
     assigned = original;
 
     TAVCoreObjectFile file;
-    file.OpenWrite(path);
-    file.WriteObject(&original, true);
-    file.WriteObject(&copied, true);
-    file.WriteObject(&assigned, true);
+    EXPECT_TRUE(file.OpenWrite(path));
+    EXPECT_TRUE(file.WriteObject(&original, true));
+    EXPECT_TRUE(file.WriteObject(&copied, true));
+    EXPECT_TRUE(file.WriteObject(&assigned, true));
     EXPECT_EQ(file.WriteObjects(), 0);
     file.Close();
 
     TAVCoreObjectFile reader;
-    reader.OpenRead(path);
+    EXPECT_TRUE(reader.OpenRead(path));
     std::int32_t refs[3];
     for (std::int32_t& r : refs)
         ASSERT_TRUE(reader.ReadPointer(r));

@@ -82,14 +82,14 @@ TEST(TAVPresentableObject, DataPartLayoutAndRoundTrip)
     object.SetIsDspProhibition(true);
     {
         TAVCoreObjectFile file;
-        file.OpenWrite(path);
-        object.SaveObject(file);
+        EXPECT_TRUE(file.OpenWrite(path));
+        EXPECT_TRUE(object.SaveObject(file));
         file.Close();
     }
     EXPECT_EQ(coretest::readAll(path), coretest::ints({1009, 0, 1, 1009, 200, 0, 0x00123456, 1, 0, 0x0F0F0F0F}));
 
     TAVCoreObjectFile file;
-    file.OpenRead(path);
+    EXPECT_TRUE(file.OpenRead(path));
     std::int32_t id = 0;
     ASSERT_TRUE(file.ReadInt(id));
     TAVPresentableObject loaded;
@@ -124,7 +124,7 @@ TEST(TAVPresentableObject, LoadCases)
         SCOPED_TRACE(c.name);
         coretest::writeAll(dir.file("part.bin"), c.part);
         TAVCoreObjectFile file;
-        file.OpenRead(dir.file("part.bin"));
+        EXPECT_TRUE(file.OpenRead(dir.file("part.bin")));
         TAVPresentableObject loaded;
         EXPECT_EQ(loaded.LoadObjectDataPart(file), c.expectedResult);
         EXPECT_EQ(loaded.GetAISColor(), c.expectedColor);

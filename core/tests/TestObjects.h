@@ -24,7 +24,8 @@ public:
 
     bool SaveObjectDataPart(TAVCoreObjectFile& file) override
     {
-        TAVObject::SaveObjectDataPart(file);
+        // As the real classes: the base part's result is not this part's.
+        static_cast<void>(TAVObject::SaveObjectDataPart(file));
         bool ok = file.WriteInt(ObjectID()) && file.WriteInt(ObjectVersion());
         for (std::int32_t v : machine)
             ok = ok && file.WriteInt(v);
@@ -36,7 +37,8 @@ public:
 
     bool LoadObjectDataPart(TAVCoreObjectFile& file) override
     {
-        TAVObject::LoadObjectDataPart(file);
+        // As the real classes: the base part's result is not this part's.
+        static_cast<void>(TAVObject::LoadObjectDataPart(file));
         std::int32_t id = 0, version = 0, count = 0;
         if (!file.ReadInt(id) || id != ObjectID() || !file.ReadInt(version))
             return false;
@@ -79,7 +81,8 @@ public:
 
     bool SaveObjectDataPart(TAVCoreObjectFile& file) override
     {
-        TAVObject::SaveObjectDataPart(file);
+        // As the real classes: the base part's result is not this part's.
+        static_cast<void>(TAVObject::SaveObjectDataPart(file));
         bool ok = file.WriteInt(ObjectID()) && file.WriteInt(ObjectVersion()) &&
                   file.WriteInt(static_cast<std::int32_t>(children.size()));
         for (TAVObject* child : children)
@@ -89,7 +92,8 @@ public:
 
     bool LoadObjectDataPart(TAVCoreObjectFile& file) override
     {
-        TAVObject::LoadObjectDataPart(file);
+        // As the real classes: the base part's result is not this part's.
+        static_cast<void>(TAVObject::LoadObjectDataPart(file));
         std::int32_t id = 0, version = 0, count = 0;
         if (!file.ReadInt(id) || id != ObjectID() || !file.ReadInt(version) || !file.ReadInt(count))
             return false;
@@ -118,7 +122,8 @@ public:
     int ObjectVersion() const override { return 1; }
     bool SaveObject(TAVCoreObjectFile& file) override
     {
-        file.WriteInt(ObjectID());
+        // A record that fails after its id whatever the write gave.
+        static_cast<void>(file.WriteInt(ObjectID()));
         return false;
     }
 };

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -52,7 +53,9 @@ public:
     explicit CapturedLog(const std::string& name) :
         m_path((scratchDir() / name).string()), m_log(std::make_unique<IofLogFile>(m_path.c_str()))
     {
-        m_log->Open();
+        // A test that captures the log needs it: a log that does not open ends the test.
+        if (!m_log->Open())
+            throw std::runtime_error("the log " + m_path + " does not open");
     }
     void attach(IofObject& obj) { obj.m_log.Attach(m_log.get()); }
     IofLogFile* get() { return m_log.get(); }

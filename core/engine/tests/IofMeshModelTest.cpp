@@ -478,7 +478,7 @@ int buildOnAFullDisk(void* context)
 {
     const auto* run = static_cast<const FullDiskRun*>(context);
     IofLogFile logFile(run->logPath.c_str());
-    logFile.Open();
+    EXPECT_TRUE(logFile.Open());
     MeshRig rig(bumps, 3, 8, 3, 33, 6.0, run->path.c_str(), 0);
     rig.model.m_log.Attach(&logFile);
     int worst = 0;

@@ -19,7 +19,7 @@ Bytes saveBytes(const TempDir& dir, TAVObject& object)
 {
     const std::string path = dir.file("part.bin");
     TAVCoreObjectFile out;
-    out.OpenWrite(path);
+    EXPECT_TRUE(out.OpenWrite(path));
     object.SaveObjectDataPart(out);
     out.Close();
     return coretest::readAll(path);
@@ -30,7 +30,7 @@ bool loadBytes(const TempDir& dir, const Bytes& bytes, TAVObject& into)
     const std::string path = dir.file("load.bin");
     coretest::writeAll(path, bytes);
     TAVCoreObjectFile in;
-    in.OpenRead(path);
+    EXPECT_TRUE(in.OpenRead(path));
     return into.LoadObjectDataPart(in);
 }
 

@@ -25,13 +25,13 @@ bool roundTrip(const TempDir& dir, const std::function<void(TAVCoreObjectFile&)>
     const std::string path = dir.file("process.bin");
     {
         TAVCoreObjectFile out;
-        out.OpenWrite(path);
+        EXPECT_TRUE(out.OpenWrite(path));
         write(out);
-        out.WriteInt(TAVObjectIds::kEndOfRecord);
+        EXPECT_TRUE(out.WriteInt(TAVObjectIds::kEndOfRecord));
         out.Close();
     }
     TAVCoreObjectFile in;
-    in.OpenRead(path);
+    EXPECT_TRUE(in.OpenRead(path));
     const bool loaded = into.LoadObjectDataPart(in);
     std::int32_t end = 0;
     return loaded && in.ReadInt(end) && end == TAVObjectIds::kEndOfRecord;
@@ -103,29 +103,29 @@ TEST(TAVProcessPersistence, DrillingProcessWithTwoHolesRoundTrips)
 /// field order, its cut-depth mode among the settings, no trailing items and no hole section.
 void writeVersion1200(TAVCoreObjectFile& f, std::int32_t trailingCount)
 {
-    TAVPresentableObject().TAVPresentableObject::SaveObjectDataPart(f);
-    f.WriteInt(1003);
-    f.WriteInt(1200);
+    EXPECT_TRUE(TAVPresentableObject().TAVPresentableObject::SaveObjectDataPart(f));
+    EXPECT_TRUE(f.WriteInt(1003));
+    EXPECT_TRUE(f.WriteInt(1200));
     for (std::int32_t v : {2, 0, 1, 3, 1, 0, 1}) // cut mode .. cut range
-        f.WriteInt(v);
-    f.WriteInt(1); // the region's cut-depth mode
-    f.WriteInt(0); // 4-axis
-    f.WriteDouble(800.0);
-    f.WriteDouble(400.0);
-    f.WriteInt(12000);
+        EXPECT_TRUE(f.WriteInt(v));
+    EXPECT_TRUE(f.WriteInt(1)); // the region's cut-depth mode
+    EXPECT_TRUE(f.WriteInt(0)); // 4-axis
+    EXPECT_TRUE(f.WriteDouble(800.0));
+    EXPECT_TRUE(f.WriteDouble(400.0));
+    EXPECT_TRUE(f.WriteInt(12000));
     for (std::int32_t v : {1, 0, 1})
-        f.WriteInt(v);
+        EXPECT_TRUE(f.WriteInt(v));
     for (int i = 0; i < 9; ++i)
-        f.WriteDouble(0.5 * i);
+        EXPECT_TRUE(f.WriteDouble(0.5 * i));
     for (double v : {2.0, -4.0, -10.0, -11.0, 10.0, 11.0}) // start, end, minX, minY, maxX, maxY
-        f.WriteDouble(v);
+        EXPECT_TRUE(f.WriteDouble(v));
     for (int i = 0; i < 12; ++i)
-        f.WriteDouble(0.0);
+        EXPECT_TRUE(f.WriteDouble(0.0));
     for (const char* s : {"a.ycl", "a.ylk", "a.prn", "old", "tool", "HSS"})
-        f.WriteString(s);
-    f.WriteGUID(platform::Guid::nil());
-    f.WriteInt(1); // had a CL path
-    f.WriteInt(trailingCount);
+        EXPECT_TRUE(f.WriteString(s));
+    EXPECT_TRUE(f.WriteGUID(platform::Guid::nil()));
+    EXPECT_TRUE(f.WriteInt(1)); // had a CL path
+    EXPECT_TRUE(f.WriteInt(trailingCount));
 }
 
 TEST(TAVProcessPersistence, Version1200BuildsOneRegionAndSkipsNewerSections)
@@ -156,28 +156,28 @@ TEST(TAVProcessPersistence, LastOfSeveralTrailingSettingsIsTheScanAngle)
     ASSERT_TRUE(roundTrip(
         dir,
         [](TAVCoreObjectFile& f) {
-            TAVPresentableObject().TAVPresentableObject::SaveObjectDataPart(f);
-            f.WriteInt(1003);
-            f.WriteInt(1300);
+            EXPECT_TRUE(TAVPresentableObject().TAVPresentableObject::SaveObjectDataPart(f));
+            EXPECT_TRUE(f.WriteInt(1003));
+            EXPECT_TRUE(f.WriteInt(1300));
             for (int i = 0; i < 8; ++i)
-                f.WriteInt(0);
-            f.WriteDouble(0);
-            f.WriteDouble(0);
+                EXPECT_TRUE(f.WriteInt(0));
+            EXPECT_TRUE(f.WriteDouble(0));
+            EXPECT_TRUE(f.WriteDouble(0));
             for (int i = 0; i < 4; ++i)
-                f.WriteInt(0);
+                EXPECT_TRUE(f.WriteInt(0));
             for (int i = 0; i < 9; ++i)
-                f.WriteDouble(0);
-            f.WriteInt(0); // no regions
-            f.WriteInt(0);
+                EXPECT_TRUE(f.WriteDouble(0));
+            EXPECT_TRUE(f.WriteInt(0)); // no regions
+            EXPECT_TRUE(f.WriteInt(0));
             for (int i = 0; i < 12; ++i)
-                f.WriteDouble(0);
+                EXPECT_TRUE(f.WriteDouble(0));
             for (int i = 0; i < 6; ++i)
-                f.WriteString("");
-            f.WriteGUID(platform::Guid::nil());
-            f.WriteInt(0);
-            f.WriteInt(2);
-            f.WriteInt(1);
-            f.WriteInt(3);
+                EXPECT_TRUE(f.WriteString(""));
+            EXPECT_TRUE(f.WriteGUID(platform::Guid::nil()));
+            EXPECT_TRUE(f.WriteInt(0));
+            EXPECT_TRUE(f.WriteInt(2));
+            EXPECT_TRUE(f.WriteInt(1));
+            EXPECT_TRUE(f.WriteInt(3));
         },
         twoTrailing));
     EXPECT_EQ(twoTrailing.GetScanAngle(), 3);
@@ -191,27 +191,27 @@ TEST(TAVProcessPersistence, RefusesWrongIdAndNegativeCounts)
     EXPECT_FALSE(roundTrip(
         dir,
         [](TAVCoreObjectFile& f) {
-            TAVPresentableObject().TAVPresentableObject::SaveObjectDataPart(f);
-            f.WriteInt(1002);
-            f.WriteInt(1300);
+            EXPECT_TRUE(TAVPresentableObject().TAVPresentableObject::SaveObjectDataPart(f));
+            EXPECT_TRUE(f.WriteInt(1002));
+            EXPECT_TRUE(f.WriteInt(1300));
         },
         loaded));
     TAVProcess negative;
     EXPECT_FALSE(roundTrip(
         dir,
         [](TAVCoreObjectFile& f) {
-            TAVPresentableObject().TAVPresentableObject::SaveObjectDataPart(f);
-            f.WriteInt(1003);
-            f.WriteInt(1300);
+            EXPECT_TRUE(TAVPresentableObject().TAVPresentableObject::SaveObjectDataPart(f));
+            EXPECT_TRUE(f.WriteInt(1003));
+            EXPECT_TRUE(f.WriteInt(1300));
             for (int i = 0; i < 8; ++i)
-                f.WriteInt(0);
-            f.WriteDouble(0);
-            f.WriteDouble(0);
+                EXPECT_TRUE(f.WriteInt(0));
+            EXPECT_TRUE(f.WriteDouble(0));
+            EXPECT_TRUE(f.WriteDouble(0));
             for (int i = 0; i < 4; ++i)
-                f.WriteInt(0);
+                EXPECT_TRUE(f.WriteInt(0));
             for (int i = 0; i < 9; ++i)
-                f.WriteDouble(0);
-            f.WriteInt(-1); // region count
+                EXPECT_TRUE(f.WriteDouble(0));
+            EXPECT_TRUE(f.WriteInt(-1)); // region count
         },
         negative));
 }

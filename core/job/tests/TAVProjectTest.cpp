@@ -118,15 +118,15 @@ Loaded saveAndLoad(const TempDir& dir, TAVProject& project)
     const std::string path = dir.file("project.bin");
     {
         TAVCoreObjectFile out;
-        out.OpenWrite(path);
-        out.WriteObject(&project, true);
+        EXPECT_TRUE(out.OpenWrite(path));
+        EXPECT_TRUE(out.WriteObject(&project, true));
         EXPECT_EQ(out.WriteObjects(), 0);
-        out.WriteInt(0);
+        EXPECT_TRUE(out.WriteInt(0));
         out.Close();
     }
     Loaded loaded;
     TAVCoreObjectFile in;
-    in.OpenRead(path);
+    EXPECT_TRUE(in.OpenRead(path));
     std::int32_t reference = 0, id = 0, end = 0;
     EXPECT_TRUE(in.ReadPointer(reference));
     while (in.ReadInt(id) && id != 0) {
@@ -175,14 +175,14 @@ TEST(TAVProjectPersistence, Version1200LeavesDrillingCountersUnset)
     const std::string path = dir.file("old.bin");
     {
         TAVCoreObjectFile out;
-        out.OpenWrite(path);
-        TAVProject().TAVObject::SaveObjectDataPart(out);
+        EXPECT_TRUE(out.OpenWrite(path));
+        EXPECT_TRUE(TAVProject().TAVObject::SaveObjectDataPart(out));
         for (std::int32_t v : {1002, 1200, 0, 4, 5, 6, 7, 0})
-            out.WriteInt(v);
+            EXPECT_TRUE(out.WriteInt(v));
         out.Close();
     }
     TAVCoreObjectFile in;
-    in.OpenRead(path);
+    EXPECT_TRUE(in.OpenRead(path));
     TAVProject loaded;
     ASSERT_TRUE(loaded.LoadObjectDataPart(in));
     EXPECT_EQ(loaded.GetProcIndex(TAVProject::Rough), 5);

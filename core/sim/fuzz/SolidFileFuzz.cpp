@@ -49,7 +49,8 @@ void exercise(Op5Sol3& solid, bool polygons)
         else
             (void)solid.CreatePolygon(pol, 1);
     }
-    (void)solid.WriteSolidFile(scratchPath(1));
+    // The writer is driven for its crashes and leaks; whether it wrote is not what is looked at.
+    static_cast<void>(solid.WriteSolidFile(scratchPath(1)));
 }
 
 } // namespace

@@ -157,7 +157,7 @@ TEST(TAVModel, DataPartRoundTripsAndRefusesAnotherClass)
     coretest::writeAll(dir.file("short.bin"), coretest::ints({0, 9, 1009, 200, 1, 0, 0, 0, 1001, 200, 0}));
     TAVCoreObjectFile shortFile;
     ASSERT_TRUE(shortFile.OpenRead(dir.file("short.bin")));
-    EXPECT_ANY_THROW(wrong.LoadObjectDataPart(shortFile));
+    EXPECT_ANY_THROW(static_cast<void>(wrong.LoadObjectDataPart(shortFile))); // throws: no result comes
 }
 
 TEST(TAVModel, DestructionDeletesTheModelFileOnlyInsideTheWorkSpace)
