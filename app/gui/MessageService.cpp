@@ -37,14 +37,6 @@ int QtMessageService::show(QWidget* parent, const QString& text, const QString& 
     QMessageBox box(shownOwner(parent));
     box.setWindowTitle(caption);
     box.setText(text);
-    // A box narrower than its caption has the caption cut by the window manager ("Carvo… 1.30"):
-    // the box is made at least as wide as the caption with the title bar's buttons beside it.
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-        constexpr int kTitleBarRoomPx = 140;
-        const int wanted = box.fontMetrics().horizontalAdvance(caption) * 5 / 4 + kTitleBarRoomPx;
-        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
-                      grid->columnCount());
-    }
     switch (type & MB_ICONMASK) {
     case MB_ICONERROR:
         box.setIcon(QMessageBox::Critical);
@@ -83,6 +75,15 @@ int QtMessageService::show(QWidget* parent, const QString& text, const QString& 
     box.setStandardButtons(set);
     const auto index = static_cast<std::size_t>(defaultButton);
     box.setDefaultButton(buttons[index < buttons.size() ? index : 0]);
+    // A box narrower than its caption has the caption cut by the window manager ("Carvo… 1.30"):
+    // the box is made at least as wide as the caption with the title bar's buttons beside it.
+    // Last of all: setting the icon makes the box's layout anew, without what was added to it.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        constexpr int kTitleBarRoomPx = 140;
+        const int wanted = box.fontMetrics().horizontalAdvance(caption) * 5 / 4 + kTitleBarRoomPx;
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     switch (box.exec()) {
     case QMessageBox::Yes:
         return IDYES;

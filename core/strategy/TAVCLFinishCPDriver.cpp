@@ -412,6 +412,18 @@ std::unique_ptr<InvCamContourLine> TAVCLFinishCP::RunContourEngine(const std::st
 
 namespace {
 
+// A contour-line run reports its work on the engine's scale of 0 to 100 only up to the end of
+// its contour stage, 70: the roughing's zones and paths, which take the rest, do not run here.
+constexpr double kContourRunLastStep = 70.0;
+
+// Gives the run `engine` the share `low` to `high` of the strategy's window, with its last step
+// at `high`: the bar then moves with the contours to the end of the run's share, and the time
+// the run takes is not left standing at the last step for a jump when the next stage begins.
+void setContourRunShare(InvCamContourLine& engine, double low, double high)
+{
+    engine.SetRelativeProgressSpan(low, low + (high - low) * 100.0 / kContourRunLastStep);
+}
+
 // The engine's log is closed and removed after a run that succeeded; a failed run keeps it.
 void dropLog(InvCamContourLine& engine, bool ok)
 {
@@ -446,7 +458,7 @@ bool TAVCLFinishCP::ExecuteZScanPath()
     std::unique_ptr<InvCamContourLine> engine = RunContourEngine(ylk);
     TAVCAMCommon::WriteProgressRatioRelative(5);
     // The engine's levels and contours move the bar on to the next value, 10.
-    engine->SetRelativeProgressSpan(5, 10);
+    setContourRunShare(*engine, 5, 10);
     const bool ran = !m_ForceTraceFailure && engine->DoCalclate(m_AreaIndex);
     dropLog(*engine, ran);
     if (!ran) {
@@ -490,7 +502,7 @@ bool TAVCLFinishCP::ExecuteZScanPath()
     m_FineConstPath->CopyParam(*m_ConstPath);
     std::unique_ptr<InvCamContourLine> fineEngine = RunContourEngine(fineLink);
     // The fine contours come before the next value, 20, that the scans begin with.
-    fineEngine->SetRelativeProgressSpan(10, 20);
+    setContourRunShare(*fineEngine, 10, 20);
     const bool fineRan = fineEngine->DoCalclate(m_AreaIndex);
     dropLog(*fineEngine, fineRan);
     std::error_code ignored;

@@ -16,6 +16,7 @@
 #include "platform/Process.h"
 #include "platform/SharedMemory.h"
 #include "platform/SharedName.h"
+#include "platform/tests/SlowBuild.h"
 
 #if __has_include("core/post/TAVPostQCL.h")
 #include "core/post/TAVPostQCL.h"
@@ -873,6 +874,59 @@ TEST(TavcamTest, FinishingPatternsFollowTheExactDropOnAModel)
         EXPECT_EQ(runTavcam(scratch.file("finish.ylk"), scratch.path), 3);
         EXPECT_FALSE(std::filesystem::exists(scratch.file("finish.ycl")));
     }
+}
+
+TEST(TavcamTest, ContourFinishingMovesTheBarThroughEachOfItsStages)
+{
+    // Contours and scans over the spider: the contour runs take most of the time, and each fills
+    // its share of the bar (coarse 9 to 13, fine 13 to 22) up to its end, rather than stopping
+    // short and leaving the rest for a jump when the scans begin.
+    if (!std::filesystem::exists(kSpider))
+        GTEST_SKIP() << "assimp-testmodels is not installed";
+    Scratch scratch;
+    ASSERT_TRUE(writeUprightSpider(scratch.file("CalcModel.mdl")));
+    FinishJob job;
+    job.type = 3;
+    writeFinishLinkFile(scratch.file("finish.ylk"), job);
+    OwnProgressChannel channel;
+    TAVCAMCommon::UseObjectNames(channel.block, channel.semaphore);
+    ASSERT_TRUE(TAVCAMCommon::CreateCommonShareMem());
+    struct ChannelClose {
+        ~ChannelClose() { TAVCAMCommon::CloseCommonShareMem(); }
+    } close;
+
+    platform::Process process;
+    ASSERT_TRUE(process.start(TAVCAM_PROGRAM, {scratch.file("finish.ylk"), "0"}, scratch.path)) << process.error();
+    // What the channel says, read as often as the values can come.
+    std::vector<std::int32_t> said;
+    const auto limit =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(platform::test::slowBuildMs(120000));
+    while (process.exitCode() == platform::Process::kStillActive && std::chrono::steady_clock::now() < limit) {
+        (void)process.wait(1);
+        std::int32_t value = -1;
+        if (TAVCAMCommon::GetProgressRatio(value) && value != -1)
+            said.push_back(value);
+    }
+    ASSERT_EQ(process.wait(5000), platform::Process::WaitResult::Exited);
+    ASSERT_EQ(process.exitCode(), 0);
+    std::int32_t value = -1;
+    if (TAVCAMCommon::GetProgressRatio(value) && value != -1)
+        said.push_back(value);
+    std::string seen;
+    for (const std::int32_t v : said)
+        seen += std::to_string(v) + " ";
+    SCOPED_TRACE(seen);
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back(), 100);
+    EXPECT_TRUE(std::is_sorted(said.begin(), said.end())) << "the bar never goes back";
+    const auto within = [&said](int low, int high) {
+        return std::set<std::int32_t>(std::lower_bound(said.begin(), said.end(), low),
+                                      std::lower_bound(said.begin(), said.end(), high));
+    };
+    // The contour runs report their levels and contours, the fine one up to the scans' 22.
+    EXPECT_GE(within(10, 22).size(), 5u);
+    EXPECT_TRUE(within(20, 22).size() > 0) << "the fine contours reach the end of their share";
+    EXPECT_GE(within(22, 100).size(), 5u) << "scans, clean-up and linking";
 }
 
 TEST(TavcamTest, ContourLevelOnAFlatOfTheToolCentreSurfaceIsCutJustAboveIt)

@@ -85,4 +85,28 @@ TEST(QtMessageServiceTest, EnterPressesTheNamedDefaultButton)
     }
 }
 
+TEST(QtMessageServiceTest, ABoxOfFewWordsIsAsWideAsItsCaptionWhateverItsIcon)
+{
+    // A short question under the program's caption: a box narrower than the caption has it cut
+    // by the window manager ("Ca… 0"). The icon must not take the room away.
+    const QString caption = "Carvona V1.30";
+    gui::QtMessageService messages;
+    const unsigned icons[] = {0u, gui::MB_ICONWARNING, gui::MB_ICONQUESTION, gui::MB_ICONERROR,
+                              gui::MB_ICONINFORMATION};
+    for (const unsigned icon : icons) {
+        SCOPED_TRACE(icon);
+        int width = 0;
+        int captionWidth = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            width = box->width();
+            captionWidth = box->fontMetrics().horizontalAdvance(caption);
+            box->accept();
+        });
+        (void)messages.messageBox(nullptr, "OK?", caption, gui::MB_OK | icon);
+        EXPECT_GE(width, captionWidth * 5 / 4 + 140);
+    }
+}
+
 } // namespace

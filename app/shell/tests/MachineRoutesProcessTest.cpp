@@ -375,6 +375,26 @@ TEST_F(MachineRoutesProcessTest, TheWillowTurnsAModelInsideItsCylinderStockWithT
     }
 }
 
+TEST_F(MachineRoutesProcessTest, ALookAtTheRotaryRoughingsFramePageKeepsItsPath)
+{
+    // A new user of the Willow builds the rotary job of the quick path, opens 編集... and clicks
+    // the roughing, its 型枠 and its 全て (深さ), typing nothing. Nothing was changed: no page asks
+    // to apply, and the paths stay made.
+    ASSERT_TRUE(server.addQueue("willow-1", "Velmor Willow")) << server.error();
+    newcomer::Run program(folders.root(), space, /*printServer=*/true);
+    const std::string seen = program.run(cube, folders.root() / "visit",
+                                         {{"CARVONA_DRIVER_MACHINE", "Willow (willow-1)"},
+                                          {"CARVONA_DRIVER_CYLINDER", "1"},
+                                          {"CARVONA_DRIVER_MODEL_Y", "10"},
+                                          {"CARVONA_DRIVER_STOCK", "50,30"},
+                                          {"CARVONA_DRIVER_SCRIPT", "detail visit"}});
+    EXPECT_EQ(logValue(seen, "path status"), "生成済") << seen;
+    for (const char* item : {"型枠", "全て (深さ)"})
+        EXPECT_NE(seen.find(std::string("shown: ") + item + "\n"), std::string::npos) << item << "\n" << seen;
+    EXPECT_EQ(seen.find("適用しないと変更内容は破棄されます"), std::string::npos) << seen;
+    EXPECT_EQ(logValue(seen, "path status after the visit"), "生成済") << seen;
+}
+
 /// The output thread's route, in this program with the real parts: the queue of an Aspen-A is
 /// listed through the real library, chosen as the wizard does, and the start page sends the job
 /// through the output thread and the model's driver, with its sending dialog, to the simulator

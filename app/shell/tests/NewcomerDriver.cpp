@@ -19,6 +19,8 @@
 // leaves the settings sheet open on its machine tab, for a picture. The calculation's bars
 // and its time line are logged whenever they change ("bars: <process> <all> <percent> <time>").
 // With "facing" it faces the stock from the menu, the command file going to a folder, and closes.
+// With "detail visit" it makes the paths, opens 編集..., clicks the roughing, its 型枠 and its
+// 全て (深さ) in the process tree, typing nothing, goes back to the 3rd step and closes.
 // $CARVONA_DRIVER_PACE_MS slows every act to one in that time, for pictures of what is shown;
 // $CARVONA_DRIVER_FOLDER set to 1 leaves "ファイルへ出力" off, so that a machine that takes files
 // is given them in a folder.
@@ -93,6 +95,8 @@ public:
             m_steps = settingsSteps();
         else if (script == "stock limits")
             m_steps = stockLimitSteps();
+        else if (script == "detail visit")
+            m_steps = detailVisitSteps();
         else if (!m_boxesOnly)
             m_steps = mainWindowSteps();
         connect(&m_timer, &QTimer::timeout, this, &Driver::tick);
@@ -618,6 +622,85 @@ private:
                              press(settings);
                              return true;
                          }});
+        return steps;
+    }
+
+    /// The 3rd step's path status once the calculation is over, logged as "<key>: <text>".
+    bool logPathStatus(QMainWindow& frame, const QString& key)
+    {
+        auto* status = visible<QLabel>(&frame, "1238");
+        if (status == nullptr || visible<QAbstractButton>(&frame, "1043") == nullptr)
+            return false;
+        log(key + ": " + status->text());
+        return true;
+    }
+
+    /// The first process of the tree whose name starts with `process`, or with `text` the first
+    /// item under it that reads `text` (spaces as one).
+    static QTreeWidgetItem* treeItem(QTreeWidget& tree, const QString& process, const QString& text)
+    {
+        for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+            QTreeWidgetItem* top = tree.topLevelItem(i);
+            if (!top->text(0).startsWith(process))
+                continue;
+            if (text.isEmpty())
+                return top;
+            std::vector<QTreeWidgetItem*> open{top};
+            while (!open.empty()) {
+                QTreeWidgetItem* item = open.back();
+                open.pop_back();
+                if (item != top && item->text(0).simplified() == text)
+                    return item;
+                for (int k = item->childCount() - 1; k >= 0; --k)
+                    open.push_back(item->child(k));
+            }
+            return nullptr;
+        }
+        return nullptr;
+    }
+
+    /// Through the calculation, then a look at the roughing's pages in the Detail panel: each
+    /// item clicked with the mouse, nothing typed, the boxes that come logged and answered by
+    /// their default button, as a user who presses Return does.
+    std::vector<Step> detailVisitSteps()
+    {
+        std::vector<Step> steps = mainWindowSteps();
+        steps.resize(7); // through the calculation
+        steps.push_back({"paths made", [this](QMainWindow& frame) { return logPathStatus(frame, "path status"); }});
+        steps.push_back({"編集...", [](QMainWindow& frame) { return driver::pressVisible(&frame, "1043"); }});
+        for (const char* text : {"", "型枠", "全て (深さ)"}) {
+            steps.push_back({"a click in the tree", [this, text](QMainWindow& frame) {
+                                 auto* tree = visible<QTreeWidget>(&frame, "1051");
+                                 QTreeWidgetItem* item = tree != nullptr ? treeItem(*tree, QString::fromUtf8("荒削り"),
+                                                                                    QString::fromUtf8(text))
+                                                                         : nullptr;
+                                 if (item == nullptr)
+                                     return false;
+                                 log("item: " + item->text(0).simplified());
+                                 tree->scrollToItem(item);
+                                 const QPoint at = tree->visualItemRect(item).center();
+                                 // From the event loop: a question the page asks runs a loop of its own.
+                                 QTimer::singleShot(0, tree, [tree, at] {
+                                     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+                                 });
+                                 return true;
+                             }});
+            steps.push_back(
+                {"the page shown", [this](QMainWindow& frame) {
+                     auto* tree = visible<QTreeWidget>(&frame, "1051");
+                     if (tree == nullptr || tree->currentItem() == nullptr)
+                         return false;
+                     QAbstractButton* apply = frame.findChild<QAbstractButton*>("1061");
+                     log("shown: " + tree->currentItem()->text(0).simplified() +
+                         (apply != nullptr && apply->isVisible() && apply->isEnabled() ? " (適用 on)" : ""));
+                     return true;
+                 }});
+        }
+        steps.push_back(
+            {"back from the Detail panel", [](QMainWindow& frame) { return driver::pressVisible(&frame, "1060"); }});
+        steps.push_back({"paths after",
+                         [this](QMainWindow& frame) { return logPathStatus(frame, "path status after the visit"); }});
+        steps.push_back(mainWindowSteps().back()); // close
         return steps;
     }
 
