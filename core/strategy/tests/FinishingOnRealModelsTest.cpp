@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -28,7 +29,7 @@ struct RealJob {
     std::function<bool(TAVTriModel&)> load;
 };
 
-void judgeFinishing(const RealJob& job)
+void judgeFinishing(const RealJob& job, std::initializer_list<int> types = {0, 1})
 {
     if (!std::filesystem::exists(job.file))
         GTEST_SKIP() << job.file << " is not installed";
@@ -42,8 +43,10 @@ void judgeFinishing(const RealJob& job)
                         TPMVec3D(box.max.x + 3.0, box.max.y + 3.0, box.max.z + 1.0));
     Scratch scratch;
     ASSERT_TRUE(model.WriteModel(scratch.file("CalcModel.mdl").c_str()));
-    for (const int type : {0, 1}) {
-        SCOPED_TRACE(std::string(job.name) + (type == 0 ? ", contours" : ", scans"));
+    for (const int type : types) {
+        SCOPED_TRACE(std::string(job.name) + (type == 0   ? ", contours"
+                                              : type == 1 ? ", scans"
+                                                          : ", contours and scans"));
         std::filesystem::remove(scratch.file("finish.ycl"));
         ASSERT_TRUE(writeCastPartScanLinkFile(scratch.file("finish.ylk"), scratch.file("finish.ycl"),
                                               scratch.file("CalcModel.mdl"), area, type));
@@ -71,6 +74,17 @@ TEST(FinishingOnRealModels, MechanicalPartKeepsTheBand)
     // OpenCASCADE's sample motor.
     judgeFinishing(
         {"motor", realmodels::kMotorStl, [](TAVTriModel& model) { return model.ReadSTLModel(realmodels::kMotorStl); }});
+}
+
+// The job document's contour method (contours where the surface is steeper than 20 degrees,
+// scans elsewhere), whose contours come from the contour-line engine, on OpenCASCADE's sample
+// shapes sh2 and sh1 (7,196 and 3,290 triangles). The engine's contours were held off the
+// surface only, as the roughing's are, and thinned again after it: at sh1's inner corners they
+// stood up to 0.016 off it.
+TEST(FinishingOnRealModels, ContourMethodOnCastShapesKeepsTheBand)
+{
+    for (const char* const stl : {"/usr/share/opencascade/data/stl/sh2.stl", "/usr/share/opencascade/data/stl/sh1.stl"})
+        judgeFinishing({stl, stl, [stl](TAVTriModel& model) { return model.ReadSTLModel(stl); }}, {3});
 }
 
 // A conical tool (the built-in cone: tip 1 mm, 0.3 rad, 6 mm at its top) on OpenCASCADE's bearing
