@@ -5,6 +5,7 @@
 // both ways where it is no steeper than 60 degrees, and no move goes further into the model.
 #include "core/strategy/TAVCLFinishCP.h"
 
+#include "core/engine/tests/TerrainModel.h"
 #include "core/strategy/tests/CastPartJob.h"
 #include "core/strategy/tests/ExactPathCheck.h"
 #include "core/strategy/tests/RealModels.h"
@@ -29,8 +30,11 @@ struct RealJob {
     std::function<bool(TAVTriModel&)> load;
 };
 
-void judgeFinishing(const RealJob& job, std::initializer_list<int> types = {0, 1})
+/// The job's patterns `types` judged with the band for the link file's tolerance
+/// `toleranceMm` (0.001 is read as 0.003).
+void judgeFinishing(const RealJob& job, std::initializer_list<int> types = {0, 1}, double toleranceMm = 0.001)
 {
+    const double band = toleranceMm == 0.001 ? kBandMm : 2 * toleranceMm + 0.002; // EXACT: the value read as 0.003
     if (!std::filesystem::exists(job.file))
         GTEST_SKIP() << job.file << " is not installed";
     TAVTriModel model;
@@ -49,12 +53,12 @@ void judgeFinishing(const RealJob& job, std::initializer_list<int> types = {0, 1
                                                           : ", contours and scans"));
         std::filesystem::remove(scratch.file("finish.ycl"));
         ASSERT_TRUE(writeCastPartScanLinkFile(scratch.file("finish.ylk"), scratch.file("finish.ycl"),
-                                              scratch.file("CalcModel.mdl"), area, type));
+                                              scratch.file("CalcModel.mdl"), area, type, nullptr, toleranceMm));
         TAVCLFinishCP finishing(scratch.file("finish.ylk").c_str());
         ASSERT_TRUE(finishing.Execute());
         TPMCLPath path;
         ASSERT_TRUE(path.ReadYCLFormat(scratch.file("finish.ycl").c_str()));
-        const enginetest::PathJudgement j = enginetest::judgePath(path, cells, 0.0, 3.0, kBandMm, area.min.z + 3.0);
+        const enginetest::PathJudgement j = enginetest::judgePath(path, cells, 0.0, 3.0, band, area.min.z + 3.0);
         EXPECT_TRUE(j.ok()) << j;
         EXPECT_GT(j.judged, 100000) << j;
     }
@@ -74,6 +78,26 @@ TEST(FinishingOnRealModels, MechanicalPartKeepsTheBand)
     // OpenCASCADE's sample motor.
     judgeFinishing(
         {"motor", realmodels::kMotorStl, [](TAVTriModel& model) { return model.ReadSTLModel(realmodels::kMotorStl); }});
+}
+
+// matplotlib's sample terrain of the Jacksboro fault as a closed solid (275,000 triangles,
+// 201 x 171 x 27 mm), scans at a tolerance of 0.007. The exact points put in over a steep slope
+// left chords between them that nothing looked at: one of 0.052 mm bridged the crease at the
+// slope's foot and stood 0.0188 over it.
+TEST(FinishingOnRealModels, DenseTerrainScansKeepTheBandAtSlopeFeet)
+{
+    judgeFinishing({"jacksboro", enginetest::kTerrainArchive,
+                    [](TAVTriModel& model) {
+                        const std::vector<double> t = enginetest::terrainTriangles(0, 0, 344, 403, 0.5, 0.03, 2.0);
+                        TAVTriSurface surface;
+                        for (std::size_t k = 0; k + 9 <= t.size(); k += 9)
+                            surface.AddTriangle(TPMVec3D(t[k], t[k + 1], t[k + 2]),
+                                                TPMVec3D(t[k + 3], t[k + 4], t[k + 5]),
+                                                TPMVec3D(t[k + 6], t[k + 7], t[k + 8]));
+                        model.AddTriSurface(std::move(surface));
+                        return !t.empty();
+                    }},
+                   {1}, 0.007);
 }
 
 // The job document's contour method (contours where the surface is steeper than 20 degrees,
