@@ -61,7 +61,8 @@ Times runTavcam(const std::filesystem::path& folder, bool pinned)
     return t;
 }
 
-/// The part of the STL file `stl`; state.range(0): the pattern, 1 scans along X, 0 contours.
+/// The part of the STL file `stl`; state.range(0): the pattern, 1 scans along X, 0 contours, 3 the
+/// job document's contour method (contours on the steep, scans elsewhere).
 void finishPart(benchmark::State& state, const char* name, const char* stl)
 {
     if (!castPartAvailable(stl)) {
@@ -120,9 +121,12 @@ void finishPart(benchmark::State& state, const char* name, const char* stl)
     std::snprintf(label, sizeof label,
                   "%s, %s: %u cores %.2f s (processor %.2f s), one core %.2f s (processor %.2f s), one/all x%.2f; %s; "
                   "load %.2f / %.2f",
-                  name, state.range(0) == 0 ? "contours" : "scans", std::thread::hardware_concurrency(), tAll,
-                  median(allCpu), tOne, median(oneCpu), tOne / tAll, same ? "same YCL file" : "YCL FILES DIFFER",
-                  loadBefore, loadAverage());
+                  name,
+                  state.range(0) == 0   ? "contours"
+                  : state.range(0) == 3 ? "contour method"
+                                        : "scans",
+                  std::thread::hardware_concurrency(), tAll, median(allCpu), tOne, median(oneCpu), tOne / tAll,
+                  same ? "same YCL file" : "YCL FILES DIFFER", loadBefore, loadAverage());
     state.SetLabel(label);
     std::filesystem::remove_all(folder);
 }
@@ -138,5 +142,5 @@ void BM_CastHousingFinishing(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_CastPartFinishing)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_CastPartFinishing)->Arg(1)->Arg(0)->Arg(3)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_CastHousingFinishing)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

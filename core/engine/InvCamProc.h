@@ -146,7 +146,8 @@ public:
     /// cannot be sliced or a level cannot be joined within the retry limit.
     bool CreateContour() override;
     /// Breaks every level contour where it strays into the material further than the surface
-    /// tolerance, onto the exact tool-centre contour. False when a query fails.
+    /// tolerance, onto the exact tool-centre contour; with m_touchSurface also where it stands
+    /// off the surface that far. False when a query fails.
     bool KeepContoursOffSurface(IofCutMeshModel& cut);
     /// Splits every level contour that crosses itself into simple loops: the largest stays,
     /// and of the others those that bound material or free space of their own (see
@@ -230,6 +231,11 @@ public:
     /// into the stock it leaves), and how far apart the contour is checked.
     double m_surfaceTol = 0.01;
     static constexpr double kSurfaceSpacing = 0.25;
+    /// Whether the contours are cut as they stand (a finishing pass, held on the surface both
+    /// ways) rather than bounding the stock (held off it only), and how far apart they are
+    /// checked.
+    bool m_touchSurface = false;
+    double m_surfaceSpacing = kSurfaceSpacing;
     double m_reductionTol = 0.001;
     double m_reductionAngle = 0;
     double m_pathTol = 0.01;

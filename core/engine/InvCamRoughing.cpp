@@ -333,7 +333,8 @@ bool InvCamZLScRoughing::KeepContoursOffSurface(IofCutMeshModel& cut)
     // Slicing a mesh, then smoothing, thinning and clipping the contours, leaves chords that
     // cut across convex bends of the exact contour into the material it bounds. Every contour
     // is checked against the exact surface along all its length, and broken where a chord
-    // goes in deeper than the tolerance.
+    // goes in deeper than the tolerance. Contours that are cut as finishing passes are held on
+    // the surface both ways: at a sharp inner corner the thinned chords stand off it too.
     IofContactPoint* contact = m_pMesh ? m_pMesh->m_pContact : nullptr;
     if (!contact)
         return true;
@@ -360,7 +361,7 @@ bool InvCamZLScRoughing::KeepContoursOffSurface(IofCutMeshModel& cut)
         if (list)
             all.insert(all.end(), list->begin(), list->end());
     // The rest of the contour stage, up to its end at 70, contour by contour.
-    if (cut.KeepContoursOffSurface(all, m_surfaceTol, kSurfaceSpacing, /*touch=*/false,
+    if (cut.KeepContoursOffSurface(all, m_surfaceTol, m_surfaceSpacing, m_touchSurface,
                                    [this](int done, int count) { SetWorkProgress(45, 70, done, count); }) != 0) {
         m_procLog << "### InvCamZLScRoughing::KeepContoursOffSurface : status = -1\n";
         return false;

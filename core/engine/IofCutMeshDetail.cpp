@@ -1020,7 +1020,6 @@ int IofCutMeshModel::KeepPolylineOffSurface(std::vector<IofPoint3d>& points, dou
         return l > 1e-9 ? (b.z - a.z) / l : 0.0;
     };
     std::vector<IofPoint3d> creased;
-    creased.reserve(points.size());
     const auto crease = [&](auto&& self, const IofPoint3d& a, const IofPoint3d& b, double before, double after,
                             int depth) -> void {
         const double l = std::hypot(b.x - a.x, b.y - a.y);
@@ -1045,16 +1044,27 @@ int IofCutMeshModel::KeepPolylineOffSurface(std::vector<IofPoint3d>& points, dou
         creased.push_back(q);
         self(self, q, b, slope(a, q), after, depth + 1);
     };
-    creased.push_back(points.front());
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        if (i >= 2 && i + 1 < points.size())
-            crease(crease, points[i - 1], points[i], slope(points[i - 2], points[i - 1]),
-                   slope(points[i], points[i + 1]), 0);
-        creased.push_back(points[i]);
-    }
-    points.swap(creased);
+    // Each segment is looked at with its neighbours' slopes; with `fresh`, only those that an
+    // exact point put in since ends or neighbours (the others were looked at with the same
+    // slopes before).
+    const auto creaseAll = [&](const std::vector<char>* fresh) {
+        creased.clear();
+        creased.reserve(points.size());
+        creased.push_back(points.front());
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            if (i >= 2 && i + 1 < points.size() &&
+                (!fresh || (*fresh)[i - 2] || (*fresh)[i - 1] || (*fresh)[i] || (*fresh)[i + 1]))
+                crease(crease, points[i - 1], points[i], slope(points[i - 2], points[i - 1]),
+                       slope(points[i], points[i + 1]), 0);
+            creased.push_back(points[i]);
+        }
+        points.swap(creased);
+    };
+    creaseAll(nullptr);
     std::vector<IofPoint3d> out;
     out.reserve(points.size());
+    std::vector<char> put; // 1 for each point of `out` that the walk below put in
+    put.reserve(points.size());
     // Over a steep wall the exact points close in on the wall's foot and top, so that the
     // chords between them end up all but vertical. The part before an exact point put in is
     // looked at again (it is short); the rest is walked on.
@@ -1082,17 +1092,25 @@ int IofCutMeshModel::KeepPolylineOffSurface(std::vector<IofPoint3d>& points, dou
             if (depth < 8)
                 self(self, a, q, depth + 1);
             out.push_back(q);
+            put.push_back(1);
             ++added;
             a = q;
         }
     };
     out.push_back(points.front());
+    put.push_back(0);
     for (std::size_t i = 1; i < points.size(); ++i) {
         refine(refine, points[i - 1], points[i], 0);
         out.push_back(points[i]);
+        put.push_back(0);
     }
+    points = std::move(out);
+    // The exact points put in over a steep wall leave short chords between them that no sample
+    // looks at; where one of them straddles the crease at the wall's foot (a V-shaped valley of
+    // the tool-centre surface) its new neighbours lie on the valley's sides, and their slopes
+    // show it.
+    creaseAll(&put);
     if (failed)
         return -1;
-    points = std::move(out);
     return 0;
 }

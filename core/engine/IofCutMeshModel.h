@@ -104,8 +104,10 @@ public:
     /// something is under the tool) lowered onto it; where a point along a segment, sampled
     /// at most `spacing` apart, lies that far below, the exact point over it is put in, and
     /// so is the exact point at a crease that a segment's neighbours show it straddles, where
-    /// the segment stands over it by more than `tolerance`. The contact model must hold the polyline's region. 0, or -1
-    /// a failed query (the polyline unchanged). Safe to call from several threads at once.
+    /// the segment stands over it by more than `tolerance` (looked at again for the segments
+    /// that the exact points put in make). The contact model must hold the polyline's region.
+    /// 0, or -1 a failed query (the polyline then is not to be used). Safe to call from several
+    /// threads at once.
     int KeepPolylineOffSurface(std::vector<IofPoint3d>& points, double tolerance, double spacing) const;
     /// Readies the exact queries that KeepPolylineOffSurface makes along `polylines` on several
     /// threads at once, on all cores; the results do not change. Not while it runs.

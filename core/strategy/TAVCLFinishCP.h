@@ -286,8 +286,9 @@ private:
     void NumberByPosition(TPMCLPath& path) const;
     /// The contour passes of the area from the contour-line engine, then the scans with them.
     bool CreateConstPasses(bool withScan);
-    /// A contour-line engine set up on `linkFile` and the job's model and CL file names.
-    std::unique_ptr<InvCamContourLine> RunContourEngine(const std::string& linkFile);
+    /// A contour-line engine set up on `linkFile` and the job's model and CL file names; with
+    /// `cut` its contours are the passes cut, held on the surface both ways.
+    std::unique_ptr<InvCamContourLine> RunContourEngine(const std::string& linkFile, bool cut);
     /// Takes the contours of an engine into `path` through `ProcessingConst`, merged and in
     /// level order. False when the engine made no contour lists.
     bool TakeEngineContours(InvCamContourLine& engine, TPMCLPath& path);

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -402,11 +403,17 @@ bool TAVCLFinishCP::CreateConstPasses(bool withScan)
     return true;
 }
 
-std::unique_ptr<InvCamContourLine> TAVCLFinishCP::RunContourEngine(const std::string& linkFile)
+std::unique_ptr<InvCamContourLine> TAVCLFinishCP::RunContourEngine(const std::string& linkFile, bool cut)
 {
     auto engine = std::make_unique<InvCamContourLine>();
     engine->SetStrategyFiles(linkFile, GetTargetMdlName(), GetYCLFileName());
     engine->m_surfaceTol = SurfaceTolerance();
+    // Contours that are cut are held on the surface both ways, as the contour pattern's are;
+    // the fine ones only measure the scans that they leave out.
+    if (cut) {
+        engine->m_touchSurface = true;
+        engine->m_surfaceSpacing = kContourSpacingMm;
+    }
     return engine;
 }
 
@@ -440,11 +447,15 @@ bool TAVCLFinishCP::TakeEngineContours(InvCamContourLine& engine, TPMCLPath& pat
 {
     if (engine.m_levelContours.empty())
         return false;
+    // Contours held on the surface were thinned before the hold: thinned again, they would lose
+    // the points it put in, and stand off at sharp inner corners.
+    const bool reduce = std::exchange(m_ReducePoints, m_ReducePoints && !engine.m_touchSurface);
     for (std::list<IofHoPolyline*>* list : engine.m_levelContours)
         if (list && !list->empty()) {
             (void)ProcessingConst(&path, *list, false, 0.001);
             list->clear(); // the polylines are deleted by ProcessingConst
         }
+    m_ReducePoints = reduce;
     if (multiBlock(m_BlockNumberX, m_BlockNumberY))
         MergeAll(&path);
     (void)ZSort(&path);
@@ -455,7 +466,7 @@ bool TAVCLFinishCP::ExecuteZScanPath()
 {
     m_ConstPath = NewPath();
     const std::string ylk = GetYlkFileName();
-    std::unique_ptr<InvCamContourLine> engine = RunContourEngine(ylk);
+    std::unique_ptr<InvCamContourLine> engine = RunContourEngine(ylk, /*cut=*/true);
     TAVCAMCommon::WriteProgressRatioRelative(5);
     // The engine's levels and contours move the bar on to the next value, 10.
     setContourRunShare(*engine, 5, 10);
@@ -500,7 +511,7 @@ bool TAVCLFinishCP::ExecuteZScanPath()
     }
     m_FineConstPath = std::make_unique<TPMCLPath>();
     m_FineConstPath->CopyParam(*m_ConstPath);
-    std::unique_ptr<InvCamContourLine> fineEngine = RunContourEngine(fineLink);
+    std::unique_ptr<InvCamContourLine> fineEngine = RunContourEngine(fineLink, /*cut=*/false);
     // The fine contours come before the next value, 20, that the scans begin with.
     setContourRunShare(*fineEngine, 10, 20);
     const bool fineRan = fineEngine->DoCalclate(m_AreaIndex);

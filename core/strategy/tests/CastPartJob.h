@@ -56,10 +56,11 @@ inline bool castPartAvailable(const char* stl = kCastPartStl)
 }
 
 /// Scan finishing of `area` (its Z range from above the part down to below it) of the model
-/// `model` into `ycl`: ball of diameter 6, pitch 0.5; with `calcType` 0 contours instead.
+/// `model` into `ycl`: ball of diameter 6, pitch 0.5; with `calcType` 0 contours instead. The
+/// link file's tolerance is `toleranceMm` (0.001, which the calculation reads as 0.003).
 [[nodiscard]] inline bool writeCastPartScanLinkFile(const std::string& ylk, const std::string& ycl,
                                                     const std::string& model, const TPMBox3D& area, int calcType = 1,
-                                                    const PmToolTaper* taper = nullptr)
+                                                    const PmToolTaper* taper = nullptr, double toleranceMm = 0.001)
 {
     TAVCalcFinishCLCPInfo record(ylk.c_str());
     record.SetYCLFileName(ycl.c_str());
@@ -75,7 +76,7 @@ inline bool castPartAvailable(const char* stl = kCastPartStl)
     record.SetClearanceZ(area.max.z + 8.2);
     record.SetXYPitch(0.5);
     record.SetZPitch(0.5);
-    record.SetTol(0.001);
+    record.SetTol(toleranceMm);
     record.SetCalcType(calcType);
     record.SetCuttingWay(0);
     record.SetDirX(1.0);

@@ -5,6 +5,7 @@
 // both ways where it is no steeper than 60 degrees, and no move goes further into the model.
 #include "core/strategy/TAVCLFinishCP.h"
 
+#include "core/engine/tests/TerrainModel.h"
 #include "core/strategy/tests/CastPartJob.h"
 #include "core/strategy/tests/ExactPathCheck.h"
 #include "core/strategy/tests/RealModels.h"
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -28,8 +30,11 @@ struct RealJob {
     std::function<bool(TAVTriModel&)> load;
 };
 
-void judgeFinishing(const RealJob& job)
+/// The job's patterns `types` judged with the band for the link file's tolerance
+/// `toleranceMm` (0.001 is read as 0.003).
+void judgeFinishing(const RealJob& job, std::initializer_list<int> types = {0, 1}, double toleranceMm = 0.001)
 {
+    const double band = toleranceMm == 0.001 ? kBandMm : 2 * toleranceMm + 0.002; // EXACT: the value read as 0.003
     if (!std::filesystem::exists(job.file))
         GTEST_SKIP() << job.file << " is not installed";
     TAVTriModel model;
@@ -42,16 +47,18 @@ void judgeFinishing(const RealJob& job)
                         TPMVec3D(box.max.x + 3.0, box.max.y + 3.0, box.max.z + 1.0));
     Scratch scratch;
     ASSERT_TRUE(model.WriteModel(scratch.file("CalcModel.mdl").c_str()));
-    for (const int type : {0, 1}) {
-        SCOPED_TRACE(std::string(job.name) + (type == 0 ? ", contours" : ", scans"));
+    for (const int type : types) {
+        SCOPED_TRACE(std::string(job.name) + (type == 0   ? ", contours"
+                                              : type == 1 ? ", scans"
+                                                          : ", contours and scans"));
         std::filesystem::remove(scratch.file("finish.ycl"));
         ASSERT_TRUE(writeCastPartScanLinkFile(scratch.file("finish.ylk"), scratch.file("finish.ycl"),
-                                              scratch.file("CalcModel.mdl"), area, type));
+                                              scratch.file("CalcModel.mdl"), area, type, nullptr, toleranceMm));
         TAVCLFinishCP finishing(scratch.file("finish.ylk").c_str());
         ASSERT_TRUE(finishing.Execute());
         TPMCLPath path;
         ASSERT_TRUE(path.ReadYCLFormat(scratch.file("finish.ycl").c_str()));
-        const enginetest::PathJudgement j = enginetest::judgePath(path, cells, 0.0, 3.0, kBandMm, area.min.z + 3.0);
+        const enginetest::PathJudgement j = enginetest::judgePath(path, cells, 0.0, 3.0, band, area.min.z + 3.0);
         EXPECT_TRUE(j.ok()) << j;
         EXPECT_GT(j.judged, 100000) << j;
     }
@@ -71,6 +78,37 @@ TEST(FinishingOnRealModels, MechanicalPartKeepsTheBand)
     // OpenCASCADE's sample motor.
     judgeFinishing(
         {"motor", realmodels::kMotorStl, [](TAVTriModel& model) { return model.ReadSTLModel(realmodels::kMotorStl); }});
+}
+
+// matplotlib's sample terrain of the Jacksboro fault as a closed solid (275,000 triangles,
+// 201 x 171 x 27 mm), scans at a tolerance of 0.007. The exact points put in over a steep slope
+// left chords between them that nothing looked at: one of 0.052 mm bridged the crease at the
+// slope's foot and stood 0.0188 over it.
+TEST(FinishingOnRealModels, DenseTerrainScansKeepTheBandAtSlopeFeet)
+{
+    judgeFinishing({"jacksboro", enginetest::kTerrainArchive,
+                    [](TAVTriModel& model) {
+                        const std::vector<double> t = enginetest::terrainTriangles(0, 0, 344, 403, 0.5, 0.03, 2.0);
+                        TAVTriSurface surface;
+                        for (std::size_t k = 0; k + 9 <= t.size(); k += 9)
+                            surface.AddTriangle(TPMVec3D(t[k], t[k + 1], t[k + 2]),
+                                                TPMVec3D(t[k + 3], t[k + 4], t[k + 5]),
+                                                TPMVec3D(t[k + 6], t[k + 7], t[k + 8]));
+                        model.AddTriSurface(std::move(surface));
+                        return !t.empty();
+                    }},
+                   {1}, 0.007);
+}
+
+// The job document's contour method (contours where the surface is steeper than 20 degrees,
+// scans elsewhere), whose contours come from the contour-line engine, on OpenCASCADE's sample
+// shapes sh2 and sh1 (7,196 and 3,290 triangles). The engine's contours were held off the
+// surface only, as the roughing's are, and thinned again after it: at sh1's inner corners they
+// stood up to 0.016 off it.
+TEST(FinishingOnRealModels, ContourMethodOnCastShapesKeepsTheBand)
+{
+    for (const char* const stl : {"/usr/share/opencascade/data/stl/sh2.stl", "/usr/share/opencascade/data/stl/sh1.stl"})
+        judgeFinishing({stl, stl, [stl](TAVTriModel& model) { return model.ReadSTLModel(stl); }}, {3});
 }
 
 // A conical tool (the built-in cone: tip 1 mm, 0.3 rad, 6 mm at its top) on OpenCASCADE's bearing
