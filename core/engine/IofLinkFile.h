@@ -25,7 +25,7 @@ public:
 
     /// Opens the file for reading; when it is already open, clears the stream's error state and
     /// goes back to the start instead. Returns whether the file is open.
-    bool Open();
+    [[nodiscard]] bool Open();
     /// Closes the file; every read then fails with -1 until `Open`.
     void Close();
     [[nodiscard]] bool IsOpen() const { return m_bOpen; }
@@ -36,7 +36,7 @@ public:
     /// length into `length`. A CR before the line feed is dropped. 0: a line; 1: end of file;
     /// -1: not open; -2: read error (also a line too long for the buffer; the reader then keeps
     /// failing until it is opened again).
-    int ReadLine(char* buffer, int size, int& length);
+    [[nodiscard]] int ReadLine(char* buffer, int size, int& length);
 
     /// The next token of the current line: 0 with the token, 1 when none is left. Tokens are
     /// separated by blanks (0x20 only); a double quote toggles a quoted run in which blanks
@@ -55,19 +55,19 @@ public:
     /// Finds the next line whose first token equals one of the blank-separated `startWords`
     /// ("HEADER SECTION") and appends all its tokens to `tokens`. 0: found; 1: end of file;
     /// -1: not open; -2: no start word given; -3: read error.
-    int ReadNextSection(const char* startWords, std::vector<std::string>& tokens);
+    [[nodiscard]] int ReadNextSection(const char* startWords, std::vector<std::string>& tokens);
     /// The next item of the block opened by `startWord`: appends its tokens, leaving out every
     /// "PURAL" (which sets `plural` to 1). In a "HEADER" block the "MODEL" item's value is the
     /// trimmed rest of the line. 1: the line "END" + startWord was reached (consumed) or end of
     /// file; -1: not open; -2: read error; -5: a MODEL value of 260 characters or more.
-    int ReadNextItem(const char* startWord, unsigned char& plural, std::vector<std::string>& tokens);
+    [[nodiscard]] int ReadNextItem(const char* startWord, unsigned char& plural, std::vector<std::string>& tokens);
     /// The next data line of a plural block. 1: "ENDPURAL" (consumed) or end of file; -1: not
     /// open; -2: read error.
-    int ReadNextPluralData(std::vector<std::string>& tokens);
+    [[nodiscard]] int ReadNextPluralData(std::vector<std::string>& tokens);
 
 private:
     /// ReadLine with a 256-byte buffer, the line made current. Same results as ReadLine.
-    int ReadCurrentLine();
+    [[nodiscard]] int ReadCurrentLine();
     void AppendAllTokens(std::vector<std::string>& tokens);
     /// Reads lines until one holds a token and puts its first token in `first`. Returns 0, 1 at
     /// the end of the file, or -2 after logging the read error under `caller`'s name.

@@ -160,7 +160,7 @@ public:
     std::size_t ResidentCount() const { return m_resident.size(); }
 
     /// Builds block (ix, iy) over `box` from its Z-map and makes it active. 0 or -1..-6.
-    int CreateBlockMesh(int ix, int iy, const double box[6], bool borderDetail, bool cellFaces);
+    [[nodiscard]] int CreateBlockMesh(int ix, int iy, const double box[6], bool borderDetail, bool cellFaces);
     /// Heights of the flat regions of the active block, ascending, closer ones than
     /// `tolerance` kept once. 0 or -1.
     int GetHorizontalZ(std::vector<double>& heights, double tolerance);
@@ -191,8 +191,8 @@ public:
     int SetBlockFaceInfo();
 
     // Building steps.
-    int CreateMesh();
-    int CreateSquareMesh();
+    [[nodiscard]] int CreateMesh();
+    [[nodiscard]] int CreateSquareMesh();
     /// Where square faces go: the lists of `out` (the active block, or a band of it that is
     /// merged into it later) and the dot maps (vertex, edge along X, edge along Y of each dot)
     /// of the dot rows from `firstRow` on. Heights and box are the active block's.
@@ -222,7 +222,7 @@ public:
     /// joins the tiles in order into the active block, as one pass over all rows would have
     /// built them. False (the block's lists as they were) when a tile fails or the join meets
     /// what one pass would refuse.
-    bool CreateSquareBands(int threads);
+    [[nodiscard]] bool CreateSquareBands(int threads);
     int ReduceMesh();
     void ShareBorderHeights(float* heights);
     void StoreBorderHeights(const float* heights);

@@ -30,7 +30,7 @@ public:
     /// maximum radius plus three pitches when `clip`). 0 or -1..-4.
     int SetTargetFig(const double corner1[3], const double corner2[3], bool clip);
     /// Fills the grid of the current block by the Z-map type. -100 for an unknown type.
-    int CreateZmap(int blockId, int mode, int count);
+    [[nodiscard]] int CreateZmap(int blockId, int mode, int count);
     /// Exact grid from contact heights. 0 or -1..-12.
     int CreateZmap2(int mode, int count);
     /// Replaces single-dot dips of a rendered grid by exact heights. 0 or -1..-3.

@@ -360,8 +360,10 @@ void TAVProcess::UpdateModel(TAVFile* document)
     if (document == nullptr)
         return;
     const double angle = GetCuttingOptAngle();
+    // False only for a model without surfaces: there is nothing to draw, and the view shows
+    // no model either way.
     if (TAVModel* target = document->GetModel())
-        (void)target->CreateAISObject(angle);
+        static_cast<void>(target->CreateAISObject(angle));
     if (TAVSupport* support = document->GetSupport(); support != nullptr && support->IsDisplay()) {
         TAVTriModel scratch;
         support->UpdateDisplay(scratch, document, angle);

@@ -273,7 +273,7 @@ public:
     void ReadCLCondition() { writeCLPath = false; }
     /// Compiles the path into the main display list; with `twoDecimals` 1 the vertices are
     /// rounded to two decimals. False, compiling nothing, for an empty path.
-    bool CreateCLAISObject(std::int32_t twoDecimals);
+    [[nodiscard]] bool CreateCLAISObject(std::int32_t twoDecimals);
 
     /// The frame drawn around the stock for this process; null until one is given or built.
     [[nodiscard]] TAVMolderFlask* GetMolderFlask() const { return molderFlask; }

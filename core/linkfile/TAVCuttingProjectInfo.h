@@ -77,11 +77,11 @@ public:
     static TAVCuttingProjectInfo& Instance();
 
     /// Record sections; see the cutting modes' records.
-    virtual bool ReadEachProcessYLK();
-    virtual bool ReadFeatureInfoSectionYLK();
-    virtual bool WriteEachProcessYLK();
-    virtual bool WriteAppSectionYLK();
-    virtual bool WriteFeatureInfo();
+    [[nodiscard]] virtual bool ReadEachProcessYLK();
+    [[nodiscard]] virtual bool ReadFeatureInfoSectionYLK();
+    [[nodiscard]] virtual bool WriteEachProcessYLK();
+    [[nodiscard]] virtual bool WriteAppSectionYLK();
+    [[nodiscard]] virtual bool WriteFeatureInfo();
 
 protected:
     void SetCuttingMode(TAVCuttingMode mode) { m_cuttingMode = mode; }
@@ -122,7 +122,7 @@ protected:
 
     // Reader helpers, for the record readers running inside ReadYLK.
     /// ReadNextItem of the current SECTION block: 0 item, 1 end, negative error.
-    int ReadSectionItem(std::vector<std::string>& tokens);
+    [[nodiscard]] int ReadSectionItem(std::vector<std::string>& tokens);
     /// The block loop: calls `item` for every item until the section ends; false on an error.
     template <typename F> bool ReadSectionItems(F item)
     {
@@ -155,10 +155,10 @@ private:
     void WritePrecision();
     void WriteOptimize();
     void WritePrevPart();
-    bool WriteCuttingCondition();
-    bool ReadHeaderInfo();
-    bool ReadToolInfo();
-    bool ReadPrecision();
+    [[nodiscard]] bool WriteCuttingCondition();
+    [[nodiscard]] bool ReadHeaderInfo();
+    [[nodiscard]] bool ReadToolInfo();
+    [[nodiscard]] bool ReadPrecision();
     bool SetReadCuttingMode();
     /// Makes a fresh reader on the file and opens it; false when it cannot be opened.
     bool OpenReader();

@@ -47,7 +47,7 @@ public:
     [[nodiscard]] int LoadTavMdl(const char* path);
     /// Compiles display list 1 from the milling model and measures the display box and radii.
     /// False for a mesh without surfaces. Needs a current OpenGL context.
-    bool CreateAISObject(double angleDeg);
+    [[nodiscard]] bool CreateAISObject(double angleDeg);
     /// Centre of the display box; false for a mesh without surfaces.
     bool GetBoundaryCenter(double centre[3]) const;
     /// Smallest and largest distance of a milling-model vertex from the display box's centre

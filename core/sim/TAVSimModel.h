@@ -79,17 +79,17 @@ public:
     /// Compiles the stock into the base display list: the plain blank right after an
     /// initialisation, the cut stock afterwards. With `viewPolygons` the rotary and index faces
     /// also stay in viewTriModel for the view model file. False when there is nothing to draw.
-    bool CreateAISObject(const bool& viewPolygons);
+    [[nodiscard]] bool CreateAISObject(const bool& viewPolygons);
     /// Compiles viewTriModel into the base list and wireLines into the wire list (after reading
     /// a view model file). False when a list cannot be made.
-    bool CreateViewAISObject();
+    [[nodiscard]] bool CreateViewAISObject();
     /// Deletes the base list and, when it is shown and owned, the wire list.
     void ClearAISObject();
     /// Calls the wire list when it is shown and owned.
     void DisplayWireMdl();
 
-    bool CreateZMapAISObject();
-    bool CreateBoxAISObject();
+    [[nodiscard]] bool CreateZMapAISObject();
+    [[nodiscard]] bool CreateBoxAISObject();
     bool CreateClyAISObject();
     bool CreateClyGroupMapAISObject(bool viewPolygons);
     bool CreateClyMapAISObject();

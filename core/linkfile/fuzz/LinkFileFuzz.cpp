@@ -54,6 +54,7 @@ template <typename Record> void readRecord(const std::string& path)
 {
     Record record(path.c_str());
     try {
+        // A fuzzed file may be refused or read; only crashes, leaks and undefined behaviour count.
         static_cast<void>(record.ReadYLK());
     } catch (const std::out_of_range&) {
         // An area index or count the file cannot back: the documented failure.
@@ -71,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     walk(path);
     TAVCuttingProjectInfo modeOnly(path.c_str());
+    // Refused or read, both are right for a fuzzed file; the run looks for crashes only.
     static_cast<void>(modeOnly.ReadCuttingMode());
     readRecord<TAVZLScRoughingCPInfo>(path);
     readRecord<TAVCalc4AxisScanCPInfo>(path);

@@ -42,6 +42,8 @@ void exercise(Op5Sol3& solid, bool polygons)
     const std::int64_t cells = std::int64_t(solid.header.cols) * solid.header.rows;
     if (polygons && cells > 0 && cells <= kMaxPolygonCells) {
         Op5Pol pol;
+        // The polygon builders are driven for their crashes and leaks; a solid they refuse is a
+        // right answer for fuzzed input.
         if (auto* multi = dynamic_cast<Op5Sol5N*>(&solid))
             (void)multi->CreatePolygon(pol);
         else if (auto* rotary = dynamic_cast<Op5Sol4*>(&solid))
