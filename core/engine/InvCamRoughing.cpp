@@ -295,36 +295,51 @@ bool keepsSplitLoop(const IofContourLoop& main, const IofContourLoop& loop)
 
 void InvCamZLScRoughing::SplitCrossedContours()
 {
-    for (std::size_t level = 0; level < m_levelContours.size(); ++level) {
-        auto* list = m_levelContours[level];
-        if (!list)
-            continue;
-        for (auto it = list->begin(); it != list->end(); ++it) {
-            IofHoPolyline* poly = *it;
-            if (!poly->IsClosed(0.0001))
-                continue;
-            std::vector<IofPoint2d> pts(poly->m_pPoints, poly->m_pPoints + poly->m_nCount);
-            std::vector<IofContourLoop> loops = IofSplitAtSelfCrossings(pts);
-            if (loops.size() < 2)
-                continue;
-            const auto main =
-                std::max_element(loops.begin(), loops.end(), [](const IofContourLoop& a, const IofContourLoop& b) {
-                    return std::fabs(a.area) < std::fabs(b.area);
-                });
-            const double z = poly->GetZ();
-            for (const IofContourLoop& loop : loops) {
-                if (&loop == &*main || !keepsSplitLoop(*main, loop))
-                    continue;
-                auto* extra = new IofHoPolyline(z, static_cast<int>(loop.points.size()));
-                extra->SetPoints(loop.points.data(), static_cast<int>(loop.points.size()),
-                                 static_cast<int>(loop.points.size()));
-                extra->SetBox();
-                it = list->insert(std::next(it), extra);
-            }
-            poly->SetPoints(main->points.data(), static_cast<int>(main->points.size()),
-                            static_cast<int>(main->points.size()));
-            poly->SetBox();
+    // Each closed contour is split on its own, on all cores; the loops it keeps then go into
+    // its level's list behind it, in the order of one core.
+    struct Split {
+        std::list<IofHoPolyline*>* list = nullptr;
+        std::list<IofHoPolyline*>::iterator at;
+        std::vector<IofContourLoop> loops;
+    };
+    std::vector<Split> splits;
+    for (auto* list : m_levelContours)
+        if (list)
+            for (auto it = list->begin(); it != list->end(); ++it)
+                if ((*it)->IsClosed(0.0001))
+                    splits.push_back({list, it, {}});
+    const int count = static_cast<int>(splits.size());
+    IofParallelFor(IofThreadCount(0, count), count, 1, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) {
+            Split& split = splits[static_cast<std::size_t>(k)];
+            const IofHoPolyline* poly = *split.at;
+            const std::vector<IofPoint2d> pts(poly->m_pPoints, poly->m_pPoints + poly->m_nCount);
+            split.loops = IofSplitAtSelfCrossings(pts);
         }
+    });
+    for (Split& split : splits) {
+        const std::vector<IofContourLoop>& loops = split.loops;
+        if (loops.size() < 2)
+            continue;
+        IofHoPolyline* poly = *split.at;
+        const auto main =
+            std::max_element(loops.begin(), loops.end(), [](const IofContourLoop& a, const IofContourLoop& b) {
+                return std::fabs(a.area) < std::fabs(b.area);
+            });
+        const double z = poly->GetZ();
+        auto it = split.at;
+        for (const IofContourLoop& loop : loops) {
+            if (&loop == &*main || !keepsSplitLoop(*main, loop))
+                continue;
+            auto* extra = new IofHoPolyline(z, static_cast<int>(loop.points.size()));
+            extra->SetPoints(loop.points.data(), static_cast<int>(loop.points.size()),
+                             static_cast<int>(loop.points.size()));
+            extra->SetBox();
+            it = split.list->insert(std::next(it), extra);
+        }
+        poly->SetPoints(main->points.data(), static_cast<int>(main->points.size()),
+                        static_cast<int>(main->points.size()));
+        poly->SetBox();
     }
 }
 
@@ -454,35 +469,63 @@ bool InvCamZLScRoughing::CreateCutZone()
     m_pZoneTree.reset();
     m_nZoneCount = 0;
     const int n = static_cast<int>(m_levelHeights.size());
-    bool aboveEmpty = true;
-    for (int i = 0; i < n; ++i) {
-        // Within the zone stage, between the step values 70 and 90.
-        SetWorkProgress(70, 90, i, n);
-        const double z = m_levelHeights[static_cast<std::size_t>(i)];
-        auto loops = contour::NewElemListSet(4);
+    const auto contoursOf = [&](int i) -> const std::list<IofHoPolyline*>* {
         const auto* contours =
             i < static_cast<int>(m_levelContours.size()) ? m_levelContours[static_cast<std::size_t>(i)] : nullptr;
-        if (contours && !contours->empty()) {
-            aboveEmpty = false;
-            for (const IofHoPolyline* poly : *contours) {
-                auto loop = LoopOf(*poly, z, 0);
-                if (std::fabs(contour::GetElemListArea(*loop)) >= 0.1)
-                    contour::AddElemList(loops.get(), std::move(loop));
-            }
-        } else if (!aboveEmpty) {
+        return contours && !contours->empty() ? contours : nullptr;
+    };
+    // The levels that get zones: from the top down to the first level without contours below
+    // one with some.
+    int levels = 0;
+    for (bool seen = false; levels < n; ++levels) {
+        if (contoursOf(levels))
+            seen = true;
+        else if (seen)
             break;
+    }
+    // Each level's zones are cut on their own, on all cores; the tree takes them level by level
+    // below, in the order of one core, so the zones' numbers and the paths come out the same.
+    struct LevelZones {
+        std::unique_ptr<contour::ZoneRegionSet> regions;
+        int status = 0;
+    };
+    std::vector<LevelZones> cut(static_cast<std::size_t>(levels));
+    std::atomic<int> done{0};
+    const std::thread::id caller = std::this_thread::get_id();
+    IofParallelFor(IofThreadCount(0, levels), levels, 1, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const double z = m_levelHeights[static_cast<std::size_t>(i)];
+            auto loops = contour::NewElemListSet(4);
+            if (const auto* contours = contoursOf(i))
+                for (const IofHoPolyline* poly : *contours) {
+                    auto loop = LoopOf(*poly, z, 0);
+                    if (std::fabs(contour::GetElemListArea(*loop)) >= kMinLoopArea)
+                        contour::AddElemList(loops.get(), std::move(loop));
+                }
+            LevelZones& level = cut[static_cast<std::size_t>(i)];
+            level.regions = contour::NewZoneRegionSet();
+            level.regions->z = z;
+            level.status = contour::CreateCutZoneRegions(*m_pAreaLoops, *loops, *level.regions);
+            // Within the zone stage, between the step values 70 and 90.
+            const int finished = ++done;
+            if (std::this_thread::get_id() == caller)
+                SetWorkProgress(70, 90, finished, n);
         }
-        auto regions = contour::NewZoneRegionSet();
-        regions->z = z;
-        const int status = contour::CreateCutZoneRegions(*m_pAreaLoops, *loops, *regions);
-        if (status != 0) {
+    });
+    bool aboveEmpty = true;
+    for (int i = 0; i < levels; ++i) {
+        const double z = m_levelHeights[static_cast<std::size_t>(i)];
+        if (contoursOf(i))
+            aboveEmpty = false;
+        LevelZones& level = cut[static_cast<std::size_t>(i)];
+        if (level.status != 0) {
             m_procLog << "### InvCamZLScRoughing::CreateCutZone : level " << i << " (Z = " << z
-                      << ") failed, status = " << status << "\n";
+                      << ") failed, status = " << level.status << "\n";
             return false;
         }
         if (!m_pZoneTree)
             m_pZoneTree = std::make_unique<InvCutZoneTree>();
-        for (const auto& region : regions->regions) {
+        for (const auto& region : level.regions->regions) {
             if (!region || !region->outerPolygon)
                 continue;
             auto node = std::make_unique<InvCutZoneTree>();
@@ -496,7 +539,7 @@ bool InvCamZLScRoughing::CreateCutZone()
             m_procLog << "### InvCamZLScRoughing::CreateCutZone : zone of level " << i << " dropped, box ("
                       << outer.minX << ", " << outer.minY << ") - (" << outer.maxX << ", " << outer.maxY << ")\n";
         }
-        m_zones.push_back({i, std::move(regions)});
+        m_zones.push_back({i, std::move(level.regions)});
     }
     if (m_pZoneTree)
         m_pZoneTree->SortChildren();
