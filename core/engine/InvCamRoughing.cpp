@@ -650,6 +650,83 @@ void InvCamZLScRoughing::CreateCLData_Escape(double targetZ)
     cl.WriteMove(0, m_curPos);
 }
 
+bool InvCamZLScRoughing::CutsPocketPath(const contour::ZonePolygon& outer) const
+{
+    if (outer.zoneClass == 2 && (m_nSlantFlag == 0 || (m_slantPitchMin > 0 && outer.perimeter < m_slantPitchMin)))
+        return false;
+    if (m_slantGapMin > 0 && std::hypot(outer.maxX - outer.minX, outer.maxY - outer.minY) < m_slantGapMin)
+        return false;
+    return !(m_nSlantFlag == 3 && outer.zoneClass != 2);
+}
+
+contour::ZonePathParams InvCamZLScRoughing::ZonePathParamsAt(double z, const IofPoint3d& base) const
+{
+    contour::ZonePathParams prm;
+    prm.direction = m_nTravelDirection;
+    prm.toolDiameter = m_toolDiam;
+    prm.toolRadius = m_toolDiam / 2;
+    double stock = 0;
+    if (m_pParam)
+        m_pParam->GetDouble("CUT_STOCK", stock);
+    prm.stock = stock;
+    prm.levelZ = z;
+    prm.pitch = m_planePitch;
+    prm.pitchRemainderPct = 30;
+    prm.zPitch = m_zPitch;
+    prm.slantAngleRad = m_slantAngle;
+    prm.minimumLength = m_slantLimitLeng;
+    prm.horAppLength = m_bAppXy ? m_appXyDist : 0;
+    prm.horEscLength = m_bEscXy ? m_escXyDist : 0;
+    prm.basePoint = {base.x, base.y};
+    prm.openContourLength = m_clearance - z;
+    prm.contourAppLength = m_toolDiam / 2 * 1.1;
+    prm.contourEscLength = m_toolDiam / 2 * 0.2;
+    prm.transferJudgementLength = m_conMaxLeng;
+    prm.approachClearance = m_slantSafeDist;
+    prm.minimumApproachClearance = m_slantSafeDist5;
+    prm.shortcutFlag = m_nContOptFlag;
+    prm.shortcutLength = m_contOptRate * m_toolDiam;
+    prm.shortcutCapacity = m_nShortcutCapacity;
+    return prm;
+}
+
+void InvCamZLScRoughing::MakeClosedZonePaths()
+{
+    m_madePaths.clear();
+    // A closed zone's entry is chosen from the zone alone: its path comes out the same wherever
+    // the last zone left the tool, so those are made at once. A path that turns out to depend
+    // on it after all (a zone without chords) is made again when the trace reaches the zone.
+    std::vector<const InvCutZoneTree*> nodes;
+    const auto collect = [&](const auto& self, const InvCutZoneTree& node) -> void {
+        if (node.m_pZone && node.m_pZone->m_pRegion && node.m_pZone->m_pRegion->outerPolygon) {
+            const contour::ZonePolygon& outer = *node.m_pZone->m_pRegion->outerPolygon;
+            if (outer.zoneClass == 2 && CutsPocketPath(outer))
+                nodes.push_back(&node);
+        }
+        for (int i = 0; i < node.ChildCount(); ++i)
+            self(self, *node.Child(i));
+    };
+    if (m_pZoneTree)
+        collect(collect, *m_pZoneTree);
+    const int count = static_cast<int>(nodes.size());
+    std::vector<MadePath> made(nodes.size());
+    std::vector<char> dependsOnBase(nodes.size(), 1);
+    IofParallelFor(IofThreadCount(0, count), count, 1, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) {
+            const auto at = static_cast<std::size_t>(k);
+            const InvCutZoneTree& node = *nodes[at];
+            bool used = true;
+            made[at].pair = contour::NewPathPntListPair(100);
+            made[at].status = contour::CreateZonePocketPath(ZonePathParamsAt(node.m_pZone->m_z, IofPoint3d{}),
+                                                            *node.m_pZone->m_pRegion, *made[at].pair, &used);
+            dependsOnBase[at] = used ? 1 : 0;
+        }
+    });
+    for (std::size_t k = 0; k < nodes.size(); ++k)
+        if (!dependsOnBase[k])
+            m_madePaths.emplace(nodes[k], std::move(made[k]));
+}
+
 int InvCamZLScRoughing::CreateCLData_CutZone(InvCutZoneTree& node, bool notFirst)
 {
     InvCamCLFile cl(GetClFile());
@@ -675,35 +752,18 @@ int InvCamZLScRoughing::CreateCLData_CutZone(InvCutZoneTree& node, bool notFirst
     if (m_nSlantFlag == 3 && outer.zoneClass != 2)
         return 0;
 
-    contour::ZonePathParams prm;
-    prm.direction = m_nTravelDirection;
-    prm.toolDiameter = m_toolDiam;
-    prm.toolRadius = m_toolDiam / 2;
-    double stock = 0;
-    if (m_pParam)
-        m_pParam->GetDouble("CUT_STOCK", stock);
-    prm.stock = stock;
-    prm.levelZ = z;
-    prm.pitch = m_planePitch;
-    prm.pitchRemainderPct = 30;
-    prm.zPitch = m_zPitch;
-    prm.slantAngleRad = m_slantAngle;
-    prm.minimumLength = m_slantLimitLeng;
-    prm.horAppLength = m_bAppXy ? m_appXyDist : 0;
-    prm.horEscLength = m_bEscXy ? m_escXyDist : 0;
-    prm.basePoint = {m_curPos.x, m_curPos.y};
-    prm.openContourLength = m_clearance - z;
-    prm.contourAppLength = m_toolDiam / 2 * 1.1;
-    prm.contourEscLength = m_toolDiam / 2 * 0.2;
-    prm.transferJudgementLength = m_conMaxLeng;
-    prm.approachClearance = m_slantSafeDist;
-    prm.minimumApproachClearance = m_slantSafeDist5;
-    prm.shortcutFlag = m_nContOptFlag;
-    prm.shortcutLength = m_contOptRate * m_toolDiam;
-    prm.shortcutCapacity = m_nShortcutCapacity;
-
-    auto pair = contour::NewPathPntListPair(100);
-    if (contour::CreateZonePocketPath(prm, zone, *pair) != 0) {
+    const contour::ZonePathParams prm = ZonePathParamsAt(z, m_curPos);
+    std::unique_ptr<contour::PathPntListPair> pair;
+    int status = 0;
+    if (const auto made = m_madePaths.find(&node); made != m_madePaths.end()) {
+        pair = std::move(made->second.pair);
+        status = made->second.status;
+        m_madePaths.erase(made);
+    } else {
+        pair = contour::NewPathPntListPair(100);
+        status = contour::CreateZonePocketPath(prm, zone, *pair);
+    }
+    if (status != 0) {
         m_procLog << "### InvCamZLScRoughing::CreateCLData_CutZone : zone " << number << " (Z = " << z << ") failed\n";
         DumpCutZone(node, prm);
         throw InvCamExceptionCalcCL(number, z);
@@ -873,6 +933,7 @@ bool InvCamZLScRoughing::CreateCLData_TraceArea(bool notFirst)
     m_nLastLevel = -1;
     if (!m_pZoneTree)
         return true;
+    MakeClosedZonePaths();
     const InvCutZoneTree::ZoneStep step = [this](InvCutZoneTree& node, bool nf) {
         return CreateCLData_CutZone(node, nf);
     };
@@ -882,12 +943,15 @@ bool InvCamZLScRoughing::CreateCLData_TraceArea(bool notFirst)
         else
             (void)m_pZoneTree->TraceDepthFirst(step, notFirst);
     } catch (const InvCamExceptionCLFile&) {
+        m_madePaths.clear();
         m_nResultCode = kClWriteFailed;
         return false;
     } catch (const InvCamExceptionCalcCL&) {
+        m_madePaths.clear();
         m_nResultCode = kCalcClFailed;
         return false;
     }
+    m_madePaths.clear();
     return true;
 }
 
