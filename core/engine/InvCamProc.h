@@ -13,6 +13,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class InvCamParameter;
@@ -176,6 +177,13 @@ public:
     void AbortCalc();
     /// The path of one zone of the tree; throws on a CL write or pipeline failure. Returns 0.
     int CreateCLData_CutZone(InvCutZoneTree& node, bool notFirst);
+    /// Whether the zone gets a pocket path of its own (the others are skipped or marked).
+    bool CutsPocketPath(const contour::ZonePolygon& outer) const;
+    /// The pocket-path parameters of a zone at height z, the tool coming from `base`.
+    contour::ZonePathParams ZonePathParamsAt(double z, const IofPoint3d& base) const;
+    /// Makes the paths of the tree's zones that do not depend on where the tool comes from, on
+    /// all cores, for CreateCLData_CutZone to take as the trace reaches them.
+    void MakeClosedZonePaths();
     /// Writes the zone and the path parameters to "CutZoneNNNN.txt" in the diagnostic folder
     /// the environment names (CARVONA_DIAG_DIR); nothing without one or when the file exists.
     void DumpCutZone(const InvCutZoneTree& node, const contour::ZonePathParams& prm);
@@ -250,6 +258,12 @@ public:
     };
     std::vector<LevelZones> m_zones; // owns the regions the zones point at
     std::unique_ptr<InvCutZoneTree> m_pZoneTree;
+    /// A zone's path made ahead of the trace, with its status.
+    struct MadePath {
+        std::unique_ptr<contour::PathPntListPair> pair;
+        int status = 0;
+    };
+    std::unordered_map<const InvCutZoneTree*, MadePath> m_madePaths;
     std::unique_ptr<InvContourMap> m_pContourMap;
     /// Zones inserted into the tree.
     int m_nZoneCount = 0;

@@ -295,36 +295,51 @@ bool keepsSplitLoop(const IofContourLoop& main, const IofContourLoop& loop)
 
 void InvCamZLScRoughing::SplitCrossedContours()
 {
-    for (std::size_t level = 0; level < m_levelContours.size(); ++level) {
-        auto* list = m_levelContours[level];
-        if (!list)
-            continue;
-        for (auto it = list->begin(); it != list->end(); ++it) {
-            IofHoPolyline* poly = *it;
-            if (!poly->IsClosed(0.0001))
-                continue;
-            std::vector<IofPoint2d> pts(poly->m_pPoints, poly->m_pPoints + poly->m_nCount);
-            std::vector<IofContourLoop> loops = IofSplitAtSelfCrossings(pts);
-            if (loops.size() < 2)
-                continue;
-            const auto main =
-                std::max_element(loops.begin(), loops.end(), [](const IofContourLoop& a, const IofContourLoop& b) {
-                    return std::fabs(a.area) < std::fabs(b.area);
-                });
-            const double z = poly->GetZ();
-            for (const IofContourLoop& loop : loops) {
-                if (&loop == &*main || !keepsSplitLoop(*main, loop))
-                    continue;
-                auto* extra = new IofHoPolyline(z, static_cast<int>(loop.points.size()));
-                extra->SetPoints(loop.points.data(), static_cast<int>(loop.points.size()),
-                                 static_cast<int>(loop.points.size()));
-                extra->SetBox();
-                it = list->insert(std::next(it), extra);
-            }
-            poly->SetPoints(main->points.data(), static_cast<int>(main->points.size()),
-                            static_cast<int>(main->points.size()));
-            poly->SetBox();
+    // Each closed contour is split on its own, on all cores; the loops it keeps then go into
+    // its level's list behind it, in the order of one core.
+    struct Split {
+        std::list<IofHoPolyline*>* list = nullptr;
+        std::list<IofHoPolyline*>::iterator at;
+        std::vector<IofContourLoop> loops;
+    };
+    std::vector<Split> splits;
+    for (auto* list : m_levelContours)
+        if (list)
+            for (auto it = list->begin(); it != list->end(); ++it)
+                if ((*it)->IsClosed(0.0001))
+                    splits.push_back({list, it, {}});
+    const int count = static_cast<int>(splits.size());
+    IofParallelFor(IofThreadCount(0, count), count, 1, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) {
+            Split& split = splits[static_cast<std::size_t>(k)];
+            const IofHoPolyline* poly = *split.at;
+            const std::vector<IofPoint2d> pts(poly->m_pPoints, poly->m_pPoints + poly->m_nCount);
+            split.loops = IofSplitAtSelfCrossings(pts);
         }
+    });
+    for (Split& split : splits) {
+        const std::vector<IofContourLoop>& loops = split.loops;
+        if (loops.size() < 2)
+            continue;
+        IofHoPolyline* poly = *split.at;
+        const auto main =
+            std::max_element(loops.begin(), loops.end(), [](const IofContourLoop& a, const IofContourLoop& b) {
+                return std::fabs(a.area) < std::fabs(b.area);
+            });
+        const double z = poly->GetZ();
+        auto it = split.at;
+        for (const IofContourLoop& loop : loops) {
+            if (&loop == &*main || !keepsSplitLoop(*main, loop))
+                continue;
+            auto* extra = new IofHoPolyline(z, static_cast<int>(loop.points.size()));
+            extra->SetPoints(loop.points.data(), static_cast<int>(loop.points.size()),
+                             static_cast<int>(loop.points.size()));
+            extra->SetBox();
+            it = split.list->insert(std::next(it), extra);
+        }
+        poly->SetPoints(main->points.data(), static_cast<int>(main->points.size()),
+                        static_cast<int>(main->points.size()));
+        poly->SetBox();
     }
 }
 
@@ -455,35 +470,63 @@ bool InvCamZLScRoughing::CreateCutZone()
     m_pZoneTree.reset();
     m_nZoneCount = 0;
     const int n = static_cast<int>(m_levelHeights.size());
-    bool aboveEmpty = true;
-    for (int i = 0; i < n; ++i) {
-        // Within the zone stage, between the step values 70 and 90.
-        SetWorkProgress(70, 90, i, n);
-        const double z = m_levelHeights[static_cast<std::size_t>(i)];
-        auto loops = contour::NewElemListSet(4);
+    const auto contoursOf = [&](int i) -> const std::list<IofHoPolyline*>* {
         const auto* contours =
             i < static_cast<int>(m_levelContours.size()) ? m_levelContours[static_cast<std::size_t>(i)] : nullptr;
-        if (contours && !contours->empty()) {
-            aboveEmpty = false;
-            for (const IofHoPolyline* poly : *contours) {
-                auto loop = LoopOf(*poly, z, 0);
-                if (std::fabs(contour::GetElemListArea(*loop)) >= 0.1)
-                    contour::AddElemList(loops.get(), std::move(loop));
-            }
-        } else if (!aboveEmpty) {
+        return contours && !contours->empty() ? contours : nullptr;
+    };
+    // The levels that get zones: from the top down to the first level without contours below
+    // one with some.
+    int levels = 0;
+    for (bool seen = false; levels < n; ++levels) {
+        if (contoursOf(levels))
+            seen = true;
+        else if (seen)
             break;
+    }
+    // Each level's zones are cut on their own, on all cores; the tree takes them level by level
+    // below, in the order of one core, so the zones' numbers and the paths come out the same.
+    struct LevelZones {
+        std::unique_ptr<contour::ZoneRegionSet> regions;
+        int status = 0;
+    };
+    std::vector<LevelZones> cut(static_cast<std::size_t>(levels));
+    std::atomic<int> done{0};
+    const std::thread::id caller = std::this_thread::get_id();
+    IofParallelFor(IofThreadCount(0, levels), levels, 1, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const double z = m_levelHeights[static_cast<std::size_t>(i)];
+            auto loops = contour::NewElemListSet(4);
+            if (const auto* contours = contoursOf(i))
+                for (const IofHoPolyline* poly : *contours) {
+                    auto loop = LoopOf(*poly, z, 0);
+                    if (std::fabs(contour::GetElemListArea(*loop)) >= kMinLoopArea)
+                        contour::AddElemList(loops.get(), std::move(loop));
+                }
+            LevelZones& level = cut[static_cast<std::size_t>(i)];
+            level.regions = contour::NewZoneRegionSet();
+            level.regions->z = z;
+            level.status = contour::CreateCutZoneRegions(*m_pAreaLoops, *loops, *level.regions);
+            // Within the zone stage, between the step values 70 and 90.
+            const int finished = ++done;
+            if (std::this_thread::get_id() == caller)
+                SetWorkProgress(70, 90, finished, n);
         }
-        auto regions = contour::NewZoneRegionSet();
-        regions->z = z;
-        const int status = contour::CreateCutZoneRegions(*m_pAreaLoops, *loops, *regions);
-        if (status != 0) {
+    });
+    bool aboveEmpty = true;
+    for (int i = 0; i < levels; ++i) {
+        const double z = m_levelHeights[static_cast<std::size_t>(i)];
+        if (contoursOf(i))
+            aboveEmpty = false;
+        LevelZones& level = cut[static_cast<std::size_t>(i)];
+        if (level.status != 0) {
             m_procLog << "### InvCamZLScRoughing::CreateCutZone : level " << i << " (Z = " << z
-                      << ") failed, status = " << status << "\n";
+                      << ") failed, status = " << level.status << "\n";
             return false;
         }
         if (!m_pZoneTree)
             m_pZoneTree = std::make_unique<InvCutZoneTree>();
-        for (const auto& region : regions->regions) {
+        for (const auto& region : level.regions->regions) {
             if (!region || !region->outerPolygon)
                 continue;
             auto node = std::make_unique<InvCutZoneTree>();
@@ -497,7 +540,7 @@ bool InvCamZLScRoughing::CreateCutZone()
             m_procLog << "### InvCamZLScRoughing::CreateCutZone : zone of level " << i << " dropped, box ("
                       << outer.minX << ", " << outer.minY << ") - (" << outer.maxX << ", " << outer.maxY << ")\n";
         }
-        m_zones.push_back({i, std::move(regions)});
+        m_zones.push_back({i, std::move(level.regions)});
     }
     if (m_pZoneTree)
         m_pZoneTree->SortChildren();
@@ -608,6 +651,83 @@ void InvCamZLScRoughing::CreateCLData_Escape(double targetZ)
     cl.WriteMove(0, m_curPos);
 }
 
+bool InvCamZLScRoughing::CutsPocketPath(const contour::ZonePolygon& outer) const
+{
+    if (outer.zoneClass == 2 && (m_nSlantFlag == 0 || (m_slantPitchMin > 0 && outer.perimeter < m_slantPitchMin)))
+        return false;
+    if (m_slantGapMin > 0 && std::hypot(outer.maxX - outer.minX, outer.maxY - outer.minY) < m_slantGapMin)
+        return false;
+    return !(m_nSlantFlag == 3 && outer.zoneClass != 2);
+}
+
+contour::ZonePathParams InvCamZLScRoughing::ZonePathParamsAt(double z, const IofPoint3d& base) const
+{
+    contour::ZonePathParams prm;
+    prm.direction = m_nTravelDirection;
+    prm.toolDiameter = m_toolDiam;
+    prm.toolRadius = m_toolDiam / 2;
+    double stock = 0;
+    if (m_pParam)
+        m_pParam->GetDouble("CUT_STOCK", stock);
+    prm.stock = stock;
+    prm.levelZ = z;
+    prm.pitch = m_planePitch;
+    prm.pitchRemainderPct = 30;
+    prm.zPitch = m_zPitch;
+    prm.slantAngleRad = m_slantAngle;
+    prm.minimumLength = m_slantLimitLeng;
+    prm.horAppLength = m_bAppXy ? m_appXyDist : 0;
+    prm.horEscLength = m_bEscXy ? m_escXyDist : 0;
+    prm.basePoint = {base.x, base.y};
+    prm.openContourLength = m_clearance - z;
+    prm.contourAppLength = m_toolDiam / 2 * 1.1;
+    prm.contourEscLength = m_toolDiam / 2 * 0.2;
+    prm.transferJudgementLength = m_conMaxLeng;
+    prm.approachClearance = m_slantSafeDist;
+    prm.minimumApproachClearance = m_slantSafeDist5;
+    prm.shortcutFlag = m_nContOptFlag;
+    prm.shortcutLength = m_contOptRate * m_toolDiam;
+    prm.shortcutCapacity = m_nShortcutCapacity;
+    return prm;
+}
+
+void InvCamZLScRoughing::MakeClosedZonePaths()
+{
+    m_madePaths.clear();
+    // A closed zone's entry is chosen from the zone alone: its path comes out the same wherever
+    // the last zone left the tool, so those are made at once. A path that turns out to depend
+    // on it after all (a zone without chords) is made again when the trace reaches the zone.
+    std::vector<const InvCutZoneTree*> nodes;
+    const auto collect = [&](const auto& self, const InvCutZoneTree& node) -> void {
+        if (node.m_pZone && node.m_pZone->m_pRegion && node.m_pZone->m_pRegion->outerPolygon) {
+            const contour::ZonePolygon& outer = *node.m_pZone->m_pRegion->outerPolygon;
+            if (outer.zoneClass == 2 && CutsPocketPath(outer))
+                nodes.push_back(&node);
+        }
+        for (int i = 0; i < node.ChildCount(); ++i)
+            self(self, *node.Child(i));
+    };
+    if (m_pZoneTree)
+        collect(collect, *m_pZoneTree);
+    const int count = static_cast<int>(nodes.size());
+    std::vector<MadePath> made(nodes.size());
+    std::vector<char> dependsOnBase(nodes.size(), 1);
+    IofParallelFor(IofThreadCount(0, count), count, 1, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) {
+            const auto at = static_cast<std::size_t>(k);
+            const InvCutZoneTree& node = *nodes[at];
+            bool used = true;
+            made[at].pair = contour::NewPathPntListPair(100);
+            made[at].status = contour::CreateZonePocketPath(ZonePathParamsAt(node.m_pZone->m_z, IofPoint3d{}),
+                                                            *node.m_pZone->m_pRegion, *made[at].pair, &used);
+            dependsOnBase[at] = used ? 1 : 0;
+        }
+    });
+    for (std::size_t k = 0; k < nodes.size(); ++k)
+        if (!dependsOnBase[k])
+            m_madePaths.emplace(nodes[k], std::move(made[k]));
+}
+
 int InvCamZLScRoughing::CreateCLData_CutZone(InvCutZoneTree& node, bool notFirst)
 {
     InvCamCLFile cl(GetClFile());
@@ -633,35 +753,18 @@ int InvCamZLScRoughing::CreateCLData_CutZone(InvCutZoneTree& node, bool notFirst
     if (m_nSlantFlag == 3 && outer.zoneClass != 2)
         return 0;
 
-    contour::ZonePathParams prm;
-    prm.direction = m_nTravelDirection;
-    prm.toolDiameter = m_toolDiam;
-    prm.toolRadius = m_toolDiam / 2;
-    double stock = 0;
-    if (m_pParam)
-        m_pParam->GetDouble("CUT_STOCK", stock);
-    prm.stock = stock;
-    prm.levelZ = z;
-    prm.pitch = m_planePitch;
-    prm.pitchRemainderPct = 30;
-    prm.zPitch = m_zPitch;
-    prm.slantAngleRad = m_slantAngle;
-    prm.minimumLength = m_slantLimitLeng;
-    prm.horAppLength = m_bAppXy ? m_appXyDist : 0;
-    prm.horEscLength = m_bEscXy ? m_escXyDist : 0;
-    prm.basePoint = {m_curPos.x, m_curPos.y};
-    prm.openContourLength = m_clearance - z;
-    prm.contourAppLength = m_toolDiam / 2 * 1.1;
-    prm.contourEscLength = m_toolDiam / 2 * 0.2;
-    prm.transferJudgementLength = m_conMaxLeng;
-    prm.approachClearance = m_slantSafeDist;
-    prm.minimumApproachClearance = m_slantSafeDist5;
-    prm.shortcutFlag = m_nContOptFlag;
-    prm.shortcutLength = m_contOptRate * m_toolDiam;
-    prm.shortcutCapacity = m_nShortcutCapacity;
-
-    auto pair = contour::NewPathPntListPair(100);
-    if (contour::CreateZonePocketPath(prm, zone, *pair) != 0) {
+    const contour::ZonePathParams prm = ZonePathParamsAt(z, m_curPos);
+    std::unique_ptr<contour::PathPntListPair> pair;
+    int status = 0;
+    if (const auto made = m_madePaths.find(&node); made != m_madePaths.end()) {
+        pair = std::move(made->second.pair);
+        status = made->second.status;
+        m_madePaths.erase(made);
+    } else {
+        pair = contour::NewPathPntListPair(100);
+        status = contour::CreateZonePocketPath(prm, zone, *pair);
+    }
+    if (status != 0) {
         m_procLog << "### InvCamZLScRoughing::CreateCLData_CutZone : zone " << number << " (Z = " << z << ") failed\n";
         DumpCutZone(node, prm);
         throw InvCamExceptionCalcCL(number, z);
@@ -831,6 +934,7 @@ bool InvCamZLScRoughing::CreateCLData_TraceArea(bool notFirst)
     m_nLastLevel = -1;
     if (!m_pZoneTree)
         return true;
+    MakeClosedZonePaths();
     const InvCutZoneTree::ZoneStep step = [this](InvCutZoneTree& node, bool nf) {
         return CreateCLData_CutZone(node, nf);
     };
@@ -840,12 +944,15 @@ bool InvCamZLScRoughing::CreateCLData_TraceArea(bool notFirst)
         else
             (void)m_pZoneTree->TraceDepthFirst(step, notFirst);
     } catch (const InvCamExceptionCLFile&) {
+        m_madePaths.clear();
         m_nResultCode = kClWriteFailed;
         return false;
     } catch (const InvCamExceptionCalcCL&) {
+        m_madePaths.clear();
         m_nResultCode = kCalcClFailed;
         return false;
     }
+    m_madePaths.clear();
     return true;
 }
 

@@ -24,6 +24,12 @@
 // $CARVONA_DRIVER_PACE_MS slows every act to one in that time, for pictures of what is shown;
 // $CARVONA_DRIVER_FOLDER set to 1 leaves "ファイルへ出力" off, so that a machine that takes files
 // is given them in a folder.
+// For the window's own time (bench/window): from the press of the calculation button until the
+// 4th step can be taken the driver looks every $CARVONA_DRIVER_TICK_MS, and it logs both moments
+// in ms ("calculation pressed: <ms>", "4th step reached: <ms>"); with $CARVONA_DRIVER_KEEP_LINKS
+// naming a folder, it keeps there what each calculation child was started on: a numbered folder
+// per child, in the order they ran, with its arguments ("args", one a line, the first the
+// program's folder it ran in) and the link and model files beside its link file, hard-linked.
 #include "app/shell/tests/DriverSupport.h"
 
 #include <QAbstractButton>
@@ -55,6 +61,7 @@
 #include <QTreeWidget>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -62,8 +69,8 @@
 namespace {
 
 constexpr int kTickMs = 100;
-/// A step that has not come after this many ticks is taken for stuck.
-constexpr int kPatienceTicks = 1800; // three minutes: a calculation under the sanitizers is slow
+/// A step that has not come after this long is taken for stuck.
+constexpr int kPatienceMs = 180000; // three minutes: a calculation under the sanitizers is slow
 constexpr int kStuckExitCode = 99;
 /// How long a box stays up in the "boxes" script: longer than a hand-over's sender is given.
 constexpr qint64 kBoxMs = 3000;
@@ -86,6 +93,8 @@ public:
         m_closeInCalculation = script == "close in calculation";
         m_paceMs = qEnvironmentVariableIntValue("CARVONA_DRIVER_PACE_MS");
         m_toFolder = qEnvironmentVariable("CARVONA_DRIVER_FOLDER") == "1";
+        m_fastTickMs = qEnvironmentVariableIntValue("CARVONA_DRIVER_TICK_MS");
+        m_keepLinks = qEnvironmentVariable("CARVONA_DRIVER_KEEP_LINKS");
         m_settingsPicture = script == "settings";
         if (script.startsWith("look"))
             return; // LookDriver.cpp drives these
@@ -145,6 +154,48 @@ private:
         std::_Exit(kStuckExitCode); // modal loops would outlive an exit of the event loop
     }
 
+    /// Keeps what each calculation child of this program was started on (see the top), looking
+    /// at most every kTickMs: its link file and the model beside it go once the last has run.
+    void keepLinks()
+    {
+        if (m_keepClock.isValid() && m_keepClock.elapsed() < kTickMs)
+            return;
+        m_keepClock.start();
+        namespace fs = std::filesystem;
+        const QString self = QString::number(QCoreApplication::applicationPid());
+        const QStringList threads = QDir("/proc/" + self + "/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& thread : threads) {
+            QFile children("/proc/" + self + "/task/" + thread + "/children");
+            if (!children.open(QIODevice::ReadOnly))
+                continue;
+            for (const QString& child : QString::fromLatin1(children.readAll()).split(' ', Qt::SkipEmptyParts)) {
+                if (m_keptChildren.contains(child))
+                    continue;
+                QFile cmdline("/proc/" + child + "/cmdline");
+                if (!cmdline.open(QIODevice::ReadOnly))
+                    continue;
+                QStringList args = QString::fromLocal8Bit(cmdline.readAll()).split(QChar(0), Qt::SkipEmptyParts);
+                if (args.size() < 2 || QFileInfo(args[0]).fileName() != "tavcam")
+                    continue;
+                m_keptChildren.push_back(child);
+                const QString kept = m_keepLinks + "/" + QString::number(m_keptChildren.size());
+                (void)QDir().mkpath(kept);
+                QFile list(kept + "/args");
+                if (!list.open(QIODevice::WriteOnly | QIODevice::Text))
+                    continue;
+                QTextStream(&list) << QFileInfo("/proc/" + child + "/cwd").symLinkTarget() << "\n"
+                                   << args.join("\n") << "\n";
+                const QDir folder = QFileInfo(args[1]).dir();
+                for (const QFileInfo& file : folder.entryInfoList({"*.ylk", "*.mdl"}, QDir::Files)) {
+                    std::error_code failed;
+                    fs::create_hard_link(file.filePath().toStdString(), (kept + "/" + file.fileName()).toStdString(),
+                                         failed);
+                }
+                log("kept the link files of calculation " + QString::number(m_keptChildren.size()));
+            }
+        }
+    }
+
     /// Logs the calculation's bars when they have moved; true while its dialog is up.
     bool logBars()
     {
@@ -190,7 +241,9 @@ private:
         }
         if (m_boxesOnly)
             return answerBoxes();
-        if (++m_ticks > kPatienceTicks)
+        if (calculating && !m_keepLinks.isEmpty())
+            keepLinks();
+        if ((m_waitedMs += m_timer.interval()) > kPatienceMs)
             return stuck(QString("at %1").arg(m_step < m_steps.size() ? m_steps[m_step].name : "the end"));
         if (QWidget* modal = QApplication::activeModalWidget()) {
             answer(*modal);
@@ -208,7 +261,7 @@ private:
         if (m_steps[m_step].run(*frame)) {
             log(QString("done: ") + m_steps[m_step].name);
             ++m_step;
-            m_ticks = 0;
+            m_waitedMs = 0;
         }
     }
 
@@ -781,10 +834,23 @@ private:
                      return false;
                  }
                  log("material: " + material->currentText());
-                 press(create);
+                 // The calculation runs inside the click: the time is taken as it comes.
+                 QTimer::singleShot(0, create, [this, create] {
+                     log(QString("calculation pressed: %1").arg(m_clock.elapsed()));
+                     if (m_fastTickMs > 0)
+                         m_timer.setInterval(m_fastTickMs);
+                     create->click();
+                 });
                  return true;
              }},
-            {"4th step", [](QMainWindow& frame) { return stepButton(frame, "1006"); }},
+            {"4th step",
+             [this](QMainWindow& frame) {
+                 if (!stepButton(frame, "1006"))
+                     return false;
+                 log(QString("4th step reached: %1").arg(m_clock.elapsed()));
+                 m_timer.setInterval(kTickMs);
+                 return true;
+             }},
             {"estimate", [this](QMainWindow& frame) { return logEstimate(frame, "estimated hours"); }},
             {"5th step", [](QMainWindow& frame) { return stepButton(frame, "1007"); }},
             {"output",
@@ -863,7 +929,11 @@ private:
     QElapsedTimer m_clock;
     std::vector<Step> m_steps;
     std::size_t m_step = 0;
-    int m_ticks = 0;
+    int m_waitedMs = 0;
+    int m_fastTickMs = 0;
+    QString m_keepLinks;
+    QStringList m_keptChildren;
+    QElapsedTimer m_keepClock;
     QString m_lastBox;
     QString m_lastPage;
     int m_commandFiles = 0;

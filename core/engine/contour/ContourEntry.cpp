@@ -163,7 +163,7 @@ int EnterContDirect(int c, Pnt& current, const PocketParams& prm, const ContSet&
     bool on = false;
     if (LoopFrom(set, c, current, nearest, on, loop) != 0)
         return 10;
-    if (LibraryState().directionMode == 1)
+    if (ContDirectionMode() == 1)
         ReverseCont(loop.size(), loop.kinds.data(), loop.elems.data());
     if (on) {
         buf.setLastTag(kTagLink);
@@ -257,7 +257,7 @@ int EnterContAfterZigzag(int c, Pnt& current, const PocketParams& prm, const Con
             buf.addLine(kTagContourEntry, entry);
         }
     }
-    if (LibraryState().directionMode == 1)
+    if (ContDirectionMode() == 1)
         ReverseCont(loop.size(), loop.kinds.data(), loop.elems.data());
     AppendLoop(loop, buf, current);
     return 0;
@@ -315,7 +315,7 @@ int EnterContByRamp(const PocketParams& prm, int n, int* kinds, ContElem* elems,
 {
     if (n <= 0)
         return -10;
-    const bool flip = LibraryState().directionMode == 1;
+    const bool flip = ContDirectionMode() == 1;
     if (flip)
         ReverseCont(n, kinds, elems);
     auto done = [&](int status) {

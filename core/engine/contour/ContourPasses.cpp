@@ -294,7 +294,7 @@ int FinishContourPass(int c, Pnt& current, const PocketParams& prm, const ContSe
         buf.endPnt(0, current);
         return 0;
     }
-    const bool flip = LibraryState().directionMode == 1;
+    const bool flip = ContDirectionMode() == 1;
     const int s = set.start(c), m = set.size(c);
     int* k = set.kinds + s;
     ContElem* e = set.elems + s;

@@ -1,17 +1,29 @@
-// Process-wide state of the contour library (see the header).
+// Shared state of the contour library (see the header).
 #include "core/engine/contour/ContourState.h"
+
+#include <atomic>
 
 namespace contour {
 
+namespace {
+
+std::atomic<int> g_directionMode{0};
+
+} // namespace
+
 ContourLibraryState& LibraryState()
 {
-    static ContourLibraryState state;
+    thread_local ContourLibraryState state;
     return state;
 }
 
 void SetContDirectionMode(int mode)
 {
-    LibraryState().directionMode = mode == 1 ? 1 : 0;
+    g_directionMode.store(mode == 1 ? 1 : 0, std::memory_order_relaxed);
+}
+int ContDirectionMode()
+{
+    return g_directionMode.load(std::memory_order_relaxed);
 }
 void SetStrictPieces()
 {

@@ -1,7 +1,8 @@
-// The contour library's only process-wide state, kept in this one place: the direction mode of
-// the contour passes, the strict-piece switch of the two-contour intersection, the comparator
-// of a running sort, and the cut-zone serial counter. The library runs on the calculation
-// thread only, so none of it is locked.
+// The contour library's only shared state, kept in this one place. Each calculation thread has
+// its own strict-piece switch of the two-contour intersection and its own comparator of a
+// running sort, so that levels and zones are worked on all cores without a lock. The direction
+// mode of the contour passes is the process's: the engine sets it from the link file before any
+// contour is made, and every thread reads it.
 #pragma once
 
 namespace contour {
@@ -10,22 +11,26 @@ namespace contour {
 /// second, -1 otherwise (never 0).
 using SortComparator = int (*)(const void*, const void*);
 
+/// What each thread keeps for itself.
 struct ContourLibraryState {
-    int directionMode = 0;
     int strictPieces = 0;
     SortComparator sortComparator = nullptr;
-    int cutZoneSerial = 0;
 };
 
-/// The one instance.
+/// The calling thread's own instance.
 ContourLibraryState& LibraryState();
 
-/// 1 sets the direction mode, anything else clears it.
+/// 1 sets the direction mode, anything else clears it. Set before the contours of a calculation
+/// are made: the threads that make them read it without a lock.
 void SetContDirectionMode(int mode);
+/// 1 while the direction mode is set, 0 otherwise.
+int ContDirectionMode();
+
 void SetStrictPieces();
 void ClearStrictPieces();
 
-/// Sets the strict-piece switch for its lifetime, so that no return path leaves it on.
+/// Sets the calling thread's strict-piece switch for its lifetime, so that no return path
+/// leaves it on.
 class StrictPiecesScope {
 public:
     StrictPiecesScope() { SetStrictPieces(); }

@@ -2,11 +2,13 @@
 #include "core/engine/contour/InvContourMap.h"
 
 #include "core/engine/IofHoPolyline.h"
+#include "core/engine/IofParallel.h"
 #include "core/engine/contour/ContourGeometry.h"
 #include "core/engine/contour/ContourIntersect.h"
 #include "core/engine/contour/ContourState.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -179,27 +181,50 @@ double GetPolylineWinding(const IofHoPolyline& poly, const IofPoint2d& p, double
     return sum;
 }
 
+namespace {
+
+/// Points from which a containment test shares its points out to the kernel's workers.
+constexpr int kParallelPoints = 512;
+constexpr int kPointGrain = 128;
+
+/// Whether `holds(i)` for every i in [0, count): on all cores for long polylines, each piece
+/// stopping once any point has failed. The answer does not depend on the split.
+template <class Holds> bool allPointsHold(int count, Holds&& holds)
+{
+    if (count < kParallelPoints) {
+        for (int i = 0; i < count; ++i)
+            if (!holds(i))
+                return false;
+        return true;
+    }
+    std::atomic<bool> failed{false};
+    IofParallelFor(IofThreadCount(0, count / kPointGrain), count, kPointGrain, [&](int begin, int end) {
+        for (int i = begin; i < end && !failed.load(std::memory_order_relaxed); ++i)
+            if (!holds(i))
+                failed = true;
+    });
+    return !failed;
+}
+
+} // namespace
+
 bool PolylineInside(const IofHoPolyline& outer, const IofHoPolyline& inner, double distance)
 {
-    for (int i = 0; i + 1 < inner.m_nCount; ++i) {
+    return allPointsHold(inner.m_nCount - 1, [&](int i) {
         bool on = false;
-        if (std::fabs(GetPolylineWinding(outer, inner.m_pPoints[i], distance, on)) < kPi && !on)
-            return false;
-    }
-    return true;
+        return std::fabs(GetPolylineWinding(outer, inner.m_pPoints[i], distance, on)) >= kPi || on;
+    });
 }
 
 bool PolylineInsideOrNear(const IofHoPolyline& outer, const IofHoPolyline& inner)
 {
-    for (int i = 0; i < inner.m_nCount; ++i) {
+    return allPointsHold(inner.m_nCount, [&](int i) {
         bool on = false;
         if (std::fabs(GetPolylineWinding(outer, inner.m_pPoints[i], 0.01, on)) >= kPi || on)
-            continue;
+            return true;
         (void)GetPolylineWinding(outer, inner.m_pPoints[i], 0.5, on);
-        if (!on)
-            return false;
-    }
-    return true;
+        return on;
+    });
 }
 
 int MergeWithParentPolyline(IofHoPolyline& contour, const IofHoPolyline& parent, double spacing,

@@ -236,9 +236,12 @@ void RetagContourMoves(PathBuffer& buf, int from)
 
 } // namespace
 
-int CalcPocketPath(int direction, const PocketParams& prm, ContSet& set, int* tags, Pnt& q, Pnt& r, PathBuffer& out)
+int CalcPocketPath(int direction, const PocketParams& prm, ContSet& set, int* tags, Pnt& q, Pnt& r, PathBuffer& out,
+                   bool* basePointUsed)
 {
     out = {};
+    if (basePointUsed)
+        *basePointUsed = true;
     if (direction != 1)
         direction = 0;
     if (set.n <= 0 || prm.pitch < kDegenerate)
@@ -268,6 +271,10 @@ int CalcPocketPath(int direction, const PocketParams& prm, ContSet& set, int* ta
     PathStart start;
     if (CalcScanChords(open ? 1 : 0, prm, set, chords, start) != 0)
         chords.ends.clear();
+    // The base point chooses the approach of an open zone and starts the contour passes of a
+    // zone without chords; nothing else reads it.
+    if (basePointUsed)
+        *basePointUsed = open || chords.count() == 0;
     ContourPassInput in{open ? 1 : 0, &prm, set, wall.data(), &chords};
     PathBuffer& buf = out;
     Pnt current;
@@ -348,8 +355,10 @@ PocketParams PocketParamsOf(const ZonePathParams& zp)
     return prm;
 }
 
-int CreateZonePocketPath(const ZonePathParams& zp, const ZoneRegion& zone, PathPntListPair& result)
+int CreateZonePocketPath(const ZonePathParams& zp, const ZoneRegion& zone, PathPntListPair& result, bool* basePointUsed)
 {
+    if (basePointUsed)
+        *basePointUsed = true;
     PocketParams prm = PocketParamsOf(zp);
     if (prm.toolDiameter < kDegenerate || prm.pitch < kDegenerate)
         return kZonePathBadTool;
@@ -382,7 +391,7 @@ int CreateZonePocketPath(const ZonePathParams& zp, const ZoneRegion& zone, PathP
             CloseShortOpenRuns(prm, counts[0], kinds.data(), elems.data(), tags.data());
         Pnt q, r;
         PathBuffer moves;
-        int status = CalcPocketPath(zp.direction, prm, set, tags.data(), q, r, moves);
+        int status = CalcPocketPath(zp.direction, prm, set, tags.data(), q, r, moves, basePointUsed);
         if (status < 0)
             return kZonePathFailed;
         if (status > 0)

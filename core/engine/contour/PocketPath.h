@@ -22,8 +22,11 @@ enum ZonePathStatus : int {
 /// length limit is clamped to the run of one Z pitch at the ramp angle.
 PocketParams PocketParamsOf(const ZonePathParams& params);
 /// Appends the pocket path of the zone to the first list of the pair as points with point
-/// codes (z = LevelZ, ramp points above it). On failure nothing is appended.
-[[nodiscard]] int CreateZonePocketPath(const ZonePathParams& params, const ZoneRegion& zone, PathPntListPair& result);
+/// codes (z = LevelZ, ramp points above it). On failure nothing is appended. `basePointUsed`,
+/// when given, is set false when the path came out as it would for any base point (a closed
+/// zone whose passes the chords lead), true when it may depend on it.
+[[nodiscard]] int CreateZonePocketPath(const ZonePathParams& params, const ZoneRegion& zone, PathPntListPair& result,
+                                       bool* basePointUsed = nullptr);
 /// Appends one point with its code; the capacity doubles (50 when that is below 9). 0, or -1000
 /// when the list cannot grow (the list is then unchanged).
 [[nodiscard]] int AddPathPnt(PathPntList& list, int code, double x, double y, double z);
@@ -39,8 +42,10 @@ int CloseShortOpenRuns(const PocketParams& prm, int n, int* kinds, ContElem* ele
 /// moves (lines, and ramp points with tag 600) in zone coordinates; 10 nothing to cut; -10 no
 /// contour or pitch; -20 Z pitch, ramp angle or ramp length limit, or no boundary length; -30
 /// no start point; -350 no start chord; -399 ramp; -400 zigzag; -500, -300 contour passes.
+/// `basePointUsed`, when given, says whether the result may depend on the base point (see
+/// CreateZonePocketPath).
 [[nodiscard]] int CalcPocketPath(int direction, const PocketParams& prm, ContSet& set, int* tags, Pnt& q, Pnt& r,
-                                 PathBuffer& out);
+                                 PathBuffer& out, bool* basePointUsed = nullptr);
 
 /// 4 x 4 transforms, column-major: x' = m0 x + m4 y + m8 z + m12, y' = m1 x + m5 y + m9 z + m13.
 /// The forward one maps the pivot to the origin and the direction o->a onto the x axis.

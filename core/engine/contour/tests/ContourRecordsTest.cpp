@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace contour {
 namespace {
 
@@ -130,10 +132,29 @@ TEST(ContourRecords, StrictPieceScopeAlwaysClears)
     }
     EXPECT_EQ(LibraryState().strictPieces, 0);
     SetContDirectionMode(5);
-    EXPECT_EQ(LibraryState().directionMode, 0);
+    EXPECT_EQ(ContDirectionMode(), 0);
     SetContDirectionMode(1);
-    EXPECT_EQ(LibraryState().directionMode, 1);
+    EXPECT_EQ(ContDirectionMode(), 1);
     SetContDirectionMode(0);
+}
+
+// Levels and zones are worked on all cores: one thread's strict intersection must not reach into
+// another's, while the direction mode set before the work reaches them all.
+TEST(ContourRecords, EachThreadHasItsOwnSwitchesAndSeesTheDirectionMode)
+{
+    StrictPiecesScope strict;
+    SetContDirectionMode(1);
+    int otherStrict = -1;
+    int otherDirection = -1;
+    std::thread other([&] {
+        otherStrict = LibraryState().strictPieces;
+        otherDirection = ContDirectionMode();
+    });
+    other.join();
+    SetContDirectionMode(0);
+    EXPECT_EQ(otherStrict, 0);
+    EXPECT_EQ(otherDirection, 1);
+    EXPECT_EQ(LibraryState().strictPieces, 1);
 }
 
 } // namespace

@@ -344,6 +344,46 @@ TEST(PocketPath, RampHeightAndFirstMoves)
     EXPECT_GE(pair->first->capacity, pair->first->count);
 }
 
+// The roughing makes the paths of closed zones ahead of the trace, wherever the tool stands:
+// a zone that says its path does not depend on the base point must give the same points from
+// any; an open zone chooses its approach by it, and says so.
+TEST(PocketPath, AClosedZoneSaysItsPathIsTheSameFromAnyBasePoint)
+{
+    struct Case {
+        const char* name;
+        ZoneSpec zone;
+        bool basePointUsed;
+    };
+    const Case cases[] = {
+        {"closed rectangle", {"rectangle", {{0, 0}, {100, 0}, {100, 40}, {0, 40}}, {}, {}}, false},
+        {"closed L", {"L", {{0, 0}, {60, 0}, {60, 20}, {20, 20}, {20, 50}, {0, 50}}, {}, {}}, false},
+        {"open rectangle", {"rectangle", {{0, 0}, {100, 0}, {100, 40}, {0, 40}}, {}, {0}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> points[2];
+        std::vector<int> codes[2];
+        const Pnt bases[2] = {{-30, -30}, {130, 70}};
+        for (int k = 0; k < 2; ++k) {
+            ZonePathParams zp = Params(4.0, 0);
+            zp.basePoint = bases[k];
+            auto pair = NewPathPntListPair(100);
+            bool used = !c.basePointUsed;
+            ASSERT_EQ(CreateZonePocketPath(zp, *Region(c.zone), *pair, &used), 0);
+            EXPECT_EQ(used, c.basePointUsed);
+            const PathPntList& l = *pair->first;
+            points[k].assign(l.points.begin(), l.points.begin() + 3 * l.count);
+            codes[k].assign(l.codes.begin(), l.codes.begin() + l.count);
+        }
+        if (!c.basePointUsed) {
+            EXPECT_EQ(points[0], points[1]); // EXACT
+            EXPECT_EQ(codes[0], codes[1]);
+        } else {
+            EXPECT_NE(points[0], points[1]) << "the approach does not follow the base point";
+        }
+    }
+}
+
 TEST(PocketPath, PointListGrowth)
 {
     struct Case {
