@@ -164,6 +164,7 @@ TEST(PrHash, IdentitiesOfAnyFormResolveToOneObjectEach)
         identities.push_back(0x40000000u + k * 0x10000u);
     PrHash table(PrHash::kDocumentBuckets);
     std::vector<PmObject*> first;
+    first.reserve(identities.size());
     for (std::uint32_t id : identities)
         first.push_back(table.resolve(id, KQMillingInfo::kTypeId));
     EXPECT_EQ(table.count(), static_cast<int>(identities.size()) - 1); // 5000 came twice
@@ -480,7 +481,7 @@ TEST(MapFile, BlocksMoveAndAreNeverShared)
     a.setOwned(new Probe);
     char* block = a.mapPointer();
     MapFile b(std::move(a));
-    EXPECT_EQ(a.mapPointer(), nullptr);
+    EXPECT_EQ(a.mapPointer(), nullptr); // NOLINT(bugprone-use-after-move): the moved-from state is under test
     EXPECT_EQ(b.mapPointer(), block);
     EXPECT_EQ(b.size(), 64u);
     MapFile c;
