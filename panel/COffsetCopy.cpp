@@ -227,7 +227,7 @@ bool COffsetCopy::shift(std::string_view number, bool signBefore, unsigned separ
     return true;
 }
 
-void COffsetCopy::refuse(std::string why)
+void COffsetCopy::refuse(const std::string& why)
 {
     std::string_view text = command_.substr(0, kQuotedCommand);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
