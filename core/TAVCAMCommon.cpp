@@ -102,10 +102,8 @@ template <typename Access> bool withBlock(bool createWhenMissing, Access access)
     platform::SharedMemory block;
     const bool opened = createWhenMissing ? block.open(blockName, TAVCAMCommon::kBlockBytes)
                                           : block.openExisting(blockName, TAVCAMCommon::kBlockBytes);
-    if (!opened) {
-        console("開けない\n");
-        return false;
-    }
+    if (!opened)
+        return false; // no reader yet: the false says so, and a calculation goes on unprinted
     access(static_cast<std::uint8_t*>(block.data()));
     return true;
 }

@@ -48,12 +48,10 @@ bool parse(int argc, char** argv, Options& options)
         const std::string arg = argv[i];
         if (arg == "--out" && i + 1 < argc)
             options.out = argv[++i];
-        else if (arg == "--help" || arg == "-h")
-            return false;
         else if (!arg.empty() && arg[0] != '-')
             options.model = arg;
         else
-            return false;
+            return false; // --help, -h, and any other option
     }
     if (options.out.empty())
         options.out = fs::temp_directory_path() / "carvona-demo";

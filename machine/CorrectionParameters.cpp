@@ -30,7 +30,7 @@ std::optional<std::pair<std::string, std::string>> keyAndValue(const std::string
     const std::size_t equals = line.find('=');
     if (line.empty() || equals == std::string::npos)
         return std::nullopt;
-    const auto trim = [](std::string text) {
+    const auto trim = [](const std::string& text) {
         const std::size_t first = text.find_first_not_of(" \t");
         const std::size_t last = text.find_last_not_of(" \t");
         return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);

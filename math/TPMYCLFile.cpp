@@ -787,7 +787,7 @@ bool TPMYCLFile::Decode(TPMCLPath& path, const std::uint8_t* data, std::size_t s
             comments->clear();
         return false;
     }
-    path = std::move(work);
+    path = work; // TPMCLPath copies: it has no move
     return true;
 }
 

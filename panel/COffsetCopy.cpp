@@ -220,14 +220,14 @@ bool COffsetCopy::shift(std::string_view number, bool signBefore, unsigned separ
         std::string why = read.ok ? "its number " + std::to_string(read.value) + " moved by " + std::to_string(offset) +
                                         " to " + std::to_string(shifted) + " lies beyond the machine's range"
                                   : std::string(read.fault);
-        refuse(std::move(why));
+        refuse(why);
         return false;
     }
     used_ = static_cast<std::size_t>(writeShifted(room(kMostShiftedBytes), shifted, separators) - output_.data());
     return true;
 }
 
-void COffsetCopy::refuse(std::string why)
+void COffsetCopy::refuse(const std::string& why)
 {
     std::string_view text = command_.substr(0, kQuotedCommand);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))

@@ -60,7 +60,7 @@ private:
     /// part ends with (`separators`, the part's flags); false, with the refusal set, when it
     /// cannot be moved exactly. `signBefore`: the copied prefix ends with a sign.
     bool shift(std::string_view number, bool signBefore, unsigned separators, long long offset);
-    void refuse(std::string why);
+    void refuse(const std::string& why);
     /// Room for `bytes` more behind the output so far; where they go.
     char* room(std::size_t bytes);
     void put(std::string_view text);

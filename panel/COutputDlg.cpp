@@ -213,6 +213,7 @@ void COutputDlg::selectOnly(int row)
 std::vector<std::string> COutputDlg::entries() const
 {
     std::vector<std::string> all;
+    all.reserve(static_cast<std::size_t>(paths_->count()));
     for (int i = 0; i < paths_->count(); ++i)
         all.push_back(paths_->item(i)->text().toStdString());
     return all;

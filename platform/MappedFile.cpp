@@ -101,7 +101,7 @@ MappedFile::~MappedFile()
 MappedFile::MappedFile(MappedFile&& other) noexcept :
     data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
     open_(std::exchange(other.open_, false)), fd_(std::exchange(other.fd_, -1)), slot_(std::exchange(other.slot_, -1)),
-    error_(std::move(other.error_)), stamp_(std::move(other.stamp_))
+    error_(std::move(other.error_)), stamp_(other.stamp_)
 {
 }
 
@@ -115,7 +115,7 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept
         fd_ = std::exchange(other.fd_, -1);
         slot_ = std::exchange(other.slot_, -1);
         error_ = std::move(other.error_);
-        stamp_ = std::move(other.stamp_);
+        stamp_ = other.stamp_;
     }
     return *this;
 }

@@ -19,6 +19,7 @@ std::string toUtf8(const wchar_t* text)
     if (text == nullptr)
         return out;
     for (const wchar_t* p = text; *p != 0; ++p) {
+        // NOLINTNEXTLINE(bugprone-signed-char-misuse): a negative one lands beyond 0x10FFFF, replaced below
         auto c = static_cast<std::uint32_t>(*p);
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
             c = 0xFFFD;

@@ -36,13 +36,12 @@ QString FilterNumericText(const QString& text, int fixedTwo, int places)
     bool markSeen = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c == QLatin1Char('-') && i == 0))
             kept += c;
         else if (c == mark && !markSeen) {
             kept += c;
             markSeen = true;
-        } else if (c == QLatin1Char('-') && i == 0)
-            kept += c;
+        }
     }
     if (kept.isEmpty() || !markSeen)
         return kept;
@@ -63,7 +62,7 @@ QString FilterNumericEdit(QLineEdit* edit, int fixedTwo, int places)
     if (edit == nullptr)
         return {};
     const QString text = edit->text();
-    const QString filtered = FilterNumericText(text, fixedTwo, places);
+    QString filtered = FilterNumericText(text, fixedTwo, places);
     if (filtered != text) {
         edit->setText(filtered); // fires textChanged again: the second pass
         edit->setCursorPosition(static_cast<int>(edit->text().size()));

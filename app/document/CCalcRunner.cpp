@@ -242,7 +242,7 @@ void CCalcRunner::withContext(const std::function<void()>& work) const
 
 bool CCalcRunner::stoppedBy(std::exception_ptr error)
 {
-    m_lastError = ErrorReason(error);
+    m_lastError = ErrorReason(std::move(error));
     TraceLog("Calculation stopped", m_lastError.c_str());
     return false;
 }

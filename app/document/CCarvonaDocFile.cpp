@@ -106,7 +106,7 @@ template <typename Taken> std::string uniqueName(const std::string& name, Taken 
     if (!taken(name))
         return name;
     for (int i = 1;; ++i) {
-        const std::string candidate = platform::formatC("%s-%d", name.c_str(), i);
+        std::string candidate = platform::formatC("%s-%d", name.c_str(), i);
         if (!taken(candidate))
             return candidate;
     }

@@ -62,7 +62,7 @@ std::string_view trimmed(std::string_view line)
 std::string_view lastLine(std::string_view text)
 {
     while (!text.empty()) {
-        const std::size_t end = text.find_last_not_of("\n");
+        const std::size_t end = text.find_last_not_of('\n');
         if (end == std::string_view::npos)
             return {};
         text = text.substr(0, end + 1);

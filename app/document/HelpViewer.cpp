@@ -88,7 +88,7 @@ void SetHelpOpener(HelpOpener opener)
     helpOpener() = std::move(opener);
 }
 
-void ShowHelpPage(const std::filesystem::path& page, HelpFailure report)
+void ShowHelpPage(const std::filesystem::path& page, const HelpFailure& report)
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(page, error)) {

@@ -38,7 +38,7 @@ void SetApplicationHelp(HelpOpener opener);
 /// started, later when the opener ends with a failure within kHelpVerdictMs (no browser takes
 /// the page). A browser that the opener keeps running longer counts as shown.
 using HelpFailure = std::function<void(const QString& message)>;
-void ShowHelpPage(const std::filesystem::path& page, HelpFailure report);
+void ShowHelpPage(const std::filesystem::path& page, const HelpFailure& report);
 
 /// How long an opener that is still running may still report a failure.
 constexpr int kHelpVerdictMs = 10000;

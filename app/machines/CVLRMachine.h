@@ -141,7 +141,8 @@ public:
     /// matching counter after counting this job, 3 "SURFACE", 4 "HOLE", else empty. `counters`
     /// may be null for kinds 3 and 4. False, with the command file as it was and the reason in
     /// `error` when given, when `path` is a folder or the new file cannot be written.
-    static bool AddJobNameHeader(std::string path, JobCounters* counters, int kind, std::string* error = nullptr);
+    static bool AddJobNameHeader(const std::string& path, JobCounters* counters, int kind,
+                                 std::string* error = nullptr);
     /// Appends the bytes of `source` to `target` (created when missing). False, with the reason
     /// in `error` when given, when either cannot be read or written, either is a folder, or both
     /// are one file (by name or through a link: it would grow without end); `target` is then
@@ -152,7 +153,7 @@ public:
     /// predictor for this one run. False, with the file untouched, when the predictor is
     /// missing or the prediction fails; the reason (for a refused file, the line and the command
     /// or word the predictor refused) goes to `error` when given and to the trace log.
-    static bool PredictCuttingTime(std::string path, int& seconds, std::string* error = nullptr);
+    static bool PredictCuttingTime(const std::string& path, int& seconds, std::string* error = nullptr);
 
     /// The connected driver object, or null.
     [[nodiscard]] CTAVMachine* Driver() { return m_machine.get(); }

@@ -84,7 +84,7 @@ bool sameFile(const std::string& a, const std::string& b)
 
 } // namespace
 
-bool CVLRMachine::AddJobNameHeader(std::string path, JobCounters* counters, int kind, std::string* error)
+bool CVLRMachine::AddJobNameHeader(const std::string& path, JobCounters* counters, int kind, std::string* error)
 {
     // A folder opens for reading and reads as nothing: its "file" would be a header alone.
     if (isFolder(path))
@@ -146,7 +146,7 @@ bool CVLRMachine::AppendFileContents(const std::string& target, const std::strin
     return true;
 }
 
-bool CVLRMachine::PredictCuttingTime(std::string path, int& seconds, std::string* error)
+bool CVLRMachine::PredictCuttingTime(const std::string& path, int& seconds, std::string* error)
 {
     if (isFolder(path))
         return folderError(error, path);

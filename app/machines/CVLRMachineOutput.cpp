@@ -86,6 +86,7 @@ bool CVLRMachine::CheckReadyForOutput()
     return true;
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): an override keeps its copy of the path
 bool CVLRMachine::OutputFileDirect(std::string path)
 {
     if (!CheckReadyForOutput())
@@ -161,7 +162,7 @@ bool CVLRMachine::OutputFile(std::string path, QWidget* parent, const std::strin
     done.Reset();
     progress.Reset();
     auto job = std::make_unique<OutputJob>();
-    job->path = path;
+    job->path = std::move(path);
     job->machine = &machine;
     // The pauses after progress pulses are real: they give this thread time to see each pulse.
     job->clock = nullptr;

@@ -119,7 +119,7 @@ std::string MakeSpoolCopy(const std::string& file, const std::string& name, bool
     std::snprintf(prefix, sizeof(prefix), "tavp_%04d_", g_nSpoolCounter);
     const std::string suffix = ".prn";
     const std::size_t room = kMaxSpoolNameBytes - std::string(prefix).size() - suffix.size();
-    const std::string target = (spool / (prefix + cutUtf8(safeJobName(name), room) + suffix)).string();
+    std::string target = (spool / (prefix + cutUtf8(safeJobName(name), room) + suffix)).string();
     if (!CopyCommandFile(file, target))
         return {};
     return target;

@@ -5,6 +5,8 @@
 #include "app/document/SettingsHost.h"
 #include "conddb/CTAVdbCuttingDB.h"
 
+#include <algorithm>
+
 OtherMachineDBs::OtherMachineDBs() : m_machines(kMaxMachines) { }
 
 OtherMachineDBs::~OtherMachineDBs() = default;
@@ -56,6 +58,7 @@ void OtherMachineDBs::Release()
 std::vector<ToolConditionDeriver::MachineDB> OtherMachineDBs::MachineDBs() const
 {
     std::vector<ToolConditionDeriver::MachineDB> list;
+    list.reserve(static_cast<std::size_t>(std::max(m_nMachineDBs, 0)));
     for (int i = 0; i < m_nMachineDBs; ++i)
         list.push_back({m_machines[static_cast<std::size_t>(i)].id, m_machineDBs[static_cast<std::size_t>(i)].get()});
     return list;

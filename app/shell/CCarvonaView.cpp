@@ -940,8 +940,6 @@ void CCarvonaView::setCursorId(int id)
         setCursor(Qt::SizeVerCursor);
         break;
     case kCursorZoomWindow:
-        setCursor(Qt::CrossCursor);
-        break;
     case kCursorCross:
         setCursor(Qt::CrossCursor);
         break;

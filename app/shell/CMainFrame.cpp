@@ -328,7 +328,7 @@ QAction* CMainFrame::Command(int id) const
     return findChild<QAction*>(QString::number(id));
 }
 
-void CMainFrame::SetMachinePane(CMachineConfig machine)
+void CMainFrame::SetMachinePane(const CMachineConfig& machine)
 {
     if (machine.machine_name.empty())
         return;

@@ -47,7 +47,7 @@ public:
 
     /// Pane 1: machine name, whether a tool changer and a rotary unit are configured. An empty
     /// name leaves the pane as it is.
-    void SetMachinePane(CMachineConfig machine);
+    void SetMachinePane(const CMachineConfig& machine);
     /// Pane 2: the model's size in the user's unit; empty without job or model.
     void SetModelSizePane();
     [[nodiscard]] QString MachinePaneText() const;

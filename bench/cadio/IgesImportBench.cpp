@@ -33,7 +33,7 @@ const std::string& plate()
 
 void BM_TavcadioIgesImport(benchmark::State& state)
 {
-    const std::string input = plate();
+    const std::string& input = plate();
     const std::string output = folder().path("plate.tvm");
     std::filesystem::current_path(folder().path(""));
     for (auto _ : state) {
@@ -50,7 +50,7 @@ void BM_TavcadioIgesImport(benchmark::State& state)
 
 void BM_OutsideReadAndMesh(benchmark::State& state)
 {
-    const std::string input = plate();
+    const std::string& input = plate();
     double area = 0.0, triangles = 0.0;
     for (auto _ : state) {
         cadiotest::OutsideMesh mesh(input, kToleranceMm);

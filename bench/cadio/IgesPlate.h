@@ -48,7 +48,7 @@ inline TopoDS_Shape holedPlate()
 inline const std::string& holedPlateFile(const std::string& folder)
 {
     static const std::string path = [&folder] {
-        const std::string p = folder + "/holed-plate.igs";
+        std::string p = folder + "/holed-plate.igs";
         igestest::writeOutside(igestest::nurbsConverted(holedPlate()), p, /*brep=*/false);
         return p;
     }();

@@ -36,6 +36,7 @@ const std::string& partFile()
 std::vector<double> levels(const double* box)
 {
     std::vector<double> z;
+    z.reserve(kLevels);
     for (int i = 0; i < kLevels; ++i)
         z.push_back(box[5] - (i + 0.5) * (box[5] - box[2]) / kLevels);
     return z;

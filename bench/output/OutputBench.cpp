@@ -51,7 +51,7 @@ std::size_t largeFileMb()
 /// A QCL-1 zig-zag of short cutting moves, CR LF line ends, written block by block.
 fs::path qclFile(std::size_t megabytes)
 {
-    const fs::path path = benchFolder() / ("zigzag-" + std::to_string(megabytes) + "MB.prn");
+    fs::path path = benchFolder() / ("zigzag-" + std::to_string(megabytes) + "MB.prn");
     const std::uintmax_t size = static_cast<std::uintmax_t>(megabytes) << 20;
     std::error_code error;
     if (fs::file_size(path, error) >= size && !error)

@@ -23,7 +23,7 @@ const fs::path& sourceFile()
 {
     static platform::PrivateTempFolder folder("carvona-bench-panel");
     static const fs::path path = [] {
-        const fs::path file = folder.path() / "job.prn";
+        fs::path file = folder.path() / "job.prn";
         std::mt19937 random(25);
         std::string text = ";;^IN;V15.0;!MC1;\r\n";
         text.reserve(kFileBytes + 64);

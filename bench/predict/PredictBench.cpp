@@ -25,7 +25,7 @@ std::filesystem::path benchFolder()
 // A zig-zag of short cutting moves inside a 200 mm square, as a finishing pass writes them.
 std::filesystem::path qclFile()
 {
-    const auto path = benchFolder() / "zigzag-1M.prn";
+    auto path = benchFolder() / "zigzag-1M.prn";
     if (std::filesystem::exists(path))
         return path;
     std::mt19937 random(12345);
@@ -55,7 +55,7 @@ std::filesystem::path ncFile(int lines = kLines, int toolEvery = 0, int dwellEve
         name += "-tool" + std::to_string(toolEvery);
     if (dwellEvery != 0)
         name += "-dwell" + std::to_string(dwellEvery) + "x" + std::to_string(dwellMs);
-    const auto path = benchFolder() / (name + ".nc");
+    auto path = benchFolder() / (name + ".nc");
     if (std::filesystem::exists(path))
         return path;
     std::mt19937 random(54321);
@@ -85,7 +85,7 @@ std::filesystem::path ncFile(int lines = kLines, int toolEvery = 0, int dwellEve
 
 std::filesystem::path smallFile(const char* name, const char* text)
 {
-    const auto path = benchFolder() / name;
+    auto path = benchFolder() / name;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     std::fputs(text, f);
     std::fclose(f);

@@ -175,7 +175,7 @@ BENCHMARK(BM_XScanFinish)
 // it (Y scan, a plane pitch of 1 mm), beside the finishing job's.
 std::string variantLinkFile(bool rough, int scanDir)
 {
-    const std::string ylk = (job().dir / ("job-" + std::to_string(rough) + std::to_string(scanDir) + ".ylk")).string();
+    std::string ylk = (job().dir / ("job-" + std::to_string(rough) + std::to_string(scanDir) + ".ylk")).string();
     TAVCalc4AxisScanCPInfo record(job().ylk.c_str());
     if (!std::filesystem::exists(ylk)) {
         (void)record.ReadYLK();

@@ -572,6 +572,7 @@ int roundFaceFromModelLoops(IgEntity* entity, int surfaceSequence, int surfaceTy
     SgHeld<SgBezierSurface> patch(
         base ? analyticFacePatch(*static_cast<IgAnalyticSurface*>(base.get()), loops, unitLoops) : nullptr);
     std::vector<std::unique_ptr<SgHeld<SgLoop>>> held;
+    held.reserve(unitLoops.size());
     for (SgLoop* loop : unitLoops)
         held.push_back(std::make_unique<SgHeld<SgLoop>>(loop));
     SpBezPatch kernelPatch;

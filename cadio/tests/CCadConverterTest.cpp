@@ -44,7 +44,7 @@ protected:
 
     fs::path write(const std::string& name, const std::string& bytes)
     {
-        const fs::path path = work.path() / name;
+        fs::path path = work.path() / name;
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }

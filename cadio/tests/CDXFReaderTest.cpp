@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -697,7 +699,8 @@ TEST(DxfValues, ReadAsAtofAndAtoi)
         SCOPED_TRACE(text);
         const double expected = std::strtod(text, nullptr);
         const double got = dxfvalue::toDouble(text);
-        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " vs " << expected;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(expected))
+            << got << " vs " << expected;
     }
     EXPECT_EQ(dxfvalue::toInt("64"), 64);
     EXPECT_EQ(dxfvalue::toInt("-7z"), -7);

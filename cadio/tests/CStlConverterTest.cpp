@@ -64,7 +64,7 @@ class CStlConverterTest : public testing::Test {
 protected:
     fs::path write(const std::string& name, const std::string& bytes)
     {
-        const fs::path path = folder.path() / name;
+        fs::path path = folder.path() / name;
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }

@@ -98,6 +98,7 @@ TEST(TriangleStore, SurfaceThatRunsOutOfMemoryIsDroppedAlone)
     const std::vector<std::pair<float, float>> triangle = {{0, 0}, {1, 0}, {0, 1}};
     // A round polygon of 1000 corners: its points alone take more than the limit below.
     std::vector<std::pair<float, float>> round;
+    round.reserve(1000);
     for (int i = 0; i < 1000; ++i)
         round.emplace_back(std::cos(i * 0.00628f), std::sin(i * 0.00628f));
 

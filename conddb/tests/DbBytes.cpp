@@ -66,15 +66,15 @@ DbBytes& DbBytes::tool(const platform::Guid& uuid, const std::string& name, std:
                        std::int32_t reference, std::int32_t type, double diameter)
 {
     i32(10).guid(uuid).str(name);
-    i32(/*level=*/1).i32(userDef).i32(reference).i32(type).i32(/*material=*/0);
-    f64(diameter).f64(/*blade=*/10.0).f64(/*tip radius=*/0.0).f64(/*tip width=*/0.0).f64(/*tip angle=*/0.0);
+    i32(1 /* level */).i32(userDef).i32(reference).i32(type).i32(0 /* material */);
+    f64(diameter).f64(10.0 /* blade */).f64(0.0 /* tip radius */).f64(0.0 /* tip width */).f64(0.0 /* tip angle */);
     return separator();
 }
 
 DbBytes& DbBytes::material(const platform::Guid& uuid, const std::string& name, std::int32_t userDef,
                            std::int32_t builtinIndex)
 {
-    i32(20).guid(uuid).str(name).i32(/*level=*/1).i32(userDef).i32(builtinIndex).guid(platform::Guid::nil());
+    i32(20).guid(uuid).str(name).i32(1 /* level */).i32(userDef).i32(builtinIndex).guid(platform::Guid::nil());
     return separator();
 }
 

@@ -624,6 +624,7 @@ int IofCutMeshModel::MergeSmallLoops(std::vector<IofHoPolyline>& list) const
                 // The loop's distinct points from the chosen segment's end round to its start.
                 const int distinct = n - 1;
                 std::vector<IofPoint2d> insert;
+                insert.reserve(static_cast<std::size_t>(std::max(distinct, 0)));
                 for (int k = 0; k < distinct; ++k)
                     insert.push_back(p[(best + k) % distinct]);
                 other.InsertPoints(i, insert.data(), static_cast<int>(insert.size()));

@@ -285,6 +285,7 @@ int IofZmap::DrawSoftware(int mode, int count)
         m_pRasterizer = nullptr;
     } else {
         std::vector<std::thread> pool;
+        pool.reserve(static_cast<std::size_t>(threads));
         for (int t = 0; t < threads; ++t)
             pool.emplace_back(work, t);
         for (std::thread& th : pool)

@@ -655,7 +655,7 @@ int TAVFile::loadProjectFile(const std::string& path, Staging& staging)
         else if (raw == sim)
             staging.sim.reset(static_cast<TAVSimModel*>(object.release()));
         else if (taken.count(raw) != 0)
-            object.release(); // appended to the list below
+            (void)object.release(); // appended to the list below
         else if (auto* process = dynamic_cast<TAVProcess*>(raw))
             disownFiles(*process);
         else if (auto* stock = dynamic_cast<TAVSimModel*>(raw))

@@ -541,6 +541,7 @@ bool TAVTriModel::WriteBinarySTLModel(const char* path) const
 
     std::uint8_t* header = file.reserve(kSTLHeaderBytes + 4);
     std::memset(header, 0, kSTLHeaderBytes);
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): a fixed field, zero-filled above
     std::memcpy(header, kBinaryHeaderText, std::strlen(kBinaryHeaderText));
     std::uint32_t total = 0;
     for (const TAVTriSurface& s : m_Surfaces)

@@ -8,7 +8,7 @@
 void TAVTriSurface::AddSurface(const TAVTriSurface& other)
 {
     if (&other == this) {
-        const TAVTriSurface copy(other);
+        const TAVTriSurface copy(other); // NOLINT(performance-unnecessary-copy-initialization): other is this
         AddSurface(copy);
         return;
     }

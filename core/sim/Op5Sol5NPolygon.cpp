@@ -83,6 +83,7 @@ int QuadWalls(const QuadMatch& first, const QuadMatch& second, int direction, st
         int first, second, source, parity;
     };
     std::vector<Entry> list;
+    list.reserve(static_cast<std::size_t>(std::max(first.matched, 0) + std::max(second.matched, 0)));
     for (int i = 0; i < first.matched; ++i)
         list.push_back({first.at(f1, i), first.at(f2, i), 0, i % 2});
     for (int i = 0; i < second.matched; ++i) {

@@ -507,6 +507,7 @@ bool TAVCL4AxisScanCP::CalcPathDirY()
     // The points of a pass stand on the surface; the moves between them, which turn the model
     // and change the height together, get exact points where they would cut into it.
     std::vector<TPMPntsLine*> passes;
+    passes.reserve(static_cast<std::size_t>(std::max(lines.GetSize(), 0)));
     for (int j = 0; j < lines.GetSize(); ++j)
         passes.push_back(&lines[j]);
     if (!RefineAroundAxis(passes, std::vector<double>(passes.size(), GetEndHeight()),

@@ -101,12 +101,16 @@ TEST_F(ProgressChannel, ReaderCreatesAMissingBlock)
     EXPECT_EQ(read(), -1);
 }
 
-TEST_F(ProgressChannel, WriteWithoutABlockFailsAndLeavesTheSemaphoreAvailable)
+TEST_F(ProgressChannel, WriteWithoutABlockFailsQuietlyAndLeavesTheSemaphoreAvailable)
 {
     platform::NamedSemaphore semaphore;
     ASSERT_TRUE(semaphore.open(names.semaphore, 1, 1));
+    // A calculation without a reader writes its progress a hundred times: each says false, none
+    // prints.
+    testing::internal::CaptureStdout();
     EXPECT_FALSE(TAVCAMCommon::WriteProgressRatio(10));
     EXPECT_FALSE(TAVCAMCommon::WriteMessage("none"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(semaphore.wait(0), platform::NamedSemaphore::Result::Acquired);
     semaphore.release();
 }

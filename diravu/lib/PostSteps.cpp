@@ -39,7 +39,7 @@ fs::path makePrivateFolder()
     std::random_device seed;
     std::mt19937_64 random(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path candidate = fs::temp_directory_path() / ("opt" + std::to_string(random() % 1000000000));
+        fs::path candidate = fs::temp_directory_path() / ("opt" + std::to_string(random() % 1000000000));
         std::error_code error;
         // create_directory fails on an existing name, so the folder is ours alone.
         if (fs::create_directory(candidate, error)) {

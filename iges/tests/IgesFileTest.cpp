@@ -26,6 +26,7 @@ IgesBuilder threeLines()
 std::vector<std::pair<int, int>> directoryTable()
 {
     std::vector<std::pair<int, int>> table;
+    table.reserve(static_cast<std::size_t>(Directory::numberOfDirectory()));
     for (int i = 0; i < Directory::numberOfDirectory(); ++i)
         table.emplace_back(Directory::getDirectoryTable(i)->sequenceNo(),
                            Directory::getDirectoryTable(i)->entityType());

@@ -118,7 +118,7 @@ public:
     /// Writes `bytes` to a file of this folder and returns its path.
     std::string write(const std::string& name, const std::string& bytes) const
     {
-        const std::string file = (path_ / name).string();
+        std::string file = (path_ / name).string();
         std::ofstream(file, std::ios::binary) << bytes;
         return file;
     }

@@ -574,6 +574,7 @@ TEST_F(TrimFile, BoundedSurfaceOverASplineSurfaceIsTrimmedInModelSpace)
                     v.push_back(axis == 0 && p == 1 && q == 0 ? 10 : axis == 1 && p == 0 && q == 1 ? 10 : 0);
     const int surface = b.add({114, 0, params(114, v), 0, 1});
     std::vector<double> model;
+    model.reserve(4);
     const P3 c[4] = {{2, 2, 0}, {8, 2, 0}, {8, 8, 0}, {2, 8, 0}};
     for (int i = 0; i < 4; ++i)
         model.push_back(addLine(c[i], c[(i + 1) % 4]));

@@ -226,6 +226,7 @@ int pm_bezier__patch_split_flags(const double* c, int nc, const double* s, int m
     int code = 0;
     if (hu < size && hw < size) {
         code = 0;
+        // NOLINTNEXTLINE(bugprone-branch-clone): a difference equal to the size counts as both over
     } else if (hu > size && hw > size) {
         code = 3;
     } else if (hu > size) {

@@ -10,9 +10,11 @@
 #include "kernel/model/SfDrawModel.h"
 #include "kernel/model/SfEntity.h"
 #include "kernel/model/SfPicture.h"
+#include "kernel/numeric/KernelNotes.h"
 #include "kernel/values/SpAngle.h"
 #include "kernel/values/SpArrayD.h"
 #include "kernel/values/SpMat44.h"
+#include "platform/CNumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,7 +181,8 @@ int KQSearchContour::Clear()
 
 void KQSearchContour::reportBudget() const
 {
-    std::printf("contour search: node budget of %d reached, %d contours found so far\n", nodeBudget, contourCount);
+    kernelNotes().add(platform::formatC("contour search: node budget of %d reached, %d contours found so far",
+                                        nodeBudget, contourCount));
 }
 
 PmGeom* KQSearchContour::curveOf(SfPicture* picture) const

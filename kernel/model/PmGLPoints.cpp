@@ -29,6 +29,7 @@ PmGLPoints::~PmGLPoints()
         SpPolyg3v_list::deleteList(polygons);
 }
 
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment): copying the values onto themselves is harmless
 PmGLPoints& PmGLPoints::operator=(const PmGLPoints& other)
 {
     kind = other.kind;

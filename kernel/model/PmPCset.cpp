@@ -692,11 +692,9 @@ PmList* PmFace::getOuterLoopSet(int n)
     } while (list->next() != 0);
     int outer = 0;
     for (PmLoop* loop : loops) {
-        if (loop->checkDirection() == 1) {
+        // Every loop of the one direction, and the n-th of the other.
+        if (loop->checkDirection() == 1 || ++outer == n)
             set->appendLast(loop);
-        } else if (++outer == n) {
-            set->appendLast(loop);
-        }
     }
     return set;
 }

@@ -162,6 +162,7 @@ int PmPolygonVertexGrid::find(const double* p, const SpCoord3* vertices) const
     if (!finite(p))
         return -1;
     const Recent& last = recent[recentSlotOf(p)];
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the same bits, or a miss that searches
     if (last.vertex >= 0 && std::memcmp(last.at, p, sizeof last.at) == 0)
         return last.vertex;
     std::uint32_t ownHash;
@@ -173,6 +174,7 @@ int PmPolygonVertexGrid::findOrInsert(const double* p, int newNumber, const SpCo
     if (!finite(p))
         return newNumber;
     Recent& last = recent[recentSlotOf(p)];
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the same bits, or a miss that searches
     if (last.vertex >= 0 && std::memcmp(last.at, p, sizeof last.at) == 0)
         return last.vertex;
     const int region = regionOf(p);

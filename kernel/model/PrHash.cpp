@@ -6,7 +6,9 @@
 #include "kernel/model/PrFile.h"
 #include "kernel/model/SfEntity.h"
 #include "kernel/model/SfModel.h"
+#include "kernel/numeric/KernelNotes.h"
 #include "kernel/values/SpBezPatch.h"
+#include "platform/CNumber.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -152,7 +154,7 @@ void PrHash::registerObject(PmObject* object)
         return;
     // Identities stay unique below the all-ones value, which stands for "a fresh object".
     if (nextIdentity_ > 0xFFFFFFFFu - 2 * kIdentityStep) {
-        std::printf("ERROR : PrHash::registerObject too many objects\n");
+        kernelNotes().add("ERROR : PrHash::registerObject too many objects");
         return;
     }
     nextIdentity_ += kIdentityStep;
@@ -185,7 +187,8 @@ PmObject* PrHash::resolve(std::uint32_t identity, int classId)
     // answers, and is stored, as a plain list.
     const int madeAs = entry->classId_;
     if (madeAs != classId && !(entry->object_ && entry->object_->isA() == classId)) {
-        std::printf("ERROR : PrHash::resolve id=%u class=%d : stored as %d\n", identity, classId, madeAs);
+        kernelNotes().add(
+            platform::formatC("ERROR : PrHash::resolve id=%u class=%d : stored as %d", identity, classId, madeAs));
         return nullptr;
     }
     if (entry->object_)

@@ -8,10 +8,12 @@
 #include "kernel/model/PrFile.h"
 #include "kernel/model/PmPCset.h"
 #include "kernel/evalcore/PmBezierPatch.h"
+#include "kernel/numeric/KernelNotes.h"
 #include "kernel/values/SpBox.h"
 #include "kernel/values/SpMat44.h"
 #include "kernel/values/SpPolyg3v.h"
 #include "platform/ByteCursor.h"
+#include "platform/CNumber.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -52,7 +54,7 @@ int loadPatch(PmObject* self, PrFile* file, int id, SpBezPatch& p)
     if (length < 0)
         return 0;
     if (length < 32 || length > file->left()) {
-        std::printf("ERROR : patch chunk length %d\n", length);
+        kernelNotes().add(platform::formatC("ERROR : patch chunk length %d", length));
         file->skip(length);
         return 0;
     }
@@ -72,7 +74,7 @@ int loadPatch(PmObject* self, PrFile* file, int id, SpBezPatch& p)
     const long points = 3L * nu * nw * npu * npw;
     const long needed = 32 + 8 * (points + npu + 1 + npw + 1);
     if (needed > length) {
-        std::printf("ERROR : patch chunk length %d, counts need %ld\n", length, needed);
+        kernelNotes().add(platform::formatC("ERROR : patch chunk length %d, counts need %ld", length, needed));
         return 0;
     }
     std::vector<double> cv(static_cast<size_t>(points)), uk(static_cast<size_t>(npu) + 1),

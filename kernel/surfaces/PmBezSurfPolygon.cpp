@@ -743,6 +743,7 @@ int PmBezSurf::FastSetBound(SpBox& box, double tolerance)
     // passed over with everything below them.
     std::vector<std::unique_ptr<Cell>> roots = rootCells(patch, face);
     std::vector<Cell*> level;
+    level.reserve(roots.size());
     for (auto& r : roots)
         level.push_back(r.get());
     for (int depth = 0; depth < kMaxLevels && !level.empty(); ++depth) {

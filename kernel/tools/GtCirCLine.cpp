@@ -475,6 +475,7 @@ void CirTouchThreePack::solve(const Input (&in)[3], const SpCoord3 (&refs)[3])
     status = 0;
 }
 
+// NOLINTBEGIN(bugprone-macro-parentheses): T1, T2 and T3 are types, which take no parentheses
 #define CIR_TOUCH_THREE(T1, a, T2, b, T3, c, m1, m2, m3)                                                               \
     CirTouchThreePack::CirTouchThreePack(const T1& a, const T2& b, const T3& c, const SpCoord3(&refs)[3])              \
     {                                                                                                                  \
@@ -492,3 +493,4 @@ CIR_TOUCH_THREE(SpLine3, l1, SpLine3, l2, SpCircle3, c, lineInput, lineInput, ci
 CIR_TOUCH_THREE(SpLine3, l, SpCircle3, c1, SpCircle3, c2, lineInput, circleInput, circleInput)
 CIR_TOUCH_THREE(SpCircle3, c1, SpCircle3, c2, SpCircle3, c3, circleInput, circleInput, circleInput)
 #undef CIR_TOUCH_THREE
+// NOLINTEND(bugprone-macro-parentheses)

@@ -193,11 +193,8 @@ PmGeom* GtTrimFillet::pieceAlongBoundary()
     const SpCoord3 at = crossPoints[0];
     const double ds = at.distance(boundary1->startP());
     const double de = at.distance(boundary1->endP());
-    if (ds <= kParamTolerance)
-        boundary1->directionVectorOfStart(refDirection, 0);
-    else if (de <= kParamTolerance)
-        boundary1->directionVectorOfEnd(refDirection, 0);
-    else if (ds < de)
+    // At an end, that end; between them, the nearer one.
+    if (ds <= kParamTolerance || (de > kParamTolerance && ds < de))
         boundary1->directionVectorOfStart(refDirection, 0);
     else
         boundary1->directionVectorOfEnd(refDirection, 0);

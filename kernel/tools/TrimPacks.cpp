@@ -11,6 +11,7 @@ IsectPack::IsectPack(const IsectPack& other) : PmObject(&other), isectPoint(othe
     setIsectBezNum(other.isectBezNum);
 }
 
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment): copying the values onto themselves is harmless
 IsectPack& IsectPack::operator=(const IsectPack& other)
 {
     isectPoint = other.isectPoint;
@@ -26,6 +27,7 @@ ShapePack::ShapePack(const ShapePack& other) :
     setEndPointNum(other.endPointNum);
 }
 
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment): copying the values onto themselves is harmless
 ShapePack& ShapePack::operator=(const ShapePack& other)
 {
     bezier = other.bezier;

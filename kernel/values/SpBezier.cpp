@@ -150,7 +150,7 @@ int SpBezier::convertBezierToBezier(const SpBezier& other, double tol)
         return 0;
     }
     if (&other == this) {
-        const SpBezier source(other);
+        const SpBezier source(other); // NOLINT(performance-unnecessary-copy-initialization): other is this
         return create4DegreeCurve(source, tol) < 0 ? -1 : 0;
     }
     return create4DegreeCurve(other, tol) < 0 ? -1 : 0;

@@ -317,6 +317,7 @@ void SpBezier::deleteOneControlPointT(const SpCoord3& p)
         SpCoord3 s[4];
         if (gone > 0 && gone < ns && seg == gone - 1) {
             merged(gone - 1, gone, s);
+            // NOLINTNEXTLINE(bugprone-branch-clone): each segment left out is named on its own
         } else if (gone > 0 && gone < ns && seg == gone) {
             continue;
         } else if (gone == ns && seg == ns - 1) {

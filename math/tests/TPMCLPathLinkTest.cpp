@@ -36,6 +36,7 @@ TPMCLPath twoPasses()
 std::vector<int> codes(const TPMCLPath& path)
 {
     std::vector<int> out;
+    out.reserve(static_cast<std::size_t>(path.GetSize()));
     for (int k = 0; k < path.GetSize(); ++k)
         out.push_back(path.GetElm(k).GetElmMode());
     return out;

@@ -144,6 +144,7 @@ TPMPntsLine randomPath(std::mt19937& rng, int n, int planeAxis)
     TPMPntsLine path;
     const double shared = planeAxis == 0 ? ux(rng) : uy(rng);
     std::vector<double> along;
+    along.reserve(static_cast<std::size_t>(std::max(n, 0)));
     for (int k = 0; k < n; ++k)
         along.push_back(planeAxis == 0 ? uy(rng) : ux(rng));
     if (planeAxis >= 0)

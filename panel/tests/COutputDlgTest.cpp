@@ -22,7 +22,7 @@ class COutputDlgTest : public PanelTest {
 protected:
     fs::path commandFile(const std::string& name, const std::string& text = ";;^IN;V15.0;Z10,20,-30;")
     {
-        const fs::path path = folder.path() / name;
+        fs::path path = folder.path() / name;
         writeFile(path, text);
         return path;
     }

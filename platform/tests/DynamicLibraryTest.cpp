@@ -123,7 +123,7 @@ TEST(DynamicLibraryTest, MovedHandleKeepsTheLibrary)
     DynamicLibrary library;
     ASSERT_TRUE(library.load("CarvonaTestPlugin.dll")) << library.error();
     DynamicLibrary moved = std::move(library);
-    EXPECT_FALSE(library.isLoaded());
+    EXPECT_FALSE(library.isLoaded()); // NOLINT(bugprone-use-after-move): the moved-from state is under test
     ASSERT_TRUE(moved.isLoaded());
     EXPECT_NE(moved.symbol("CarvonaTestPluginAnswer"), nullptr);
 }

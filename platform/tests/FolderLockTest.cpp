@@ -31,6 +31,7 @@ TEST(FolderLockTest, OneHolderAtATimeUntilItLetsGo)
     moved.release();
     EXPECT_TRUE(second.tryClaim(work)) << second.error();
     EXPECT_TRUE(second.tryClaim(folders.root() / "Work2")) << "claiming another lets go of the first";
+    // NOLINTNEXTLINE(bugprone-use-after-move): a moved-from lock can claim again
     EXPECT_TRUE(first.tryClaim(work)) << first.error();
 }
 

@@ -28,7 +28,7 @@ TEST(MappedFileTest, MapsContentsEmptyFilesAndRefusesWhatIsNoFile)
 
     // Moving hands the mapping on; the source is left closed.
     platform::MappedFile moved(std::move(mapped));
-    EXPECT_FALSE(mapped.isOpen());
+    EXPECT_FALSE(mapped.isOpen()); // NOLINT(bugprone-use-after-move): the moved-from state is under test
     EXPECT_EQ(moved.size(), bytes.size());
 
     platform::MappedFile empty;

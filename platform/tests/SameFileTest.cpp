@@ -23,7 +23,7 @@ struct InFolder {
 TEST(SameFile, NamesOfOneFileSpeltApart)
 {
     platform::test::TempFolder folder;
-    const fs::path dir = folder.path();
+    const fs::path& dir = folder.path();
     fs::create_directory(dir / "sub");
     std::ofstream(dir / "real.txt") << "x";
     std::ofstream(dir / "other.txt") << "y";

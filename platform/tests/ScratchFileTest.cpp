@@ -13,8 +13,8 @@ namespace {
 std::filesystem::path freshDir(const char* name)
 {
     // With this process's id: the same test run by another program at once must not share it.
-    const auto dir = std::filesystem::temp_directory_path() /
-                     (std::string(name) + "-" + std::to_string(platform::currentProcessId()));
+    auto dir = std::filesystem::temp_directory_path() /
+               (std::string(name) + "-" + std::to_string(platform::currentProcessId()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

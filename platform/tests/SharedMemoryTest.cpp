@@ -117,7 +117,7 @@ TEST_F(SharedMemoryTest, MovedHandleKeepsTheBlock)
     SharedMemory first;
     ASSERT_TRUE(first.open(name_, 32)) << first.error();
     SharedMemory moved = std::move(first);
-    EXPECT_FALSE(first.isOpen());
+    EXPECT_FALSE(first.isOpen()); // NOLINT(bugprone-use-after-move): the moved-from state is under test
     ASSERT_TRUE(moved.isOpen());
     static_cast<char*>(moved.data())[0] = 'x';
     SharedMemory other;

@@ -63,6 +63,7 @@ TEST(SharedNameTest, DistinctNamesStayDistinct)
         "a\\b",
         "a_b",
         "a b",
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): split so that the escape ends before the b
         "a\xff"
         "b",
         "a/b~",

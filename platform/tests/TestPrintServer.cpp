@@ -89,7 +89,7 @@ std::string driverFile(const std::string& nickName)
 std::string systemProgram(const std::string& program)
 {
     for (const char* folder : {"/usr/sbin/", "/usr/bin/", "/sbin/", "/bin/"}) {
-        const std::string path = folder + program;
+        std::string path = folder + program;
         if (access(path.c_str(), X_OK) == 0)
             return path;
     }

@@ -43,7 +43,7 @@ protected:
     /// The spider, copied under `name` into the test's folder.
     fs::path spiderAs(const std::string& name)
     {
-        const fs::path target = rig.hives.root() / name;
+        fs::path target = rig.hives.root() / name;
         fs::copy_file(kSpider, target, fs::copy_options::overwrite_existing);
         return target;
     }
@@ -517,7 +517,7 @@ protected:
         auto* process = new TAVProcess;
         process->SetProcessName("rough");
         doc.GetTAVFile()->GetTAVProject()->Append(process);
-        const fs::path project = rig.hives.root() / "machine1.tpj";
+        fs::path project = rig.hives.root() / "machine1.tpj";
         EXPECT_TRUE(doc.OnSaveDocument(project.string()));
         machine.machine_id = 2;
         return project;

@@ -45,7 +45,7 @@ TEST(QtFileServiceTest, ModalRunAnswersTheCodeTheDialogEndedWith)
 
 /// Answers the next file chooser that opens: notes the folder it opened in, then accepts it
 /// with `answer` (or cancels it when `answer` is empty).
-void answerNextChooser(QString answer, std::vector<std::string>& openedIn)
+void answerNextChooser(const QString& answer, std::vector<std::string>& openedIn)
 {
     QTimer::singleShot(0, [answer, &openedIn] {
         auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());

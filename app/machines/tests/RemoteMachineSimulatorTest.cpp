@@ -27,7 +27,7 @@ protected:
     ~RemoteMachineSimulatorTest() override { CUSBModelingRemoteController::UseSimulatorPort(false); }
 
     /// The simulator as the machine `name`, with the juniper model and `settings`.
-    void start(std::vector<std::string> settings, std::vector<std::string> options = {},
+    void start(const std::vector<std::string>& settings, std::vector<std::string> options = {},
                const std::string& name = "Velmor Aspen-A")
     {
         const fs::path file = folder.path() / "scenario.txt";

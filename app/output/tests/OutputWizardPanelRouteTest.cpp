@@ -33,7 +33,7 @@ TEST(OutputWizardPanelRouteTest, EveryProcessGoesToThePanelThenTheUserWaits)
     CTAVdbCuttingDB db;
     env.host.database = &db;
     const fs::path log = env.hives.root() / "panel.log";
-    std::ofstream{log};
+    std::ofstream{log}.close();
     setenv("FAKE_DPALDER_LOG", log.c_str(), 1);
     unsetenv("FAKE_DPALDER_SILENT");
     setenv("FAKE_DPALDER_DELAY", "200", 1);

@@ -32,7 +32,7 @@ protected:
     {
         fs::create_directories(job.parent_path());
         std::ofstream(job, std::ios::binary) << "G90\r\nM30\r\n";
-        std::ofstream{log}; // the panel only appends to it
+        std::ofstream{log}.close(); // the panel only appends to it
         setenv("FAKE_DPALDER_LOG", log.c_str(), 1);
         unsetenv("FAKE_DPALDER_SILENT");
         setenv("FAKE_DPALDER_DELAY", "200", 1);

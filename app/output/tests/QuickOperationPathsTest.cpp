@@ -15,6 +15,7 @@ struct XY {
 std::vector<XY> Points(const TPMPntsLine& line)
 {
     std::vector<XY> out;
+    out.reserve(static_cast<std::size_t>(std::max(line.GetPointNumber(), 0)));
     for (int i = 0; i < line.GetPointNumber(); ++i)
         out.push_back({line[i].x, line[i].y});
     return out;

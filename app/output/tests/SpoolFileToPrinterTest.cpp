@@ -42,7 +42,7 @@ protected:
 
     fs::path commandFile(const std::string& name, const std::string& bytes)
     {
-        const fs::path path = folder.path() / name;
+        fs::path path = folder.path() / name;
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }

@@ -87,7 +87,7 @@ TEST_F(CMainPP3DTest, ADrillTooShortForTheHoleOfANewProcessIsSaid)
     drill.m_nUserDef = 1;
     drill.m_lfDiameter = 2.0;
     drill.m_lfBladeLength = 6.0;
-    (void)db.AddNewTool(drill, /*myTool=*/true);
+    (void)db.AddNewTool(drill, /*addToMyTools=*/true);
     CTAVdbCondition condition;
     condition.m_aKey = CTAVdbConditionKey(drill.m_uuid, material);
     for (auto& value : condition.m_aValue)

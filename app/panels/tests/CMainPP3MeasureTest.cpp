@@ -124,7 +124,7 @@ protected:
         ASSERT_TRUE(process().ReadCLPath());
     }
     /// The wizard is answered by touching at `touches` in turn, then finishing.
-    void touchAt(std::vector<TPMVec3D> touches)
+    void touchAt(const std::vector<TPMVec3D>& touches)
     {
         env.files.scriptDialogs([this, touches](QDialog& shown) {
             auto& wizard = dynamic_cast<CTAVWorkSenseDlg&>(shown);

@@ -103,7 +103,7 @@ protected:
         t.m_lfDiameter = 3.0;
         t.m_lfBladeLength = 10.0;
         t.m_nLevel = level;
-        (void)db.AddNewTool(t, /*myTool=*/true);
+        (void)db.AddNewTool(t, /*addToMyTools=*/true);
         for (const platform::Guid& material : materials) {
             CTAVdbCondition condition;
             condition.m_aKey = CTAVdbConditionKey(t.m_uuid, material);
@@ -448,6 +448,7 @@ TEST_F(CMainPP3Test, MaterialsAreThoseEveryToolAndTheMachineCanCut)
     makeJob(TPMVec3D(-10, -10, -6), TPMVec3D(10, 10, 6));
     const auto listed = [this] {
         std::vector<std::string> names;
+        names.reserve(static_cast<std::size_t>(combo(Page::kIdMaterial)->count()));
         for (int i = 0; i < combo(Page::kIdMaterial)->count(); ++i)
             names.push_back(combo(Page::kIdMaterial)->itemText(i).toStdString());
         return names;
@@ -461,7 +462,7 @@ TEST_F(CMainPP3Test, MaterialsAreThoseEveryToolAndTheMachineCanCut)
         t.m_nUserDef = 1;
         t.m_lfDiameter = 2.0;
         t.m_nLevel = level;
-        (void)db.AddNewTool(t, /*myTool=*/true);
+        (void)db.AddNewTool(t, /*addToMyTools=*/true);
         return t.m_uuid;
     };
     addProcess(0, 0, 0, 0).SetToolID(levelledTool(2));

@@ -128,7 +128,7 @@ TEST(ToolConditionDeriverTest, LargeToolOnOtherMachinesTakesTheLargestSmallRefer
         (void)machine5.AddNewCondition(c);
     });
     const ToolConditionDeriver deriver(tools, materials, Host::WizardPage, std::nullopt);
-    deriver.DeriveConditionsForOtherMachines({{9, &machine9}, {5, &machine5}, {3, &other}}, /*configured=*/3);
+    deriver.DeriveConditionsForOtherMachines({{9, &machine9}, {5, &machine5}, {3, &other}}, /*configuredId=*/3);
     CTAVdbCondition got;
     ASSERT_TRUE(machine9.LookupCondition(CTAVdbConditionKey(id, shipped.wax), got));
     EXPECT_DOUBLE_EQ(got.m_aValue[0].m_lfFeed, 700.0) << "largest reference below 6.354 mm";
@@ -186,6 +186,7 @@ TEST(ToolConditionDeriverTest, IndexedCompletionMatchesTheLinearOne)
     CTAVdbCuttingDB linear;
     CTAVdbCuttingDB indexed;
     std::vector<platform::Guid> materials;
+    materials.reserve(4);
     for (int m = 0; m < 4; ++m)
         materials.push_back(addMaterial(linear, "M" + std::to_string(m), m + 1, 100 * (m % 3)));
     for (int t = 0; t < 40; ++t) {

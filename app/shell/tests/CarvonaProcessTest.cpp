@@ -113,7 +113,7 @@ protected:
 
     fs::path model(const std::string& name)
     {
-        const fs::path file = folders.root() / name;
+        fs::path file = folders.root() / name;
         std::ofstream(file) << "solid x\nendsolid x\n";
         return file;
     }

@@ -71,11 +71,11 @@ protected:
     std::string runWith(const char* listed)
     {
         newcomer::Run program(folders.root(), space, /*printServer=*/true);
-        const std::string seen = program.run(cube, folders.root() / "out",
-                                             {{"CARVONA_DRIVER_MACHINE", listed},
-                                              {"CARVONA_DRIVER_SEND", "1"},
-                                              {"CARVONA_DRIVER_MODEL_Y", "10"},
-                                              {"CARVONA_DRIVER_STOCK", "20,20,12"}});
+        std::string seen = program.run(cube, folders.root() / "out",
+                                       {{"CARVONA_DRIVER_MACHINE", listed},
+                                        {"CARVONA_DRIVER_SEND", "1"},
+                                        {"CARVONA_DRIVER_MODEL_Y", "10"},
+                                        {"CARVONA_DRIVER_STOCK", "20,20,12"}});
         // Printer machines beside the file-output machine.
         const std::string machines = logValue(seen, "machines");
         for (const Queue& queue : kQueues)

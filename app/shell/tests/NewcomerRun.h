@@ -146,7 +146,7 @@ public:
             carvona.kill();
             carvona.waitForFinished(5000);
         }
-        const std::string seen = app::test::fileText(log);
+        std::string seen = app::test::fileText(log);
         EXPECT_TRUE(ended) << seen;
         EXPECT_EQ(carvona.exitStatus(), QProcess::NormalExit) << seen;
         EXPECT_EQ(carvona.exitCode(), 0) << seen;

@@ -66,7 +66,7 @@ protected:
     }
     std::string writeBox(double x, const std::string& name)
     {
-        const std::string path = dir.path(name);
+        std::string path = dir.path(name);
         EXPECT_TRUE(igestest::writeOutside(
             igestest::nurbsConverted(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), x, 2, 1).Shape()), path, false));
         return path;

@@ -74,7 +74,7 @@ protected:
     std::string write(const TopoDS_Shape& shape, const std::string& name, bool brep = false, bool inch = false,
                       bool nurbs = true)
     {
-        const std::string path = dir.path(name);
+        std::string path = dir.path(name);
         EXPECT_TRUE(igestest::writeOutside(nurbs ? igestest::nurbsConverted(shape) : shape, path, brep, inch));
         return path;
     }

@@ -104,9 +104,8 @@ int PassesAfterZigzag(const ContourPassInput& in, Pnt& current, PathBuffer& buf)
                 Pnt L = len > dia ? Q + (0.5 * dia / len) * (other - Q) : 0.5 * (Q + other);
                 int cc = 0;
                 Pnt cp;
-                if (FindFirstCrossing(current, L, set, cc, cp) == 1) {
-                    buf.addLine(kTagReposition, L);
-                } else if (PntDist(current, L) < 2.0 * dia) {
+                // Cut straight there when the way crosses no contour and is short; else reposition.
+                if (FindFirstCrossing(current, L, set, cc, cp) != 1 && PntDist(current, L) < 2.0 * dia) {
                     if (buf.lastTag() == kTagLift)
                         buf.setLastTag(kTagCut);
                     buf.addLine(kTagCut, L);

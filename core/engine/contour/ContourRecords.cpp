@@ -226,7 +226,7 @@ int IsContClockwise(int n, const int* kinds, const ContElem* elems)
 }
 
 int SortWithCompanions(void* records, int count, std::size_t size, SortComparator cmp,
-                       std::vector<std::pair<void*, std::size_t>> companions)
+                       const std::vector<std::pair<void*, std::size_t>>& companions)
 {
     if (count <= 1)
         return 1;

@@ -133,7 +133,7 @@ int IsContClockwise(int n, const int* kinds, const ContElem* elems);
 /// Sorts `count` records of `size` bytes with `cmp` and applies the same permutation to every
 /// companion array (pointer, element size). Returns 1.
 int SortWithCompanions(void* records, int count, std::size_t size, SortComparator cmp,
-                       std::vector<std::pair<void*, std::size_t>> companions = {});
+                       const std::vector<std::pair<void*, std::size_t>>& companions = {});
 int CmpAscending(const void* a, const void* b);
 int CmpAbsAscending(const void* a, const void* b);
 int CmpThirdAscending(const void* a, const void* b);

@@ -453,14 +453,14 @@ int SplitOffsetCont(double K, const Contour& input, const Contour& raw, OffsetPi
                 return ElemsWithinClearance(K - kTol, ki, piece, input.kinds[j], input.elems[j]) != 0;
             };
             bool clear = true;
-            if (lastHit >= 0 && RangeTree::BoxDist2(box, inBoxes[lastHit]) <= reach * reach && fires(lastHit)) {
-                clear = false;
-            } else if (inTree.any(box, reach, [&](int j) {
-                           if (j == lastHit || !fires(j))
-                               return false;
-                           lastHit = j;
-                           return true;
-                       })) {
+            // The last element hit first: it is the likeliest to hit again.
+            if ((lastHit >= 0 && RangeTree::BoxDist2(box, inBoxes[lastHit]) <= reach * reach && fires(lastHit)) ||
+                inTree.any(box, reach, [&](int j) {
+                    if (j == lastHit || !fires(j))
+                        return false;
+                    lastHit = j;
+                    return true;
+                })) {
                 clear = false;
             }
             if (!clear)

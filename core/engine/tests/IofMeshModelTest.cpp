@@ -404,6 +404,7 @@ TEST(IofMeshPaging, JobOfSeveralBlocksReadsBackUnchanged)
     EXPECT_EQ(model->BlockOffset(0, 0), 8) << "the first record follows the header";
     const auto offsets = [&] {
         std::vector<std::int64_t> v;
+        v.reserve(static_cast<std::size_t>(nx * ny));
         for (int k = 0; k < nx * ny; ++k)
             v.push_back(model->BlockOffset(k % nx, k / nx));
         return v;

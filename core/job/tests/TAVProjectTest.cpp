@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -22,6 +23,7 @@ struct ThreeProcesses : ::testing::Test {
     std::vector<TAVProcess*> order() const
     {
         std::vector<TAVProcess*> out;
+        out.reserve(static_cast<std::size_t>(std::max(project.GetProcessNumber(), 0)));
         for (std::int32_t i = 0; i < project.GetProcessNumber(); ++i)
             out.push_back(project.GetProcess(i));
         return out;

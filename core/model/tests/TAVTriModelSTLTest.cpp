@@ -72,6 +72,7 @@ TAVTriModel oneTriangle(const TPMVec3D& a, const TPMVec3D& b, const TPMVec3D& c)
 std::vector<int> counts(const TAVTriModel& m)
 {
     std::vector<int> out;
+    out.reserve(static_cast<std::size_t>(m.GetTriCountList().GetSize()));
     for (int i = 0; i < m.GetTriCountList().GetSize(); ++i)
         out.push_back(m.GetTriCountList()[i]);
     return out;

@@ -30,6 +30,7 @@ void fill(Op5Sol5N& s, int cols, int rows, const std::vector<Op5Point>& points)
 std::vector<float> heights(const Op5Sol5N& s, int cell)
 {
     std::vector<float> z;
+    z.reserve(static_cast<std::size_t>(s.pointCount(cell)));
     for (int k = 0; k < s.pointCount(cell); ++k)
         z.push_back(s.pointsOf(cell)[k].z);
     return z;

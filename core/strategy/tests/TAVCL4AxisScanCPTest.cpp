@@ -68,6 +68,7 @@ bool same(const TPMVec3D& a, const TPMVec3D& b)
 std::vector<int> codes(const TPMCLPath& path)
 {
     std::vector<int> out;
+    out.reserve(static_cast<std::size_t>(path.GetSize()));
     for (int i = 0; i < path.GetSize(); ++i)
         out.push_back(path.GetElm(i).GetElmMode());
     return out;

@@ -86,6 +86,7 @@ TEST(RotaryScanRoughTest, SlicingAPass)
     ASSERT_EQ(slices[0].GetSize(), 1);
     const TPMPntsLine& first = slices[0][0];
     std::vector<double> heights;
+    heights.reserve(static_cast<std::size_t>(first.GetSize()));
     for (int i = 0; i < first.GetSize(); ++i)
         heights.push_back(first[i].z);
     // 15 .. crossing at 15 .. up to 20 .. over at 20 .. down at the far crossing .. 15.

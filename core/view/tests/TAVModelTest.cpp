@@ -194,7 +194,7 @@ TEST(TAVModel, DestructionDeletesTheModelFileOnlyInsideTheWorkSpace)
 TEST(TAVModel, CopyDrawsFreshListNames)
 {
     TAVModel model;
-    TAVModel copy(model);
+    TAVModel copy(model); // NOLINT(performance-unnecessary-copy-initialization): the copy is under test
     EXPECT_NE(copy.GetAISIndex(), model.GetAISIndex());
     EXPECT_NE(copy.GetAISIndex2(), model.GetAISIndex2());
 }

@@ -450,6 +450,7 @@ TEST(ClWriter, BodyJoinsPiecesAndSummarisesTheRun)
         records.push_back(r);
     ASSERT_EQ(back.error(), 0);
     std::vector<std::int32_t> types;
+    types.reserve(records.size());
     for (const ClRecord& c : records)
         types.push_back(c.type());
     const std::vector<std::int32_t> expected = {610, 630, 630, 630, 630, 630, 100, 310, 200, 210, 200,

@@ -21,7 +21,7 @@ protected:
 
     fs::path write(const std::string& name, const std::string& text)
     {
-        const fs::path path = folder_ / name;
+        fs::path path = folder_ / name;
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }

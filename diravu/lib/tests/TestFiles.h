@@ -16,9 +16,9 @@ namespace tavdiravu::testfiles {
 // that runs side by side do not meet.
 inline std::filesystem::path freshFolder(const std::string& prefix)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         (prefix + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                                          "-" + std::to_string(platform::currentProcessId()));
+    std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                   (prefix + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                                    std::to_string(platform::currentProcessId()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;

@@ -11,7 +11,7 @@ namespace {
 using Values = std::vector<std::pair<const char*, const char*>>;
 
 struct CommentFixture {
-    explicit CommentFixture(std::vector<std::pair<const char*, const char*>> values)
+    explicit CommentFixture(const std::vector<std::pair<const char*, const char*>>& values)
     {
         for (const auto& [key, value] : values)
             parameters.setByKey(key, value);

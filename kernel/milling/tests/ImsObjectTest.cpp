@@ -66,7 +66,7 @@ void beginJob(const fs::path& path, const double* matrix = nullptr)
     ASSERT_EQ(im_object__export_body(1, "BODY"), 0);
 }
 
-int writeLoop(int number, std::vector<PmGeom*> surfaces)
+int writeLoop(int number, const std::vector<PmGeom*>& surfaces)
 {
     EXPECT_EQ(im_object__export_loop(number), 0);
     for (PmGeom* s : surfaces)
@@ -155,6 +155,7 @@ TEST(ImsObject, OnePatchJobLayout)
     EXPECT_EQ(word(b, patchRecord.offset + 36), chunks[2].offset);
     EXPECT_EQ(word(b, patchRecord.offset + 40), 0); // untrimmed
     std::vector<std::int16_t> tail;
+    tail.reserve(6);
     for (int k = 0; k < 6; ++k)
         tail.push_back(imstest::half(b, patchRecord.offset + 44 + 2 * k));
     EXPECT_EQ(tail, (std::vector<std::int16_t>{3, 3, 255, 0, 128, 128}));

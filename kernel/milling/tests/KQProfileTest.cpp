@@ -395,7 +395,8 @@ TEST(KQProfile, ShortAndOlderRecords)
     }
 
     // A length of 0, or another chunk, fails.
-    for (std::vector<std::int32_t> bad : {std::vector<std::int32_t>{6005, 0}, std::vector<std::int32_t>{6004, 4, 0}}) {
+    for (const std::vector<std::int32_t>& bad :
+         {std::vector<std::int32_t>{6005, 0}, std::vector<std::int32_t>{6004, 4, 0}}) {
         platform::ByteWriter bw;
         for (std::int32_t x : bad)
             bw.i32(x);

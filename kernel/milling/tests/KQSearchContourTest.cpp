@@ -8,12 +8,15 @@
 #include "kernel/model/PmLine.h"
 #include "kernel/model/SfEntity.h"
 #include "kernel/model/SfPicture.h"
+#include "kernel/numeric/KernelNotes.h"
 #include "kernel/values/SpLine3.h"
 #include "kernel/values/SpMat44.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -58,6 +61,7 @@ std::vector<int> contour(const KQSearchContour& search, int n)
     if (search.GetContourEntityNo(n, count, entities) != 0)
         return {};
     std::vector<int> out;
+    out.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i)
         out.push_back(entities[i]);
     return out;
@@ -177,8 +181,15 @@ TEST(ContourSearch, ADenseGridStopsAtTheNodeBudgetWithTheContoursFoundSoFar)
             d.line(i, j, i, j + 1);
         }
     KQSearchContour search;
+    (void)kernelNotes().take();
+    testing::internal::CaptureStdout();
     const int found = search.SearchContour(&d.bay, d.picture(first));
     EXPECT_TRUE(search.IsNodeBudgetReached());
+    // Said on the kernel's channel, not printed.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const std::vector<std::string> notes = kernelNotes().take();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].rfind("contour search: node budget of ", 0), 0u) << notes[0];
     EXPECT_GT(found, 0);
     // Every contour found is a real one: it ends on the start line.
     for (int n = 0; n < found; n += found / 7 + 1)

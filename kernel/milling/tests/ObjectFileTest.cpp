@@ -8,6 +8,7 @@
 #include "kernel/model/PrFile.h"
 #include "kernel/model/PrHash.h"
 #include "kernel/model/SfModel.h"
+#include "kernel/numeric/KernelNotes.h"
 
 #include "platform/ByteWriter.h"
 #include "platform/PrivateTempFolder.h"
@@ -133,14 +134,18 @@ TEST(PrHash, ResolveMakesEachIdentityOnceAndRefusesAnotherClass)
     EXPECT_EQ(table.resolve(0x00C00010, KQMillingInfo::kTypeId), a);
     EXPECT_EQ(a->isA(), KQMillingInfo::kTypeId);
 
-    // First met as a list, then asked for as an entity list: none, with a message.
+    // First met as a list, then asked for as an entity list: none, with a note.
+    (void)kernelNotes().take();
     testing::internal::CaptureStdout();
     EXPECT_EQ(table.resolve(0x00C00010, 113), nullptr);
     EXPECT_EQ(table.checkId(0x00C00010, 113), -1);
     EXPECT_EQ(table.checkId(0x00C00010, KQMillingInfo::kTypeId), 1);
     EXPECT_EQ(table.checkId(0x00C00020, 113), 1);
     EXPECT_EQ(table.checkId(0, 113), 0);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("PrHash::resolve"), std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const std::vector<std::string> notes = kernelNotes().take();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("PrHash::resolve"), std::string::npos);
 
     // A class the factory does not make: none, with the factory's message at every resolve.
     testing::internal::CaptureStdout();
@@ -164,6 +169,7 @@ TEST(PrHash, IdentitiesOfAnyFormResolveToOneObjectEach)
         identities.push_back(0x40000000u + k * 0x10000u);
     PrHash table(PrHash::kDocumentBuckets);
     std::vector<PmObject*> first;
+    first.reserve(identities.size());
     for (std::uint32_t id : identities)
         first.push_back(table.resolve(id, KQMillingInfo::kTypeId));
     EXPECT_EQ(table.count(), static_cast<int>(identities.size()) - 1); // 5000 came twice
@@ -480,7 +486,7 @@ TEST(MapFile, BlocksMoveAndAreNeverShared)
     a.setOwned(new Probe);
     char* block = a.mapPointer();
     MapFile b(std::move(a));
-    EXPECT_EQ(a.mapPointer(), nullptr);
+    EXPECT_EQ(a.mapPointer(), nullptr); // NOLINT(bugprone-use-after-move): the moved-from state is under test
     EXPECT_EQ(b.mapPointer(), block);
     EXPECT_EQ(b.size(), 64u);
     MapFile c;

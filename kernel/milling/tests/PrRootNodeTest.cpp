@@ -67,7 +67,7 @@ protected:
     {
         Root root;
         root->checkRoot();
-        const std::string p = path(name);
+        std::string p = path(name);
         EXPECT_EQ(root->saveToFile(p.c_str(), previewLength, preview), 1);
         return p;
     }

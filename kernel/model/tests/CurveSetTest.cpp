@@ -18,6 +18,7 @@ using kqtest::held;
 std::vector<double> angles(SfCompCurveSet* set)
 {
     std::vector<double> out;
+    out.reserve(static_cast<std::size_t>(set->elementCount()));
     for (int i = 0; i < set->elementCount(); ++i)
         out.push_back(set->elements()[i].sectionAngle);
     return out;

@@ -6,6 +6,7 @@
 #include "kernel/model/PrHash.h"
 
 #include "kernel/model/tests/ObjectStream.h"
+#include "kernel/numeric/KernelNotes.h"
 
 #include "platform/ByteWriter.h"
 
@@ -33,6 +34,7 @@ struct Fault {
     const char* name;
     int (*run)(std::string& detail); // the result; `detail` what the file holds afterwards
     const char* output;
+    const char* note; // on the kernel's channel of notes, or none
     int result;
     const char* detail;
 };
@@ -107,22 +109,24 @@ int identityOfAnotherClass(std::string& detail)
 TEST(ObjectFile, FrameFaultsAreReportedAndTheRestStaysReadable)
 {
     const Fault faults[] = {
-        {"chunk {33, 8} where (31, 8) expected", wrongChunkId, "ERROR : ID (31:33) : LEN (8:8)\n", 0, "at 16"},
-        {"expected id at the end of the file", endOfFile, "ERROR : FileEnd ID (31) POS (8)\n", -1, "at 8"},
+        {"chunk {33, 8} where (31, 8) expected", wrongChunkId, "ERROR : ID (31:33) : LEN (8:8)\n", nullptr, 0, "at 16"},
+        {"expected id at the end of the file", endOfFile, "ERROR : FileEnd ID (31) POS (8)\n", nullptr, -1, "at 8"},
         {"record of a class the factory does not make", unknownRecord,
-         "ERROR : PrPtr::newObject id=1361\nERROR : PrPtr::newObject id=1361\n", 1, "then abc"},
-        {"list kept count 5, 4 cells", miscountedList, "PmList count ERROR ! 4:5\n", 4,
+         "ERROR : PrPtr::newObject id=1361\nERROR : PrPtr::newObject id=1361\n", nullptr, 1, "then abc"},
+        {"list kept count 5, 4 cells", miscountedList, "PmList count ERROR ! 4:5\n", nullptr, 4,
          "chunk {4, 32}, items 31 31 31 31"},
-        {"integer array chunk of length 6", shortIntArray, "", 0, "0 ints"},
-        {"identity entered as a list, asked as an entity list", identityOfAnotherClass,
-         "ERROR : PrHash::resolve id=12582976 class=113 : stored as 4\n", -1, "list made, none"},
+        {"integer array chunk of length 6", shortIntArray, "", nullptr, 0, "0 ints"},
+        {"identity entered as a list, asked as an entity list", identityOfAnotherClass, "",
+         "ERROR : PrHash::resolve id=12582976 class=113 : stored as 4", -1, "list made, none"},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.name);
         std::string detail;
+        (void)kernelNotes().take();
         testing::internal::CaptureStdout();
         const int result = f.run(detail);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), f.output);
+        EXPECT_EQ(kernelNotes().take(), f.note ? std::vector<std::string>{f.note} : std::vector<std::string>{});
         EXPECT_EQ(result, f.result);
         EXPECT_EQ(detail, f.detail);
     }

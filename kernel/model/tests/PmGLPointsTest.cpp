@@ -161,8 +161,10 @@ TEST(PmGrid, RoundTripKeepsTheRecordBitForBit)
     kqtest::LoadedObjects loaded(stream);
     auto* back = dynamic_cast<PmGrid*>(loaded.object(1));
     ASSERT_NE(back, nullptr);
+    // NOLINTBEGIN(bugprone-suspicious-memory-comparison): bit for bit, as written
     EXPECT_EQ(std::memcmp(&back->xStep(), &grid->xStep(), sizeof(SpCoord3)), 0);
     EXPECT_EQ(std::memcmp(&back->yStep(), &grid->yStep(), sizeof(SpCoord3)), 0);
+    // NOLINTEND(bugprone-suspicious-memory-comparison)
     EXPECT_EQ(back->xCount(), 12);
     EXPECT_EQ(back->yCount(), 34);
     EXPECT_EQ(back->geometryId(), 111);
@@ -190,6 +192,7 @@ TEST(PmHashPtr, BucketsAndTheTakeCycle)
     EXPECT_EQ(h->pendingCount(), 3);
     EXPECT_EQ(h->entryCount(), 3);
     std::vector<std::int32_t> taken;
+    taken.reserve(3);
     for (int i = 0; i < 3; ++i)
         taken.push_back(h->takeNext());
     std::sort(taken.begin(), taken.end());

@@ -165,6 +165,7 @@ TEST(TrimmingTopology, HighOrderClosedSegmentHasItsExactArea)
 {
     // One closed segment of 12 control points on a circle, against a dense polygon of the curve.
     std::vector<Uw> cp;
+    cp.reserve(12);
     for (int i = 0; i < 11; ++i)
         cp.push_back({0.5 + 0.4 * std::cos(2 * kPi * i / 11), 0.5 + 0.4 * std::sin(2 * kPi * i / 11)});
     cp.push_back(cp.front());

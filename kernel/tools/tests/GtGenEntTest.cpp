@@ -518,6 +518,7 @@ TEST(GtGenEnt, RandomCubicsStayWithinTolerance)
                 // that fits are carried from segment to segment.
                 const int segments = trial % 2 == 0 ? 1 : 3;
                 std::vector<SpCoord3> pts;
+                pts.reserve(static_cast<std::size_t>(4 * segments));
                 for (int i = 0; i < 4; ++i)
                     pts.emplace_back(coord(rng), coord(rng), 0);
                 for (int s = 1; s < segments; ++s) {

@@ -111,6 +111,7 @@ std::vector<Corner> ours(const std::vector<gp_Pnt>& pts, int cornerMode, int sid
 {
     const std::vector<Edge> edges = offsetOf(pts, /*closed=*/false, cornerMode, side, d);
     std::vector<Corner> out;
+    out.reserve(edges.size() + 1);
     for (const Edge& e : edges)
         out.push_back({e.a.X(), e.a.Y(), e.arc});
     if (!edges.empty())

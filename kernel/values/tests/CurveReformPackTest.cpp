@@ -48,7 +48,7 @@ SpBezier ring(const std::vector<double>& knots)
 }
 
 // Knots of equal spans with micro spans inserted: runs of (position, count, span).
-std::vector<double> knotsWith(int plain, std::vector<std::vector<double>> runs)
+std::vector<double> knotsWith(int plain, const std::vector<std::vector<double>>& runs)
 {
     std::vector<double> spans;
     double micro = 0;

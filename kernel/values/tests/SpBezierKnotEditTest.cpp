@@ -64,6 +64,7 @@ void expectParallel(SpCoord3 a, SpCoord3 b, double tol)
 std::vector<SpCoord3> knotPointsOf(const SpBezier& c)
 {
     std::vector<SpCoord3> out;
+    out.reserve(static_cast<std::size_t>(c.getns()) + 1);
     for (int i = 0; i < c.getns(); ++i)
         out.push_back(cp(c, 4 * i));
     out.push_back(cp(c, c.numberOfPoint() - 1));

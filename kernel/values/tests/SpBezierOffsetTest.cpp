@@ -180,6 +180,7 @@ TEST(SpBezierOffset, RandomCubicsAgreeWithTheOutsideModeller)
     for (int kept = 0; kept < 20; ++tried) {
         ASSERT_LT(tried, 2000);
         std::vector<SpCoord3> cps;
+        cps.reserve(4);
         for (int i = 0; i < 4; ++i)
             cps.emplace_back(coord(rng), coord(rng), 0.0);
         const SpBezier source = fromPoints(cps);

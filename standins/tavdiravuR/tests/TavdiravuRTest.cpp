@@ -24,7 +24,7 @@ std::string readAll(const fs::path& file)
 TEST(TavdiravuR, FilesItMustNotReadOrWriteAreRefused)
 {
     platform::test::TempFolder folder;
-    const fs::path dir = folder.path();
+    const fs::path& dir = folder.path();
     std::ofstream(dir / "sol.ycl") << "a CL file";
     std::ofstream(dir / "in.ys4") << "a solid";
     fs::create_directory(dir / "folder");

@@ -42,6 +42,7 @@ TEST(ContourChain, CrossingsOfSquaresSharingAnEdgeStretch)
     // The overlap ends come from the shared stretch and again from B's sides that end on it.
     ASSERT_EQ(k, 6);
     std::vector<double> lengths;
+    lengths.reserve(rec.size());
     for (const CrossRec& r : rec)
         lengths.push_back(r.length);
     std::sort(lengths.begin(), lengths.end());

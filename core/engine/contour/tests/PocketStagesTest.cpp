@@ -236,7 +236,7 @@ TEST(PocketPath, CloseShortOpenRuns)
 TEST(RampEntry, StartChordChoice)
 {
     // Chords of length 10 on lines 0 .. k, the top one and the middle one 20 long.
-    auto build = [](int lines, std::vector<int> longOnes) {
+    auto build = [](int lines, const std::vector<int>& longOnes) {
         ChordSet c;
         for (int l = 0; l < lines; ++l) {
             bool isLong = false;

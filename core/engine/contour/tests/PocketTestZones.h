@@ -16,7 +16,7 @@ struct Zone {
     std::vector<short> wall;
 
     /// Appends a loop; `open` lists the elements of contour 0 that lie on an open side.
-    Zone& add(const Shape& s, std::vector<int> open = {})
+    Zone& add(const Shape& s, const std::vector<int>& open = {})
     {
         counts.push_back(s.n());
         for (int i = 0; i < s.n(); ++i) {

@@ -83,7 +83,7 @@ public:
     std::string path(const std::string& name) const { return (folder_.path() / name).string(); }
     std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) const
     {
-        const std::string p = path(name);
+        std::string p = path(name);
         std::ofstream out(p, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return p;
