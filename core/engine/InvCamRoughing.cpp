@@ -535,8 +535,15 @@ bool InvCamZLScRoughing::CreateCutZone()
                 ++m_nZoneCount;
                 continue;
             }
-            // No zone one level up holds it: it cannot be reached from above, so it is not cut.
             const contour::ZonePolygon& outer = *region->outerPolygon;
+            if (m_pZoneTree->InsertUnderLargestShare(node)) {
+                ++m_nZoneCount;
+                m_procLog << "### InvCamZLScRoughing::CreateCutZone : zone of level " << i
+                          << " hung under the zone above that holds most of it, box (" << outer.minX << ", "
+                          << outer.minY << ") - (" << outer.maxX << ", " << outer.maxY << ")\n";
+                continue;
+            }
+            // No zone one level up overlaps it: it cannot be reached from above, so it is not cut.
             m_procLog << "### InvCamZLScRoughing::CreateCutZone : zone of level " << i << " dropped, box ("
                       << outer.minX << ", " << outer.minY << ") - (" << outer.maxX << ", " << outer.maxY << ")\n";
         }

@@ -216,15 +216,31 @@ bool PolylineInside(const IofHoPolyline& outer, const IofHoPolyline& inner, doub
     });
 }
 
+namespace {
+
+/// Whether p lies inside `outer`, or within 0.5 of its outline.
+bool insideOrNear(const IofHoPolyline& outer, const IofPoint2d& p)
+{
+    bool on = false;
+    if (std::fabs(GetPolylineWinding(outer, p, 0.01, on)) >= kPi || on)
+        return true;
+    (void)GetPolylineWinding(outer, p, 0.5, on);
+    return on;
+}
+
+} // namespace
+
 bool PolylineInsideOrNear(const IofHoPolyline& outer, const IofHoPolyline& inner)
 {
-    return allPointsHold(inner.m_nCount, [&](int i) {
-        bool on = false;
-        if (std::fabs(GetPolylineWinding(outer, inner.m_pPoints[i], 0.01, on)) >= kPi || on)
-            return true;
-        (void)GetPolylineWinding(outer, inner.m_pPoints[i], 0.5, on);
-        return on;
-    });
+    return allPointsHold(inner.m_nCount, [&](int i) { return insideOrNear(outer, inner.m_pPoints[i]); });
+}
+
+int PointsInsideOrNear(const IofHoPolyline& outer, const IofHoPolyline& inner)
+{
+    int held = 0;
+    for (int i = 0; i < inner.m_nCount; ++i)
+        held += insideOrNear(outer, inner.m_pPoints[i]) ? 1 : 0;
+    return held;
 }
 
 int MergeWithParentPolyline(IofHoPolyline& contour, const IofHoPolyline& parent, double spacing,

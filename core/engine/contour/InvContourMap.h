@@ -34,6 +34,8 @@ double GetPolylineWinding(const IofHoPolyline& poly, const IofPoint2d& p, double
 bool PolylineInside(const IofHoPolyline& outer, const IofHoPolyline& inner, double distance);
 /// True when every point of `inner` lies inside `outer`, or within 0.5 of its outline.
 bool PolylineInsideOrNear(const IofHoPolyline& outer, const IofHoPolyline& inner);
+/// How many points of `inner` lie inside `outer`, or within 0.5 of its outline.
+int PointsInsideOrNear(const IofHoPolyline& outer, const IofHoPolyline& inner);
 /// Replaces the points of `contour` by the outline of its common part with `parent`,
 /// resampled at `spacing`. Where that part falls into several loops, `contour` takes the first
 /// and the others go to `others` (when given) as new polylines at its height, in its

@@ -75,6 +75,34 @@ bool InvCutZoneTree::Insert(std::unique_ptr<InvCutZoneTree>& node)
     return false;
 }
 
+void InvCutZoneTree::LargestShare(const IofHoPolyline& outline, int level, InvCutZoneTree*& best, int& most)
+{
+    if (m_nLevel == level) {
+        const int held = m_pZone ? PointsInsideOrNear(m_pZone->m_outer, outline) : 0;
+        if (held > most) {
+            most = held;
+            best = this;
+        }
+        return;
+    }
+    for (auto& child : m_children)
+        child->LargestShare(outline, level, best, most);
+}
+
+bool InvCutZoneTree::InsertUnderLargestShare(std::unique_ptr<InvCutZoneTree>& node)
+{
+    if (!node->m_pZone || node->m_nLevel <= m_nLevel + 1)
+        return false;
+    InvCutZoneTree* best = nullptr;
+    int most = 0;
+    LargestShare(node->m_pZone->m_outer, node->m_nLevel - 1, best, most);
+    if (best == nullptr)
+        return false;
+    node->m_pParent = best;
+    best->m_children.push_back(std::move(node));
+    return true;
+}
+
 void InvCutZoneTree::SortChildren()
 {
     std::stable_sort(m_children.begin(), m_children.end(),

@@ -35,6 +35,12 @@ public:
     /// Hangs the node under the zone one level up that holds it (the root takes level 0).
     /// False, and the node stays with the caller, when no such zone holds it.
     bool Insert(std::unique_ptr<InvCutZoneTree>& node);
+    /// Hangs the node under the zone one level up that holds the most points of its outline
+    /// (inside or within 0.5 of that zone's outline), for a node that Insert could not place:
+    /// a lower zone lies within the one above it, and only the contours' own noise, a corner
+    /// cut a little differently from one level to the next, keeps it from the strict test.
+    /// False, and the node stays with the caller, when no zone one level up holds any point.
+    bool InsertUnderLargestShare(std::unique_ptr<InvCutZoneTree>& node);
     /// True for the root; else whether the other zone's outline lies inside this zone's outline
     /// or within 0.5 of it.
     bool Contains(const InvCutZoneTree& other) const;
@@ -61,6 +67,8 @@ private:
         int traced = 0;
     };
     bool TraceLevel(const ZoneStep& step, int level, bool notFirst, TraceState& state);
+    /// The zone of this subtree at `level` that holds the most points of `outline`, and how many.
+    void LargestShare(const IofHoPolyline& outline, int level, InvCutZoneTree*& best, int& most);
     /// Deepest level in this subtree.
     int DeepestLevel() const;
 

@@ -264,9 +264,8 @@ TEST(ContourNesting, ContourCutInPiecesByItsParentKeepsEveryPiece)
 
 // --- cut-zone tree ---
 
-std::unique_ptr<contour::ZoneRegion> Region(double x0, double y0, double x1, double y1, int zoneClass)
+std::unique_ptr<contour::ZoneRegion> Region(const contour::test::Shape& s, int zoneClass)
 {
-    const contour::test::Shape s = contour::test::Rect(x0, y0, x1, y1);
     auto region = contour::NewZoneRegion();
     const std::vector<int> tags(s.elems.size(), zoneClass == 1 ? 0 : 1);
     contour::SetRegionOuter(*region, s.n(), s.elems.data(), tags.data());
@@ -279,17 +278,24 @@ struct ZoneTreeFixture {
     std::vector<std::unique_ptr<contour::ZoneRegion>> regions;
     std::map<const InvCutZoneTree*, std::string> names;
 
-    /// Inserts a zone; true when the tree took it.
-    bool Add(const std::string& name, int level, double x0, double y0, double x1, double y1, int zoneClass = 1)
+    /// Inserts a zone; true when the tree took it. With `share`, a zone the strict test leaves
+    /// out goes under the zone above that holds most of it, as the roughing hangs them.
+    bool Add(const std::string& name, int level, const contour::test::Shape& shape, int zoneClass = 1,
+             bool share = false)
     {
-        regions.push_back(Region(x0, y0, x1, y1, zoneClass));
+        regions.push_back(Region(shape, zoneClass));
         auto node = std::make_unique<InvCutZoneTree>();
         node->SetZone(*regions.back(), level, -level, 0);
         const InvCutZoneTree* raw = node.get();
-        if (!root.Insert(node))
+        if (!root.Insert(node) && !(share && root.InsertUnderLargestShare(node)))
             return false;
         names[raw] = name;
         return true;
+    }
+    bool Add(const std::string& name, int level, double x0, double y0, double x1, double y1, int zoneClass = 1,
+             bool share = false)
+    {
+        return Add(name, level, contour::test::Rect(x0, y0, x1, y1), zoneClass, share);
     }
     /// Names in trace order; the step fails on the zones named in `failing`.
     std::string Trace(bool byLevels, const std::set<std::string>& failing = {}, bool* ok = nullptr,
@@ -333,6 +339,40 @@ TEST(CutZoneTree, ZonesHangUnderTheZoneAboveThatHoldsThem)
     bool ok = false;
     EXPECT_EQ(t.Trace(true, {}, &ok, nullptr, 2), "B A ");
     EXPECT_TRUE(ok);
+}
+
+TEST(CutZoneTree, ALowerZoneWhoseCornerIsCutDifferentlyHangsUnderTheZoneThatHoldsMostOfIt)
+{
+    // A pocket's zone at two levels of a roughing with a 6 mm tool: one level cut its corner
+    // at (17.8, 8.8) by 0.86 x 0.75, the next kept it; the kept corner lies 0.56 outside the
+    // level above, and every level below the pocket's second was left uncut.
+    using contour::test::Polygon;
+    ZoneTreeFixture t;
+    ASSERT_TRUE(t.Add("top", 0, 0, -20, 30, 20));
+    ASSERT_TRUE(t.Add("beside", 1, 20, -8, 29, 8));
+    const auto upper = Polygon({{6.2, -8.18756},
+                                {6.63949, -8.8},
+                                {16.9428, -8.8},
+                                {17.8, -8.26618},
+                                {17.8, 8.04946},
+                                {16.9434, 8.8},
+                                {6.63835, 8.8},
+                                {6.2, 7.98876}});
+    const auto lower = Polygon({{6.2, -8.20779},
+                                {6.63877, -8.8},
+                                {16.9432, -8.8},
+                                {17.8, -8.26694},
+                                {17.8, 8.05011},
+                                {17.7975, 8.79956},
+                                {6.63806, 8.79925},
+                                {6.2, 8.00463}});
+    ASSERT_TRUE(t.Add("pocket", 1, upper));
+    EXPECT_FALSE(t.Add("pocket below", 2, lower));
+    ASSERT_TRUE(t.Add("pocket below", 2, lower, 1, /*share=*/true));
+    ASSERT_TRUE(t.Add("pocket further down", 3, 6.3, -8.7, 17.7, 8.7));
+    // A zone that nothing one level up overlaps stays out.
+    EXPECT_FALSE(t.Add("nowhere", 2, 40, 0, 50, 10, 1, /*share=*/true));
+    EXPECT_EQ(t.Trace(false), "top beside pocket pocket below pocket further down ");
 }
 
 TEST(CutZoneTree, FailingZoneStopsTheLevelsBelow)
