@@ -20,6 +20,16 @@
 #include "machine/tests/SimulatorProcess.h"
 #include "platform/tests/TestPrintServer.h"
 
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <IGESControl_Writer.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <gp_Ax2.hxx>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +38,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <set>
@@ -393,6 +404,130 @@ TEST_F(MachineRoutesProcessTest, ALookAtTheRotaryRoughingsFramePageKeepsItsPath)
         EXPECT_NE(seen.find(std::string("shown: ") + item + "\n"), std::string::npos) << item << "\n" << seen;
     EXPECT_EQ(seen.find("適用しないと変更内容は破棄されます"), std::string::npos) << seen;
     EXPECT_EQ(logValue(seen, "path status after the visit"), "生成済") << seen;
+}
+
+/// An IGES part written by OpenCASCADE: a 60 x 40 x 15 block with 3 mm fillets on its upright
+/// edges, a boss of diameter 16 rising 10 mm from it with a hole of diameter 6 through, and an
+/// 18 x 24 pocket 8 mm deep; 60 x 40 x 25 in all.
+bool writeBossedBlock(const fs::path& file)
+{
+    const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 60, 40, 15).Shape();
+    BRepFilletAPI_MakeFillet fillets(block);
+    for (TopExp_Explorer edges(block, TopAbs_EDGE); edges.More(); edges.Next()) {
+        const BRepAdaptor_Curve edge(TopoDS::Edge(edges.Current()));
+        const gp_Pnt a = edge.Value(edge.FirstParameter()), b = edge.Value(edge.LastParameter());
+        if (std::abs(a.X() - b.X()) < 1e-9 && std::abs(a.Y() - b.Y()) < 1e-9)
+            fillets.Add(3.0, TopoDS::Edge(edges.Current()));
+    }
+    TopoDS_Shape part = fillets.Shape();
+    part = BRepAlgoAPI_Fuse(part, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(17, 20, 15), gp_Dir(0, 0, 1)), 8, 10).Shape())
+               .Shape();
+    part = BRepAlgoAPI_Cut(part, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(17, 20, 5), gp_Dir(0, 0, 1)), 3, 21).Shape())
+               .Shape();
+    part = BRepAlgoAPI_Cut(part, BRepPrimAPI_MakeBox(gp_Pnt(33, 8, 7), 18, 24, 9).Shape()).Shape();
+    IGESControl_Writer writer("MM", 0);
+    return writer.AddShape(part) && (writer.ComputeModel(), writer.Write(file.c_str()));
+}
+
+/// The absolute moves of a QCL-1 command file ("Z x,y,z;" in steps of 0.01 mm under "^PA"), in mm.
+std::vector<std::array<double, 3>> absoluteMoves(const fs::path& file)
+{
+    const std::string text = app::test::fileText(file);
+    const std::regex move(R"((\^P[AR]);|Z(-?\d+),(-?\d+),(-?\d+);)");
+    std::vector<std::array<double, 3>> moves;
+    bool relative = false;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), move); it != std::sregex_iterator(); ++it) {
+        if ((*it)[1].matched)
+            relative = (*it)[1] == "^PR";
+        else if (!relative)
+            moves.push_back({std::stod((*it)[2]) * 0.01, std::stod((*it)[3]) * 0.01, std::stod((*it)[4]) * 0.01});
+    }
+    return moves;
+}
+
+/// One height at which a path runs level: the length run there and the box of its moves.
+struct Level {
+    double length = 0.0;
+    double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
+};
+
+/// The levels of a path in hundredths of a mm: each Z of two successive moves apart in X or Y.
+std::map<long, Level> levelsOf(const std::vector<std::array<double, 3>>& moves)
+{
+    std::map<long, Level> levels;
+    for (std::size_t k = 1; k < moves.size(); ++k) {
+        const auto& [x0, y0, z0] = moves[k - 1];
+        const auto& [x, y, z] = moves[k];
+        if (z != z0 || (x == x0 && y == y0)) // EXACT: the same step counts
+            continue;
+        Level& level = levels[std::lround(z * 100.0)];
+        level.length += std::hypot(x - x0, y - y0);
+        for (const auto& [px, py] : {std::pair{x0, y0}, std::pair{x, y}}) {
+            level.minX = std::min(level.minX, px);
+            level.maxX = std::max(level.maxX, px);
+            level.minY = std::min(level.minY, py);
+            level.maxY = std::max(level.maxY, py);
+        }
+    }
+    return levels;
+}
+
+TEST_F(MachineRoutesProcessTest, AWiderRoughingToolCutsEveryLevelItFits)
+{
+    // The Larch, 細部まで, a model of many flat faces, a block stock 70 x 50 x 30 cut on its top
+    // side, the Z origin on the stock's top: the part's top at -2.5, its block's top at -12.5,
+    // the pocket's floor at -20.5 and its bottom at -27.5. After the first calculation the
+    // roughing's 3 mm flat end becomes a 6 mm one in Detail and the box about a thicker tool is
+    // answered; then the paths are made again.
+    const fs::path part = folders.root() / "bossed-block.igs";
+    ASSERT_TRUE(writeBossedBlock(part));
+    struct Case {
+        const char* script;
+        /// The deepest level the roughing must reach.
+        long deepest;
+    };
+    // Left as the job laid it out for the 3 mm tool, the frame leaves the 6 mm tool no way round
+    // the block: below the block's top only the pocket is roughed, every level down to its
+    // floor (the allowance 0.2 above it). With 型枠 > 自動入力 for the new tool the roughing
+    // goes round the block down to its bottom.
+    for (const Case& c : {Case{"wider tool", -1950}, Case{"wider tool, frame filled", -2750}}) {
+        SCOPED_TRACE(c.script);
+        newcomer::Run program(folders.root(), space, /*printServer=*/true);
+        const fs::path out = folders.root() / (c.deepest == -1950 ? "kept" : "filled");
+        const std::string seen = program.run(part, out,
+                                             {{"CARVONA_DRIVER_MACHINE", "Larch (larch-1)"},
+                                              {"CARVONA_DRIVER_FINE", "1"},
+                                              {"CARVONA_DRIVER_FLAT", "1"},
+                                              {"CARVONA_DRIVER_MODEL_Y", "40"},
+                                              {"CARVONA_DRIVER_STOCK", "70,50,30"},
+                                              {"CARVONA_DRIVER_TOOL", "フラット 6"},
+                                              {"CARVONA_DRIVER_SCRIPT", c.script}});
+        EXPECT_EQ(logValue(seen, "tool chosen"), "フラット 6mm") << seen;
+        EXPECT_NE(seen.find("box: 前回より太いツールに変更されました。"), std::string::npos) << seen;
+        EXPECT_EQ(seen.find("ツールパスの生成できません"), std::string::npos) << seen;
+        if (c.deepest == -2750) { // 2 x 0.2 + 6 + 0.2
+            EXPECT_EQ(logValue(seen, "frame margins"), "6.60|6.60|6.60|6.60") << seen;
+        }
+
+        // Every 1.5 mm (a quarter of the tool's diameter) from the top down to the deepest level.
+        std::map<long, Level> levels = levelsOf(absoluteMoves(out / "command1.prn"));
+        std::erase_if(levels, [](const auto& level) { return level.first > 0 || level.second.length < 5.0; });
+        ASSERT_FALSE(levels.empty()) << seen;
+        std::string shown;
+        for (const auto& [z, level] : levels)
+            shown += std::to_string(z) + " ";
+        EXPECT_EQ(levels.begin()->first, c.deepest) << shown;
+        for (long z = 0; z >= c.deepest; z -= 150)
+            EXPECT_EQ(levels.count(z), 1u) << z << ": " << shown;
+        for (const auto& [z, level] : levels) {
+            if (z >= -1250 || c.deepest == -2750)
+                continue;
+            // Below the block's top the tool's centre keeps to the pocket, 18 x 24 less the
+            // tool's radius and the allowance on each side.
+            EXPECT_LE(level.maxX - level.minX, 18.0 - 2 * 3.2 + 0.02) << z;
+            EXPECT_LE(level.maxY - level.minY, 24.0 - 2 * 3.2 + 0.02) << z;
+        }
+    }
 }
 
 /// The output thread's route, in this program with the real parts: the queue of an Aspen-A is

@@ -20,7 +20,12 @@
 // and its time line are logged whenever they change ("bars: <process> <all> <percent> <time>").
 // With "facing" it faces the stock from the menu, the command file going to a folder, and closes.
 // With "detail visit" it makes the paths, opens 編集..., clicks the roughing, its 型枠 and its
-// 全て (深さ) in the process tree, typing nothing, goes back to the 3rd step and closes.
+// 全て (深さ) in the process tree, typing nothing, goes back to the 3rd step and closes. With
+// "wider tool" it makes the paths, gives the roughing the tool of $CARVONA_DRIVER_TOOL (which
+// the wizard ticks among the user's tools) in Detail and applies it; "wider tool, frame filled"
+// then also fills the roughing's 型枠 by 自動入力 and applies it; both make the paths again and
+// write the command files. $CARVONA_DRIVER_FINE and $CARVONA_DRIVER_FLAT set to 1 choose 細部まで
+// and a model of many flat faces in the 2nd step.
 // $CARVONA_DRIVER_PACE_MS slows every act to one in that time, for pictures of what is shown;
 // $CARVONA_DRIVER_FOLDER set to 1 leaves "ファイルへ出力" off, so that a machine that takes files
 // is given them in a folder.
@@ -106,6 +111,8 @@ public:
             m_steps = stockLimitSteps();
         else if (script == "detail visit")
             m_steps = detailVisitSteps();
+        else if (script == "wider tool" || script == "wider tool, frame filled")
+            m_steps = widerToolSteps(script.endsWith("filled"));
         else if (!m_boxesOnly)
             m_steps = mainWindowSteps();
         connect(&m_timer, &QTimer::timeout, this, &Driver::tick);
@@ -506,13 +513,16 @@ private:
                 return;
             }
         }
-        // My Tools: the user's own tools are ticked, a 3 mm ball and a 3 mm flat end mill.
+        // My Tools: the user's own tools are ticked, a 3 mm ball and a 3 mm flat end mill, and
+        // the tool named by $CARVONA_DRIVER_TOOL.
+        const QString ownTool = qEnvironmentVariable("CARVONA_DRIVER_TOOL");
         for (QListWidget* tools : sheet.findChildren<QListWidget*>()) {
             if (!tools->isVisible() || tools->objectName() == "1172")
                 continue;
             for (int i = 0; i < tools->count(); ++i) {
                 QListWidgetItem* item = tools->item(i);
-                const bool wanted = item->text().contains("ボール 3mm") || item->text().contains("フラット 3mm");
+                const bool wanted = item->text().contains("ボール 3mm") || item->text().contains("フラット 3mm") ||
+                                    (!ownTool.isEmpty() && item->text().contains(ownTool));
                 if (wanted && (item->flags() & Qt::ItemIsUserCheckable) && item->checkState() != Qt::Checked) {
                     item->setCheckState(Qt::Checked);
                     log("my tool: " + item->text());
@@ -712,6 +722,53 @@ private:
         return nullptr;
     }
 
+    /// A click with the mouse on the first item under the roughing whose label (spaces as one)
+    /// starts with `text`, or on the roughing itself for an empty `text`; the item logged.
+    Step treeClick(const QString& text)
+    {
+        return {"a click in the tree", [this, text](QMainWindow& frame) {
+                    auto* tree = visible<QTreeWidget>(&frame, "1051");
+                    QTreeWidgetItem* item =
+                        tree != nullptr ? treeItem(*tree, QString::fromUtf8("荒削り"), text) : nullptr;
+                    if (item == nullptr)
+                        return false;
+                    log("item: " + item->text(0).simplified());
+                    tree->scrollToItem(item);
+                    const QPoint at = tree->visualItemRect(item).center();
+                    // From the event loop: a question the page asks runs a loop of its own.
+                    QTimer::singleShot(0, tree,
+                                       [tree, at] { QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at); });
+                    return true;
+                }};
+    }
+
+    /// The page of the tree's current item, logged as "shown: <label>" (with " (適用 on)" while
+    /// its 適用 can be pressed).
+    Step pageShown()
+    {
+        return {"the page shown", [this](QMainWindow& frame) {
+                    auto* tree = visible<QTreeWidget>(&frame, "1051");
+                    if (tree == nullptr || tree->currentItem() == nullptr)
+                        return false;
+                    QAbstractButton* apply = frame.findChild<QAbstractButton*>("1061");
+                    log("shown: " + tree->currentItem()->text(0).simplified() +
+                        (apply != nullptr && apply->isVisible() && apply->isEnabled() ? " (適用 on)" : ""));
+                    return true;
+                }};
+    }
+
+    /// 適用 pressed from the event loop (the box it may bring runs a loop of its own).
+    static Step applyPressed()
+    {
+        return {"適用", [](QMainWindow& frame) {
+                    QAbstractButton* apply = visible<QAbstractButton>(&frame, "1061");
+                    if (apply == nullptr || !apply->isEnabled())
+                        return false;
+                    QTimer::singleShot(0, apply, [apply] { apply->click(); });
+                    return true;
+                }};
+    }
+
     /// Through the calculation, then a look at the roughing's pages in the Detail panel: each
     /// item clicked with the mouse, nothing typed, the boxes that come logged and answered by
     /// their default button, as a user who presses Return does.
@@ -722,38 +779,72 @@ private:
         steps.push_back({"paths made", [this](QMainWindow& frame) { return logPathStatus(frame, "path status"); }});
         steps.push_back({"編集...", [](QMainWindow& frame) { return driver::pressVisible(&frame, "1043"); }});
         for (const char* text : {"", "型枠", "全て (深さ)"}) {
-            steps.push_back({"a click in the tree", [this, text](QMainWindow& frame) {
-                                 auto* tree = visible<QTreeWidget>(&frame, "1051");
-                                 QTreeWidgetItem* item = tree != nullptr ? treeItem(*tree, QString::fromUtf8("荒削り"),
-                                                                                    QString::fromUtf8(text))
-                                                                         : nullptr;
-                                 if (item == nullptr)
-                                     return false;
-                                 log("item: " + item->text(0).simplified());
-                                 tree->scrollToItem(item);
-                                 const QPoint at = tree->visualItemRect(item).center();
-                                 // From the event loop: a question the page asks runs a loop of its own.
-                                 QTimer::singleShot(0, tree, [tree, at] {
-                                     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-                                 });
-                                 return true;
-                             }});
-            steps.push_back(
-                {"the page shown", [this](QMainWindow& frame) {
-                     auto* tree = visible<QTreeWidget>(&frame, "1051");
-                     if (tree == nullptr || tree->currentItem() == nullptr)
-                         return false;
-                     QAbstractButton* apply = frame.findChild<QAbstractButton*>("1061");
-                     log("shown: " + tree->currentItem()->text(0).simplified() +
-                         (apply != nullptr && apply->isVisible() && apply->isEnabled() ? " (適用 on)" : ""));
-                     return true;
-                 }});
+            steps.push_back(treeClick(QString::fromUtf8(text)));
+            steps.push_back(pageShown());
         }
         steps.push_back(
             {"back from the Detail panel", [](QMainWindow& frame) { return driver::pressVisible(&frame, "1060"); }});
         steps.push_back({"paths after",
                          [this](QMainWindow& frame) { return logPathStatus(frame, "path status after the visit"); }});
         steps.push_back(mainWindowSteps().back()); // close
+        return steps;
+    }
+
+    /// Through the calculation; then in the Detail panel the roughing's tool becomes the first
+    /// of the list named $CARVONA_DRIVER_TOOL and is applied (the box about a thicker tool
+    /// answered by its default button); with `fillFrame` the roughing's 型枠 is then filled by
+    /// 自動入力 and applied. Back in the 3rd step the paths are made again, and the command
+    /// files go out as in the whole job.
+    std::vector<Step> widerToolSteps(bool fillFrame)
+    {
+        const std::vector<Step> whole = mainWindowSteps();
+        std::vector<Step> steps(whole.begin(), whole.begin() + 7); // through the calculation
+        steps.push_back({"paths made", [this](QMainWindow& frame) { return logPathStatus(frame, "path status"); }});
+        steps.push_back({"編集...", [](QMainWindow& frame) { return driver::pressVisible(&frame, "1043"); }});
+        steps.push_back(treeClick("Flat"));
+        steps.push_back(pageShown());
+        steps.push_back({"the wider tool", [this](QMainWindow& frame) {
+                             auto* tools = frame.findChild<QComboBox*>("1213");
+                             if (tools == nullptr || !tools->isVisible())
+                                 return false;
+                             const int at =
+                                 tools->findText(qEnvironmentVariable("CARVONA_DRIVER_TOOL"), Qt::MatchStartsWith);
+                             if (at < 0) {
+                                 QStringList listed;
+                                 for (int i = 0; i < tools->count(); ++i)
+                                     listed << tools->itemText(i);
+                                 if (const QString line = "tools listed: " + listed.join('|'); line != m_lastListed) {
+                                     m_lastListed = line;
+                                     log(line);
+                                 }
+                                 return false;
+                             }
+                             tools->setCurrentIndex(at);
+                             emit tools->activated(at);
+                             log("tool chosen: " + tools->currentText());
+                             return true;
+                         }});
+        steps.push_back(applyPressed());
+        if (fillFrame) {
+            steps.push_back(treeClick(QString::fromUtf8("型枠")));
+            steps.push_back(pageShown());
+            steps.push_back({"自動入力", [](QMainWindow& frame) { return driver::pressVisible(&frame, "1100"); }});
+            steps.push_back(applyPressed());
+            steps.push_back({"the frame's margins", [this](QMainWindow& frame) {
+                                 QStringList margins;
+                                 for (const char* id : {"1073", "1074", "1077", "1076"}) {
+                                     auto* edit = visible<QLineEdit>(&frame, id);
+                                     margins << (edit != nullptr ? edit->text() : QString());
+                                 }
+                                 log("frame margins: " + margins.join('|'));
+                                 return true;
+                             }});
+        }
+        steps.push_back(
+            {"back from the Detail panel", [](QMainWindow& frame) { return driver::pressVisible(&frame, "1060"); }});
+        steps.push_back(whole[6]);                                        // the calculation again
+        steps.insert(steps.end(), whole.begin() + 7, whole.begin() + 11); // to the command files
+        steps.push_back(whole.back());                                    // close
         return steps;
     }
 
@@ -797,14 +888,15 @@ private:
             {"2nd step", [](QMainWindow& frame) { return stepButton(frame, "1004"); }},
             {"2nd step choices",
              [](QMainWindow& frame) {
-                 // Quick (fine with $CARVONA_DRIVER_FINE set to 1), curved, block, top side only:
-                 // a short job.
+                 // Quick (fine with $CARVONA_DRIVER_FINE set to 1), curved (flat with
+                 // $CARVONA_DRIVER_FLAT set to 1), block, top side only: a short job.
                  // With $CARVONA_DRIVER_CYLINDER set to 1, a cylinder turned on the rotary axis.
                  const char* detail = qEnvironmentVariable("CARVONA_DRIVER_FINE") == "1" ? "1025" : "1026";
+                 const char* shape = qEnvironmentVariable("CARVONA_DRIVER_FLAT") == "1" ? "1027" : "1028";
                  const bool cylinder = qEnvironmentVariable("CARVONA_DRIVER_CYLINDER") == "1";
                  const std::vector<const char*> ids = cylinder
-                                                          ? std::vector<const char*>{detail, "1028", "1033"}
-                                                          : std::vector<const char*>{detail, "1028", "1034", "1037"};
+                                                          ? std::vector<const char*>{detail, shape, "1033"}
+                                                          : std::vector<const char*>{detail, shape, "1034", "1037"};
                  for (const char* id : ids) {
                      if (!check(frame, id))
                          return false;
@@ -936,6 +1028,7 @@ private:
     QElapsedTimer m_keepClock;
     QString m_lastBox;
     QString m_lastPage;
+    QString m_lastListed;
     int m_commandFiles = 0;
     QPointer<QFileDialog> m_seenChooser;
     bool m_boxesOnly = false;
