@@ -1029,7 +1029,7 @@ bool InvCamZLScRoughing::CreateCLData_Finish()
         InvCamCLFile cl(GetClFile());
         cl.WriteMode450(450);
         cl.WriteMove(0, m_toolOrigin);
-        WriteClEnd();
+        (void)WriteClEnd(); // its records are checked by the close
         if (!GetClFile()->Close())
             throw InvCamExceptionCLFile();
     } catch (const InvCamExceptionCLFile&) {

@@ -72,7 +72,7 @@ private:
     void AppendAllTokens(std::vector<std::string>& tokens);
     /// Reads lines until one holds a token and puts its first token in `first`. Returns 0, 1 at
     /// the end of the file, or -2 after logging the read error under `caller`'s name.
-    int ReadFirstToken(const char* caller, std::string& first);
+    [[nodiscard]] int ReadFirstToken(const char* caller, std::string& first);
 
     std::string m_path;
     std::ifstream m_stream;
