@@ -27,8 +27,9 @@ public:
     /// Opens or creates the semaphore (available when new) and creates or opens the block,
     /// keeping both open until `CloseCommonShareMem` (the semaphore until the process ends).
     /// False, with a console line, when either cannot be made.
-    static bool CreateCommonShareMem();
-    /// Lets go of the block kept by `CreateCommonShareMem`. Returns true.
+    [[nodiscard]] static bool CreateCommonShareMem();
+    /// Lets go of the block kept by `CreateCommonShareMem`. Returns true, so a caller may drop
+    /// the result.
     static bool CloseCommonShareMem();
     /// Lets go of the block and the semaphore kept by `CreateCommonShareMem`, for a program that
     /// is ended without running its static destructors: the last process to let go of them takes
@@ -41,6 +42,10 @@ public:
     static std::int32_t GetProgressMin();
     static std::int32_t GetProgressMax();
 
+    // The writes below are not [[nodiscard]]: a value or a message that does not arrive leaves
+    // the other side's bar or line where it was and changes nothing the writer makes, so a
+    // writer has nothing to do about it; the missing block is said on the console.
+
     /// Stores `value` as given and marks it unread. False, with a console line, when no block
     /// exists, and false when the semaphore cannot be had in time.
     static bool WriteProgressRatio(std::int32_t value);
@@ -52,14 +57,14 @@ public:
     /// Delivers the unread value and marks it read, or -1 when none arrived since the last read.
     /// Creates the block when it does not exist yet. False when the block can be neither made
     /// nor opened, or the semaphore cannot be had in time.
-    static bool GetProgressRatio(std::int32_t& value);
+    [[nodiscard]] static bool GetProgressRatio(std::int32_t& value);
 
     /// Stores a message shorter than 1023 bytes and marks it unread; a longer one is dropped
     /// (still true). False as `WriteProgressRatio`.
     static bool WriteMessage(const std::string& text);
     /// Delivers the unread message and marks it read; otherwise leaves `text` as it is. False as
     /// `GetProgressRatio`.
-    static bool GetMessageA(std::string& text);
+    [[nodiscard]] static bool GetMessageA(std::string& text);
 
     /// The process-local cancel flag: set by `ExecuteCancel`, cleared by `InitalizeExecuteMode`,
     /// read by `CheckExecuteCancelMode`. Safe to use from any thread.

@@ -138,7 +138,8 @@ int run(const Options& options)
     TAVCAMCommon::UseObjectNames(block, semaphore);
     ::setenv("TAVCAM_PROGRESS_BLOCK", block.c_str(), 1);
     ::setenv("TAVCAM_PROGRESS_SEMAPHORE", semaphore.c_str(), 1);
-    TAVCAMCommon::CreateCommonShareMem();
+    // Without the channel the job still runs; only its progress lines stay away.
+    (void)TAVCAMCommon::CreateCommonShareMem();
     struct ChannelCleanup {
         std::string block, semaphore;
         ~ChannelCleanup()

@@ -39,6 +39,9 @@ public:
     [[nodiscard]] bool close();
     /// Drops what was written: the path stays as it was.
     void discard();
+    /// Why the open, a write or the close failed: the file and the system's reason; empty
+    /// while none has.
+    [[nodiscard]] const std::string& error() const { return output_.error(); }
     /// Bytes written since the file was opened.
     [[nodiscard]] std::int64_t position() const { return position_; }
 

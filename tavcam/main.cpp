@@ -146,8 +146,9 @@ int main(int argc, char** argv)
     const char* semaphore = std::getenv("TAVCAM_PROGRESS_SEMAPHORE");
     if (block && *block && semaphore && *semaphore)
         TAVCAMCommon::UseObjectNames(block, semaphore);
-    // Progress goes to the main program's channel; without it the calculation still runs.
-    TAVCAMCommon::CreateCommonShareMem();
+    // Progress goes to the main program's channel; without it the calculation still runs (the
+    // missing channel is said on the console).
+    (void)TAVCAMCommon::CreateCommonShareMem();
     // What a strategy notes beside its result goes to standard error as it comes.
     StrategyNotes::setSink([](const std::string& note) {
         std::fprintf(stderr, "%s\n", note.c_str());

@@ -573,6 +573,8 @@ bool CCalcRunner::RunSimulation(TAVFile& job, CCarvonaDoc& document)
         if (!InitSimulationStock(job, *sim))
             return false;
 
+        // False when there is no stock to draw or its list cannot be made: the view then keeps
+        // what it showed, and the simulated stock itself is whole either way.
         withContext([&] { (void)sim->CreateAISObject(false); });
         sim->SetIsDisplay(true);
         dialog->SetPos(5);
@@ -630,6 +632,7 @@ bool CCalcRunner::RunSimulation(TAVFile& job, CCarvonaDoc& document)
                 break;
             (void)workerResult;
             const bool last = process == lastWithPath;
+            // As before the loop: only the drawing of the stock is lost, never the stock.
             withContext([&] { (void)sim->CreateAISObject(last); });
             ++done;
             if (done < c)

@@ -247,6 +247,7 @@ bool CCarvonaDoc::ResetForNewModel()
     if (TAVModel* model = m_pTAVFile->GetModel(); model != nullptr) {
         model->SetIsSupport(false);
         model->SetMoveMatrix(TPMVec3D(0.0, 0.0, 0.0));
+        // False only for a model without surfaces, which leaves nothing to draw.
         WithViewContext([&] { (void)model->CreateAISObject(0.0); });
     }
     if (TAVSupport* support = m_pTAVFile->GetSupport(); support != nullptr) {

@@ -499,13 +499,17 @@ bool CCarvonaDoc::loadProject(std::unique_ptr<TAVFile> loading, const std::strin
 
     const std::int32_t twoDecimals = settings() != nullptr ? settings()->path_display_rounding : 0;
     WithViewContext([&] {
+        // False only for a model without surfaces, which leaves nothing to draw.
         if (TAVModel* model = job.GetModel(); model != nullptr)
             (void)model->CreateAISObject(0.0);
         if (TAVProject* project = job.GetTAVProject(); project != nullptr) {
+            // False only for an empty path, which leaves nothing to draw.
             for (std::int32_t i = 0; i < project->GetProcessNumber(); ++i)
                 (void)project->GetProcess(i)->CreateCLAISObject(twoDecimals);
         }
         if (TAVSimModel* sim = job.GetSimModel(); sim != nullptr && !job.IsCreateSimModel()) {
+            // False when the kept stock's lists cannot be made: the job opens whole, its stock
+            // undrawn until the next simulation draws it anew.
             (void)sim->CreateViewAISObject();
             sim->ClearData();
             sim->SetIsDisplay(false);
@@ -530,6 +534,7 @@ bool CCarvonaDoc::importModel(std::unique_ptr<TAVFile> job, const std::string& p
     if (importType == 1 || importType == 2)
         m_strSurfaceSource = resolved;
     WithViewContext([&] {
+        // False only for a model without surfaces, which leaves nothing to draw.
         if (TAVModel* model = m_pTAVFile->GetModel(); model != nullptr)
             (void)model->CreateAISObject(0.0);
     });

@@ -503,6 +503,7 @@ void CMainPP1::RestoreOrientation()
     TAVModel* model = file->GetModel();
     model->SetBaseMatrix(BuildTransform());
     model->SetMoveMatrix(TPMVec3D(0.0, 0.0, 0.0));
+    // False only for a model without surfaces, which leaves nothing to draw.
     m_pDocument->WithViewContext([model] { (void)model->CreateAISObject(0.0); });
     if (m_pDocument->m_pView != nullptr)
         m_pDocument->m_pView->UpdateModelBox();
@@ -523,6 +524,7 @@ void CMainPP1::ApplyOrientation(int changedAxis)
     TAVModel* model = file->GetModel();
     model->SetBaseMatrix(BuildTransform());
     model->SetMoveMatrix(TPMVec3D(0.0, 0.0, 0.0));
+    // False only for a model without surfaces, which leaves nothing to draw.
     m_pDocument->WithViewContext([model] { (void)model->CreateAISObject(0.0); });
     if (TAVWorkModel* work = file->GetWorkModel(); work != nullptr && work->IsDisplay()) {
         work->ResetIsCreate();
@@ -1059,6 +1061,7 @@ void CMainPP1::UpdatePage(bool reset)
             milling->SetScaleRatio(i, 100.0);
             milling->SetScaleLength(i, file->GetInitLength(i));
         }
+        // False only for a model without surfaces, which leaves nothing to draw.
         if (face == 0 && rotation == 0)
             m_pDocument->WithViewContext([model] { (void)model->CreateAISObject(0.0); });
         else
@@ -1075,6 +1078,7 @@ void CMainPP1::UpdatePage(bool reset)
         RefreshSizeEdits();
         // The model's translation is kept: it carries the eccentric offset of a rotary job.
         model->SetBaseMatrix(BuildTransform());
+        // False only for a model without surfaces, which leaves nothing to draw.
         m_pDocument->WithViewContext([model] { (void)model->CreateAISObject(0.0); });
         const CMachineConfig machine = panels::configuredMachineCopy();
         if (TAVWorkModel* work = file->GetWorkModel()) {

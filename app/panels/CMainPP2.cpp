@@ -325,6 +325,7 @@ void CMainPP2::setStock(std::int32_t workShape)
             const TPMVec3D move = model->GetMoveMatrix();
             if (std::fabs(move.x) > kZeroMoveMm || std::fabs(move.y) > kZeroMoveMm || std::fabs(move.z) > kZeroMoveMm) {
                 model->SetMoveMatrix(TPMVec3D(0.0, 0.0, 0.0));
+                // False only for a model without surfaces, which leaves nothing to draw.
                 m_pDocument->WithViewContext([model] { (void)model->CreateAISObject(0.0); });
                 m_pDocument->SuppressNextFit();
                 m_pDocument->FitView();
@@ -491,6 +492,7 @@ void CMainPP2::RestoreModelState()
         model->SetMoveMatrix(TPMVec3D(0.0, m_dSavedEccentricY, m_dSavedEccentricZ));
         m_dEccentricY = m_dSavedEccentricY;
         m_dEccentricZ = m_dSavedEccentricZ;
+        // False only for a model without surfaces, which leaves nothing to draw.
         m_pDocument->WithViewContext([model] { (void)model->CreateAISObject(0.0); });
     }
     if (TAVWorkModel* work = job->GetWorkModel()) {

@@ -395,6 +395,7 @@ bool CMainPP2D_2::OnApply()
     m_dAppliedR = m_dEditR;
     m_pApply->setEnabled(false);
     drawGuides(/*full=*/true);
+    // False only for a model without surfaces, which leaves nothing to draw.
     if (file != nullptr && file->GetModel() != nullptr)
         (void)file->GetModel()->CreateAISObject(0.0);
     if (document != nullptr) {

@@ -687,6 +687,7 @@ void CMainPP3DTreeCtrl::RotateModelToProcess(const bool* force)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const double angle = m_pCurrentNode->process->GetCuttingOptAngle();
+    // False only for a model without surfaces, which leaves nothing to draw.
     m_pDocument->WithViewContext([&] { (void)file->GetModel()->CreateAISObject(angle); });
     QApplication::restoreOverrideCursor();
 }
@@ -698,6 +699,7 @@ void CMainPP3DTreeCtrl::ShowModelForProcess(TAVProcess* process)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const double angle = process->GetCuttingOptAngle();
+    // False only for a model without surfaces, which leaves nothing to draw.
     m_pDocument->WithViewContext([&] { (void)file->GetModel()->CreateAISObject(angle); });
     QApplication::restoreOverrideCursor();
 }
@@ -709,6 +711,7 @@ void CMainPP3DTreeCtrl::UpdateModelDisplay(const double* angleDeg)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_pDocument->WithViewContext([&] {
+        // False only for a model without surfaces, which leaves nothing to draw.
         if (file->GetModel() != nullptr)
             (void)file->GetModel()->CreateAISObject(*angleDeg);
         if (file->GetSupport() != nullptr && file->GetSupport()->IsDisplay()) {

@@ -264,10 +264,12 @@ void CCarvonaView::initializeGL()
     // A job opened before the context existed compiled nothing: build its display lists now.
     if (m_pDocument != nullptr && m_pDocument->GetTAVFile() != nullptr) {
         TAVFile& job = *m_pDocument->GetTAVFile();
+        // False only for a model without surfaces, which leaves nothing to draw.
         if (job.GetModel() != nullptr)
             (void)job.GetModel()->CreateAISObject(0.0);
         const std::int32_t rounding = userSettings() != nullptr ? userSettings()->path_display_rounding : 0;
         if (TAVProject* project = job.GetTAVProject(); project != nullptr) {
+            // False only for an empty path, which leaves nothing to draw.
             for (std::int32_t i = 0; i < project->GetProcessNumber(); ++i)
                 (void)project->GetProcess(i)->CreateCLAISObject(rounding);
         }

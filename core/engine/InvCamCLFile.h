@@ -1,6 +1,6 @@
 // The CL writer as the calculation steps use it: each write forwards to the engine's CL file and
 // turns a refused or failed record into InvCamExceptionCLFile, so the steps need not test every
-// record they write.
+// record they write. Each write returns true or throws: its result carries nothing to check.
 #pragma once
 
 #include "core/engine/IofPoint.h"

@@ -51,13 +51,13 @@ public:
 
     /// Reads "Config.iof", opens the files and the log, creates the inverse-offset object.
     virtual bool Initialize();
-    virtual bool OpenFiles();
-    virtual bool CreateInvOffset();
+    [[nodiscard]] virtual bool OpenFiles();
+    [[nodiscard]] virtual bool CreateInvOffset();
     virtual bool SetTargetShape() = 0;
     virtual bool SetCondition() = 0;
     /// Builds the offset mesh block by block. False when the mesh or a block fails.
-    virtual bool CreateMeshModel();
-    virtual bool CreateContour() { return false; }
+    [[nodiscard]] virtual bool CreateMeshModel();
+    [[nodiscard]] virtual bool CreateContour() { return false; }
 
     /// "ResultCode =", the end banner; closes the log. Returns the close result.
     int EndCalc(bool ok);
@@ -145,7 +145,7 @@ public:
     virtual bool DoCalc(bool first, bool last);
     /// Closed constant-Z contours of every level into m_levelContours. False when the mesh
     /// cannot be sliced or a level cannot be joined within the retry limit.
-    bool CreateContour() override;
+    [[nodiscard]] bool CreateContour() override;
     /// Breaks every level contour where it strays into the material further than the surface
     /// tolerance, onto the exact tool-centre contour; with m_touchSurface also where it stands
     /// off the surface that far. False when a query fails.
@@ -163,17 +163,17 @@ public:
     /// Raises each work height within 0.001 of a horizontal face by 0.005, so that no level
     /// slices a flat face exactly.
     static void ShiftOffHorizontalFaces(const std::vector<double>& horizontal, std::vector<double>& work);
-    bool CreateMillingArea();
+    [[nodiscard]] bool CreateMillingArea();
     /// Links the level contours into nesting trees, smooths them, thins each and clips it to
     /// its parent, and smooths again. False when a reduction fails.
-    virtual bool CreateContourMap();
+    [[nodiscard]] virtual bool CreateContourMap();
     /// Cut zones of every level, top level first, in the cut-zone tree; false when a level's
     /// zones fail.
-    bool CreateCutZone();
-    bool CreateCLData_Start();
-    bool CreateCLData_TraceArea(bool notFirst);
-    bool CreateCLData_End(bool last);
-    bool CreateCLData_Finish();
+    [[nodiscard]] bool CreateCutZone();
+    [[nodiscard]] bool CreateCLData_Start();
+    [[nodiscard]] bool CreateCLData_TraceArea(bool notFirst);
+    [[nodiscard]] bool CreateCLData_End(bool last);
+    [[nodiscard]] bool CreateCLData_Finish();
     void AbortCalc();
     /// The path of one zone of the tree; throws on a CL write or pipeline failure. Returns 0.
     int CreateCLData_CutZone(InvCutZoneTree& node, bool notFirst);

@@ -557,9 +557,8 @@ bool InvCamZLScRoughing::CreateCutZone()
 bool InvCamZLScRoughing::CreateCLData_Start()
 {
     IofClFile* cl = GetClFile();
-    if (!cl)
+    if (!cl || !cl->Open())
         return false;
-    (void)cl->Open();
     cl->ResetStatistics(-1);
     const std::time_t now = std::time(nullptr);
     char date[64] = "";
@@ -577,7 +576,9 @@ void InvCamZLScRoughing::AbortCalc()
         return;
     cl->WriteMessage(0, GetResultMessage(m_nResultCode));
     cl->WriteError(2000, m_nResultCode, "Error.DISP-CLM.\n");
-    cl->Close();
+    // The calculation has failed already: the abort records are for a reader of the file, and
+    // a file that does not close whole is left to the run's clean-up either way.
+    (void)cl->Close();
 }
 
 void InvCamZLScRoughing::CreateCLData_Approach(double targetZ, bool coolantOn)
@@ -1035,7 +1036,7 @@ bool InvCamZLScRoughing::CreateCLData_Finish()
         InvCamCLFile cl(GetClFile());
         cl.WriteMode450(450);
         cl.WriteMove(0, m_toolOrigin);
-        WriteClEnd();
+        (void)WriteClEnd(); // its records are checked by the close
         if (!GetClFile()->Close())
             throw InvCamExceptionCLFile();
     } catch (const InvCamExceptionCLFile&) {
@@ -1061,8 +1062,10 @@ bool InvCamZLScRoughing::DoCalc(bool first, bool last)
         m_zones.clear();
         return false;
     };
+    // A CL file that cannot be made fails the calculation before any of it is done.
     if (first) {
-        CreateCLData_Start();
+        if (!CreateCLData_Start())
+            return fail(kClWriteFailed);
         m_procLog << "CreateCLData_Start End\n";
     }
     if (!CreateMillingArea())

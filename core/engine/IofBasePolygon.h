@@ -16,7 +16,7 @@ public:
     ~IofBasePolygon() override;
 
     /// Checks the tool and builds its polygons. 0, or -1, -2, -3, -20, -21, -22.
-    int Create(double diameter, double cornerRadius, double taperAngle, double taperLength, double stock);
+    [[nodiscard]] int Create(double diameter, double cornerRadius, double taperAngle, double taperLength, double stock);
 
     /// Segment count for an arc of radius q, sweep s and chord height e.
     static int SegmentCount(double q, double sweep, double chord);

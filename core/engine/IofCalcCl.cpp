@@ -139,10 +139,12 @@ int IofCalcCl::SetCalcParam()
                 else if (name == "COMMENT")
                     code = SetCommentParam() != 0 ? -10 : 0;
                 else if (name == "CONDITION") {
+                    // A skip that meets the end of the file or fails leaves the next section
+                    // read to say so (the reader's failure sticks), which ends the loop.
                     if (SetConditionParam() != 0)
-                        m_pLink->SkipSection("SECTION");
+                        (void)m_pLink->SkipSection("SECTION");
                 } else if (SetOtherSection(tokens) < 0) {
-                    m_pLink->SkipSection("SECTION");
+                    (void)m_pLink->SkipSection("SECTION"); // as above
                 }
             }
             if (code != 0) {

@@ -46,7 +46,8 @@ public:
     /// The CL header from the block (statistics reset, path settings, tool and holder comments,
     /// start position, tool change, spindle and feed).
     void WriteClHeader(int cutMode, int infoKey, int clVersion, const char* comment);
-    /// The closing records with the statistics comment lines. Returns 0.
+    /// The closing records with the statistics comment lines. Returns 0: a record that the
+    /// file does not take fails the file's Close, which the caller checks.
     int WriteClEnd();
 
     /// Takes ownership of the CL writer / the link-file reader (the previous one is deleted).
@@ -141,7 +142,7 @@ public:
 protected:
     /// Reads the items of the current section into `apply` (key, value) until its end.
     /// 0, or -1 with "### IofCalcCl::<caller> : LinkFile read error" logged.
-    template <class Apply> int ReadItems(const char* startWord, const char* caller, Apply apply);
+    template <class Apply> [[nodiscard]] int ReadItems(const char* startWord, const char* caller, Apply apply);
 
     IofClFile* m_pCl = nullptr;
     IofLinkFile* m_pLink = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/engine/PmCld.h"
 #include "platform/ByteWriter.h"
+#include "platform/LittleEndian.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,15 +72,20 @@ IofClFile::IofClFile(const char* path) : m_path(path ? path : "")
 
 IofClFile::~IofClFile()
 {
-    IofClFile::Close();
+    // A file still open here was never finished by its calculation, which has failed already.
+    (void)IofClFile::Close();
 }
 
 bool IofClFile::Open()
 {
+    // An earlier file left open is the earlier calculation's, which did not finish it.
     if (m_bOpen)
-        Close();
+        (void)Close();
+    m_bFailed = false;
+    m_error.clear();
     auto* cld = new engine::PmCld(m_path.c_str());
     if (cld->openCld(0) == 0) {
+        Fail(cld->outputError().empty() ? "cannot create " + m_path : cld->outputError());
         delete cld;
         return false;
     }
@@ -100,10 +106,12 @@ bool IofClFile::Close()
     if (!m_bOpen)
         return false;
     const bool closed = m_pCld->closeCld() != 0;
+    if (!closed)
+        Fail(m_pCld->outputError().empty() ? "cannot complete " + m_path : m_pCld->outputError());
     m_pCld->unref();
     m_pCld = nullptr;
     m_bOpen = false;
-    return closed;
+    return closed && !m_bFailed;
 }
 
 void IofClFile::ResetStatistics(double rapidFeed)
@@ -123,7 +131,25 @@ void IofClFile::ResetExtents()
 
 bool IofClFile::WriteRecord(const std::vector<std::uint8_t>& bytes)
 {
-    return m_bOpen && m_pCld->writeCld(bytes) != 0;
+    if (!m_bOpen) {
+        Fail("a record came while " + m_path + " was not open");
+        return false;
+    }
+    if (m_pCld->writeCld(bytes) != 0)
+        return true;
+    if (m_pCld->error() == engine::PmCld::kBadRecord)
+        Fail("a record of type " + std::to_string(bytes.size() >= 4 ? platform::loadI32(bytes.data()) : -1) + " that " +
+             m_path + " cannot hold");
+    else
+        Fail(m_pCld->outputError().empty() ? "cannot write " + m_path : m_pCld->outputError());
+    return false;
+}
+
+void IofClFile::Fail(const std::string& reason)
+{
+    if (!m_bFailed)
+        m_error = reason;
+    m_bFailed = true;
 }
 
 bool IofClFile::WriteSub(int subCode, const std::vector<std::uint8_t>& data)

@@ -1,6 +1,13 @@
 // The engine's CL writer: builds each YCL record from typed arguments, refuses arguments outside
 // the record's range, and keeps the running statistics of the tool motion (rapid and cutting
 // length and time, lowest and highest cut) that the closing comment lines report.
+//
+// A record that reaches the file and is not written there (nothing open, a type the length
+// table refuses, a write the disk refuses) marks the writer failed until the next Open, and
+// Close then reports the failure: a calculation checks Open and Close, not every record. A
+// record whose arguments are outside its range, or that has nothing to say (an empty name, an
+// undefined value), is not written and returns false without marking the writer: the steps
+// write such records on purpose and go on.
 #pragma once
 
 #include "core/engine/IofPoint.h"
@@ -34,11 +41,17 @@ public:
     IofClFile(const IofClFile&) = delete;
     IofClFile& operator=(const IofClFile&) = delete;
 
-    /// Creates (or empties) the data file. False, staying closed, when it cannot be made.
-    virtual bool Open();
+    /// Creates (or empties) the data file. False, staying closed and failed, when it cannot be
+    /// made.
+    [[nodiscard]] virtual bool Open();
     /// Closes the data file, which then takes its final name. False when it could not be
-    /// completed (or nothing was open).
-    virtual bool Close();
+    /// completed, a record since Open was not written, or nothing was open.
+    [[nodiscard]] virtual bool Close();
+    /// True once a record since the last Open (or the failed Open itself) was not written.
+    [[nodiscard]] bool IsFailed() const { return m_bFailed; }
+    /// Why the writer failed first since the last Open (the file and the system's reason, or
+    /// the record refused); empty while it has not.
+    [[nodiscard]] const std::string& GetError() const { return m_error; }
     [[nodiscard]] bool IsOpen() const { return m_bOpen; }
     [[nodiscard]] const std::string& GetPath() const { return m_path; }
 
@@ -123,6 +136,8 @@ public:
 
 private:
     bool WriteRecord(const std::vector<std::uint8_t>& bytes);
+    /// Marks the writer failed; the first reason since Open is the one kept.
+    void Fail(const std::string& reason);
     bool WriteMode(int code, int lo, int hi);
     bool WriteSub(int subCode, const std::vector<std::uint8_t>& data);
     /// Formats a comment (cut to kMaxComment bytes) and writes it as record 610.
@@ -132,6 +147,8 @@ private:
     engine::PmCld* m_pCld = nullptr;
     std::string m_path;
     bool m_bOpen = false;
+    bool m_bFailed = false;
+    std::string m_error;
     double m_lengthTol = 0.01;
     double m_angleTol = 0.002;
     double m_rapidFeed = -1;

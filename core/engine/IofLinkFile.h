@@ -49,8 +49,9 @@ public:
     void SetCurrentLine(const std::string& line);
 
     /// Reads lines up to and including the next one whose first token is "END" + name.
-    /// 0: found; 1: end of file first; -1: not open; -2: read error.
-    int SkipSection(const char* name);
+    /// 0: found; 1: end of file first; -1: not open; -2: read error (which sticks: every later
+    /// read fails too).
+    [[nodiscard]] int SkipSection(const char* name);
 
     /// Finds the next line whose first token equals one of the blank-separated `startWords`
     /// ("HEADER SECTION") and appends all its tokens to `tokens`. 0: found; 1: end of file;
@@ -71,7 +72,7 @@ private:
     void AppendAllTokens(std::vector<std::string>& tokens);
     /// Reads lines until one holds a token and puts its first token in `first`. Returns 0, 1 at
     /// the end of the file, or -2 after logging the read error under `caller`'s name.
-    int ReadFirstToken(const char* caller, std::string& first);
+    [[nodiscard]] int ReadFirstToken(const char* caller, std::string& first);
 
     std::string m_path;
     std::ifstream m_stream;

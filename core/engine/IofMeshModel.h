@@ -211,13 +211,13 @@ public:
                    static_cast<std::size_t>(c - firstCol);
         }
     };
-    int CreateSquareFace(SquareTarget& t, int level, int col, int row, int dot);
+    [[nodiscard]] int CreateSquareFace(SquareTarget& t, int level, int col, int row, int dot);
     bool IsPlaneSquare(int level, int quadrant, int col, int row, int dot, const double plane[4], double tol) const;
     int SetSquareFace(SquareTarget& t, int level, bool planar, int col, int row, int dot);
     int SetDetailSquareFace(SquareTarget& t, int level, int col, int row, int dot);
     /// The squares of the top cells of rows [r0, r1) and columns [c0, c1) into `t`, the cells'
     /// face runs counted in the face references of `t`. 0 or the status of CreateSquareMesh.
-    int CreateSquareRows(SquareTarget& t, int r0, int r1, int c0, int c1);
+    [[nodiscard]] int CreateSquareRows(SquareTarget& t, int r0, int r1, int c0, int c1);
     /// Builds the squares of every tile (a run of top cells of one cell row) on its own and
     /// joins the tiles in order into the active block, as one pass over all rows would have
     /// built them. False (the block's lists as they were) when a tile fails or the join meets
@@ -307,7 +307,7 @@ public:
 private:
     struct PagingWriter;
 
-    int OpenPagingFile();
+    [[nodiscard]] int OpenPagingFile();
     /// Moves the active block to the resident list or the paging file. 0, or -2 / -3 when
     /// writing a resident / the active block failed.
     int Deactivate();

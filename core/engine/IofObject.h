@@ -50,7 +50,7 @@ public:
     static bool GetTriangleNormal(const IofPoint3d& p1, const IofPoint3d& p2, const IofPoint3d& p3, IofPoint3d& normal);
     /// A diagnostic drawing into the CL file: the triangle's outline and, for d above 0.001, a
     /// whisker of length d along its normal from the centroid. False when a record was refused.
-    bool WriteTriangle(const IofPoint3d& p1, const IofPoint3d& p2, const IofPoint3d& p3, double d);
+    [[nodiscard]] bool WriteTriangle(const IofPoint3d& p1, const IofPoint3d& p2, const IofPoint3d& p3, double d);
 
     /// Thins n points in place: drops the points where the chain turns by no more than
     /// `angle` and moves by less than `tolerance`; with `closed` also the closing point of a

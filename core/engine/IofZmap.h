@@ -32,15 +32,15 @@ public:
     /// Fills the grid of the current block by the Z-map type. -100 for an unknown type.
     [[nodiscard]] int CreateZmap(int blockId, int mode, int count);
     /// Exact grid from contact heights. 0 or -1..-12.
-    int CreateZmap2(int mode, int count);
+    [[nodiscard]] int CreateZmap2(int mode, int count);
     /// Replaces single-dot dips of a rendered grid by exact heights. 0 or -1..-3.
     int CheckZmap(IofContactPoint* contact, int mode, int step);
     /// Frees the figure lists of the current block.
     void ClearTargetFig();
 
     // Back ends.
-    int CreateZmap0();
-    int CreateZmap1(int blockId, int mode, int count);
+    [[nodiscard]] int CreateZmap0();
+    [[nodiscard]] int CreateZmap1(int blockId, int mode, int count);
     int DrawInvOffPolygon0();
     int DrawInvOffPolygon1();
 
@@ -80,7 +80,7 @@ public:
     /// Checks the arguments shared by CreateZmap1 and CreateZmap2 (mode 3 with fewer than four
     /// passes falls back to mode 0, count 1) and allocates the grids. Returns 0, or the failing
     /// status after logging it under `caller`'s name.
-    int PrepareCreate(const char* caller, int& mode, int& count);
+    [[nodiscard]] int PrepareCreate(const char* caller, int& mode, int& count);
 
     int m_nZmapType;
     /// Threads used to fill one block (0: all cores). The result does not depend on it.

@@ -64,6 +64,9 @@ public:
     std::int32_t dataSize(std::span<const std::uint8_t> record);
 
     [[nodiscard]] std::int32_t error() const { return m_error; }
+    /// Why the file could not be opened, written or closed, as the system said it; empty
+    /// while nothing failed there.
+    [[nodiscard]] const std::string& outputError() const { return m_output.error(); }
     [[nodiscard]] const std::string& path() const { return m_path; }
     [[nodiscard]] bool isOpen() const { return m_file.is_open() || m_output.isOpen(); }
 

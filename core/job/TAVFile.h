@@ -197,7 +197,7 @@ public:
 
     // The outside machine-information library.
     /// Loads "TAVext.dll" once; whether it is loaded.
-    bool CheckLoadDLL();
+    [[nodiscard]] bool CheckLoadDLL();
     /// The name of the job's machine from the library; false when the library or its entry is
     /// missing or the entry fails.
     bool GetMachineName(std::string& name);
@@ -255,7 +255,7 @@ private:
     struct Staging;
     /// The items of a save, in table order; false, with `saveFault` naming the file, when a
     /// model or tool path the job shows has no file in the work space.
-    bool buildSaveItems(std::vector<SaveItem>& items);
+    [[nodiscard]] bool buildSaveItems(std::vector<SaveItem>& items);
     [[nodiscard]] bool archiveFileSave(TAVCoreFileIO& archive, std::int32_t kind, const std::string& fileName);
     /// Extracts the archive's data blocks into `folder`, in table order; marks each item it
     /// wrote. 0, `kCancelled`, or `kExtractionFailed` when the output passes `limitBytes`.

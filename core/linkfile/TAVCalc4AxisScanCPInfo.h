@@ -43,8 +43,8 @@ public:
     void SetSurfaceLink(std::int32_t v) { m_surfaceLink = v; }
     [[nodiscard]] std::int32_t GetSurfaceLink() const { return m_surfaceLink; }
 
-    bool ReadEachProcessYLK() override;
-    bool WriteEachProcessYLK() override;
+    [[nodiscard]] bool ReadEachProcessYLK() override;
+    [[nodiscard]] bool WriteEachProcessYLK() override;
 
 private:
     double m_cutZRate = 0.0;

@@ -48,8 +48,8 @@ public:
     void SetToolDiamRateColCheck(double v) { m_toolDiamRateColCheck = v; }
     [[nodiscard]] double GetToolDiamRateColCheck() const { return m_toolDiamRateColCheck; }
 
-    bool ReadEachProcessYLK() override;
-    bool WriteEachProcessYLK() override;
+    [[nodiscard]] bool ReadEachProcessYLK() override;
+    [[nodiscard]] bool WriteEachProcessYLK() override;
 
 private:
     std::int32_t m_calcType = 0;

@@ -31,11 +31,11 @@ public:
     std::vector<TPMHoleInfo>& GetHoleList() { return m_holes; }
     [[nodiscard]] const std::vector<TPMHoleInfo>& GetHoleList() const { return m_holes; }
 
-    bool ReadEachProcessYLK() override;
-    bool ReadFeatureInfoSectionYLK() override;
-    bool WriteEachProcessYLK() override;
+    [[nodiscard]] bool ReadEachProcessYLK() override;
+    [[nodiscard]] bool ReadFeatureInfoSectionYLK() override;
+    [[nodiscard]] bool WriteEachProcessYLK() override;
     /// False, writing nothing, when there is no hole.
-    bool WriteFeatureInfo() override;
+    [[nodiscard]] bool WriteFeatureInfo() override;
 
 private:
     double m_rHeight = 0.0;

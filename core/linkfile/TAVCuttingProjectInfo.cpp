@@ -688,8 +688,10 @@ bool TAVCuttingProjectInfo::ReadYLK()
                 ok = false;
             }
         }
+        // A skip that meets the end of the file or fails leaves the next section read to say
+        // so (the reader's failure sticks), which ends the loop.
         if (!ok)
-            m_pLinkFile->SkipSection("SECTION");
+            (void)m_pLinkFile->SkipSection("SECTION");
     }
 }
 
@@ -726,7 +728,7 @@ bool TAVCuttingProjectInfo::ReadCuttingMode()
                 ReleaseReader();
                 return true;
             }
-            m_pLinkFile->SkipSection("SECTION");
+            (void)m_pLinkFile->SkipSection("SECTION"); // its failure is the next read's, as above
         }
     }
 }

@@ -124,7 +124,7 @@ protected:
     /// ReadNextItem of the current SECTION block: 0 item, 1 end, negative error.
     [[nodiscard]] int ReadSectionItem(std::vector<std::string>& tokens);
     /// The block loop: calls `item` for every item until the section ends; false on an error.
-    template <typename F> bool ReadSectionItems(F item)
+    template <typename F> [[nodiscard]] bool ReadSectionItems(F item)
     {
         std::vector<std::string> tokens;
         for (;;) {
@@ -139,9 +139,9 @@ protected:
     }
     /// YCLFILE_NAME, TAV_INDEX_ANGLE and CUTTING_MODE as every CONDITION reader takes them;
     /// true when the key was one of these.
-    bool ReadCommonConditionItem(const std::string& key, const std::string& value);
+    [[nodiscard]] bool ReadCommonConditionItem(const std::string& key, const std::string& value);
     /// CAM_TOOL_X, CAM_TOOL_Y and CAM_TOOL_Z set the from point; true when the key was one.
-    bool ReadFromPointItem(const std::string& key, const std::string& value);
+    [[nodiscard]] bool ReadFromPointItem(const std::string& key, const std::string& value);
     /// atof and atoi in the C locale: a value that is not a number reads as 0.
     static double LinkAtof(const std::string& text);
     static std::int32_t LinkAtoi(const std::string& text);
@@ -159,16 +159,16 @@ private:
     [[nodiscard]] bool ReadHeaderInfo();
     [[nodiscard]] bool ReadToolInfo();
     [[nodiscard]] bool ReadPrecision();
-    bool SetReadCuttingMode();
+    [[nodiscard]] bool SetReadCuttingMode();
     /// Makes a fresh reader on the file and opens it; false when it cannot be opened.
-    bool OpenReader();
+    [[nodiscard]] bool OpenReader();
     void ReleaseReader();
     /// Drops any reader and opens a fresh one on the file; false without a file name or when
     /// it cannot be opened.
-    bool ReopenReader();
+    [[nodiscard]] bool ReopenReader();
     /// Reads the next HEADER or SECTION line into `head` (cleared first). Returns
     /// ReadNextSection's status; at the end of the file (1) the reader is released.
-    int ReadSectionHead(std::vector<std::string>& head);
+    [[nodiscard]] int ReadSectionHead(std::vector<std::string>& head);
     /// Taper angle in degrees, from the taper's radii and length.
     double TaperAngleDeg() const;
 

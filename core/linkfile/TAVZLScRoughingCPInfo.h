@@ -34,9 +34,9 @@ public:
     void SetCutUpDown(std::int32_t upDown) { m_cutUpDown = upDown; }
     [[nodiscard]] std::int32_t GetCutUpDown() const { return m_cutUpDown; }
 
-    bool ReadEachProcessYLK() override;
-    bool WriteEachProcessYLK() override;
-    bool WriteAppSectionYLK() override;
+    [[nodiscard]] bool ReadEachProcessYLK() override;
+    [[nodiscard]] bool WriteEachProcessYLK() override;
+    [[nodiscard]] bool WriteAppSectionYLK() override;
 
 private:
     double m_cutXYRate = 0.0;

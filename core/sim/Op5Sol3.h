@@ -90,7 +90,7 @@ public:
     /// Empties cells whose bottom lies above their top, then recomputes minZ and maxZ.
     void UpdateZRange();
     /// Triangle table of the solid's surface, every `step`-th cell (step < 2: every cell).
-    int CreatePolygon(Op5Pol& pol, int step);
+    [[nodiscard]] int CreatePolygon(Op5Pol& pol, int step);
 
     [[nodiscard]] std::int64_t cellCount() const { return std::int64_t(header.cols) * std::int64_t(header.rows); }
     [[nodiscard]] int index(int col, int row) const { return row * header.cols + col; }

@@ -31,9 +31,9 @@ public:
 
     /// Triangles of the outer surface and end faces; appended after the table's triangles when
     /// `append`.
-    int CreatePolygon(Op5Pol& pol, int step, bool append);
+    [[nodiscard]] int CreatePolygon(Op5Pol& pol, int step, bool append);
     /// Triangles of this shell drawn against the following shell `next` of the same grid.
-    int CreateShellPolygon(Op5Pol& pol, const Op5Sol4& next, int step, bool append);
+    [[nodiscard]] int CreateShellPolygon(Op5Pol& pol, const Op5Sol4& next, int step, bool append);
     /// Cells at or inside the core radius become empty at the core radius.
     void FitCore();
     /// 2n + 2 wire lines around and along the axis. Returns 1.

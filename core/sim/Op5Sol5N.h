@@ -79,7 +79,7 @@ public:
     int ToOp5Sol3(Op5Sol3& target, const double m[16]) const;
 
     // ---- polygons ---------------------------------------------------------------------------
-    int CreatePolygon(Op5Pol& pol);
+    [[nodiscard]] int CreatePolygon(Op5Pol& pol);
     void SimplifyBorders();
 
     [[nodiscard]] bool ownsLists() const { return ownsLists_; }

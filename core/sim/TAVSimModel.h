@@ -90,23 +90,23 @@ public:
 
     [[nodiscard]] bool CreateZMapAISObject();
     [[nodiscard]] bool CreateBoxAISObject();
-    bool CreateClyAISObject();
-    bool CreateClyGroupMapAISObject(bool viewPolygons);
-    bool CreateClyMapAISObject();
-    bool CreateIndexAISObject(bool viewPolygons);
+    [[nodiscard]] bool CreateClyAISObject();
+    [[nodiscard]] bool CreateClyGroupMapAISObject(bool viewPolygons);
+    [[nodiscard]] bool CreateClyMapAISObject();
+    [[nodiscard]] bool CreateIndexAISObject(bool viewPolygons);
     /// Compiles viewTriModel into `list` (each triangle once more 0.01 higher when doubled);
     /// true at once when viewTriModel is empty. boundingBox becomes viewTriModel's box.
-    bool CreatePolygonAISObject(int list, bool doubled);
+    [[nodiscard]] bool CreatePolygonAISObject(int list, bool doubled);
     /// Compiles a triangle table into `list` with its stored normals; boundingBox becomes its box.
-    bool CreatePolygonAISObject(int list, const Op5Pol& table);
+    [[nodiscard]] bool CreatePolygonAISObject(int list, const Op5Pol& table);
     /// As above, followed by the triangles of `triangles`.
-    bool CreatePolygonAISObject(int list, const Op5Pol& table, const TAVTriModel& triangles);
+    [[nodiscard]] bool CreatePolygonAISObject(int list, const Op5Pol& table, const TAVTriModel& triangles);
     /// Compiles wireLines into `list`, each polyline as a closed loop.
-    bool CreateWireAISObject(int list);
+    [[nodiscard]] bool CreateWireAISObject(int list);
     /// Compiles the lines of `lines` with more than one point, reduced, as closed loops.
-    bool CreateWireAISObject(int list, const TPMPntsLineGroup& lines);
+    [[nodiscard]] bool CreateWireAISObject(int list, const TPMPntsLineGroup& lines);
     /// wireLines becomes the lines of `lines` with more than one point, reduced.
-    bool CreateWire(const TPMPntsLineGroup& lines);
+    [[nodiscard]] bool CreateWire(const TPMPntsLineGroup& lines);
     /// Adds the parts of the index stock outside the work range to viewTriModel.
     void AddOuterWorkPolygon();
     /// Adds the uncut ends of the rotary stock outside the work range to viewTriModel.
@@ -122,11 +122,12 @@ public:
     [[nodiscard]] bool WriteViewModel(const std::string& name);
     [[nodiscard]] bool ReadViewModel(const std::string& path);
     /// Copies a triangle table into viewTriModel (surfaces of at most 32769 triangles).
-    bool CreateViewPolygon(const Op5Pol* table);
-    /// Triangles of every rotary shell appended into one table.
-    bool CreatePolygonMergeClyData(Op5Pol& table);
+    [[nodiscard]] bool CreateViewPolygon(const Op5Pol* table);
+    /// Triangles of every rotary shell appended into one table. False when there is no first
+    /// shell, or a shell's triangles do not fit the table.
+    [[nodiscard]] bool CreatePolygonMergeClyData(Op5Pol& table);
     /// Wire lines of the rotary shells into wireLines.
-    bool CreateMergeWireObject();
+    [[nodiscard]] bool CreateMergeWireObject();
 
     // ---- settings ---------------------------------------------------------------------------
     void SetProcessInfo(SimProcessInfo* process) { processInfo = process; }

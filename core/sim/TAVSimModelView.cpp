@@ -209,17 +209,22 @@ bool TAVSimModel::CreatePolygonMergeClyData(Op5Pol& table)
         Op5Sol4* shell = cylGroup[i].solid.get();
         if (!shell || !shell->hasCells())
             continue;
+        // A shell whose triangles do not fit the table would leave a hole in the drawn stock
+        // that looks like material cut away: the stock is then not drawn at all.
+        int made = 0;
         if (i + 1 == cylGroup.size()) {
-            shell->CreatePolygon(table, step, true);
+            made = shell->CreatePolygon(table, step, true);
         } else {
             Op5Sol4* next = cylGroup[i + 1].solid.get();
             if (next)
                 next->FitCore();
             if (next && next->hasCells())
-                shell->CreateShellPolygon(table, *next, step, true);
+                made = shell->CreateShellPolygon(table, *next, step, true);
             else
-                shell->CreatePolygon(table, step, true);
+                made = shell->CreatePolygon(table, step, true);
         }
+        if (made == 0)
+            return false;
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include "core/engine/InvCamProc.h"
 #include "core/engine/InvOffset.h"
 #include "core/engine/IofMeshModel.h"
+#include "core/strategy/StrategyNotes.h"
 #include "platform/ByteCursor.h"
 #include "platform/ByteWriter.h"
 #include "platform/ReplaceFile.h"
@@ -231,7 +232,10 @@ bool TAVCLFinishCP::Create3DPath(TPMCLPath* path)
     if (!path->IsEmpty())
         path->ClearanceConect(nullptr, 0.0, false, true);
     // The writer formats numbers without the process locale, so the locale is left alone.
-    return path->WriteYCLFormat(GetYCLFileName().c_str());
+    if (path->WriteYCLFormat(GetYCLFileName().c_str()))
+        return true;
+    StrategyNotes::add("TAVCLFinishCP: the YCL file " + GetYCLFileName() + " cannot be written");
+    return false;
 }
 
 bool TAVCLFinishCP::WriteElmData(const char* fileName, const TPMCLPath& path) const

@@ -120,7 +120,7 @@ public:
     /// model is refused.
     bool CalcModel();
     /// Links to and from the start point and writes `path` as the YCL file.
-    bool Create3DPath(TPMCLPath* path);
+    [[nodiscard]] bool Create3DPath(TPMCLPath* path);
     /// The kernel's tool shape code for TOOL_DIAM and TOOL_RADI: 0 ball, 1 flat, 2 corner radius.
     int ToolShapeCode() const;
     /// The height list from `top` down by `pitch` while at least `bottom`, `bottom` appended when
@@ -141,12 +141,12 @@ public:
     bool CalcScanScan();
     bool CalcConstScan();
     bool CalcAngleScan();
-    bool CreateConst();
-    bool CreateScan();
-    bool CreateScanScan();
-    bool CreateConstScan();
-    bool CreateConstOnly();
-    bool CreateModelConst(TPMCLPath* path, double pitch);
+    [[nodiscard]] bool CreateConst();
+    [[nodiscard]] bool CreateScan();
+    [[nodiscard]] bool CreateScanScan();
+    [[nodiscard]] bool CreateConstScan();
+    [[nodiscard]] bool CreateConstOnly();
+    [[nodiscard]] bool CreateModelConst(TPMCLPath* path, double pitch);
     bool ExecuteZScanPath();
     bool ExecuteXScanPath();
 
@@ -285,7 +285,7 @@ private:
     void Orient();
     void NumberByPosition(TPMCLPath& path) const;
     /// The contour passes of the area from the contour-line engine, then the scans with them.
-    bool CreateConstPasses(bool withScan);
+    [[nodiscard]] bool CreateConstPasses(bool withScan);
     /// A contour-line engine set up on `linkFile` and the job's model and CL file names; with
     /// `cut` its contours are the passes cut, held on the surface both ways.
     std::unique_ptr<InvCamContourLine> RunContourEngine(const std::string& linkFile, bool cut);

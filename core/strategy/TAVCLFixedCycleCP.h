@@ -35,7 +35,7 @@ protected:
     /// dwell, all at single precision.
     void SetCycleInfo(const TPMHoleInfo& hole, int& unused, TPMCannedCycle& cycle) const;
     /// Writes the path as the YCL file; false when that fails.
-    bool CreateFixedCyclePath();
+    [[nodiscard]] bool CreateFixedCyclePath();
 
     std::unique_ptr<TPMCLPath> m_pCLPath;
 };

@@ -2,6 +2,8 @@
 
 #include "core/TAVCAMCommon.h"
 #include "core/engine/InvCamProc.h"
+#include "core/engine/IofClFile.h"
+#include "core/strategy/StrategyNotes.h"
 #include "math/TPMCLPath.h"
 #include "math/TPMYCLFile.h"
 
@@ -16,8 +18,14 @@ bool TAVCLZLScRoughCP::Execute()
         return false;
     InvCamZLScRoughing engine;
     engine.SetStrategyFiles(GetYlkFileName(), GetTargetMdlName(), GetYCLFileName());
-    if (!InvCamRunRoughing(engine))
+    if (!InvCamRunRoughing(engine)) {
+        // A CL file the disk or the folder refused is the one failure here that the user can
+        // mend: say which file and why.
+        if (const IofClFile* cl = engine.GetClFile(); cl && cl->IsFailed())
+            StrategyNotes::add("TAVCLZLScRoughCP: the CL file " + cl->GetPath() +
+                               " cannot be written: " + cl->GetError());
         return false;
+    }
     TAVCAMCommon::WriteProgressRatio(90);
     if (!WriteTAVClPath())
         return false;
@@ -47,5 +55,8 @@ bool TAVCLZLScRoughCP::WriteTAVClPath()
     path.SetFromPoint(from);
     path.SetClearanceZ(path.GetClearanceZ() + r);
     // Numbers are written locale-free by the writer, so the process locale is left alone.
-    return TPMYCLFile::Write(path, GetYCLFileName().c_str(), TPMYCLFile::LocalTimeNow(), summary);
+    if (TPMYCLFile::Write(path, GetYCLFileName().c_str(), TPMYCLFile::LocalTimeNow(), summary))
+        return true;
+    StrategyNotes::add("TAVCLZLScRoughCP: the YCL file " + GetYCLFileName() + " cannot be written");
+    return false;
 }

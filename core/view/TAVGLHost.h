@@ -34,7 +34,7 @@ public:
 
     /// Creates the window's rendering context with (as near as it can) `format` and makes it
     /// current. False when no context could be made; the viewer then draws nothing.
-    virtual bool CreateContext(const TAVGLPixelFormat& format) = 0;
+    [[nodiscard]] virtual bool CreateContext(const TAVGLPixelFormat& format) = 0;
     /// Releases and deletes the rendering context.
     virtual void DestroyContext() = 0;
     /// Shows the finished frame.

@@ -203,7 +203,9 @@ int main(int argc, char** argv)
         }
     } progress{"TAVCommon_Mem_iges-dump_" + tag, "TAVCommon_SemMem_iges-dump_" + tag};
     TAVCAMCommon::UseObjectNames(progress.block, progress.semaphore);
-    TAVCAMCommon::CreateCommonShareMem();
+    // The reader reports progress into it; without one the dump still reads the file, and the
+    // missing block has been said on the console.
+    (void)TAVCAMCommon::CreateCommonShareMem();
     auto* file = new SgIgesFile();
     file->ref();
     int code = file->targetFile(path);

@@ -769,7 +769,66 @@ void writeFinishLinkFile(const std::string& ylk, const FinishJob& job)
     ASSERT_TRUE(record.WriteYLK());
 }
 
+// Starts tavcam on `ylk` in `folder` with no file of the run allowed beyond `limitBlocks` of the
+// shell's blocks (512 bytes for Debian's sh), so that a write beyond it fails as on a full disk;
+// SIGXFSZ is ignored, as a full disk sends no signal. Returns the exit code.
+int runTavcamOnAFullDisk(const std::string& ylk, const std::filesystem::path& folder, int limitBlocks)
+{
+    platform::Process process;
+    const std::string script = "trap '' XFSZ; ulimit -f " + std::to_string(limitBlocks) + "; exec \"$0\" \"$@\"";
+    EXPECT_TRUE(process.start("/bin/sh", {"-c", script, TAVCAM_PROGRAM, ylk, "1"}, folder)) << process.error();
+    EXPECT_EQ(process.wait(platform::test::slowBuildMs(60000)), platform::Process::WaitResult::Exited);
+    return process.exitCode();
+}
+
 } // namespace
+
+TEST(TavcamTest, PathFileTheDiskRefusesEndsTheRunWithoutAPathSayingWhy)
+{
+    // The limit lies above the progress block (5176 bytes) and the lines the run says, and far
+    // below each job's CL file: the Z-level engine's own file, the finishing's YCL file.
+    constexpr int kLimitBlocks = 16;
+    struct Case {
+        const char* name;
+        void (*write)(const Scratch& scratch);
+        const char* ylk;
+        const char* ycl;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"Z-level roughing",
+         [](const Scratch& scratch) {
+             writeBoxModel(scratch.file("part.mdl"));
+             ASSERT_TRUE(writeRoughingLinkFile(scratch.file("job.ylk"), "rough.ycl", "part.mdl", 0.0,
+                                               TPMBox3D(TPMVec3D(-10, -10, 0), TPMVec3D(30, 30, 12)), 12, 1));
+         },
+         "job.ylk", "rough.ycl",
+         "TAVCLZLScRoughCP: the CL file rough.ycl cannot be written: cannot write rough.ycl.part."},
+        {"finishing",
+         [](const Scratch& scratch) {
+             writeBoxModel(scratch.file("CalcModel.mdl"));
+             writeFinishLinkFile(scratch.file("job.ylk"), FinishJob{});
+         },
+         "job.ylk", "finish.ycl", "TAVCLFinishCP: the YCL file finish.ycl cannot be written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch scratch;
+        c.write(scratch);
+        // The same job on a disk with room makes its path.
+        ASSERT_EQ(runTavcam(scratch.file(c.ylk), scratch.path), 0);
+        const std::filesystem::path ycl = scratch.path / c.ycl;
+        EXPECT_GT(std::filesystem::file_size(ycl), 1024u * kLimitBlocks); // either block size
+        std::filesystem::remove(ycl);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(runTavcamOnAFullDisk(scratch.file(c.ylk), scratch.path, kLimitBlocks), 3);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_NE(said.find("tavcam: no tool path was made from the link file "), std::string::npos) << said;
+        EXPECT_FALSE(std::filesystem::exists(ycl));
+        EXPECT_EQ(temporaryBeside(ycl.string()), "");
+    }
+}
 
 TEST(TavcamTest, FinishingPatternsFollowTheExactDropOnAModel)
 {

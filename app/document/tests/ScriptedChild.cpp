@@ -46,7 +46,8 @@ int main(int argc, char** argv)
     const std::string semaphore = variable("TAVCAM_PROGRESS_SEMAPHORE");
     if (!block.empty() && !semaphore.empty())
         TAVCAMCommon::UseObjectNames(block, semaphore);
-    TAVCAMCommon::CreateCommonShareMem();
+    // As the calculation does: without the runner's channel the child still runs its script.
+    (void)TAVCAMCommon::CreateCommonShareMem();
     // The block as the runner sees it: each value is held until the runner has taken it (its
     // unread mark, the block's first byte, cleared), so no value is lost however busy the
     // machine is. A runner that stops reading (a cancelled run) is given up on after ten seconds.

@@ -2,6 +2,7 @@
 // stock, its cut zones and the CL data file read back.
 #include "core/engine/InvCamProc.h"
 
+#include "core/engine/IofClFile.h"
 #include "core/engine/IofPathPrecision.h"
 #include "core/engine/IofTargetShape.h"
 #include "core/engine/contour/ContourRecords.h"
@@ -126,6 +127,18 @@ TEST(InvCamRoughingTest, ZoneWhosePathFailsEndsTheFileWithTheWarning)
     const std::string cl = readText(run.f.cl);
     EXPECT_NE(cl.find("Warning!! Failed to Create CL Data!!"), std::string::npos);
     EXPECT_NE(cl.find("Error.DISP-CLM."), std::string::npos);
+}
+
+TEST(InvCamRoughingTest, CLFileThatCannotBeMadeFailsTheRunBeforeItsWork)
+{
+    BoxRun run("rough-no-cl");
+    run.engine.SetClFileName((fs::path(run.f.cl).parent_path() / "no-such-folder" / "proc.ycl").string());
+    EXPECT_FALSE(InvCamRunRoughing(run.engine));
+    EXPECT_EQ(run.engine.m_nResultCode, InvCamProc::kClWriteFailed);
+    EXPECT_EQ(run.engine.m_pMesh, nullptr); // no offset mesh was built for a path with no file
+    ASSERT_NE(run.engine.GetClFile(), nullptr);
+    EXPECT_TRUE(run.engine.GetClFile()->IsFailed());
+    EXPECT_NE(run.engine.GetClFile()->GetError().find("no-such-folder"), std::string::npos);
 }
 
 TEST(InvCamRoughingTest, LevelsOnAFlatFaceAreSlicedJustAboveIt)

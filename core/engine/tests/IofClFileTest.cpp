@@ -140,6 +140,31 @@ TEST(IofClFileTest, FileTakesItsNameOnlyWhenClosed)
     EXPECT_FALSE(nowhere.WriteDataEnd());
 }
 
+TEST(IofClFileTest, OnlyARecordTheFileDidNotTakeFailsTheWriter)
+{
+    // A file that cannot be made: every record and the close fail, and the reason names it.
+    const std::string nowhere = (enginetest::scratchDir() / "no-such-dir" / "x.ycl").string();
+    IofClFile lost(nowhere.c_str());
+    EXPECT_FALSE(lost.Open());
+    EXPECT_TRUE(lost.IsFailed());
+    EXPECT_NE(lost.GetError().find("no-such-dir"), std::string::npos) << lost.GetError();
+    EXPECT_FALSE(lost.Close());
+
+    // Records refused for their arguments write nothing and leave the file sound.
+    const std::string path = scratch("sound.ycl");
+    IofClFile cl(path.c_str());
+    ASSERT_TRUE(cl.Open());
+    EXPECT_FALSE(cl.WriteMode450(449));
+    EXPECT_FALSE(cl.WriteFeedComment(-1));
+    EXPECT_FALSE(cl.IsFailed());
+    EXPECT_TRUE(cl.Close());
+    EXPECT_FALSE(cl.WriteDataEnd()); // after the close: the next Open starts sound again
+    EXPECT_TRUE(cl.IsFailed());
+    ASSERT_TRUE(cl.Open());
+    EXPECT_FALSE(cl.IsFailed());
+    EXPECT_TRUE(cl.Close());
+}
+
 TEST(IofClFileTest, TriangleIsDrawnWithItsNormalWhisker)
 {
     const IofPoint3d p1{0, 0, 0}, p2{3, 0, 0}, p3{0, 3, 0};
@@ -230,7 +255,7 @@ TEST(InvCamCLFileTest, RefusedWritesThrowCodeFour)
     EXPECT_TRUE(out.WriteMode450(450));
     EXPECT_THROW(out.WriteMode450(449), InvCamExceptionCLFile);
     EXPECT_TRUE(out.WriteMove(1, {1, 2, 3}));
-    cl.Close();
+    EXPECT_TRUE(cl.Close()); // a record refused for its arguments does not fail the file
     try {
         out.WriteFeed(0, 100);
         FAIL() << "a write after close must throw";

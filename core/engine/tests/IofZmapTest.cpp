@@ -404,7 +404,8 @@ TEST(IofZmapTest, ExactGridModesAndFailures)
     ASSERT_EQ(z.CreateZmap2(1, 2), 0);
     for (int j = 0; j < 11; ++j)
         EXPECT_EQ(z.Height(3, j), j % 2 == 0 ? 1.5f : 0.0f) << j;
-    const std::vector<float> lattice = (z.CreateZmap2(3, 3), z.m_heights);
+    ASSERT_EQ(z.CreateZmap2(3, 3), 0);
+    const std::vector<float> lattice = z.m_heights;
     ASSERT_EQ(z.CreateZmap2(0, 1), 0);
     EXPECT_EQ(lattice, z.m_heights);
     // A tool the contact model refuses: no dot keeps a height of the last grid.

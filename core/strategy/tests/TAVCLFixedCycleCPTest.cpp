@@ -118,7 +118,7 @@ protected:
         blockName() = "DrillingTest_Mem_" + tag;
         semaphoreName() = "DrillingTest_Sem_" + tag;
         TAVCAMCommon::UseObjectNames(blockName(), semaphoreName());
-        TAVCAMCommon::CreateCommonShareMem();
+        EXPECT_TRUE(TAVCAMCommon::CreateCommonShareMem());
     }
     static void TearDownTestSuite()
     {

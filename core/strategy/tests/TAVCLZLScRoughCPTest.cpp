@@ -27,7 +27,7 @@ protected:
         const std::string tag = std::to_string(std::random_device{}());
         names() = {"RoughStrategyTest_Mem_" + tag, "RoughStrategyTest_Sem_" + tag};
         TAVCAMCommon::UseObjectNames(names().first, names().second);
-        TAVCAMCommon::CreateCommonShareMem();
+        EXPECT_TRUE(TAVCAMCommon::CreateCommonShareMem());
     }
     static void TearDownTestSuite()
     {
