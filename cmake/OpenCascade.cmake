@@ -14,3 +14,5 @@ foreach(lib TKIGES TKSTL TKXSBase TKShHealing TKMesh TKTopAlgo TKGeomAlgo TKBRep
   endif()
   target_link_libraries(carvona_occt INTERFACE ${CARVONA_OCCT_${lib}})
 endforeach()
+# The library's own tables that live until the process ends are no leaks of ours.
+target_sources(carvona_occt INTERFACE ${PROJECT_SOURCE_DIR}/cmake/OcctLeakSuppressions.cpp)
