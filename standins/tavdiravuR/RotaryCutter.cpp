@@ -1,154 +1,350 @@
 // The rotary stock cutter. The tool stands radially on the axis: its tip is at distance H from
 // the axis in the direction of angle A, its shank runs outward. A cell is the ray at angle t
-// from the axis at x; along that ray the tool covers radii from rhoMin (where the ray enters
-// the tip) outward to where it leaves the shank's side, and the cell's radius falls to rhoMin
-// when the tool covers the ray up to the material's outer radius.
+// from the axis at x; along that ray the tool covers radii from where the ray enters the tip
+// outward to where it leaves the shank's side, and the cell's radius falls to the entry when the
+// tool covers the ray up to the material's outer radius.
+//
+// The path is sampled in blocks of tool places. Each block is cut by every core at once: the grid
+// is cut into bands of columns, each cut by one worker that takes the block's places in path
+// order, so every cell sees the places in the same order as on one thread and the result does
+// not depend on the number of workers.
 #include "RotaryCutter.h"
 
 #include "core/sim/Op5Sol4.h"
 #include "math/TPMCLPath.h"
 
 #include <algorithm>
+#include <atomic>
+#include <barrier>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <numbers>
+#include <thread>
+#include <vector>
 
 namespace {
 
 constexpr std::uint8_t kCutCode = 1;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+/// How far below the tool's surface an entry may stay: well under a micron.
+constexpr double kEntryToleranceMm = 1e-9;
+constexpr int kEntryIterations = 40;
+/// Tool places cut by the workers between two progress reports.
+constexpr std::size_t kPlacesPerBlock = 16384;
+constexpr int kBandsPerWorker = 4;
+constexpr int kProgressScale = 1000;
 
 struct Tool {
     double radius; // half the diameter
     double corner; // corner radius (ball: = radius)
 };
 
-/// Lowest radius along a ray at axial offset dx and angular offset d where the tool with its
-/// tip at distance h covers the ray; +inf when it never does. `exit` is where the ray leaves
-/// the shank's side.
-double entryRadius(const Tool& tool, double h, double dx, double d, double& exit)
+/// One position of the tool: axial position, distance of the tip from the axis, angle.
+struct Place {
+    double x;
+    double h;
+    double a;
+};
+
+/// Lowest radius along a ray at axial offset dx (given squared) whose angle to the tool's axis
+/// has cosine c > 0 and sine s >= 0, where the tool with its tip at distance h covers it; +inf
+/// when it never does.
+///
+/// In the tool's frame the ray point at radius rho stands rho c above the axis's foot and
+/// q = sqrt(dx^2 + (rho s)^2) off the axis. The tool holds the points with q <= R and
+/// rho c >= h + p(q), where the profile p is 0 over the flat part (q <= R - corner) and
+/// corner - sqrt(corner^2 - (q - R + corner)^2) over the corner. The tool is convex, so
+/// f(rho) = rho c - h - p(q(rho)) is concave along the ray, and f(h / c) <= 0. Newton's
+/// method from h / c therefore climbs to the first root from below without passing it; when
+/// the slope falls to zero or the ray leaves the tool's radius first, there is no root.
+double entryRadius(const Tool& tool, double h, double dx2, double c, double s)
 {
-    const double r = tool.radius;
-    exit = std::numeric_limits<double>::infinity();
-    const double c = std::cos(d), s = std::fabs(std::sin(d));
-    if (c <= 0.0)
-        return std::numeric_limits<double>::infinity();
-    const double halfWidth2 = r * r - dx * dx;
-    if (halfWidth2 < 0.0)
-        return std::numeric_limits<double>::infinity();
-    const double halfWidth = std::sqrt(halfWidth2);
-    if (s > 1e-12)
-        exit = halfWidth / s;
-    // Flat part of the tip: inner radius r - corner around the tool axis at height h.
-    double best = std::numeric_limits<double>::infinity();
-    const double inner = r - tool.corner;
-    const double innerHalf2 = inner * inner - dx * dx;
-    if (inner > 0.0 && innerHalf2 >= 0.0) {
-        const double rho = h / c;
-        if (rho * s <= std::sqrt(innerHalf2) + 1e-12)
-            best = rho;
+    const double inner = tool.radius - tool.corner;
+    const double corner2 = tool.corner * tool.corner;
+    const double radius2 = tool.radius * tool.radius;
+    double rho = h / c;
+    for (int it = 0; it < kEntryIterations; ++it) {
+        const double q2 = dx2 + rho * s * rho * s;
+        if (q2 > radius2)
+            return kInfinity;
+        const double q = std::sqrt(q2);
+        if (q <= inner)
+            return rho; // on the flat part, where f(h / c) is 0
+        const double t = q - inner;
+        const double root = std::sqrt(std::max(corner2 - t * t, 0.0));
+        const double f = rho * c - h - (tool.corner - root);
+        if (f >= -kEntryToleranceMm)
+            return rho;
+        if (root <= 0.0)
+            return kInfinity; // the corner's outer rim, where the surface stands vertical
+        const double slope = c - t / root * (rho * s * s / q);
+        if (slope <= 0.0)
+            return kInfinity;
+        rho -= f / slope;
     }
-    // Torus (or ball) part: circle of radius `corner` swept around the tool axis at height
-    // h + corner. Sample the ray against the tube by solving along the axis distance.
-    if (tool.corner > 0.0) {
-        // Distance from the tool axis of the ray point at rho: |rho s| in the plane, dx along X.
-        // Tube condition: (sqrt(dx^2 + (rho s)^2) - inner)^2 + (rho c - (h + corner))^2 <= corner^2.
-        const double lo = 0.0, hi = h + 2.0 * r + tool.corner;
-        const int steps = 64;
-        double prev = lo;
-        auto inside = [&](double rho) {
-            const double radial = std::sqrt(dx * dx + rho * s * rho * s);
-            const double a = std::max(radial - std::max(inner, 0.0), 0.0);
-            const double b = rho * c - (h + tool.corner);
-            return a * a + b * b <= tool.corner * tool.corner ||
-                   (radial <= std::max(inner, 0.0) && b >= 0.0 && rho * c >= h);
-        };
-        for (int k = 1; k <= steps; ++k) {
-            const double rho = lo + (hi - lo) * k / steps;
-            if (inside(rho)) {
-                double a = prev, b = rho;
-                for (int it = 0; it < 30; ++it) {
-                    const double m = 0.5 * (a + b);
-                    (inside(m) ? b : a) = m;
-                }
-                best = std::min(best, b);
-                break;
-            }
-            prev = rho;
-        }
-    }
-    return best;
+    return rho;
 }
 
-} // namespace
-
-int cutRotarySolid(Op5Sol4& solid, const TPMCLPath& path, const std::function<void(int, int)>& progress)
-{
-    const int cols = solid.header.cols, rows = solid.header.rows;
-    if (cols <= 0 || rows <= 0 || !solid.hasCells())
-        return 0;
-    Tool tool{0.5 * path.GetToolDia(), std::clamp(path.GetToolConerR(), 0.0, 0.5 * path.GetToolDia())};
-    if (tool.radius <= 0.0)
-        return 0;
-    const double pitchX = solid.header.pitchX, pitchA = solid.header.pitchY;
-    const double core = solid.header.minZ;
-    int changed = 0;
-    auto cutAt = [&](double x, double h, double a) {
-        const int c0 = std::max(int(std::floor((x - tool.radius - solid.header.originX) / pitchX)), 0);
-        const int c1 = std::min(int(std::ceil((x + tool.radius - solid.header.originX) / pitchX)), cols - 1);
-        const double span = h > tool.radius ? std::asin(tool.radius / h) : std::numbers::pi / 2;
-        const int dr = int(std::ceil(span / pitchA)) + 1;
-        const int center = int(std::lround(a / pitchA));
-        for (int col = c0; col <= c1; ++col) {
-            const double dx = solid.header.originX + col * pitchX - x;
-            for (int k = -dr; k <= dr; ++k) {
-                const int row = ((center + k) % rows + rows) % rows;
-                const std::size_t i = std::size_t(solid.index(col, row));
-                if (solid.code[i] == 0)
-                    continue;
-                double d = row * pitchA - a;
-                d = std::remainder(d, 2.0 * std::numbers::pi);
-                double exit = 0.0;
-                const double rho = entryRadius(tool, h, dx, d, exit);
-                if (!(rho < solid.top[i]) || exit < solid.top[i])
-                    continue;
-                if (rho <= core) {
-                    solid.top[i] = float(core);
-                    solid.code[i] = 0;
-                } else {
-                    solid.top[i] = float(rho);
-                    solid.code[i] = kCutCode;
+/// Threads that stay for the whole cut: each block of places is handed to all of them at once,
+/// and the block is done when every one is through.
+class WorkerPool {
+public:
+    explicit WorkerPool(int workers) : start_(workers), done_(workers)
+    {
+        for (int w = 1; w < workers; ++w)
+            threads_.emplace_back([this, w] {
+                for (;;) {
+                    start_.arrive_and_wait();
+                    if (stop_)
+                        return;
+                    (*job_)(w);
+                    done_.arrive_and_wait();
                 }
-                ++changed;
+            });
+    }
+
+    ~WorkerPool()
+    {
+        stop_ = true;
+        start_.arrive_and_wait();
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    [[nodiscard]] int size() const { return int(threads_.size()) + 1; }
+
+    /// Runs job(w) for every worker w at once, 0 on the calling thread; returns when all are done.
+    void run(const std::function<void(int)>& job)
+    {
+        job_ = &job;
+        start_.arrive_and_wait();
+        job(0);
+        done_.arrive_and_wait();
+        job_ = nullptr;
+    }
+
+private:
+    std::barrier<> start_;
+    std::barrier<> done_;
+    std::vector<std::thread> threads_;
+    const std::function<void(int)>* job_ = nullptr;
+    bool stop_ = false; // written before the start barrier, which orders it for the workers
+};
+
+class Cutter {
+public:
+    Cutter(Op5Sol4& solid, const Tool& tool, int workers) :
+        solid_(solid), tool_(tool), pool_(std::clamp(workers, 1, std::max(solid.header.cols, 1)))
+    {
+    }
+
+    /// Cuts the places in order; returns the number of cells changed.
+    long long cut(const std::vector<Place>& places)
+    {
+        const int cols = solid_.header.cols;
+        // Each place's columns, and their share of the work, to cut the grid into bands that
+        // take about the same time.
+        std::vector<double> weight(std::size_t(cols) + 1, 0.0);
+        for (const Place& place : places) {
+            const auto [c0, c1] = columns(place);
+            if (c0 > c1)
+                continue;
+            const double rows = 2.0 * rowReach(place.h) + 1.0;
+            weight[std::size_t(c0)] += rows;
+            weight[std::size_t(c1) + 1] -= rows;
+        }
+        double total = 0.0, running = 0.0;
+        for (int col = 0; col < cols; ++col) {
+            running += weight[std::size_t(col)];
+            weight[std::size_t(col)] = running;
+            total += running;
+        }
+        // More bands than workers, taken in turn by whichever worker is free, so that a worker the
+        // machine holds back for a moment does not hold up the block.
+        const int bands = std::min(kBandsPerWorker * pool_.size(), cols);
+        std::vector<int> bounds{0};
+        double sum = 0.0;
+        for (int col = 0; col < cols && int(bounds.size()) < bands; ++col) {
+            sum += weight[std::size_t(col)];
+            if (sum >= total * double(bounds.size()) / bands)
+                bounds.push_back(col + 1);
+        }
+        while (int(bounds.size()) <= bands)
+            bounds.push_back(cols);
+        std::vector<long long> changed(std::size_t(bands), 0);
+        std::atomic<int> next{0};
+        pool_.run([&](int) {
+            for (int b = next++; b < bands; b = next++) {
+                const std::size_t band = std::size_t(b);
+                changed[band] = cutBand(places, bounds[band], bounds[band + 1] - 1);
+            }
+        });
+        long long sumChanged = 0;
+        for (const long long n : changed)
+            sumChanged += n;
+        return sumChanged;
+    }
+
+private:
+    std::pair<int, int> columns(const Place& place) const
+    {
+        const double originX = solid_.header.originX, pitchX = solid_.header.pitchX;
+        const int c0 = std::max(int(std::floor((place.x - tool_.radius - originX) / pitchX)), 0);
+        const int c1 = std::min(int(std::ceil((place.x + tool_.radius - originX) / pitchX)), solid_.header.cols - 1);
+        return {c0, c1};
+    }
+
+    /// Rows on either side of the tool's own row that it can reach at tip distance h.
+    int rowReach(double h) const
+    {
+        const double span = h > tool_.radius ? std::asin(tool_.radius / h) : std::numbers::pi / 2;
+        return int(std::ceil(span / solid_.header.pitchY)) + 1;
+    }
+
+    long long cutBand(const std::vector<Place>& places, int first, int last) const
+    {
+        const int rows = solid_.header.rows;
+        const double pitchX = solid_.header.pitchX, pitchA = solid_.header.pitchY;
+        const double core = solid_.header.minZ;
+        const double radius2 = tool_.radius * tool_.radius;
+        std::vector<double> cosines, sines;
+        std::vector<std::size_t> rowOf;
+        long long changed = 0;
+        for (const Place& place : places) {
+            auto [c0, c1] = columns(place);
+            c0 = std::max(c0, first);
+            c1 = std::min(c1, last);
+            if (c0 > c1)
+                continue;
+            const int reach = rowReach(place.h);
+            const int center = int(std::lround(place.a / pitchA));
+            cosines.clear();
+            sines.clear();
+            rowOf.clear();
+            for (int k = -reach; k <= reach; ++k) {
+                const int row = ((center + k) % rows + rows) % rows;
+                const double d = std::remainder(row * pitchA - place.a, 2.0 * std::numbers::pi);
+                if (std::cos(d) <= 0.0)
+                    continue; // the ray points away from the tool
+                cosines.push_back(std::cos(d));
+                sines.push_back(std::fabs(std::sin(d)));
+                rowOf.push_back(std::size_t(row));
+            }
+            for (int col = c0; col <= c1; ++col) {
+                const double dx = solid_.header.originX + col * pitchX - place.x;
+                const double halfWidth2 = radius2 - dx * dx;
+                if (halfWidth2 < 0.0)
+                    continue;
+                const double halfWidth = std::sqrt(halfWidth2);
+                const std::size_t base = std::size_t(solid_.index(col, 0));
+                for (std::size_t k = 0; k < rowOf.size(); ++k) {
+                    const std::size_t i = base + rowOf[k] * std::size_t(solid_.header.cols);
+                    if (solid_.code[i] == 0)
+                        continue;
+                    const double top = solid_.top[i];
+                    const double c = cosines[k], s = sines[k];
+                    // The entry lies at h / c or beyond, and the shank must reach the top.
+                    if (place.h >= top * c || (s > 1e-12 && halfWidth < top * s))
+                        continue;
+                    const double rho = entryRadius(tool_, place.h, dx * dx, c, s);
+                    if (!(rho < top))
+                        continue;
+                    if (rho <= core) {
+                        solid_.top[i] = float(core);
+                        solid_.code[i] = 0;
+                    } else {
+                        solid_.top[i] = float(rho);
+                        solid_.code[i] = kCutCode;
+                    }
+                    ++changed;
+                }
             }
         }
-    };
-    const double step = 0.5 * std::min(pitchX, std::max(core, 1.0) * pitchA);
-    const int elements = path.GetSize();
-    const int every = std::max(elements / 100, 1);
-    for (int e = 0; e < elements; ++e) {
-        if (progress && e % every == 0)
-            progress(e, elements);
+        return changed;
+    }
+
+    Op5Sol4& solid_;
+    Tool tool_;
+    WorkerPool pool_;
+};
+
+/// Walks the path's tool places: the first point of each element, then along each move at
+/// steps of at most half a column axially and radially, half a row around the axis, and half a
+/// column along the arc of the tip.
+/// `visit` hears each place; returns how many there were.
+template <typename Visit> long long walkPlaces(const TPMCLPath& path, double stepX, double stepA, Visit&& visit)
+{
+    long long count = 0;
+    for (int e = 0; e < path.GetSize(); ++e) {
         const TPMCLPathElm& elm = path.GetElm(e);
         for (int k = 0; k < elm.GetPointNumber(); ++k) {
             const TPMVec3D& p = elm.GetPoint(k);
             if (k == 0) {
-                cutAt(p.x, p.y, p.z);
+                visit(Place{p.x, p.y, p.z});
+                ++count;
                 continue;
             }
             const TPMVec3D& q = elm.GetPoint(k - 1);
             // A purely radial move: the tool sweeps the same ray outward from its lowest point,
             // and everything the higher positions reach, the lowest one reaches too.
             if (p.x == q.x && p.z == q.z) { // EXACT: same axial position and angle
-                cutAt(p.x, std::min(p.y, q.y), p.z);
+                visit(Place{p.x, std::min(p.y, q.y), p.z});
+                ++count;
                 continue;
             }
-            const double length = std::hypot(p.x - q.x, p.y - q.y, std::max(p.y, q.y) * (p.z - q.z));
-            const int n = std::max(1, int(std::ceil(length / step)));
-            for (int s = 1; s <= n; ++s) {
-                const double t = double(s) / n;
-                cutAt(q.x + t * (p.x - q.x), q.y + t * (p.y - q.y), q.z + t * (p.z - q.z));
+            const double turn = std::fabs(p.z - q.z);
+            const double steps = std::max({std::fabs(p.x - q.x) / stepX, std::fabs(p.y - q.y) / stepX, turn / stepA,
+                                           std::max(p.y, q.y) * turn / stepX});
+            const long long n = std::max(1LL, (long long)std::ceil(steps));
+            for (long long s = 1; s <= n; ++s) {
+                const double t = double(s) / double(n);
+                visit(Place{q.x + t * (p.x - q.x), q.y + t * (p.y - q.y), q.z + t * (p.z - q.z)});
             }
+            count += n;
         }
     }
+    return count;
+}
+
+} // namespace
+
+long long cutRotarySolid(Op5Sol4& solid, const TPMCLPath& path, const std::function<void(int, int)>& progress,
+                         int workers)
+{
+    const int cols = solid.header.cols, rows = solid.header.rows;
+    if (cols <= 0 || rows <= 0 || !solid.hasCells() || !(solid.header.pitchX > 0.0f) || !(solid.header.pitchY > 0.0f))
+        return 0;
+    const Tool tool{0.5 * path.GetToolDia(), std::clamp(path.GetToolConerR(), 0.0, 0.5 * path.GetToolDia())};
+    if (!(tool.radius > 0.0))
+        return 0;
+    const double stepX = 0.5 * solid.header.pitchX, stepA = 0.5 * solid.header.pitchY;
+    const long long total = walkPlaces(path, stepX, stepA, [](const Place&) {});
+    const int cores = std::max(int(std::thread::hardware_concurrency()), 1);
+    Cutter cutter(solid, tool, workers > 0 ? workers : cores);
+    long long changed = 0, done = 0;
+    std::vector<Place> block;
+    block.reserve(kPlacesPerBlock);
+    auto cutBlock = [&] {
+        changed += cutter.cut(block);
+        done += (long long)block.size();
+        block.clear();
+        if (progress)
+            progress(int(double(done) / double(std::max(total, 1LL)) * kProgressScale), kProgressScale);
+    };
+    if (progress)
+        progress(0, kProgressScale);
+    (void)walkPlaces(path, stepX, stepA, [&](const Place& place) {
+        block.push_back(place);
+        if (block.size() == kPlacesPerBlock)
+            cutBlock();
+    });
+    if (!block.empty())
+        cutBlock();
     return changed;
 }

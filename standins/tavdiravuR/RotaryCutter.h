@@ -8,8 +8,11 @@ class Op5Sol4;
 class TPMCLPath;
 
 /// Cuts `solid` along `path` (points as x, distance of the tool tip from the axis, angle in
-/// radians). Cells whose material the tool reaches get the tool's radius there and the cut
-/// code 1; cells cut down to the core become empty. Returns the number of cells changed.
-/// `progress`, when given, hears about every hundredth of the path's elements how many are
-/// done out of how many.
-int cutRotarySolid(Op5Sol4& solid, const TPMCLPath& path, const std::function<void(int, int)>& progress = {});
+/// radians) on `workers` threads (0: every core). Cells whose material the tool reaches get the
+/// tool's radius there and the cut code 1; cells cut down to the core become empty. The tool is
+/// placed along every move at steps of half a column axially, radially and along the arc of its
+/// tip, and of half a row around the axis. The result is the same on any number of workers. Returns the number of cells
+/// changed. `progress`, when given, hears how far along the path's places the cut is, as
+/// (done, out of) in thousandths, at the start and after every block of places.
+long long cutRotarySolid(Op5Sol4& solid, const TPMCLPath& path, const std::function<void(int, int)>& progress = {},
+                         int workers = 0);

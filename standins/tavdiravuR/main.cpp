@@ -70,7 +70,7 @@ int main(int argc, char** argv)
     platform::installTerminationThread(TAVCAMCommon::ReleaseCommonShareMem, kExitEnded);
     // Without the channel the stock is still cut.
     const bool channel = TAVCAMCommon::CreateCommonShareMem();
-    const int changed = cutRotarySolid(solid, path, [channel](int done, int total) {
+    const long long changed = cutRotarySolid(solid, path, [channel](int done, int total) {
         if (channel)
             (void)TAVCAMCommon::WriteProgressRatio(0.0, total, done);
     });
@@ -79,6 +79,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tavdiravuR: cannot write %s\n", argv[3]);
         return kExitNotWritten;
     }
-    std::printf("tavdiravuR: %d cells cut\nCalc End\n", changed);
+    std::printf("tavdiravuR: %lld cells cut\nCalc End\n", changed);
     return kExitDone;
 }

@@ -93,13 +93,14 @@ TEST(TAVSimModelRotary, CylinderScannedAtRadius10EndsAtRadius10WherePathPassed)
 
 TEST(TAVSimModelRotary, TheProgressMovesWithinEachShellsRun)
 {
-    // Each shell's run of the cutter lasts long enough (some 100 ms and more) to report on its way.
+    // Each shell's run of the cutter lasts long enough (a few of the stock's 100 ms looks) to
+    // report on its way: a pass every 0.25 degrees.
     SimTempFolder dir;
     TAVSimModel model(4);
     model.SetTargetDirName(dir.path().string());
     model.SetMdlMaxR(15.0);
     ASSERT_TRUE(model.NeoInitalBase4AxisModel(TPMBox3D(TPMVec3D(0, -15, -15), TPMVec3D(20, 15, 15)), 15.0));
-    const TPMCLPath path = rotaryPasses(4.0);
+    const TPMCLPath path = rotaryPasses(0.25);
     SimTestProcess process;
     model.SetProcessInfo(&process);
     std::atomic<bool> ended{false};
