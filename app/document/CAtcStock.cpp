@@ -120,7 +120,7 @@ bool CAtcStock::Save() const
     const std::string key = KeyOfPort(port);
     batch.setDword(key, "num_stock", static_cast<std::uint32_t>(num_stock));
     for (std::int32_t i = 0; i < placesInUse(); ++i)
-        batch.setString(key, placeName(i + 1), slots[i].m_uuid.toRpcString());
+        batch.setString(key, placeName(i + 1), RegGuidText(slots[i].m_uuid));
     return AppRegistry().apply(platform::Hive::CurrentUser, batch) == platform::RegistryStatus::Ok;
 }
 
@@ -144,8 +144,7 @@ bool CAtcStock::Load()
         slots[i].m_uuid = platform::Guid();
         std::string text;
         platform::Guid id;
-        if (!RegReadString(RegRoot::CurrentUser, key, placeName(i + 1), text) ||
-            !platform::Guid::fromRpcString(text, id))
+        if (!RegReadString(RegRoot::CurrentUser, key, placeName(i + 1), text) || !ParseRegGuid(text, id))
             continue;
         const auto found =
             std::find_if(tools.begin(), tools.end(), [&](const TAVdbToolInfo& tool) { return tool.m_uuid == id; });

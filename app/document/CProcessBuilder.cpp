@@ -218,7 +218,7 @@ bool CProcessBuilder::LoadSavedMaterial()
     platform::Guid uuid;
     CTAVdbMaterial material;
     if (!RegReadString(RegRoot::CurrentUser, key + "\\Settings\\Value", "cutting_material", text) ||
-        !platform::Guid::fromString(text, uuid) || !db->SearchMaterialByMaterialID(uuid, material))
+        !ParseRegGuid(text, uuid) || !db->SearchMaterialByMaterialID(uuid, material))
         return false;
     env()->SetCuttingMaterial(material.m_uuid);
     return true;

@@ -83,6 +83,16 @@ bool RegReadDword(RegRoot root, const std::string& key, const std::string& name,
     return true;
 }
 
+std::string RegGuidText(const platform::Guid& guid)
+{
+    return guid.toRpcString();
+}
+
+bool ParseRegGuid(const std::string& text, platform::Guid& guid)
+{
+    return platform::Guid::fromRpcString(text, guid) || platform::Guid::fromString(text, guid);
+}
+
 bool ParseRegistryNumber(const std::string& text, double& value)
 {
     std::string dotted = text;

@@ -3,6 +3,7 @@
 // with them. Reads accept HKCU and HKLM; writes always go to HKCU.
 #pragma once
 
+#include "platform/Guid.h"
 #include "platform/Registry.h"
 
 #include <cstdint>
@@ -42,6 +43,13 @@ int RegCopyTree(const std::string& source, const std::string& destination, bool 
 /// Decimal text in the registry: parsed with either '.' or ',' as the decimal mark. False when
 /// no number starts the text.
 [[nodiscard]] bool ParseRegistryNumber(const std::string& text, double& value);
+
+/// A GUID as the program stores it in the registry: the RPC text form, lower-case without
+/// braces ("xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx").
+[[nodiscard]] std::string RegGuidText(const platform::Guid& guid);
+/// A GUID stored in either text form: the RPC form, or the braced form that earlier versions
+/// wrote. False, with `guid` unchanged, for anything else.
+[[nodiscard]] bool ParseRegGuid(const std::string& text, platform::Guid& guid);
 
 /// 1 when |a - b| < eps, else 0.
 int IsEqualTol(const double* a, const double* b, const double* eps);

@@ -175,8 +175,8 @@ bool QuickToolChoice::InitLists(const std::string& materialKey, const std::strin
         return false;
     platform::Guid storedMaterial;
     platform::Guid storedTool;
-    const bool haveMaterial = platform::Guid::fromString(materialKey, storedMaterial);
-    const bool haveTool = platform::Guid::fromString(toolKey, storedTool);
+    const bool haveMaterial = ParseRegGuid(materialKey, storedMaterial);
+    const bool haveTool = ParseRegGuid(toolKey, storedTool);
     fillMaterials(machineLevel(), haveMaterial ? &storedMaterial : nullptr);
     if (const int row = m_pMaterials->currentIndex(); row >= 0)
         m_material = m_materials[static_cast<std::size_t>(m_materialRows[static_cast<std::size_t>(row)])];
@@ -411,8 +411,8 @@ void CTAVCutFaceDlg1::accept()
             .m_tools[static_cast<std::size_t>(m_choice.m_toolRows[static_cast<std::size_t>(m_pTool->currentIndex())])];
     const CTAVdbMaterial& material = m_choice.m_materials[static_cast<std::size_t>(
         m_choice.m_materialRows[static_cast<std::size_t>(m_pMaterial->currentIndex())])];
-    m_strMaterialKey = material.m_uuid.toString();
-    m_strToolKey = m_choice.m_tool.m_uuid.toString();
+    m_strMaterialKey = RegGuidText(material.m_uuid);
+    m_strToolKey = RegGuidText(m_choice.m_tool.m_uuid);
     CTAVdbCuttingDB* db = panels::conditionDatabase();
     CTAVdbCondition::ConditionValue condition;
     // A zero pitch would never finish the path: such a condition counts as missing.

@@ -646,8 +646,8 @@ void CTAVMakeHoleDlg::accept()
             .m_tools[static_cast<std::size_t>(m_choice.m_toolRows[static_cast<std::size_t>(m_pTool->currentIndex())])];
     m_choice.m_material = m_choice.m_materials[static_cast<std::size_t>(
         m_choice.m_materialRows[static_cast<std::size_t>(m_pMaterial->currentIndex())])];
-    m_strMaterialKey = m_choice.m_material.m_uuid.toString();
-    m_strToolKey = m_choice.m_tool.m_uuid.toString();
+    m_strMaterialKey = RegGuidText(m_choice.m_material.m_uuid);
+    m_strToolKey = RegGuidText(m_choice.m_tool.m_uuid);
     if (!collect(/*forOk=*/true))
         return;
     writeRegistry();

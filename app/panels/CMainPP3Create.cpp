@@ -57,7 +57,7 @@ void CMainPP3::SaveLastMaterial()
     TAVFile* file = job();
     if (file == nullptr || file->GetMilling() == nullptr)
         return;
-    (void)RegWriteString(valueKey(), kLastMaterialValue, file->GetMilling()->GetCuttingMaterial().toString());
+    (void)RegWriteString(valueKey(), kLastMaterialValue, RegGuidText(file->GetMilling()->GetCuttingMaterial()));
 }
 
 bool CMainPP3::CreateCuttingData()

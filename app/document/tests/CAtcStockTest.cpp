@@ -132,7 +132,7 @@ TEST_F(CAtcStockTest, PlacesLoadOnlyToolsTheUserStillHasWithinTheLimit)
     hives.text(Hive::CurrentUser, key, "2", tools[6].toRpcString());                 // 7 mm: above the 6 mm limit
     hives.text(Hive::CurrentUser, key, "3", platform::Guid::create().toRpcString()); // not a tool
     hives.text(Hive::CurrentUser, key, "4", "not a guid");
-    // place 5 has no value
+    hives.text(Hive::CurrentUser, key, "5", tools[2].toString()); // the braced form reads too
     ASSERT_TRUE(db.DeleteMyTool(tools[1]));
     hives.text(Hive::CurrentUser, key, "6", tools[1].toRpcString());
 
@@ -141,7 +141,8 @@ TEST_F(CAtcStockTest, PlacesLoadOnlyToolsTheUserStillHasWithinTheLimit)
     ASSERT_TRUE(stock.Load());
     EXPECT_EQ(stock.num_stock, 5);
     EXPECT_EQ(stock.FindTool(tools[0]), 1);
-    for (std::int32_t i = 1; i < 5; ++i)
+    EXPECT_EQ(stock.FindTool(tools[2]), 5);
+    for (std::int32_t i = 1; i < 4; ++i)
         EXPECT_TRUE(stock.slots[i].m_uuid.isNil()) << i;
 
     settings.machine.no_tool_limit = true;

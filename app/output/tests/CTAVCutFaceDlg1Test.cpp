@@ -122,8 +122,9 @@ TEST_F(CutFaceDialogTest, OkStoresTheValuesInTheCLocaleAndTheNextDialogReadsThem
     EXPECT_EQ(stored("cut_face_x"), "100.250000");
     EXPECT_EQ(stored("cut_face_y"), "60.500000");
     EXPECT_EQ(stored("cut_face_z"), "0.000000");
-    EXPECT_EQ(stored("cut_face_tool"), small.toString());
-    EXPECT_EQ(stored("cut_face_material"), wax.toString());
+    // GUIDs in the RPC form, lower-case without braces.
+    EXPECT_EQ(stored("cut_face_tool"), small.toRpcString());
+    EXPECT_EQ(stored("cut_face_material"), wax.toRpcString());
 
     // Values written with a decimal comma read as well.
     env.hives.text(platform::Hive::CurrentUser, key, "cut_face_x", "12,5");
@@ -134,7 +135,12 @@ TEST_F(CutFaceDialogTest, OkStoresTheValuesInTheCLocaleAndTheNextDialogReadsThem
     EXPECT_EQ(again.m_pY->text().toStdString(), "60.50");
     EXPECT_EQ(again.m_pDirection->currentIndex(), 1);
     EXPECT_EQ(again.m_choice.m_tool.m_uuid, small) << "the stored tool, not the default";
-    (void)large;
+
+    // The braced form earlier versions wrote still reads.
+    env.hives.text(platform::Hive::CurrentUser, key, "cut_face_tool", large.toString());
+    CTAVCutFaceDlg1 braced(nullptr);
+    ASSERT_TRUE(braced.OnInitDialog());
+    EXPECT_EQ(braced.m_choice.m_tool.m_uuid, large);
 }
 
 TEST_F(CutFaceDialogTest, NoMaterialWithinTheMachineFallsBackToBuiltInMaterialFour)

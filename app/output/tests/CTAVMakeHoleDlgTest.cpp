@@ -189,6 +189,12 @@ TEST_F(MakeHoleDialogTest, ADrillUsesItsOwnDiameterAndTheValuesAreKept)
     ASSERT_EQ(env.hives.registry().getString(platform::Hive::CurrentUser, key, "make_hole_depth", text),
               platform::RegistryStatus::Ok);
     EXPECT_EQ(text, "4.500000");
+    ASSERT_EQ(env.hives.registry().getString(platform::Hive::CurrentUser, key, "make_hole_tool", text),
+              platform::RegistryStatus::Ok);
+    EXPECT_EQ(text, drill.toRpcString()) << "the RPC form, lower-case without braces";
+    ASSERT_EQ(env.hives.registry().getString(platform::Hive::CurrentUser, key, "make_hole_material", text),
+              platform::RegistryStatus::Ok);
+    EXPECT_EQ(text, wax.toRpcString());
     env.hives.text(platform::Hive::CurrentUser, key, "make_hole_depth", "2,25");
     CTAVMakeHoleDlg again(&document);
     ASSERT_TRUE(again.OnInitDialog());

@@ -129,7 +129,7 @@ TEST_F(CreateCuttingDataTest, ADrilledJobIsCalculatedAndTheMaterialKept)
     EXPECT_EQ(document.GetStepIndex(), 5);
     std::string stored;
     ASSERT_TRUE(RegReadString(RegRoot::CurrentUser, valueKey(), CMainPP3::kLastMaterialValue, stored));
-    EXPECT_EQ(stored, material.toString());
+    EXPECT_EQ(stored, material.toRpcString()) << "the RPC form, lower-case without braces";
     EXPECT_TRUE(env.texts().empty());
 }
 
