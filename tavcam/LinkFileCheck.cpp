@@ -5,6 +5,7 @@
 #include "core/engine/IofLinkFile.h"
 #include "core/linkfile/TAVCalc4AxisScanCPInfo.h"
 #include "core/linkfile/TAVCalcFinishCLCPInfo.h"
+#include "core/linkfile/TAVCalcFixedCycleCLCPInfo.h"
 #include "core/linkfile/TAVCuttingProjectInfo.h"
 #include "core/linkfile/TAVZLScRoughingCPInfo.h"
 #include "core/model/TAVTriModel.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <iterator>
 #include <new>
 #include <stdexcept>
 #include <string_view>
@@ -34,8 +36,9 @@ namespace {
 struct Range {
     double least;
     double most;
-    const char* what; // "a length", as the refusal says it
-    const char* unit; // after the figures, with its blank; "" for none
+    const char* what;        // "a length", as the refusal says it
+    const char* unit;        // after the figures, with its blank; "" for none
+    bool aboveLeast = false; // the least value itself is refused too
 };
 
 // A kilometre: far past the travel of any machine, yet small enough that the strategies' sums
@@ -55,7 +58,11 @@ constexpr double kFastestRate = 1e6;
 constexpr double kLongestDwellS = 1e6;
 
 constexpr Range kLength{-kFarthestMm, kFarthestMm, "a length", " mm"};
-constexpr Range kToolDiameter{0, kLargestToolDiameterMm, "a length", " mm"};
+// A tool of no size cuts nothing: the strategies that take it made a path of a point, or a
+// rotary roughing of 21,623 elements for a tool of diameter 0. One rule for every process.
+constexpr Range kToolDiameter{0, kLargestToolDiameterMm, "a length", " mm", /*aboveLeast=*/true};
+// Diameters of a part of a tool (a pointed taper's tip) and of a hole may be 0.
+constexpr Range kPartDiameter{0, kLargestToolDiameterMm, "a length", " mm"};
 constexpr Range kToolPart{-kLargestToolDiameterMm, kLargestToolDiameterMm, "a length", " mm"};
 constexpr Range kAngle{-kMostAngleDeg, kMostAngleDeg, "an angle", " degrees"};
 // The ramp of a slant entry climbs at this angle: at 0 or below it never climbs, and the
@@ -66,6 +73,11 @@ constexpr Range kDwell{-kLongestDwellS, kLongestDwellS, "a time", " s"};
 // Flags, modes, counts, codes and the spindle speed: the readers take the whole part of the
 // number as an int.
 constexpr Range kWhole{-2147483648.0, 2147483647.0, "a whole number", ""};
+// A rotary scan runs along X (0) or around the axis (1); a file that says anything else is
+// damaged, though the strategy would take it as around the axis.
+constexpr Range kScanDirection{0, 1, "a scan direction", " (0 along X, 1 around the axis)"};
+// The finishing patterns 0 to 4; the strategy makes no path of any other, without a word.
+constexpr Range kFinishPattern{0, 4, "a finishing pattern", ""};
 
 struct KeyRule {
     const char* key;
@@ -79,10 +91,10 @@ struct KeyRule {
 const KeyRule kKeyRules[] = {
     // The tool.
     {"TOOL_DIAM", kToolDiameter},
-    {"OPT_TOOL_DIAM", kToolDiameter},
+    {"OPT_TOOL_DIAM", kPartDiameter},
     {"TOOL_TAPER_DIAM", kToolDiameter},
-    {"TOOL_TAPER_BOTTOM_DIAM", kToolDiameter},
-    {"TOOL_SHANK_DIAM", kToolDiameter},
+    {"TOOL_TAPER_BOTTOM_DIAM", kPartDiameter},
+    {"TOOL_SHANK_DIAM", kPartDiameter},
     {"TOOL_RADI", kToolPart},
     {"OPT_TOOL_RADI", kToolPart},
     {"TOOL_EDGE_WIDTH", kToolPart},
@@ -137,7 +149,7 @@ const KeyRule kKeyRules[] = {
     {"CAM_PROCESS_AREA_METHOD", kWhole},
     {"CAM_PROCESS_AREA_SURFACE", kWhole},
     {"CAM_CUTTING_DIR", kWhole},
-    {"CAM_SCAN_DIR", kWhole},
+    {"CAM_SCAN_DIR", kScanDirection},
     {"CAM_CUTTING_POS", kWhole},
     {"CUTTING_MODE", kWhole},
     {"CUTMODE", kWhole},
@@ -178,7 +190,7 @@ const KeyRule kKeyRules[] = {
     {"FIN_DIVIDE_ANGLE", kAngle},
     {"FIN_REMOVE_TOL", kLength},
     {"TOOLDIAM_RATE_COLCHECK", kRate},
-    {"FIN_CALC_TYPE", kWhole},
+    {"FIN_CALC_TYPE", kFinishPattern},
     {"FIN_CUTTINGWAY", kWhole},
     {"FIN_AREA_TYPE", kWhole},
     {"FIN_DEPTH_TYPE", kWhole},
@@ -219,7 +231,7 @@ const KeyRule kKeyRules[] = {
     {"HOLE_POS_X", kLength},
     {"HOLE_POS_Y", kLength},
     {"HOLE_POS_Z", kLength},
-    {"HOLE_DIAM", kToolDiameter},
+    {"HOLE_DIAM", kPartDiameter},
     {"HOLE_DEPTH", kLength},
 };
 
@@ -232,10 +244,41 @@ const Range* rangeOf(std::string_view key)
     return nullptr;
 }
 
+// Items of one milling area: the key, the area's index and the value.
+bool isAreaItem(std::string_view key)
+{
+    static constexpr std::string_view kAreaKeys[] = {"CAM_WORKAREA_MINX",
+                                                     "CAM_WORKAREA_MINY",
+                                                     "CAM_WORKAREA_MAXX",
+                                                     "CAM_WORKAREA_MAXY",
+                                                     "CAM_MILLINGAREA_MINX",
+                                                     "CAM_MILLINGAREA_MINY",
+                                                     "CAM_MILLINGAREA_MAXX",
+                                                     "CAM_MILLINGAREA_MAXY",
+                                                     "CAM_Z_START",
+                                                     "CAM_Z_END",
+                                                     "FIN_MINX",
+                                                     "FIN_MINY",
+                                                     "FIN_MAXX",
+                                                     "FIN_MAXY",
+                                                     "FIN_STARTZ",
+                                                     "FIN_ENDZ",
+                                                     "FIN_DEPTH_TYPE"};
+    return std::find(std::begin(kAreaKeys), std::end(kAreaKeys), key) != std::end(kAreaKeys);
+}
+
+// "its value KEY VALUE is not WHAT from LEAST to MOST UNIT", the value as `value` says it.
+std::string notInRange(std::string_view key, const std::string& value, const Range& range)
+{
+    return platform::formatC("its value %.*s %s is not %s %s %g %s %g%s", static_cast<int>(key.size()), key.data(),
+                             value.c_str(), range.what, range.aboveLeast ? "above" : "from", range.least,
+                             range.aboveLeast ? "up to" : "to", range.most, range.unit);
+}
+
 // The first value of the file outside the range of its key. An item is its key and its value,
-// or its key, an area index and its value; a value is read as the engine reads it ("%lf", so a
-// number too large for a double reads as infinite). A value that is no number at all reads as
-// 0 everywhere and is left alone.
+// or its key, an area index and its value. A value that is no number, or none at all, is
+// refused as well: the readers take it as 0, and a feed of 0 or a hole drilled to Z 0 was made
+// a path of.
 std::string valueOutOfRange(const std::string& linkFile)
 {
     IofLinkFile file(linkFile.c_str());
@@ -251,18 +294,26 @@ std::string valueOutOfRange(const std::string& linkFile)
         tokens.clear();
         for (std::string token; file.GetNextToken(token) == 0;)
             tokens.push_back(token);
-        if (tokens.size() != 2 && tokens.size() != 3)
+        if (tokens.empty())
             continue;
         const Range* range = rangeOf(tokens.front());
+        if (range == nullptr)
+            continue;
+        // Every word after the key is a number: the area index and the value.
+        const std::size_t words = isAreaItem(tokens.front()) ? 3 : 2;
+        for (std::size_t i = 1; i < words; ++i) {
+            double number = 0;
+            if (i >= tokens.size())
+                return notInRange(tokens.front(), "\"\" (none)", *range);
+            if (!platform::parseDouble(tokens[i], number))
+                return notInRange(tokens.front(), "\"" + tokens[i] + "\"", *range);
+        }
         double value = 0;
-        if (range == nullptr || platform::scanC(tokens.back().c_str(), "%lf", &value) != 1)
+        (void)platform::parseDouble(tokens[words - 1], value);
+        const bool above = range->aboveLeast ? value > range->least : value >= range->least;
+        if (above && value <= range->most) // false for NaN
             continue;
-        if (value >= range->least && value <= range->most) // false for NaN
-            continue;
-        char text[200];
-        std::snprintf(text, sizeof text, "its value %s %g is not %s from %g to %g%s", tokens.front().c_str(), value,
-                      range->what, range->least, range->most, range->unit);
-        return text;
+        return notInRange(tokens.front(), platform::formatC("%g", value), *range);
     }
 }
 
@@ -459,6 +510,35 @@ std::string unusableStock(const std::string& linkFile)
     return text;
 }
 
+// ---- The R height of a drilling job ------------------------------------------------------
+
+// What makes the R height of a drilling job one that the cycle's retracts would rapid into the
+// stock: between its pecks the tool rises to R at rapid speed, and an R at or below the top of
+// the hole lies in material not yet cut (an R of -5 over a hole whose top is 0 rapids down from
+// the first peck's -3 to -5). Empty otherwise. R is compared as the cycle holds it, in single
+// precision.
+std::string rHeightInStock(const std::string& linkFile)
+{
+    TAVCuttingProjectInfo modeReader(linkFile.c_str());
+    if (!modeReader.ReadCuttingMode() || modeReader.GetCuttingMode() != TAV_CUTTING_FIXED_CYCLE)
+        return {};
+    TAVCalcFixedCycleCLCPInfo record(linkFile.c_str());
+    if (!readRecord(record))
+        return {};
+    const std::vector<TPMHoleInfo>& holes = record.GetHoleList();
+    for (std::size_t i = 0; i < holes.size(); ++i) {
+        const double top = holes[i].GetPoint().z;
+        const float rLevel = static_cast<float>(top + record.GetRHeight());
+        if (rLevel > static_cast<float>(top))
+            continue;
+        return platform::formatC("its R height CUT_R_HEIGHT %g puts R at Z %g, at or below the top of hole %zu "
+                                 "(HOLE_POS_Z %g), where the retracts between its pecks would rapid into the stock; "
+                                 "an R height above 0 is needed",
+                                 record.GetRHeight(), static_cast<double>(rLevel), i + 1, top);
+    }
+    return {};
+}
+
 // ---- Where the YCL file goes ----------------------------------------------------------------
 
 // The strategy replaces its YCL file when it ends: named as the link file or the model, that
@@ -519,7 +599,7 @@ std::string damagedRecord(const std::string& linkFile)
 std::string refusedLinkFileValue(const std::string& linkFile)
 {
     for (std::string (*check)(const std::string&) :
-         {valueOutOfRange, damagedRecord, yclOverInput, unusableStock, unusablePitch}) {
+         {valueOutOfRange, damagedRecord, yclOverInput, unusableStock, unusablePitch, rHeightInStock}) {
         if (std::string fault = check(linkFile); !fault.empty())
             return fault;
     }

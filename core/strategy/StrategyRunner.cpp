@@ -6,7 +6,9 @@
 #include "core/strategy/TAVCL4AxisScanRoughCP.h"
 #include "core/strategy/TAVCLFinishCP.h"
 #include "core/strategy/TAVCLFixedCycleCP.h"
+#include "core/strategy/StrategyNotes.h"
 #include "core/strategy/TAVCLZLScRoughCP.h"
+#include "math/TPMCLPath.h"
 
 #include <cstdint>
 #include <exception>
@@ -36,6 +38,9 @@ public:
     YclFileGuard& operator=(const YclFileGuard&) = delete;
 
     void keep() { m_kept = true; }
+    /// True when the run wrote the file: it stands under the name and is not what stood there.
+    [[nodiscard]] bool written() const { return !m_name.empty() && stamp().exists && stamp() != m_before; }
+    [[nodiscard]] const std::string& name() const { return m_name; }
 
 private:
     struct Stamp {
@@ -75,12 +80,44 @@ template <class Strategy> std::string yclFileNameOf(const char* ylkFileName)
     }
 }
 
+// The strategy's name, as its notes begin.
+template <class Strategy> const char* StrategyNameOf();
+template <> const char* StrategyNameOf<TAVCLFixedCycleCP>()
+{
+    return "TAVCLFixedCycleCP";
+}
+template <> const char* StrategyNameOf<TAVCL4AxisScanCP>()
+{
+    return "TAVCL4AxisScanCP";
+}
+template <> const char* StrategyNameOf<TAVCL4AxisScanRoughCP>()
+{
+    return "TAVCL4AxisScanRoughCP";
+}
+template <> const char* StrategyNameOf<TAVCLZLScRoughCP>()
+{
+    return "TAVCLZLScRoughCP";
+}
+template <> const char* StrategyNameOf<TAVCLFinishCP>()
+{
+    return "TAVCLFinishCP";
+}
+
 template <class Strategy> StrategyRunner::Result execute(const char* ylkFileName)
 {
     YclFileGuard guard(yclFileNameOf<Strategy>(ylkFileName));
     Strategy strategy(ylkFileName);
     if (!strategy.Execute())
         return StrategyRunner::Result::NoPath;
+    // A strategy may end well and leave no path: areas beyond the part, heights that meet no
+    // level, a scan that found nothing to cut. Such a run is no path made, and its file (or an
+    // earlier run's, which this one did not write) must not be taken for one.
+    if (!guard.written() || !StrategyRunner::holdsACut(guard.name())) {
+        StrategyNotes::add(std::string(StrategyNameOf<Strategy>()) + ": the calculation made no cutting move (" +
+                           (guard.written() ? "the YCL file " + guard.name() + " it wrote holds none)"
+                                            : "it wrote no YCL file " + guard.name() + ")"));
+        return StrategyRunner::Result::NoPath;
+    }
     guard.keep();
     return StrategyRunner::Result::PathWritten;
 }
@@ -134,4 +171,16 @@ std::string StrategyRunner::yclFileName(const char* ylkFileName)
     (void)withStrategyOf(modeReader.GetCuttingMode(),
                          [&](auto* kind) { name = yclFileNameOf<std::remove_pointer_t<decltype(kind)>>(ylkFileName); });
     return name;
+}
+
+bool StrategyRunner::holdsACut(const std::string& yclFileName)
+{
+    TPMCLPath path;
+    if (!path.ReadYCLFormat(yclFileName.c_str()))
+        return false;
+    for (int i = 0; i < path.GetSize(); ++i) {
+        if (path.GetElm(i).GetClMode() == PmCLCuttingMode::Cutting)
+            return true;
+    }
+    return false;
 }

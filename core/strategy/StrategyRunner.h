@@ -23,4 +23,8 @@ public:
     /// The YCL file name that the strategy of the link file's cutting mode reads from it; empty
     /// when the file does not read or its mode has no strategy.
     static std::string yclFileName(const char* ylkFileName);
+
+    /// True when the YCL file `yclFileName` reads and holds a move that cuts (an element of the
+    /// cutting class): a file of rapids alone, or of no element, is no path.
+    [[nodiscard]] static bool holdsACut(const std::string& yclFileName);
 };

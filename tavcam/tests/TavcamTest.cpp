@@ -7,6 +7,7 @@
 #include "core/job/TAVProcess.h"
 #include "core/model/TAVTriModel.h"
 #include "core/sim/TAVSimModel.h"
+#include "core/strategy/StrategyRunner.h"
 #include "core/strategy/tests/RoughingLinkFile.h"
 #include "math/TPMCLPath.h"
 #include "math/TPMYCLFile.h"
@@ -228,6 +229,8 @@ TEST(TavcamTest, FailuresExitWithoutAPath)
     {
         TAVCalcFixedCycleCLCPInfo record(scratch.file("zero.ylk").c_str());
         record.SetYCLFileName("drill.ycl");
+        record.SetToolDia(4.0);
+        record.SetRHeight(2.0);
         TPMHoleInfo hole;
         hole.SetDepth(5.0);
         record.GetHoleList().push_back(hole);
@@ -277,6 +280,45 @@ TEST(TavcamTest, ToolsNoCalculationCanUseAreRefusedByValue)
                   std::string::npos)
             << message;
         EXPECT_NE(message.find(c.named), std::string::npos) << message;
+        EXPECT_FALSE(std::filesystem::exists(scratch.file("drill.ycl")));
+    }
+}
+
+TEST(TavcamTest, AnRHeightAtOrBelowTheHoleTopIsRefused)
+{
+    // Between its pecks the cycle rises to R at rapid speed: an R below the hole's top (0 here)
+    // rapids from the first peck's -3 down through material not yet cut, one at the top rubs
+    // the rim. The cycle holds R in single precision: 0.00001 above a top at 1000 is the top.
+    struct Case {
+        double rHeight;
+        double holeTop;
+        const char* named;
+    };
+    const Case cases[] = {
+        {-5, 0, "CUT_R_HEIGHT -5 puts R at Z -5, at or below the top of hole 1 (HOLE_POS_Z 0)"},
+        {0, 0, "CUT_R_HEIGHT 0 puts R at Z 0"},
+        {0.00001, 1000, "CUT_R_HEIGHT 1e-05 puts R at Z 1000, at or below the top of hole 1 (HOLE_POS_Z 1000)"},
+    };
+    OwnProgressChannel channel;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rHeight);
+        Scratch scratch;
+        writeDrillingLinkFile(scratch.file("drill.ylk"));
+        {
+            TAVCalcFixedCycleCLCPInfo record(scratch.file("drill.ylk").c_str());
+            ASSERT_TRUE(record.ReadYLK());
+            record.SetRHeight(c.rHeight);
+            record.GetHoleList().front().SetPoint(10.0, 5.0, c.holeTop);
+            ASSERT_TRUE(record.WriteYLK());
+        }
+        ::testing::internal::CaptureStderr();
+        const int code = runTavcam(scratch.file("drill.ylk"), scratch.path);
+        const std::string message = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 3);
+        EXPECT_NE(
+            message.find("tavcam: the link file " + scratch.file("drill.ylk") + " is refused: its R height " + c.named),
+            std::string::npos)
+            << message;
         EXPECT_FALSE(std::filesystem::exists(scratch.file("drill.ycl")));
     }
 }
@@ -1580,6 +1622,15 @@ struct SweptJob {
     void (*write)(const std::string& ylk);
 };
 
+// Finishing of pattern `kType` at pitches of 2 mm.
+template <int kType> void writeSweptFinishing(const std::string& ylk)
+{
+    FinishJob job;
+    job.type = kType;
+    writeFinishLinkFile(ylk, job);
+    setPitches<TAVCalcFinishCLCPInfo>(ylk, 2, 2);
+}
+
 const SweptJob kSweptJobs[] = {
     {"drilling", [](const std::string& ylk) { writeDrillingLinkFile(ylk); }},
     {"Z-level roughing",
@@ -1587,20 +1638,11 @@ const SweptJob kSweptJobs[] = {
          ASSERT_TRUE(writeRoughingLinkFile(ylk, "job.ycl", "part.mdl", 0.0,
                                            TPMBox3D(TPMVec3D(-5, -5, 0), TPMVec3D(25, 25, 12)), 12, 1));
      }},
-    {"finishing scan",
-     [](const std::string& ylk) {
-         FinishJob job;
-         job.type = 1;
-         writeFinishLinkFile(ylk, job);
-         setPitches<TAVCalcFinishCLCPInfo>(ylk, 2, 2);
-     }},
-    {"finishing contours and scan",
-     [](const std::string& ylk) {
-         FinishJob job;
-         job.type = 3;
-         writeFinishLinkFile(ylk, job);
-         setPitches<TAVCalcFinishCLCPInfo>(ylk, 2, 2);
-     }},
+    {"finishing contours", writeSweptFinishing<0>},
+    {"finishing scan", writeSweptFinishing<1>},
+    {"finishing scan and cross scan", writeSweptFinishing<2>},
+    {"finishing contours and scan", writeSweptFinishing<3>},
+    {"finishing by slope", writeSweptFinishing<4>},
     {"rotary finishing", [](const std::string& ylk) { writeRotaryLinkFile(ylk, "part.mdl", RotaryJob{}); }},
     {"rotary roughing",
      [](const std::string& ylk) {
@@ -1631,7 +1673,45 @@ bool isValueSection(const std::vector<std::string>& head)
     return head.size() >= 2 && head[0] == "SECTION" && kValueSections.count(head[1]) != 0;
 }
 
+// Writes `ylk` again with the value of every item `key` (key and value) replaced by `value`.
+void replaceValue(const std::string& ylk, const std::string& key, const std::string& value)
+{
+    std::ifstream in(ylk, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    std::ofstream out(ylk, std::ios::binary);
+    for (std::vector<std::string> line : wordsOfLines(text)) {
+        if (line.size() == 2 && line[0] == key)
+            line[1] = value;
+        for (std::size_t w = 0; w < line.size(); ++w)
+            out << (w ? " " : "   ") << line[w];
+        out << "\r\n";
+    }
+}
+
 } // namespace
+
+TEST(TavcamTest, AToolOfNoSizeIsRefusedForEveryProcessKind)
+{
+    // One rule for every strategy: rotary roughing made 21,623 elements with a tool of
+    // diameter 0, the others failed each in a way of its own.
+    OwnProgressChannel channel;
+    for (const SweptJob& job : kSweptJobs) {
+        SCOPED_TRACE(job.name);
+        Scratch scratch;
+        job.write(scratch.file("job.ylk"));
+        replaceValue(scratch.file("job.ylk"), "TOOL_DIAM", "0");
+        writeBoxModel(scratch.file("part.mdl"));
+        std::filesystem::copy_file(scratch.file("part.mdl"), scratch.file("CalcModel.mdl"));
+        ::testing::internal::CaptureStderr();
+        const int code = runTavcam(scratch.file("job.ylk"), scratch.path);
+        const std::string message = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 3);
+        EXPECT_NE(message.find(" is refused: its value TOOL_DIAM 0 is not a length above 0 up to 1000 mm"),
+                  std::string::npos)
+            << message;
+    }
+}
 
 TEST(TavcamTest, EveryNumericKeyOfEveryStrategySweptThroughHostileValuesEndsCleanly)
 {
@@ -1643,8 +1723,10 @@ TEST(TavcamTest, EveryNumericKeyOfEveryStrategySweptThroughHostileValuesEndsClea
         const char* text;
         const char* named; // as the refusal prints it; null: not necessarily refused
     };
-    const Hostile hostiles[] = {{"NaN", "nan"},      {"inf", "inf"},  {"-inf", "-inf"},
-                                {"1e308", "1e+308"}, {"-1", nullptr}, {"0", nullptr}};
+    // Text, or no value at all, read as 0 and made a path (a feed of 0, a hole drilled to Z 0).
+    const Hostile hostiles[] = {{"NaN", "nan"},      {"inf", "inf"},      {"-inf", "-inf"},
+                                {"1e308", "1e+308"}, {"-1", nullptr},     {"0", nullptr},
+                                {"abc", "\"abc\""},  {"", "\"\" (none)"}, {"2147483647", nullptr}};
     // A bound for a runaway, far above what these small jobs need (some 100 MB under the
     // sanitizers), and one for a hang, far above their few seconds.
     constexpr std::uint64_t kMostMemoryKb = 1'500'000;
@@ -1707,12 +1789,22 @@ TEST(TavcamTest, EveryNumericKeyOfEveryStrategySweptThroughHostileValuesEndsClea
 
     // Each run's standard error goes to a file of its own, read once it has ended.
     std::vector<std::unique_ptr<Run>> running;
+    int refused = 0, noPath = 0, paths = 0;
     auto finish = [&](Run& run) {
         const int code = run.process.exitCode();
         std::ifstream errors(run.scratch->file("errors.txt"));
         const std::string message{std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>()};
         SCOPED_TRACE(run.what);
         EXPECT_EQ(run.process.terminatingSignal(), 0) << message;
+        // A run that ends 0 has written a path that cuts; any other says why.
+        if (code == 0) {
+            ++paths;
+            const std::string ycl = StrategyRunner::yclFileName(run.scratch->file("job.ylk").c_str());
+            EXPECT_TRUE(!ycl.empty() && StrategyRunner::holdsACut(run.scratch->file(ycl.c_str()))) << ycl;
+        } else {
+            EXPECT_NE(message.find("tavcam: "), std::string::npos) << code;
+            ++(message.find("is refused: ") != std::string::npos ? refused : noPath);
+        }
         if (run.named != nullptr) {
             EXPECT_EQ(code, 3) << message;
             EXPECT_NE(message.find("is refused: "), std::string::npos) << message;
@@ -1753,6 +1845,8 @@ TEST(TavcamTest, EveryNumericKeyOfEveryStrategySweptThroughHostileValuesEndsClea
             ++it;
         }
     }
+    std::printf("swept %zu runs: %d refused, %d ended without a path saying why, %d made a path\n", pending.size(),
+                refused, noPath, paths);
 }
 
 TEST(TavcamTest, YclFileNamedAsItsOwnInputIsRefusedAndTheInputKept)
