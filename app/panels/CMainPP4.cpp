@@ -325,13 +325,18 @@ bool CMainPP4::OnSetActive()
         m_pDocument->m_nCurrentStep = 4;
     m_bPreview = false;
     m_pPreview->setText(LoadQString(kIdsPreview));
-    TAVFile* file = m_pDocument != nullptr ? m_pDocument->GetTAVFile() : nullptr;
-    if (file != nullptr && file->GetTAVProject() != nullptr) {
-        const double hours = EstimatedMinutes() / 60.0;
-        // EXACT: only a job without any time shows no estimate.
-        m_pTime->setText(hours == 0.0 ? QString(kNoEstimate) : QString::fromStdString(FormatEstimatedHours(hours)));
-    }
+    ShowEstimate();
     return CPanelPage::OnSetActive();
+}
+
+void CMainPP4::ShowEstimate()
+{
+    TAVFile* file = m_pDocument != nullptr ? m_pDocument->GetTAVFile() : nullptr;
+    if (file == nullptr || file->GetTAVProject() == nullptr)
+        return;
+    const double hours = EstimatedMinutes() / 60.0;
+    // EXACT: only a job without any time shows no estimate.
+    m_pTime->setText(hours == 0.0 ? QString(kNoEstimate) : QString::fromStdString(FormatEstimatedHours(hours)));
 }
 
 bool CMainPP4::OnKillActive()

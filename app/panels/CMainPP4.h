@@ -70,6 +70,9 @@ public:
     /// The estimated machining time in minutes of every output process with a path (the
     /// predictor's whole minutes on the Cedar model); 0 without one.
     double EstimatedMinutes();
+    /// Writes the estimate into 1045, predicted again when the job's time was dropped (after
+    /// the magazine or the machine changed); nothing without a job.
+    void ShowEstimate();
     /// The estimate's text for `hours` above zero: "%7.1lf", or hundredths where one decimal
     /// would read 0.0.
     static std::string FormatEstimatedHours(double hours);

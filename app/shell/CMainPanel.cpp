@@ -199,6 +199,8 @@ void CMainPanel::OnUpdate(int hint)
             static_cast<CMainPP1*>(page)->RefreshSizes();
         else if (active == "3rd" || active == "5th")
             (void)page->OnSetActive();
+        else if (active == "4th")
+            static_cast<CMainPP4*>(page)->ShowEstimate(); // the machine or its magazine changed
         break;
     case kHintStartPreview:
         (void)set.SetActive("4th");

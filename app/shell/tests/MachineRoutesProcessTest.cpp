@@ -267,6 +267,27 @@ TEST_F(MachineRoutesProcessTest, TheCedarReceivesTheJoinedBatchAndItsTimeIsPredi
     EXPECT_EQ(afterMagazine, logValue(seen, "estimated hours after reopening")) << seen;
 }
 
+TEST_F(MachineRoutesProcessTest, TheCedarsTimeIsPredictedAgainAfterTheMagazineOnThe4thStep)
+{
+    // マガジン編集 from the menu while the 4th step is up: the time is predicted again from a
+    // batch that now changes tools, and what the step shows is what the reopened job predicts.
+    newcomer::Run program(folders.root(), space, /*printServer=*/true);
+    const std::string seen = program.run(cube, folders.root() / "out",
+                                         {{"CARVONA_DRIVER_MACHINE", "Cedar (cedar-1)"},
+                                          {"CARVONA_DRIVER_MAGAZINE", "4th step"},
+                                          {"CARVONA_DRIVER_MODEL_Y", "10"},
+                                          {"CARVONA_DRIVER_STOCK", "20,20,12"}});
+    const std::string before = logValue(seen, "estimated hours");
+    const std::string after = logValue(seen, "estimated hours after the magazine");
+    const std::string reopened = logValue(seen, "estimated hours after reopening");
+    ASSERT_FALSE(after.empty()) << seen;
+    EXPECT_EQ(after, reopened) << seen;
+    const std::string batchBefore = logValue(seen, "joined batch before the magazine");
+    EXPECT_FALSE(batchBefore.empty()) << seen;
+    EXPECT_NE(logValue(seen, "joined batch after the magazine"), batchBefore) << seen;
+    EXPECT_FALSE(before.empty());
+}
+
 TEST_F(MachineRoutesProcessTest, TheHazelsFilesGoThroughTheControlPanelToItsQueue)
 {
     // The panel drives the Hazel queue; Carvona starts it and hands each file over.

@@ -28,7 +28,8 @@
 // and a model of many flat faces in the 2nd step.
 // $CARVONA_DRIVER_PACE_MS slows every act to one in that time, for pictures of what is shown;
 // $CARVONA_DRIVER_FOLDER set to 1 leaves "ファイルへ出力" off, so that a machine that takes files
-// is given them in a folder.
+// is given them in a folder. $CARVONA_DRIVER_MAGAZINE set to "4th step" fills the magazine from
+// the menu's マガジン編集 while the 4th step is up, and logs the time it then shows.
 // For the window's own time (bench/window): from the press of the calculation button until the
 // 4th step can be taken the driver looks every $CARVONA_DRIVER_TICK_MS, and it logs both moments
 // in ms ("calculation pressed: <ms>", "4th step reached: <ms>"); with $CARVONA_DRIVER_KEEP_LINKS
@@ -98,6 +99,7 @@ public:
         m_closeInCalculation = script == "close in calculation";
         m_paceMs = qEnvironmentVariableIntValue("CARVONA_DRIVER_PACE_MS");
         m_toFolder = qEnvironmentVariable("CARVONA_DRIVER_FOLDER") == "1";
+        m_magazineOn4th = qEnvironmentVariable("CARVONA_DRIVER_MAGAZINE") == "4th step";
         m_fastTickMs = qEnvironmentVariableIntValue("CARVONA_DRIVER_TICK_MS");
         m_keepLinks = qEnvironmentVariable("CARVONA_DRIVER_KEEP_LINKS");
         m_settingsPicture = script == "settings";
@@ -578,6 +580,22 @@ private:
         }
     }
 
+    /// The joined batch the Cedar's time is predicted from ("OutPut.prn" in the user's data
+    /// folder), as "<bytes> <hash>"; empty while there is none.
+    static QString joinedBatch()
+    {
+        QDirIterator files(qEnvironmentVariable("XDG_DATA_HOME"), {"OutPut.prn"}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (QFileInfo(file).dir().dirName() == "Spool" || !file.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray bytes = file.readAll();
+            return QString("%1 %2").arg(bytes.size()).arg(qHash(bytes), 0, 16);
+        }
+        return {};
+    }
+
     // ---- The main window ----
 
     /// Clicks the visible step button `id` (1003 1st .. 1007 5th) once it is enabled.
@@ -944,6 +962,30 @@ private:
                  return true;
              }},
             {"estimate", [this](QMainWindow& frame) { return logEstimate(frame, "estimated hours"); }},
+            {"magazine on the 4th step",
+             [this](QMainWindow& frame) {
+                 if (!m_magazineOn4th)
+                     return true;
+                 QAction* magazine = frame.findChild<QAction*>("32870");
+                 if (magazine == nullptr || !magazine->isEnabled())
+                     return false;
+                 log("joined batch before the magazine: " + joinedBatch());
+                 log("magazine");
+                 press(magazine);
+                 m_magazineFilled = true;
+                 return true;
+             }},
+            {"estimate after the magazine on the 4th step",
+             [this](QMainWindow& frame) {
+                 if (!m_magazineOn4th)
+                     return true;
+                 // The editor has closed: the 4th step shows its time again, without being left.
+                 if (!logEstimate(frame, "estimated hours after the magazine"))
+                     return false;
+                 log("joined batch after the magazine: " + joinedBatch());
+                 m_afterMagazine = 2;
+                 return true;
+             }},
             {"5th step", [](QMainWindow& frame) { return stepButton(frame, "1007"); }},
             {"output",
              [this](QMainWindow& frame) {
@@ -1035,6 +1077,7 @@ private:
     bool m_cancelWizard = false;
     bool m_closeInCalculation = false;
     bool m_toFolder = false;
+    bool m_magazineOn4th = false;
     int m_paceMs = 0;
     QElapsedTimer m_pace;
     QString m_lastBars;
