@@ -294,14 +294,21 @@ int CVLRMachine::EnumInstalled(std::vector<CVLRMachineInfo>& list)
     for (const CVLRMachineInfo& info : m_listA) {
         if (info.printerName.empty())
             continue; // a file-output entry of its own: no machine to answer
-        std::unique_ptr<CTAVMachine> driver = MakeDriver(info.displayName, MatchRule::Enum);
-        if (driver == nullptr || driver->Open(info.printerName) == 0)
+        if (!MachineAnswers(info.displayName, info.printerName))
             continue;
         list.push_back(info);
         ++answered;
-        (void)driver->Close();
     }
     return answered;
+}
+
+bool CVLRMachine::MachineAnswers(const std::string& model, const std::string& printer)
+{
+    std::unique_ptr<CTAVMachine> driver = MakeDriver(model, MatchRule::Enum);
+    if (driver == nullptr || driver->Open(printer) == 0)
+        return false;
+    (void)driver->Close();
+    return true;
 }
 
 bool CVLRMachine::CreateMachine(const std::string& model, const std::string& printer)

@@ -82,6 +82,9 @@ public:
     [[nodiscard]] static bool PrintServerAnswers();
     /// Whether the driver of `model` opens on `printer`.
     virtual bool CreateMachine(const std::string& model, const std::string& printer);
+    /// Whether the machine of `model` answers on `printer` as the search for connected machines
+    /// asks it: through the driver of the model's family, never the fallback of an unknown name.
+    virtual bool MachineAnswers(const std::string& model, const std::string& printer);
 
     /// What the connected machine reports; false without one.
     virtual bool IsErrorFree();

@@ -340,10 +340,13 @@ void CSettingsPP2::showPrinterState(const std::string& printer)
             }
         }
     }
-    // A queue's machine cannot answer without the print server, whatever its driver says.
+    // A queue's machine cannot answer without the print server, whatever its driver says; and
+    // the page says on only for a machine the search for connected machines finds, not for a
+    // queue that merely opens under the driver an unknown name falls back to.
     std::unique_ptr<CVLRMachine> facade = CVLRMachine::Create();
-    const bool answers =
-        CVLRMachine::PrintServerAnswers() && facade->CreateMachine(m_pModel->currentText().toStdString(), printer);
+    const std::string model = m_pModel->currentText().toStdString();
+    const bool answers = CVLRMachine::PrintServerAnswers() && facade->CreateMachine(model, printer) &&
+                         facade->MachineAnswers(model, printer);
     m_pState->setText(LoadQString(answers ? 43025 : 43026));
 }
 

@@ -192,6 +192,29 @@ TEST_F(KnownMachinesTest, WithoutThePrintServerTheSheetShowsTheConfiguredMachine
     EXPECT_EQ(gui::control<QLabel>(&page, CSettingsPP2::kStateId)->text().toStdString(), "電源OFF");
 }
 
+TEST_F(KnownMachinesTest, AQueueWhoseMachineDoesNotAnswerShowsPowerOff)
+{
+    // Queues without a device behind them: the search lists none of them, and the machine page
+    // shows each off, the Willow-S too, whose exact name no driver claims.
+    queues = {{"willows-1", "Velmor Willow-S", "usb://Velmor/Willow-S?serial=none", false},
+              {"cedar-1", "Velmor Cedar", "usb://Velmor/Cedar?serial=none", false}};
+    CVLRMachine facade;
+    std::vector<CVLRMachineInfo> found;
+    EXPECT_EQ(facade.EnumInstalled(found), 0);
+    for (const char* model : {"Willow-S", "Cedar"}) {
+        SCOPED_TRACE(model);
+        CSettingsPS sheet(42849, false, services);
+        sheet.m_pDoc = &doc;
+        sheet.Start();
+        ASSERT_TRUE(sheet.SetActivePage(1));
+        auto& page = dynamic_cast<CSettingsPP2&>(*sheet.m_pMachine);
+        auto* models = gui::control<QComboBox>(&page, CSettingsPP2::kModelId);
+        ASSERT_GE(models->findText(model), 0);
+        page.OnModelSelected(models->findText(model));
+        EXPECT_EQ(gui::control<QLabel>(&page, CSettingsPP2::kStateId)->text().toStdString(), "電源OFF");
+    }
+}
+
 TEST_F(KnownMachinesTest, EveryClampChoiceOfTheJewelleryModelsLoadsItsTableAndUnit)
 {
     // The tables and rotary units the clamp dialogs write, machine by machine.
