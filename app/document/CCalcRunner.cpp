@@ -1,6 +1,8 @@
 // Calculation, simulation and import runs with their progress dialogs.
 #include "app/document/CCalcRunner.h"
 
+#include "app/document/KnownReasons.h"
+
 #include "app/document/CTAVProgressDlg.h"
 #include "app/document/BusyMessageBox.h"
 #include "app/document/CCalcProgressDialog.h"
@@ -437,8 +439,12 @@ bool CCalcRunner::CalculatePaths(TAVFile& job, const CalcRunOptions& options)
                 unread = process;
                 continue;
             }
-            if (const std::string reason = LastErrorLine(said); !reason.empty())
-                m_lastError += (m_lastError.empty() ? "" : "\n") + process->GetProcessName() + " : " + reason;
+            // The user reads the reason in Japanese; the trace keeps the program's own words.
+            if (const std::string reason = LastErrorLine(said); !reason.empty()) {
+                m_lastError +=
+                    (m_lastError.empty() ? "" : "\n") + process->GetProcessName() + " : " + CalculationReason(reason);
+                TraceLog("Calculation failed", (process->GetProcessName() + " : " + reason).c_str());
+            }
             keepFailedCalculation(job, *process);
             modelUsedBy = process;
             ++finished;

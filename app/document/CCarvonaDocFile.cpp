@@ -3,6 +3,8 @@
 // the configured one, its materials and tools merged into the user's databases, and saving.
 #include "app/document/CCarvonaDoc.h"
 
+#include "app/document/KnownReasons.h"
+
 #include "app/document/BusyMessageBox.h"
 #include "app/document/ErrorReason.h"
 #include "app/document/ProgramServices.h"
@@ -569,7 +571,7 @@ void CCarvonaDoc::tellWhatWasLeftOut()
         return;
     std::string text = "次のものは読み込めませんでした。";
     for (const TAVFile::LeftOut& item : m_pTAVFile->GetOpenLeftOut())
-        text += "\n" + item.name + " : " + item.reason;
+        text += "\n" + ProjectLeftOutName(item.name) + " : " + ProjectLeftOutReason(item.reason);
     (void)messageBox(text, gui::MB_OK);
 }
 

@@ -1,15 +1,11 @@
 // The import program's refusals, from its English to the Japanese of the message box.
 #include "app/document/CadImportReason.h"
 
+#include "app/document/KnownReasons.h"
+
 #include <string_view>
 
 namespace {
-
-struct KnownReason {
-    /// Words of the program's line, the file's name taken out.
-    std::string_view words;
-    std::string_view japanese;
-};
 
 // The most telling first: a line that holds several keys is the first one's.
 constexpr KnownReason kKnownReasons[] = {
@@ -88,11 +84,7 @@ std::string CadImportReason(const std::string& errorText, const std::string& inp
         for (std::size_t at = words.find(input); at != std::string::npos; at = words.find(input, at))
             words.erase(at, input.size());
     }
-    for (const KnownReason& known : kKnownReasons) {
-        if (words.find(known.words) != std::string::npos)
-            return std::string(known.japanese);
-    }
-    return std::string(line);
+    return JapaneseReason(words, kKnownReasons, line);
 }
 
 std::string LastErrorLine(const std::string& errorText)

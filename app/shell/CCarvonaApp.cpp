@@ -2,6 +2,7 @@
 #include "app/shell/CCarvonaApp.h"
 
 #include "app/machines/CVLRMachine.h"
+#include "app/document/KnownReasons.h"
 #include "app/document/BusyGate.h"
 #include "app/document/BusyMessageBox.h"
 #include "app/output/QuickOperations.h"
@@ -288,13 +289,13 @@ void CCarvonaApp::setAsideDamagedSettings()
     std::string reason;
     const platform::RegistryStatus status = AppRegistry().setAsideDamaged(platform::Hive::CurrentUser, kept, reason);
     if (status != platform::RegistryStatus::Ok)
-        (void)BusyMessageBox(
-            QString::fromStdString(platform::formatC(kSettingsUnreadable, AppRegistry().lastError().c_str())),
-            gui::MB_OK | gui::MB_ICONWARNING);
+        (void)BusyMessageBox(QString::fromStdString(platform::formatC(
+                                 kSettingsUnreadable, SettingsFileReason(AppRegistry().lastError()).c_str())),
+                             gui::MB_OK | gui::MB_ICONWARNING);
     else if (!kept.empty())
-        (void)BusyMessageBox(
-            QString::fromStdString(platform::formatC(kSettingsSetAside, reason.c_str(), kept.string().c_str())),
-            gui::MB_OK | gui::MB_ICONWARNING);
+        (void)BusyMessageBox(QString::fromStdString(platform::formatC(
+                                 kSettingsSetAside, SettingsFileReason(reason).c_str(), kept.string().c_str())),
+                             gui::MB_OK | gui::MB_ICONWARNING);
 }
 
 void CCarvonaApp::chooseLanguage()

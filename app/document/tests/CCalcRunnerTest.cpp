@@ -246,6 +246,8 @@ TEST_F(CCalcRunnerTest, AnExceptionThatEndsARunLeavesItsReason)
 TEST_F(CCalcRunnerTest, TheCalculationsLastWordsSayWhyAProcessHasNoPath)
 {
     const std::string refused = "tavcam: the link file is refused: CAM_Z_PITCH 0 lies outside 0.002 to 100";
+    // The user reads it in Japanese.
+    const std::string told = "計算の設定ファイルに正しくない値があります。";
     struct Case {
         const char* name;
         int exitCode;
@@ -254,11 +256,15 @@ TEST_F(CCalcRunnerTest, TheCalculationsLastWordsSayWhyAProcessHasNoPath)
         const char* fillerLines = "0";
     };
     const Case cases[] = {
-        {"refused", 3, refused.c_str(), "drill1 : " + refused + "\ndrill2 : " + refused},
+        {"refused", 3, refused.c_str(), "drill1 : " + told + "\ndrill2 : " + told},
+        {"the finishing's own failure", 3, "finishing: the contour-line run of area 0 failed",
+         "drill1 : 仕上げの等高線の計算に失敗しました。\ndrill2 : 仕上げの等高線の計算に失敗しました。"},
+        {"a word no text here knows", 3, "tavcam: something new",
+         "drill1 : 計算プログラムが途中で終わりました。\ndrill2 : 計算プログラムが途中で終わりました。"},
         {"written, with a note", 0, "finishing: heights left without contours", ""},
         {"refused without a word", 3, "", ""},
         // Most of a megabyte before it: only the end is kept, and the reason is still the last line.
-        {"refused after much said", 3, refused.c_str(), "drill1 : " + refused + "\ndrill2 : " + refused, "20000"},
+        {"refused after much said", 3, refused.c_str(), "drill1 : " + told + "\ndrill2 : " + told, "20000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

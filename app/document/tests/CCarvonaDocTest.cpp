@@ -254,7 +254,9 @@ TEST_F(CCarvonaDocTest, WhatAnOpenLeftOutIsNamedInOneBox)
     ASSERT_TRUE(doc.OpenFile(project.string()));
     ASSERT_EQ(rig.boxes().size(), 1u);
     EXPECT_EQ(rig.boxes()[0].rfind("次のものは読み込めませんでした。\n", 0), 0u) << rig.boxes()[0];
-    EXPECT_NE(rig.boxes()[0].find(fs::path(modelFile).filename().string()), std::string::npos) << rig.boxes()[0];
+    EXPECT_NE(rig.boxes()[0].find(fs::path(modelFile).filename().string() + " : モデルファイルを読み込めません。"),
+              std::string::npos)
+        << rig.boxes()[0];
 }
 
 TEST_F(CCarvonaDocTest, ModifiedJobAsksBeforeAnotherOpens)

@@ -181,10 +181,9 @@ TEST_F(CreateCuttingDataTest, AProcessTheCalculationRefusesIsNamedWithItsReason)
     EXPECT_NE(page->GetPathState(), CMainPP3::kPathAll);
     const std::vector<std::string> boxes = env.texts();
     ASSERT_EQ(boxes.size(), 1U);
-    const std::string head =
-        "ツールパスの生成できません。設定の確認をしてください。\n\ndrill2 : tavcam: the link file ";
-    EXPECT_EQ(boxes[0].rfind(head, 0), 0U) << boxes[0];
-    EXPECT_NE(boxes[0].find("is refused"), std::string::npos) << boxes[0];
+    const std::string head = "ツールパスの生成できません。設定の確認をしてください。\n\ndrill2 : "
+                             "計算の設定ファイルに正しくない値があります。";
+    EXPECT_EQ(boxes[0], head);
     EXPECT_EQ(boxes[0].find("drill1"), std::string::npos) << "the process that was calculated is not named";
 }
 

@@ -107,8 +107,11 @@ TEST_F(CCarvonaAppTest, ADamagedSettingsFileIsKeptAsideAndTheUserStartsAfresh)
     EXPECT_FALSE(app.InitInstance({}));
     ASSERT_EQ(messages.shown().size(), 2u) << "the damage, then the cancelled first-run wizard";
     const std::string said = messages.shown()[0].text.toStdString();
-    EXPECT_EQ(said.rfind("設定ファイルが壊れているため読み込めませんでした。\n" + hive.string() + ":", 0), 0u) << said;
-    EXPECT_NE(said.find("quoted text without its closing"), std::string::npos) << said;
+    // The file and its line, and why in Japanese.
+    EXPECT_EQ(said.rfind("設定ファイルが壊れているため読み込めませんでした。\n" + hive.string() + " の ", 0), 0u)
+        << said;
+    EXPECT_NE(said.find(" 行目: 引用符が閉じていません。\n"), std::string::npos) << said;
+    EXPECT_EQ(said.find("quoted text"), std::string::npos) << said;
     const fs::path kept = hive.string() + ".damaged.1";
     EXPECT_NE(said.find(kept.string()), std::string::npos) << said;
     ASSERT_TRUE(fs::exists(kept));
