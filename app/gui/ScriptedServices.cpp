@@ -5,10 +5,10 @@
 
 namespace gui {
 
-int ScriptedMessageService::show(QWidget* /*parent*/, const QString& text, const QString& caption, unsigned type,
+int ScriptedMessageService::show(QWidget* parent, const QString& text, const QString& caption, unsigned type,
                                  DefaultButton defaultButton)
 {
-    shown_.push_back({text, caption, type, defaultButton});
+    shown_.push_back({text, caption, type, defaultButton, parent});
     if (whileShown_)
         whileShown_();
     if (answers_.empty())

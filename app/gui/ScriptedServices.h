@@ -20,6 +20,8 @@ public:
         QString caption;
         unsigned type = 0;
         DefaultButton defaultButton = DefaultButton::First;
+        /// The window the box was shown over.
+        QWidget* parent = nullptr;
     };
     using MessageService::MessageService;
 

@@ -99,7 +99,9 @@ void CTAVHoleView::ComputeScale()
     m_valid = !m_allBox.IsEmpty() && extent > 0.0 && std::isfinite(extent);
     if (!m_valid)
         return;
-    m_scale = std::trunc(0.98 * height()) / extent;
+    // The shorter side of the control sets the scale, so that a wide stock in a narrow control
+    // is not cut off at its sides.
+    m_scale = std::trunc(0.98 * std::min(height(), width())) / extent;
     m_cx = width() / 2;
     m_cy = height() / 2;
 }
@@ -115,6 +117,14 @@ void CTAVHoleView::fillBox(QPainter& p, const TPMBox3D& box, const float rgb[3])
         return;
     p.setBrush(fromRgb(rgb));
     p.drawRect(spanRect(toScreen(box.GetMin().x, box.GetMax().y), toScreen(box.GetMax().x, box.GetMin().y)));
+}
+
+void CTAVHoleView::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    // The boxes may come before the dialog's layout has given the control its size.
+    if (m_valid)
+        ComputeScale();
 }
 
 void CTAVHoleView::paintEvent(QPaintEvent* event)

@@ -152,6 +152,8 @@ void CClampDialog::accept()
         (void)copy.LoadMachineInfo(true);
         if (m_context.commit)
             (void)m_context.commit(copy);
+        if (m_context.showMachine)
+            m_context.showMachine();
     }
     QDialog::accept();
 }

@@ -26,6 +26,9 @@ struct ClampContext {
     bool* gemworks = nullptr;
     /// Stores and saves a changed configuration.
     std::function<bool(const CUserSettings&)> commit;
+    /// Shows the configuration now in force where the window names the machine (its rotary
+    /// unit and changer in the status bar); called after a change was committed.
+    std::function<void()> showMachine;
 };
 
 class CClampDialog : public QDialog {

@@ -68,6 +68,9 @@ int CSettingsPS::Message(int stringId, unsigned type)
 bool CSettingsPS::CommitToApplication()
 {
     m_bSaveFailed = !CommitSettingsOrSay(m_services, this, m_settings);
+    // Whichever page commits, the window's figures follow the unit now in force.
+    if (!m_bSaveFailed && m_services.unitChanged)
+        m_services.unitChanged();
     return !m_bSaveFailed;
 }
 

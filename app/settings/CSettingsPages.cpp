@@ -223,8 +223,6 @@ bool CSettingsPP1::OnApply()
         return false;
     if (!m_sheet.CommitToApplication())
         return false;
-    if (m_sheet.m_services.unitChanged)
-        m_sheet.m_services.unitChanged();
     return writeLanguage();
 }
 

@@ -236,6 +236,10 @@ CCarvonaApp::CCarvonaApp(Services services) : m_services(std::move(services))
         context.appNoShift = &m_bNoShift;
         context.gemworks = &m_bGemworks;
         context.commit = [this](const CUserSettings& settings) { return SetMachineConfig(settings); };
+        context.showMachine = [this] {
+            if (m_pFrame != nullptr && m_pSettings != nullptr)
+                m_pFrame->SetMachinePane(m_pSettings->machine);
+        };
         return CClampDialog::Ask(files, owner, machineId, noShift, context);
     };
     dialogs.magazine = [] {
@@ -532,7 +536,11 @@ int CCarvonaApp::DoMessageBox(const QString& text, unsigned type, unsigned /*pro
 {
     if (m_services.messages == nullptr)
         return gui::IDCANCEL;
-    return ShowProgramMessage(*m_services.messages, m_pFrame.get(), text, type, defaultButton);
+    // Over the dialog that is up, if any: a box over the main window would bring the window up
+    // over the dialog, which the user then no longer sees.
+    QWidget* modal = QApplication::activeModalWidget();
+    return ShowProgramMessage(*m_services.messages, modal != nullptr ? modal : m_pFrame.get(), text, type,
+                              defaultButton);
 }
 
 int CCarvonaApp::ShowMessage(const QString& text, const QString& caption, unsigned type)

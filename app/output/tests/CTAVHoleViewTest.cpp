@@ -44,6 +44,25 @@ TEST(CTAVHoleView, StockFillsTheHeightAtTheScaleOfItsLargerSide)
     EXPECT_EQ(img.pixel(5, 100), qRgb(255, 255, 255));
 }
 
+TEST(CTAVHoleView, TheScaleFollowsTheControlsSizeAndKeepsTheStockWhole)
+{
+    // Boxes loaded before the layout settles: the scale follows each new size, and a control
+    // narrower than tall shows the stock's sides too.
+    CTAVHoleView view;
+    view.resize(300, 200);
+    view.InitResources();
+    ASSERT_TRUE(view.LoadBoxes(Box(-30, -20, 30, 20), TPMBox3D(), TPMBox3D()));
+    view.show();
+    view.resize(400, 300);
+    EXPECT_DOUBLE_EQ(view.Scale(), 294.0 / 60.0);
+    view.resize(150, 250);
+    EXPECT_DOUBLE_EQ(view.Scale(), 147.0 / 60.0);
+    const QImage img = view.grab().toImage();
+    const auto [first, last] = DarkSpan(img, 150);
+    EXPECT_GT(first, 0) << "the stock's left side is inside the control";
+    EXPECT_LT(last, 149) << "and its right side";
+}
+
 TEST(CTAVHoleView, HolesOutsideTheStockShrinkTheScaleAndArePaintedGrey)
 {
     CTAVHoleView view;

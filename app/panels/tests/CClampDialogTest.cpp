@@ -16,6 +16,8 @@ struct Harness {
     bool noShift = true;
     bool gemworks = true;
     std::optional<CMachineConfig> committed;
+    /// The rotary unit the window was told of after the commit; -1 untold.
+    int shownRotary = -1;
 
     Harness(int machineId, int table, int rotary)
     {
@@ -33,6 +35,7 @@ struct Harness {
             committed = s.machine;
             return true;
         };
+        c.showMachine = [this] { shownRotary = committed ? committed->rotation_id : settings.machine.rotation_id; };
         return c;
     }
 };
@@ -102,6 +105,7 @@ TEST(CClampDialog, ConfirmingTheOpeningChoiceKeepsTheMachine)
         dialog.CentreOrigin()->setChecked(false);
         dialog.accept();
         EXPECT_FALSE(h.committed);
+        EXPECT_EQ(h.shownRotary, -1) << "nothing changed, nothing to show";
         EXPECT_TRUE(h.noShift);
     }
 }
@@ -114,9 +118,8 @@ TEST(CClampDialog, AnotherTypeRewritesTheMachine)
         int wantMachine, wantTable, wantRotary;
     };
     const Case cases[] = {
-        {true, 10, 10, 6, 6, 10, 11, 0},
-        {true, 3, 10, 6, 7, 9, 10, 13},
-        {false, 11, 12, 0, 2, 11, 12, 26},
+        {true, 10, 10, 6, 6, 10, 11, 0},   {true, 3, 10, 6, 7, 9, 10, 13}, {false, 11, 12, 0, 2, 11, 12, 26},
+        {false, 11, 12, 0, 7, 11, 12, 22}, // the tube: a rotary unit where there was none
         {false, 4, 12, 0, 6, 11, 13, 0},
     };
     for (const Case& c : cases) {
@@ -133,6 +136,7 @@ TEST(CClampDialog, AnotherTypeRewritesTheMachine)
         EXPECT_EQ(h.committed->machine_id, c.wantMachine);
         EXPECT_EQ(h.committed->table_id, c.wantTable);
         EXPECT_EQ(h.committed->rotation_id, c.wantRotary);
+        EXPECT_EQ(h.shownRotary, c.wantRotary) << "the status bar shows the unit in force";
         // The application's own settings change only through the commit.
         EXPECT_EQ(h.settings.machine.table_id, c.table);
     }

@@ -107,6 +107,22 @@ TEST_F(CSettingsPSTest, TheLanguageIsWrittenWhicheverPageCommits)
     }
 }
 
+TEST_F(CSettingsPSTest, TheWindowHearsOfTheUnitWhicheverPageCommits)
+{
+    for (const bool machineTab : {false, true}) {
+        SCOPED_TRACE(machineTab ? "after the machine tab" : "general page alone");
+        int heard = 0;
+        services.unitChanged = [&heard] { ++heard; };
+        auto sheet = open();
+        if (machineTab) {
+            ASSERT_TRUE(sheet->SetActivePage(1));
+        }
+        sheet->PressOk();
+        EXPECT_EQ(sheet->result(), gui::IDOK);
+        EXPECT_GE(heard, 1);
+    }
+}
+
 TEST_F(CSettingsPSTest, ColoursOnlyHasOnePageAndOkCommitsAndRepaints)
 {
     int repaints = 0;

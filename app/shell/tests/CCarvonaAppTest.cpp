@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -117,6 +119,19 @@ TEST_F(CCarvonaAppTest, ADamagedSettingsFileIsKeptAsideAndTheUserStartsAfresh)
     ASSERT_TRUE(fs::exists(kept));
     EXPECT_EQ(fs::file_size(kept), damagedSize) << "the user's file is kept as it was";
     EXPECT_EQ(messages.shown()[1].text.toStdString().rfind("初期設定が完了していないため", 0), 0u);
+}
+
+TEST_F(CCarvonaAppTest, ABoxOverADialogIsShownOverThatDialog)
+{
+    // The pin-hole dialog's range message: over the dialog, so that the dialog stays in sight.
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    (void)app.DoMessageBox("範囲", gui::MB_OK, 0);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].parent, &dialog);
+    dialog.hide();
 }
 
 TEST_F(CCarvonaAppTest, FinishingTheFirstRunWizardConfiguresTheChosenMachine)
