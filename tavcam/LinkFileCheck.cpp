@@ -21,6 +21,7 @@
 #include <exception>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <new>
 #include <stdexcept>
 #include <string_view>
@@ -76,6 +77,12 @@ constexpr Range kWhole{-2147483648.0, 2147483647.0, "a whole number", ""};
 // A rotary scan runs along X (0) or around the axis (1); a file that says anything else is
 // damaged, though the strategy would take it as around the axis.
 constexpr Range kScanDirection{0, 1, "a scan direction", " (0 along X, 1 around the axis)"};
+// A hole goes down from its top; no drill reaches deeper than a metre, and a depth of 999999
+// drilled 333,333 pecks.
+constexpr Range kHoleDepth{0, kLargestToolDiameterMm, "a hole depth", " mm", /*aboveLeast=*/true};
+// The tolerance a path is thinned to: no machine follows a path closer than a micrometre, and
+// one of 1e-300 kept every point (ten times the time, a path up to 35 times larger).
+constexpr Range kTolerance{1e-6, kLargestToolDiameterMm, "a tolerance", " mm"};
 // The finishing patterns 0 to 4; the strategy makes no path of any other, without a word.
 constexpr Range kFinishPattern{0, 4, "a finishing pattern", ""};
 
@@ -159,7 +166,7 @@ const KeyRule kKeyRules[] = {
     {"CUT_SHIFT_PITCH", kLength},
     {"CUT_STOCK", kToolPart},
     {"CUT_STOCK2", kToolPart},
-    {"CUT_RUREZIION", kLength},
+    {"CUT_RUREZIION", kTolerance},
     {"CUT_POL_TEXTURE", kLength},
     {"CUT_TOL_MIN_CUR", kLength},
     {"CUT_ANG_MIN_CUR", kAngle},
@@ -232,7 +239,7 @@ const KeyRule kKeyRules[] = {
     {"HOLE_POS_Y", kLength},
     {"HOLE_POS_Z", kLength},
     {"HOLE_DIAM", kPartDiameter},
-    {"HOLE_DEPTH", kLength},
+    {"HOLE_DEPTH", kHoleDepth},
 };
 
 const Range* rangeOf(std::string_view key)
@@ -464,8 +471,17 @@ std::string unusablePitch(const std::string& linkFile)
     for (const Pitch& p :
          {Pitch{"CUT_Z_PITCH", spans.zPitch, spans.zLevels, "levels", spans.mostLevels},
           Pitch{"CUT_PLANE_PITCH", spans.planePitch, spans.planeLines, "passes", kMostPassesPerSpan}}) {
-        if (!(p.value > 0))
+        // Unused by the strategy (a scan's level pitch, drilling's pitches), a pitch may be 0;
+        // used, a pitch of 0 steps in place and one below it steps away from the span (a scan
+        // at a pitch of -1 made a path).
+        if (p.spans.empty())
             continue;
+        if (!(p.value > 0)) {
+            char text[200];
+            std::snprintf(text, sizeof text, "its pitch %s %g is not above 0, yet it steps the %s over %g mm", p.key,
+                          p.value, p.what, p.spans.front());
+            return text;
+        }
         if (p.value < spans.finestPitch) {
             char text[200];
             std::snprintf(text, sizeof text, "its pitch %s %g is finer than the %g mm a pocket path steps by", p.key,
@@ -482,6 +498,103 @@ std::string unusablePitch(const std::string& linkFile)
         }
     }
     return {};
+}
+
+// ---- Ranges and directions ------------------------------------------------------------------
+
+// The values of the file's items as the readers keep them, the last of a key winning: "KEY" for
+// an item of a key and a value, "KEY INDEX" for an item of an area. Values that are no number
+// are refused before this is asked.
+std::map<std::string, double> itemValues(const std::string& linkFile)
+{
+    std::map<std::string, double> values;
+    IofLinkFile file(linkFile.c_str());
+    if (!file.Open())
+        return values;
+    char line[kIofLinkFileMaxLine + 1];
+    std::vector<std::string> tokens;
+    for (int length = 0; file.ReadLine(line, sizeof line, length) == 0;) {
+        file.SetCurrentLine(line);
+        tokens.clear();
+        for (std::string token; file.GetNextToken(token) == 0;)
+            tokens.push_back(token);
+        double value = 0;
+        if (tokens.size() == 2 && platform::parseDouble(tokens[1], value))
+            values[tokens[0]] = value;
+        else if (tokens.size() == 3 && isAreaItem(tokens[0]) && platform::parseDouble(tokens[2], value))
+            values[tokens[0] + " " + tokens[1]] = value;
+    }
+    return values;
+}
+
+// What makes a range of the file one whose minimum passes its maximum: an area, or the X range
+// of a rotary scan. The strategies took them as they came (a rotary roughing from X 999999
+// down to 54.45 cut to X 999,999 mm). Empty otherwise.
+std::string rangeTurnedOver(const std::string& linkFile)
+{
+    static constexpr std::pair<const char*, const char*> kRanges[] = {{"CAM_WORKAREA_MINX", "CAM_WORKAREA_MAXX"},
+                                                                      {"CAM_WORKAREA_MINY", "CAM_WORKAREA_MAXY"},
+                                                                      {"CAM_MILLINGAREA_MINX", "CAM_MILLINGAREA_MAXX"},
+                                                                      {"CAM_MILLINGAREA_MINY", "CAM_MILLINGAREA_MAXY"},
+                                                                      {"FIN_MINX", "FIN_MAXX"},
+                                                                      {"FIN_MINY", "FIN_MAXY"},
+                                                                      {"CAM_XMIN_RANGE", "CAM_XMAX_RANGE"}};
+    const std::map<std::string, double> values = itemValues(linkFile);
+    for (const auto& [item, least] : values) {
+        const std::size_t blank = item.find(' ');
+        const std::string key = item.substr(0, blank);
+        const std::string index = blank == std::string::npos ? std::string() : item.substr(blank);
+        for (const auto& [minKey, maxKey] : kRanges) {
+            if (key != minKey)
+                continue;
+            const auto most = values.find(maxKey + index);
+            if (most == values.end() || least <= most->second)
+                continue;
+            return platform::formatC("%s from %s %g to %s %g has its minimum above its maximum",
+                                     index.empty() ? "its range" : ("the range of its area" + index).c_str(), minKey,
+                                     least, maxKey, most->second);
+        }
+    }
+    return {};
+}
+
+// What makes the scan direction of a finishing job one of no use: a scan pattern (1 to 4)
+// along FIN_DIR_X, FIN_DIR_Y of no length made no path. Empty otherwise.
+std::string scanWithoutDirection(const std::string& linkFile)
+{
+    TAVCuttingProjectInfo modeReader(linkFile.c_str());
+    if (!modeReader.ReadCuttingMode() || modeReader.GetCuttingMode() != TAV_CUTTING_FINISH)
+        return {};
+    TAVCalcFinishCLCPInfo record(linkFile.c_str());
+    if (!readRecord(record) || record.GetCalcType() < 1 || record.GetCalcType() > 4)
+        return {};
+    // Directions are written to six decimals: anything shorter than that is none.
+    constexpr double kShortestDirection = 1e-6;
+    if (std::hypot(record.GetDirX(), record.GetDirY()) >= kShortestDirection)
+        return {};
+    return platform::formatC("its scan direction FIN_DIR_X %g, FIN_DIR_Y %g has no length; a direction of "
+                             "length 1 is needed",
+                             record.GetDirX(), record.GetDirY());
+}
+
+// What makes the clearance of a rotary job one below everything it cuts: rapids and links at
+// that distance from the axis run through the part, and the scan left no path. Empty otherwise.
+std::string rotaryClearanceInPart(const std::string& linkFile)
+{
+    TAVCuttingProjectInfo modeReader(linkFile.c_str());
+    if (!modeReader.ReadCuttingMode() || (modeReader.GetCuttingMode() != TAV_CUTTING_4AXIS_FINISH &&
+                                          modeReader.GetCuttingMode() != TAV_CUTTING_4AXIS_ROUGH))
+        return {};
+    TAVCalc4AxisScanCPInfo record(linkFile.c_str());
+    if (!readRecord(record))
+        return {};
+    // The scan cuts no lower than the end height, and never below the axis.
+    const double lowest = std::max(std::min(record.GetStartHeight(), record.GetEndHeight()), 0.0);
+    if (record.GetClearanceZ() > lowest)
+        return {};
+    return platform::formatC("its clearance CAM_CLEARANCE_Z %g is not above the lowest height it cuts (%g mm from "
+                             "the axis, CAM_END_HEIGHT %g); a clearance above it is needed",
+                             record.GetClearanceZ(), lowest, record.GetEndHeight());
 }
 
 // ---- The allowance of a rotary job --------------------------------------------------------
@@ -599,7 +712,8 @@ std::string damagedRecord(const std::string& linkFile)
 std::string refusedLinkFileValue(const std::string& linkFile)
 {
     for (std::string (*check)(const std::string&) :
-         {valueOutOfRange, damagedRecord, yclOverInput, unusableStock, unusablePitch, rHeightInStock}) {
+         {valueOutOfRange, damagedRecord, yclOverInput, unusableStock, unusablePitch, rHeightInStock, rangeTurnedOver,
+          scanWithoutDirection, rotaryClearanceInPart}) {
         if (std::string fault = check(linkFile); !fault.empty())
             return fault;
     }

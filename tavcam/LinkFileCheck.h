@@ -9,6 +9,13 @@
 
 namespace tavcam {
 
+/// How far from the origin, along any axis, a corner of the model may lie: two metres, past
+/// any part a benchtop mill holds. The kernels lay grids over the model's box, so the work
+/// grows with its reach: one bit turned in a coordinate (13.11 into 859,419.75) ran past 120 s
+/// and 1.5 GB where the sound model takes 0.5 s, and a corner 10 m out still took 4.5 s and
+/// 500 MB for a 20 mm part.
+inline constexpr double kFarthestModelMm = 2000;
+
 /// What makes the link file `linkFile` one that no calculation can use, as "its ..." naming the
 /// key and its value; empty when nothing does, and for a file that does not read (the strategy
 /// then refuses it for its own reasons). The YCL file and the model are named relative to the

@@ -76,13 +76,22 @@ std::string unreadableInput(const std::string& linkFile)
     const std::string model = header.GetTargetMdlName();
     if (std::string why = fault("the model file", model); !why.empty())
         return why;
-    // A corner that is no number puts the model nowhere: the path made around it would be
-    // nowhere too. A model that does not read is left to the strategy.
-    TAVTriModel triangles;
-    if (model.empty() || !triangles.ReadModel(model.c_str()))
+    // Every strategy but drilling cuts the model file: it is whole, or refused. A model cut short
+    // was machined as the smaller part it held (a 24 mm gouge), a corner that is no number puts
+    // the model nowhere, and one far beyond any machine (a bit turned in a coordinate) made a run
+    // without end. A missing model is said by the strategy that reads it.
+    TAVCuttingProjectInfo modeReader(linkFile.c_str());
+    std::error_code missing;
+    if (model.empty() || !modeReader.ReadCuttingMode() || modeReader.GetCuttingMode() == TAV_CUTTING_FIXED_CYCLE ||
+        modeReader.GetCuttingMode() == TAV_CUTTING_NONE || !std::filesystem::exists(model, missing))
         return {};
-    const std::string corner = triangles.NotFiniteCorner();
-    return corner.empty() ? corner : "the model file \"" + model + "\" is refused: " + corner;
+    TAVTriModel triangles;
+    std::string why;
+    if (!triangles.ReadModel(model.c_str(), &why))
+        return "the model file \"" + model + "\" is refused: " + why;
+    if (why = triangles.NotFiniteCorner(); why.empty())
+        why = triangles.CornerBeyond(tavcam::kFarthestModelMm);
+    return why.empty() ? why : "the model file \"" + model + "\" is refused: " + why;
 }
 
 int run(const std::string& linkFile)

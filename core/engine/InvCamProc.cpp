@@ -418,6 +418,10 @@ bool InvCamZLScRoughing::SetCondition()
         m_nResultCode = -1;
         return false;
     }
+    // A pitch beyond the area's height is one level, and the ramp into it descends no more than
+    // that height: a pitch of 999999 ramped down kilometres (a 349 MB path of a 20 mm part).
+    if (zStart - zEnd > 0 && m_zPitch > zStart - zEnd)
+        m_zPitch = zStart - zEnd;
 
     m_clearance = gd("CAM_CLEARANCE_Z") + m_toolRadi;
     m_planeFeed = gd("TOOL_FEED_RATE");

@@ -128,6 +128,7 @@ public:
         return true;
     }
     void Seek(std::size_t pos) { m_pos = pos; }
+    std::size_t Left() const { return m_data.size() - m_pos; }
 
 private:
     /// Reads an unsigned integer stored least significant byte first.
@@ -320,16 +321,38 @@ int IofTargetShape::ReadModelFile(const char* path)
     if (!cur.Int32(tag) || tag != 1 || !cur.Int32(length) || !cur.Int32(value))
         return -1;
 
+    // The model is whole or not read: a file cut short, or one whose counts it does not hold,
+    // was machined as the part it no longer is.
+    constexpr std::size_t kTriangleRecordBytes = 4 + 9 * 8;
+    bool meshOpen = false;
+    const auto damaged = [this, &meshOpen](const char* why) {
+        m_log << "### IofTargetShape::ReadModelFile : " << why << "\n";
+        if (meshOpen)
+            FinishMesh();
+        return -1;
+    };
+    if (value < 0 || static_cast<std::size_t>(value) > cur.Left() / kTriangleRecordBytes)
+        return damaged("the triangle count is more than the file holds");
+
     IofMesh* mesh = NewMesh();
+    meshOpen = true;
     IofVertexBlock* vblock = nullptr;
     IofFaceBlock* fblock = nullptr;
     SkippedEntities skipped(m_log, "ReadModelFile");
     long long triangle = 0;
-    while (cur.Int32(tag) && tag != 10000) {
-        if (tag == 1000) {
+    long long surfaceEnd = 0; // the triangles read once the open surface record is filled
+    bool ended = false;
+    while (!ended && cur.Int32(tag)) {
+        if (tag == 1000 || tag == 10000) {
+            if (triangle < surfaceEnd)
+                return damaged("a surface holds fewer triangles than its record gives");
+            ended = tag == 10000;
             std::int32_t count = 0;
-            if (!cur.Int32(count))
-                break;
+            if (ended)
+                continue;
+            if (!cur.Int32(count) || count < 0 || static_cast<std::size_t>(count) > cur.Left() / kTriangleRecordBytes)
+                return damaged("a surface record gives more triangles than the file holds");
+            surfaceEnd = triangle + count;
         } else if (tag == 1001) {
             double p[3][3];
             bool ok = true;
@@ -337,7 +360,7 @@ int IofTargetShape::ReadModelFile(const char* path)
                 for (int k = 0; k < 3 && ok; ++k)
                     ok = cur.Double(p[c][k]);
             if (!ok)
-                break;
+                return damaged("the file ends inside a triangle");
             ++triangle;
             if (!usablePoint(p[0]) || !usablePoint(p[1]) || !usablePoint(p[2])) {
                 skipped.Skip("triangle " + std::to_string(triangle));
@@ -348,6 +371,8 @@ int IofTargetShape::ReadModelFile(const char* path)
             (void)AddTriangle(mesh, vblock, fblock, p[0], p[1], p[2]);
         }
     }
+    if (!ended || triangle < value)
+        return damaged("the file ends before its end record or holds fewer triangles than its count");
     FinishMesh();
     return 0;
 }

@@ -2,12 +2,14 @@
 #include "core/model/TAVTriModel.h"
 
 #include "core/model/ModelFileIO.h"
+#include "platform/CNumber.h"
 #include "platform/Check.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -196,14 +198,15 @@ void TAVTriModel::flushWorkingSurface(TAVTriSurface& surface)
     surface = TAVTriSurface();
 }
 
-long long TAVTriModel::FirstTriangleNotFinite(TPMVec3D& corner) const
+long long TAVTriModel::FirstTriangleBeyond(double reachMm, TPMVec3D& corner) const
 {
+    const auto usable = [reachMm](double v) { return std::isfinite(v) && std::fabs(v) <= reachMm; };
     long long triangle = 0;
     for (const TAVTriSurface& surface : m_Surfaces) {
         for (const TPMTriangle& t : surface.GetTriangles()) {
             ++triangle;
             for (int v = 0; v < 3; ++v) {
-                if (!std::isfinite(t[v].x) || !std::isfinite(t[v].y) || !std::isfinite(t[v].z)) {
+                if (!usable(t[v].x) || !usable(t[v].y) || !usable(t[v].z)) {
                     corner = t[v];
                     return triangle;
                 }
@@ -211,6 +214,11 @@ long long TAVTriModel::FirstTriangleNotFinite(TPMVec3D& corner) const
         }
     }
     return 0;
+}
+
+long long TAVTriModel::FirstTriangleNotFinite(TPMVec3D& corner) const
+{
+    return FirstTriangleBeyond(std::numeric_limits<double>::infinity(), corner);
 }
 
 std::string TAVTriModel::NotFiniteCorner(const char* what) const
@@ -222,6 +230,19 @@ std::string TAVTriModel::NotFiniteCorner(const char* what) const
     char text[200];
     std::snprintf(text, sizeof text, "%s %lld has a corner at (%g, %g, %g), which is no finite point", what, triangle,
                   corner.x, corner.y, corner.z);
+    return text;
+}
+
+std::string TAVTriModel::CornerBeyond(double reachMm, const char* what) const
+{
+    TPMVec3D corner;
+    const long long triangle = FirstTriangleBeyond(reachMm, corner);
+    if (triangle == 0)
+        return {};
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  "%s %lld has a corner at (%g, %g, %g), beyond the %g mm from the origin that a model may reach", what,
+                  triangle, corner.x, corner.y, corner.z, reachMm);
     return text;
 }
 
@@ -269,51 +290,93 @@ bool TAVTriModel::WriteModel(const char* path) const
     return file.commit();
 }
 
-bool TAVTriModel::ReadModel(const char* path)
+bool TAVTriModel::ReadModel(const char* path, std::string* fault)
 {
+    const auto refuse = [fault](const std::string& why) {
+        if (fault != nullptr)
+            *fault = why;
+        return false;
+    };
     tavmodel::ByteSource in;
     if (!in.open(path))
-        return false;
+        return refuse("it cannot be opened");
 
     std::int32_t tag = 0;
     std::int32_t length = 0;
     // The format record: its name is skipped, not compared.
     if (!in.readInt32(tag) || tag != kTagFormat || !in.readInt32(length) || length < 0 ||
         !in.skip(static_cast<std::uint64_t>(length)))
-        return false;
+        return refuse("it does not begin with the format record of a model file");
     std::int32_t total = 0;
     if (!in.readInt32(tag) || tag != kTagCount || !in.readInt32(length) || !in.readInt32(total))
-        return false;
+        return refuse("its count record is missing");
+    // A model is whole or refused: a file cut short was machined as the part it no longer is.
+    const auto cannotHold = [&in](std::int32_t count) {
+        return count < 0 || static_cast<std::uint64_t>(count) > in.bytesLeft() / kTriangleRecordBytes;
+    };
+    if (cannotHold(total))
+        return refuse(platform::formatC("its count record gives %d triangles, more than its %llu bytes after it "
+                                        "can hold",
+                                        total, static_cast<unsigned long long>(in.bytesLeft())));
 
-    Clear();
+    TAVTriModel read;
     TAVTriSurface working;
-    while (in.readInt32(tag)) {
+    long long triangles = 0;
+    std::int32_t announced = 0; // triangles the open surface record gives
+    long long surfaceStart = 0;
+    int surfaces = 0; // surface records so far
+    bool ended = false;
+    const auto surfaceShort = [&]() {
+        return triangles - surfaceStart < announced
+                   ? platform::formatC("its surface record %d gives %d triangles, but only %lld follow it", surfaces,
+                                       announced, triangles - surfaceStart)
+                   : std::string();
+    };
+    while (!ended && in.readInt32(tag)) {
         if (tag == kTagTriangle) {
             const std::uint8_t* p = in.take(9 * 8);
             if (p == nullptr)
-                break; // a cut-off triangle; its surface was never closed either
+                return refuse(platform::formatC("it ends inside triangle %lld, cut short", triangles + 1));
+            ++triangles;
             working.AddTriangle(
                 TPMVec3D(tavmodel::loadDouble(p), tavmodel::loadDouble(p + 8), tavmodel::loadDouble(p + 16)),
                 TPMVec3D(tavmodel::loadDouble(p + 24), tavmodel::loadDouble(p + 32), tavmodel::loadDouble(p + 40)),
                 TPMVec3D(tavmodel::loadDouble(p + 48), tavmodel::loadDouble(p + 56), tavmodel::loadDouble(p + 64)));
         } else if (tag == kTagSurface) {
-            flushWorkingSurface(working);
-            std::int32_t count = 0;
-            if (!in.readInt32(count))
-                break;
-            // The announced count only saves reallocations; never reserve more than the rest
-            // of the file can hold.
-            const std::uint64_t possible = in.bytesLeft() / kTriangleRecordBytes;
-            const auto wanted =
-                static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(count, 0)), possible));
-            if (working.GetCapcity() < wanted)
-                working.Reserve(wanted);
+            if (const std::string why = surfaceShort(); !why.empty())
+                return refuse(why);
+            read.flushWorkingSurface(working);
+            ++surfaces;
+            if (!in.readInt32(announced))
+                return refuse("it ends inside a surface record, cut short");
+            if (cannotHold(announced))
+                return refuse(platform::formatC("its surface record %d gives %d triangles, more than the %llu "
+                                                "bytes after it can hold",
+                                                surfaces, announced, static_cast<unsigned long long>(in.bytesLeft())));
+            surfaceStart = triangles;
+            if (working.GetCapcity() < announced)
+                working.Reserve(announced);
         } else if (tag == kTagEnd) {
-            flushWorkingSurface(working);
-            break;
+            if (const std::string why = surfaceShort(); !why.empty())
+                return refuse(why);
+            read.flushWorkingSurface(working);
+            ended = true;
         }
         // Any other tag carries nothing; the next four bytes are the next tag.
     }
-    settingAfterRead(0);
+    if (!ended)
+        return refuse(platform::formatC("it ends after %lld of the %d triangles its count record gives, without "
+                                        "its end record: it was cut short",
+                                        triangles, total));
+    if (triangles < total)
+        return refuse(
+            platform::formatC("it holds %lld triangles, fewer than the %d its count record gives", triangles, total));
+    if (!in.readInt32(length) || length < 0 || !in.skip(static_cast<std::uint64_t>(length)))
+        return refuse("its end record is cut short");
+    if (in.bytesLeft() != 0)
+        return refuse(platform::formatC("the file goes on for %llu bytes after its end record",
+                                        static_cast<unsigned long long>(in.bytesLeft())));
+    read.settingAfterRead(0);
+    *this = std::move(read);
     return true;
 }

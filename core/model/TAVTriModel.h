@@ -66,6 +66,12 @@ public:
     /// "triangle N has a corner at (x, y, z), which is no finite point" for the first such
     /// triangle (`what` names it: "facet" in an STL file); empty when every corner is finite.
     std::string NotFiniteCorner(const char* what = "triangle") const;
+    /// The first triangle (counted from 1) with a corner that is no finite number or lies more
+    /// than `reachMm` from the origin along an axis, 0 when there is none; `corner` gets it.
+    long long FirstTriangleBeyond(double reachMm, TPMVec3D& corner) const;
+    /// "triangle N has a corner at (x, y, z), beyond the R mm from the origin that a model may
+    /// reach" for the first such triangle; empty when there is none.
+    std::string CornerBeyond(double reachMm, const char* what = "triangle") const;
     TPMBox3D GetBox3D() const { return m_Box; }
     /// The cumulative count list.
     const TPMIntArray& GetTriCountList() const { return m_TriCountList; }
@@ -87,10 +93,13 @@ public:
     [[nodiscard]] bool MakeZMapModel(TPMZMap& map, double pitch) const;
 
     /// Model file. The writer refuses a model without surfaces and reports write errors; the
-    /// file appears under its name only when complete. The reader fails on a foreign header and
-    /// leaves the model unchanged then.
+    /// file appears under its name only when complete. The reader takes a model whole or not at
+    /// all: it fails on a foreign header, on a file cut short (no end record, a record cut off,
+    /// fewer triangles than the count record or a surface record gives), on a count the file
+    /// cannot hold and on bytes after the end record; the model is then unchanged, and `fault`,
+    /// when given, says why.
     [[nodiscard]] bool WriteModel(const char* path) const;
-    [[nodiscard]] bool ReadModel(const char* path);
+    [[nodiscard]] bool ReadModel(const char* path, std::string* fault = nullptr);
     /// Text STL ("solid" ... "endsolid"). The reader takes the keywords in any case, LF and CRLF
     /// line ends, and every solid of a file into one model. It fails on a vertex line that is not
     /// three numbers, on a file that ends inside a facet or before the "endsolid" of its last

@@ -1673,7 +1673,7 @@ bool isValueSection(const std::vector<std::string>& head)
     return head.size() >= 2 && head[0] == "SECTION" && kValueSections.count(head[1]) != 0;
 }
 
-// Writes `ylk` again with the value of every item `key` (key and value) replaced by `value`.
+// Writes `ylk` again with the value (the last word) of every item `key` replaced by `value`.
 void replaceValue(const std::string& ylk, const std::string& key, const std::string& value)
 {
     std::ifstream in(ylk, std::ios::binary);
@@ -1681,8 +1681,8 @@ void replaceValue(const std::string& ylk, const std::string& key, const std::str
     in.close();
     std::ofstream out(ylk, std::ios::binary);
     for (std::vector<std::string> line : wordsOfLines(text)) {
-        if (line.size() == 2 && line[0] == key)
-            line[1] = value;
+        if (line.size() >= 2 && line[0] == key)
+            line.back() = value;
         for (std::size_t w = 0; w < line.size(); ++w)
             out << (w ? " " : "   ") << line[w];
         out << "\r\n";
@@ -1710,6 +1710,127 @@ TEST(TavcamTest, AToolOfNoSizeIsRefusedForEveryProcessKind)
         EXPECT_NE(message.find(" is refused: its value TOOL_DIAM 0 is not a length above 0 up to 1000 mm"),
                   std::string::npos)
             << message;
+    }
+}
+
+TEST(TavcamTest, ValuesNoPathCanComeFromAreRefusedAndAnEmptyPathIsNoPath)
+{
+    // Each of these ended 0: with a YCL file without a cutting move ("Calc End" over nothing),
+    // or after seconds and gigabytes of work on a range turned over or a size beyond the part.
+    struct Case {
+        const char* job;
+        std::vector<std::pair<const char*, const char*>> values;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"rotary roughing",
+         {{"CAM_XMIN_RANGE", "999999"}},
+         "is refused: its range from CAM_XMIN_RANGE 999999 to CAM_XMAX_RANGE 30 has its minimum above its maximum"},
+        {"finishing scan",
+         {{"FIN_MINX", "999999"}},
+         "is refused: the range of its area 0 from FIN_MINX 999999 to FIN_MAXX 30 has its minimum above its "
+         "maximum"},
+        {"Z-level roughing", {{"CAM_MILLINGAREA_MINY", "100"}}, "area 0 from CAM_MILLINGAREA_MINY 100 to"},
+        {"finishing scan", {{"CUT_PLANE_PITCH", "-1"}}, "is refused: its pitch CUT_PLANE_PITCH -1 is not above 0"},
+        {"finishing contours", {{"CUT_Z_PITCH", "0"}}, "is refused: its pitch CUT_Z_PITCH 0 is not above 0"},
+        {"finishing scan",
+         {{"FIN_DIR_X", "0"}, {"FIN_DIR_Y", "0"}},
+         "is refused: its scan direction FIN_DIR_X 0, FIN_DIR_Y 0 has no length"},
+        {"rotary finishing", {{"CAM_CLEARANCE_Z", "0"}}, "is refused: its clearance CAM_CLEARANCE_Z 0 is not above"},
+        {"rotary finishing", {{"CAM_CLEARANCE_Z", "-1"}}, "is refused: its clearance CAM_CLEARANCE_Z -1 is not above"},
+        {"finishing scan",
+         {{"CUT_RUREZIION", "1e-300"}},
+         "is refused: its value CUT_RUREZIION 1e-300 is not a tolerance from 1e-06 to 1000 mm"},
+        {"drilling",
+         {{"HOLE_DEPTH", "999999"}},
+         "is refused: its value HOLE_DEPTH 999999 is not a hole depth above 0 up to 1000 mm"},
+        // Values that pass every check and meet no part of the model: no path, said why.
+        {"rotary finishing",
+         {{"CAM_CLEARANCE_Z", "1e-300"}},
+         "no tool path was made from the link file job.ylk: TAVCL4AxisScanCP: the calculation made no cutting move"},
+        {"finishing scan",
+         {{"FIN_MINX", "500"}, {"FIN_MAXX", "600"}},
+         "no tool path was made from the link file job.ylk: TAVCLFinishCP: the calculation made no cutting move"},
+    };
+    OwnProgressChannel channel;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.job) + ": " + c.values.front().first + " " + c.values.front().second);
+        const auto job = std::find_if(std::begin(kSweptJobs), std::end(kSweptJobs),
+                                      [&c](const SweptJob& j) { return std::string(j.name) == c.job; });
+        ASSERT_NE(job, std::end(kSweptJobs));
+        Scratch scratch;
+        job->write(scratch.file("job.ylk"));
+        for (const auto& [key, value] : c.values)
+            replaceValue(scratch.file("job.ylk"), key, value);
+        writeBoxModel(scratch.file("part.mdl"));
+        std::filesystem::copy_file(scratch.file("part.mdl"), scratch.file("CalcModel.mdl"));
+        ::testing::internal::CaptureStderr();
+        const int code = runTavcam("job.ylk", scratch.path);
+        const std::string message = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 3);
+        EXPECT_NE(message.find(c.said), std::string::npos) << message;
+        for (const char* ycl : {"job.ycl", "drill.ycl", "finish.ycl", "rotary.ycl"})
+            EXPECT_FALSE(std::filesystem::exists(scratch.file(ycl))) << ycl;
+    }
+}
+
+TEST(TavcamTest, AModelThatIsNotWholeOrReachesBeyondAnyMachineIsRefusedByName)
+{
+    // A model cut short was machined as the smaller part it held: a roughing cut 24 mm into the
+    // part where the whole model keeps clear of it. A coordinate turned by one bit (13.11 into
+    // 859,419.75) ran past 120 s and 1.5 GB; one beyond two metres is refused before any work.
+    struct Damage {
+        const char* name;
+        void (*apply)(const std::string& model);
+        const char* said;
+    };
+    const auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    const Damage damages[] = {
+        {"cut to 600 bytes", [](const std::string& m) { std::filesystem::resize_file(m, 600); },
+         "its count record gives 10 triangles, more than its 567 bytes after it can hold"},
+        {"cut to 100 bytes", [](const std::string& m) { std::filesystem::resize_file(m, 100); },
+         "its count record gives 10 triangles, more than its 67 bytes after it can hold"},
+        {"cut before its end record",
+         [](const std::string& m) { std::filesystem::resize_file(m, std::filesystem::file_size(m) - 16); },
+         "it ends after 10 of the 10 triangles its count record gives, without its end record"},
+        {"a byte after its end record", [](const std::string& m) { std::ofstream(m, std::ios::app) << 'x'; },
+         "the file goes on for 1 bytes after its end record"},
+        {"a coordinate turned by one bit",
+         [](const std::string& m) {
+             TAVTriModel model;
+             ASSERT_TRUE(model.ReadModel(m.c_str()));
+             TAVTriSurface far;
+             far.AddTriangle(TPMVec3D(0, 0, 0), TPMVec3D(859419.75, 0, 0), TPMVec3D(0, 1, 0));
+             model.AddTriSurface(far);
+             ASSERT_TRUE(model.WriteModel(m.c_str()));
+         },
+         "triangle 11 has a corner at (859420, 0, 0), beyond the 2000 mm from the origin that a model may reach"},
+    };
+    OwnProgressChannel channel;
+    for (const char* jobName : {"Z-level roughing", "finishing scan", "rotary finishing"}) {
+        const auto job = std::find_if(std::begin(kSweptJobs), std::end(kSweptJobs),
+                                      [jobName](const SweptJob& j) { return std::string(j.name) == jobName; });
+        ASSERT_NE(job, std::end(kSweptJobs));
+        for (const Damage& d : damages) {
+            SCOPED_TRACE(std::string(jobName) + ", the model " + d.name);
+            Scratch scratch;
+            job->write(scratch.file("job.ylk"));
+            writeBoxModel(scratch.file("part.mdl"));
+            d.apply(scratch.file("part.mdl"));
+            std::filesystem::copy_file(scratch.file("part.mdl"), scratch.file("CalcModel.mdl"));
+            const std::string model = bytesOf(scratch.file("part.mdl"));
+            ::testing::internal::CaptureStderr();
+            const int code = runTavcam("job.ylk", scratch.path);
+            const std::string message = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(code, 3);
+            const std::string named = std::string(jobName) == "finishing scan" ? "CalcModel.mdl" : "part.mdl";
+            EXPECT_NE(message.find("tavcam: the model file \"" + named + "\" is refused: " + d.said), std::string::npos)
+                << message;
+            EXPECT_EQ(bytesOf(scratch.file("part.mdl")), model);
+        }
     }
 }
 

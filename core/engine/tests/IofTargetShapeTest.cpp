@@ -242,7 +242,10 @@ TEST(IofTargetShapeTest, BinaryDetectedFromTriangleBytesAndTinyTriangleDropped)
     EXPECT_EQ(shape.m_nFaceCount, 1);
 }
 
-TEST(IofTargetShapeTest, ModelFileSkipsSurfaceCount)
+namespace {
+
+// The format and count records of a triangle model file that gives `total` triangles.
+std::string modelFileHeader(std::int32_t total)
 {
     std::string s;
     enginetest::putU32(s, 0);
@@ -250,7 +253,15 @@ TEST(IofTargetShapeTest, ModelFileSkipsSurfaceCount)
     s += "FormatPMModel";
     enginetest::putU32(s, 1);
     enginetest::putU32(s, 4);
-    enginetest::putU32(s, 1);
+    enginetest::putU32(s, static_cast<std::uint32_t>(total));
+    return s;
+}
+
+} // namespace
+
+TEST(IofTargetShapeTest, ModelFileSkipsSurfaceCount)
+{
+    std::string s = modelFileHeader(1);
     enginetest::putU32(s, 1000);
     enginetest::putU32(s, 1001); // the count, never taken for a tag
     for (int t = 0; t < 1001; ++t) {
@@ -266,6 +277,45 @@ TEST(IofTargetShapeTest, ModelFileSkipsSurfaceCount)
     IofTargetShape shape;
     ASSERT_EQ(shape.SetShape(writeFile("model.mdl", s).c_str(), -99), 0);
     EXPECT_EQ(shape.m_nFaceCount, 1001);
+}
+
+TEST(IofTargetShapeTest, ModelFileThatIsNotWholeIsNotRead)
+{
+    // Two triangles in one surface, then the end record; each case damages it once. A file cut
+    // short was read as the part it held up to the cut.
+    const auto model = [](std::int32_t total, std::int32_t inSurface, int triangles, bool end) {
+        std::string s = modelFileHeader(total);
+        enginetest::putU32(s, 1000);
+        enginetest::putU32(s, static_cast<std::uint32_t>(inSurface));
+        for (int t = 0; t < triangles; ++t) {
+            enginetest::putU32(s, 1001);
+            for (double c : {0.0 + t, 0.0, 0.0, 1.0 + t, 0.0, 0.0, 0.0 + t, 1.0, 0.5})
+                enginetest::putF64(s, c);
+        }
+        if (end) {
+            enginetest::putU32(s, 10000);
+            enginetest::putU32(s, 8);
+            s += "EndModel";
+        }
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int status;
+    };
+    const Case cases[] = {
+        {"whole", model(2, 2, 2, true), 0},
+        {"no end record", model(2, 2, 2, false), -99},
+        {"cut inside a triangle", model(2, 2, 2, true).substr(0, 120), -99},
+        {"fewer triangles than the count", model(3, 3, 2, true), -99},
+        {"a count the file cannot hold", model(0x7fffffff, 2, 2, true), -99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IofTargetShape shape;
+        EXPECT_EQ(shape.SetShape(writeFile("model.mdl", c.bytes).c_str(), -99), c.status);
+    }
 }
 
 TEST(IofTargetShapeTest, VertexAndObjFiles)
