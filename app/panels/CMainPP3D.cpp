@@ -96,6 +96,8 @@ QIcon buttonIcon(int icon)
     return QIcon(image);
 }
 
+constexpr int kTreeMinimumHeight = 96;
+
 } // namespace
 
 CMainPP3D::CMainPP3D(QWidget* parent) :
@@ -114,7 +116,9 @@ CMainPP3D::CMainPP3D(QWidget* parent) :
     }
     buttons->addStretch(1);
     Body()->addLayout(buttons);
-    m_pTree->setMinimumHeight(200);
+    // The tree scrolls its own rows: at the default window it leaves the detail pages and the
+    // 適用 and 閉じる row in sight, and it grows with a taller window.
+    m_pTree->setMinimumHeight(kTreeMinimumHeight);
     Body()->addWidget(m_pTree, 2);
     gui::setControlId(m_pFrame, kIdFrame);
     m_pFrame->setFrameShape(QFrame::StyledPanel);

@@ -47,6 +47,9 @@ namespace {
 constexpr const char* kPlacementKey = "Software\\Velmor Corporation\\Carvona 1.1\\Window size";
 constexpr const char* kPlacementRect = "Rect";
 constexpr const char* kPlacementMax = "max";
+/// How long the window manager is given to frame the window before the placement is fitted to
+/// the frame.
+constexpr int kFrameSettleMs = 300;
 /// "Closing the open window opens this file: %1".
 constexpr int kIdsOpenWhenFree = 43240;
 
@@ -500,6 +503,20 @@ void CMainFrame::ShowPlaced()
         }
         if (const std::optional<QRect> placed = shell::fitPlacement(rect, screens))
             setGeometry(*placed);
+        // The window manager's frame is known only once it has framed the window: then the
+        // placement is fitted again with it, so that the title bar stays on the screen.
+        QTimer::singleShot(kFrameSettleMs, this, [this, rect, screens] {
+            if (isMaximized() || isMinimized())
+                return;
+            const QRect outer = frameGeometry();
+            const QRect inner = geometry();
+            const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                                 outer.bottom() - inner.bottom());
+            if (frame.isNull())
+                return;
+            if (const std::optional<QRect> placed = shell::fitPlacement(rect, screens, frame))
+                setGeometry(*placed);
+        });
     }
     std::int32_t maximised = 0;
     (void)RegReadDword(RegRoot::CurrentUser, kPlacementKey, kPlacementMax, maximised);

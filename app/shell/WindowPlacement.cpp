@@ -43,7 +43,7 @@ std::int64_t placedIn(std::int64_t start, std::int64_t length, std::int64_t low,
 
 } // namespace
 
-std::optional<QRect> fitPlacement(std::string_view text, const QList<QRect>& screens)
+std::optional<QRect> fitPlacement(std::string_view text, const QList<QRect>& screens, const QMargins& frame)
 {
     std::array<std::int64_t, 4> v{};
     if (screens.isEmpty() || !readFour(text, v))
@@ -69,10 +69,14 @@ std::optional<QRect> fitPlacement(std::string_view text, const QList<QRect>& scr
             screen = s;
         }
     }
-    const std::int64_t fittedWidth = std::min<std::int64_t>(width, screen.width());
-    const std::int64_t fittedHeight = std::min<std::int64_t>(height, screen.height());
-    return QRect(static_cast<int>(placedIn(left, fittedWidth, screen.left(), screen.width())),
-                 static_cast<int>(placedIn(top, fittedHeight, screen.top(), screen.height())),
+    // The client area lies inside the frame: the screen's room for it is less by the frame's sides.
+    const QRect room = screen.marginsRemoved(frame);
+    if (room.width() < kMinPlacedSide || room.height() < kMinPlacedSide)
+        return std::nullopt;
+    const std::int64_t fittedWidth = std::min<std::int64_t>(width, room.width());
+    const std::int64_t fittedHeight = std::min<std::int64_t>(height, room.height());
+    return QRect(static_cast<int>(placedIn(left, fittedWidth, room.left(), room.width())),
+                 static_cast<int>(placedIn(top, fittedHeight, room.top(), room.height())),
                  static_cast<int>(fittedWidth), static_cast<int>(fittedHeight));
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QRect>
 
 #include <optional>
@@ -15,10 +16,13 @@ namespace shell {
 inline constexpr int kMinPlacedSide = 200;
 
 /// The window rectangle for the stored placement `text` ("left top right bottom", four whole
-/// numbers) on the screens whose available areas are `screens` (the primary one first): the
-/// stored size cut to the screen the rectangle overlaps most (the primary one when it overlaps
-/// none), moved as little as needed to lie wholly on it. None when the text is not four whole
-/// numbers, a side is below kMinPlacedSide, or there is no screen.
-[[nodiscard]] std::optional<QRect> fitPlacement(std::string_view text, const QList<QRect>& screens);
+/// numbers, the window's client area) on the screens whose available areas are `screens` (the
+/// primary one first): the stored size cut to the screen the rectangle overlaps most (the
+/// primary one when it overlaps none), moved as little as needed to lie wholly on it together
+/// with the window manager's `frame` around it (its title bar above), so that the title bar can
+/// be grabbed. None when the text is not four whole numbers, a side is below kMinPlacedSide, or
+/// there is no screen.
+[[nodiscard]] std::optional<QRect> fitPlacement(std::string_view text, const QList<QRect>& screens,
+                                                const QMargins& frame = {});
 
 } // namespace shell

@@ -165,6 +165,13 @@ TEST(WindowPlacement, AStoredPlacementIsFittedToTheScreens)
         EXPECT_EQ(shell::fitPlacement(c.stored, screens), c.placed);
     }
     EXPECT_EQ(shell::fitPlacement("0 0 900 700", {}), std::nullopt) << "no screen";
+
+    // With the window manager's frame (a title bar of 20 and sides of 2), the frame too lies on
+    // the screen: a huge placement leaves room above for the title bar.
+    const QMargins frame(2, 20, 2, 2);
+    EXPECT_EQ(shell::fitPlacement("-100 -100 99999 99999", screens, frame), QRect(2, 20, 1916, 1018));
+    EXPECT_EQ(shell::fitPlacement("0040 0050 0940 0750", screens, frame), QRect(40, 50, 900, 700));
+    EXPECT_EQ(shell::fitPlacement("2000 0 2800 600", screens, frame), QRect(2000, 20, 800, 600));
 }
 
 TEST_F(CMainFrameTest, APlacementBeyondTheScreensOpensOnOne)

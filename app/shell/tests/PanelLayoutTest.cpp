@@ -68,12 +68,12 @@ TEST(PanelLayoutTest, EveryPageShowsWholeInTheColumn)
     }
 }
 
-TEST(PanelLayoutTest, APageTallerThanTheColumnScrollsInItAndKeepsItsButtonsReachable)
+TEST(PanelLayoutTest, TheDetailPageShowsItsButtonsAtTheDefaultWindowSize)
 {
-    // A screen 800 pixels high less the title, menu, tool and status bars: the "Detail" page
-    // with its process tree and detail pages is taller, and its Close button is the only way
-    // back to the steps.
-    constexpr int kColumnHeight = 700;
+    // The default window of 1280 x 800 less the menu, tool and status bars leaves the column
+    // some 700 pixels: the "Detail" page with its process tree and detail pages fits them, its
+    // 適用 and 閉じる in sight without scrolling. A lower column scrolls, the buttons still
+    // reachable.
     app::test::ProgramRig env;
     CTAVdbCuttingDB db;
     env.host.database = &db;
@@ -85,28 +85,39 @@ TEST(PanelLayoutTest, APageTallerThanTheColumnScrollsInItAndKeepsItsButtonsReach
     (void)panel.OnInitialUpdate({});
     auto* column = gui::control<QStackedWidget>(&panel, CMainPanel::kPageHostId);
     QWidget* detail = panel.GetPanelSet()->GetPage("Detail");
-    ASSERT_GT(detail->minimumSizeHint().height(), kColumnHeight) << "the case needs a page taller than the column";
-    auto showPage = [&](QWidget* page) {
+    auto showPage = [&](QWidget* page, int height) {
         column->setCurrentWidget(page);
-        panel.resize(panel.width(), kColumnHeight);
-        panel.resize(panel.WantedWidth(), kColumnHeight);
+        panel.resize(panel.width(), height);
+        panel.resize(panel.WantedWidth(), height);
         panel.show();
         QApplication::processEvents();
     };
-
-    showPage(detail);
-    EXPECT_LE(panel.minimumSizeHint().height(), kColumnHeight) << "the column does not make the window taller";
     auto* scroll = panel.findChild<QScrollArea*>();
     ASSERT_NE(scroll, nullptr);
+    auto inSight = [&](int id) {
+        QWidget* button = gui::control<QWidget>(detail, id);
+        return scroll->viewport()->rect().contains(QRect(button->mapTo(scroll->viewport(), QPoint()), button->size()));
+    };
+
+    constexpr int kDefaultColumnHeight = 700;
+    showPage(detail, kDefaultColumnHeight);
+    EXPECT_LE(detail->minimumSizeHint().height(), kDefaultColumnHeight);
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(inSight(CMainPP3D::kIdApply));
+    EXPECT_TRUE(inSight(CMainPP3D::kIdClose));
+
+    constexpr int kLowColumnHeight = 500;
+    ASSERT_GT(detail->minimumSizeHint().height(), kLowColumnHeight) << "the case needs a page taller than the column";
+    showPage(detail, kLowColumnHeight);
+    EXPECT_LE(panel.minimumSizeHint().height(), kLowColumnHeight) << "the column does not make the window taller";
     EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
     EXPECT_LE(column->width(), scroll->viewport()->width()) << "the scroll bar covers nothing of the page";
-    QWidget* close = gui::control<QWidget>(detail, CMainPP3D::kIdClose);
-    scroll->ensureWidgetVisible(close);
+    scroll->ensureWidgetVisible(gui::control<QWidget>(detail, CMainPP3D::kIdClose));
     QApplication::processEvents();
-    EXPECT_TRUE(scroll->viewport()->rect().contains(QRect(close->mapTo(scroll->viewport(), QPoint()), close->size())));
+    EXPECT_TRUE(inSight(CMainPP3D::kIdClose));
 
     // The steps' own pages are shorter: they show whole, with no scroll bar beside them.
-    showPage(panel.GetPanelSet()->GetPage("1st"));
+    showPage(panel.GetPanelSet()->GetPage("1st"), kDefaultColumnHeight);
     EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
     EXPECT_EQ(panel.width(), column->width() + CMainPanel::kMarginWidth);
 }
