@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -1858,6 +1859,7 @@ TEST(TavcamTest, EveryNumericKeyOfEveryStrategySweptThroughHostileValuesEndsClea
         std::string what;
         const char* named = nullptr;
         std::string key;
+        std::string value;
         std::unique_ptr<Scratch> scratch;
         platform::Process process;
         std::chrono::steady_clock::time_point started;
@@ -1885,6 +1887,7 @@ TEST(TavcamTest, EveryNumericKeyOfEveryStrategySweptThroughHostileValuesEndsClea
                 run->what = std::string(job.name) + ": " + words[0] + " " + h.text;
                 run->named = h.named;
                 run->key = words[0];
+                run->value = h.text;
                 run->scratch = std::make_unique<Scratch>();
                 std::ofstream out(run->scratch->file("job.ylk"), std::ios::binary);
                 for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -1910,7 +1913,8 @@ TEST(TavcamTest, EveryNumericKeyOfEveryStrategySweptThroughHostileValuesEndsClea
 
     // Each run's standard error goes to a file of its own, read once it has ended.
     std::vector<std::unique_ptr<Run>> running;
-    int refused = 0, noPath = 0, paths = 0;
+    // Per value: refused by the checks, ended without a path saying why, made a path.
+    std::map<std::string, std::array<int, 3>> outcomes;
     auto finish = [&](Run& run) {
         const int code = run.process.exitCode();
         std::ifstream errors(run.scratch->file("errors.txt"));
@@ -1918,13 +1922,14 @@ TEST(TavcamTest, EveryNumericKeyOfEveryStrategySweptThroughHostileValuesEndsClea
         SCOPED_TRACE(run.what);
         EXPECT_EQ(run.process.terminatingSignal(), 0) << message;
         // A run that ends 0 has written a path that cuts; any other says why.
+        std::array<int, 3>& outcome = outcomes[run.value];
         if (code == 0) {
-            ++paths;
+            ++outcome[2];
             const std::string ycl = StrategyRunner::yclFileName(run.scratch->file("job.ylk").c_str());
             EXPECT_TRUE(!ycl.empty() && StrategyRunner::holdsACut(run.scratch->file(ycl.c_str()))) << ycl;
         } else {
             EXPECT_NE(message.find("tavcam: "), std::string::npos) << code;
-            ++(message.find("is refused: ") != std::string::npos ? refused : noPath);
+            ++outcome[message.find("is refused: ") != std::string::npos ? 0 : 1];
         }
         if (run.named != nullptr) {
             EXPECT_EQ(code, 3) << message;
@@ -1966,8 +1971,11 @@ TEST(TavcamTest, EveryNumericKeyOfEveryStrategySweptThroughHostileValuesEndsClea
             ++it;
         }
     }
-    std::printf("swept %zu runs: %d refused, %d ended without a path saying why, %d made a path\n", pending.size(),
-                refused, noPath, paths);
+    // The round's figures, for the record.
+    for (const auto& [value, outcome] : outcomes)
+        std::printf("swept \"%s\": %d refused, %d ended without a path saying why, %d made a path\n", value.c_str(),
+                    outcome[0], outcome[1], outcome[2]);
+    std::printf("swept %zu runs of %zu keys\n", pending.size(), sweptKeys.size());
 }
 
 TEST(TavcamTest, YclFileNamedAsItsOwnInputIsRefusedAndTheInputKept)
