@@ -1,5 +1,6 @@
-// The link-file checks made before a calculation: one range per key, the counts its pitches
-// make over their spans, the allowance of a rotary job and where its YCL file goes.
+// The link-file checks made before a calculation: one range per key for every process kind,
+// the counts its pitches make over their spans, its ranges and directions, the clearance and
+// allowance of a rotary job, the R height of a drilling job and where its YCL file goes.
 #include "tavcam/LinkFileCheck.h"
 
 #include "core/engine/IofLinkFile.h"

@@ -1,8 +1,9 @@
 // The link-file values that no calculation can use, found before the calculation starts: an
-// item of an area the file does not make, a number that is not finite or lies outside the
-// range of what it measures, a pitch that would
-// cut its span into more levels or passes than memory holds, an allowance that leaves no tool,
-// and a YCL file named over the job's own link or model file.
+// item of an area the file does not make, a value that is no number, none, not finite or
+// outside the range of what it measures, a pitch of no use or one that would cut its span into
+// more levels or passes than memory holds, a range turned over, a scan of no direction, a
+// rotary clearance in the part, a drilling R height in the stock, an allowance that leaves no
+// tool, and a YCL file named over the job's own link or model file.
 #pragma once
 
 #include <string>
