@@ -1569,6 +1569,55 @@ TEST(TavcamTest, PitchesNoCalculationCanUseAreRefusedByValue)
     }
 }
 
+TEST(TavcamTest, ZLevelPitchBeyondTheAreasHeightIsOneLevel)
+{
+    // A 40 x 40 x 10 block with a 20 x 20 pocket down to Z 4, roughed from Z 11 to 4.5. The
+    // ramps into a level descended the whole pitch: at 999999 they ran down kilometres (15.7 s,
+    // 1.3 GB and a 271 MB path where the height's own pitch takes 0.06 s and 12 KB).
+    std::vector<double> tris;
+    const auto quad = [&tris](std::initializer_list<double> corners) {
+        const std::vector<double> c(corners);
+        for (const int k : {0, 1, 2, 0, 2, 3})
+            tris.insert(tris.end(), c.begin() + 3 * k, c.begin() + 3 * k + 3);
+    };
+    quad({0, 0, 0, 0, 40, 0, 40, 40, 0, 40, 0, 0});
+    quad({0, 0, 0, 40, 0, 0, 40, 0, 10, 0, 0, 10});
+    quad({40, 0, 0, 40, 40, 0, 40, 40, 10, 40, 0, 10});
+    quad({40, 40, 0, 0, 40, 0, 0, 40, 10, 40, 40, 10});
+    quad({0, 40, 0, 0, 0, 0, 0, 0, 10, 0, 40, 10});
+    quad({0, 0, 10, 40, 0, 10, 40, 10, 10, 0, 10, 10});
+    quad({0, 30, 10, 40, 30, 10, 40, 40, 10, 0, 40, 10});
+    quad({0, 10, 10, 10, 10, 10, 10, 30, 10, 0, 30, 10});
+    quad({30, 10, 10, 40, 10, 10, 40, 30, 10, 30, 30, 10});
+    quad({10, 10, 4, 30, 10, 4, 30, 30, 4, 10, 30, 4});
+    quad({10, 10, 10, 30, 10, 10, 30, 10, 4, 10, 10, 4});
+    quad({30, 10, 10, 30, 30, 10, 30, 30, 4, 30, 10, 4});
+    quad({30, 30, 10, 10, 30, 10, 10, 30, 4, 30, 30, 4});
+    quad({10, 30, 10, 10, 10, 10, 10, 10, 4, 10, 30, 4});
+    OwnProgressChannel channel;
+    std::vector<TPMCLPath> paths(2);
+    const double pitches[] = {6.5, 999999};
+    for (std::size_t i = 0; i < std::size(pitches); ++i) {
+        SCOPED_TRACE(pitches[i]);
+        Scratch scratch;
+        ASSERT_TRUE(writeTriangleModel(scratch.file("part.mdl"), tris));
+        ASSERT_TRUE(writeRoughingLinkFile(scratch.file("rough.ylk"), "rough.ycl", "part.mdl", 0.0,
+                                          TPMBox3D(TPMVec3D(-5, -5, 4), TPMVec3D(45, 45, 11)), 11, 4.5));
+        setPitches<TAVZLScRoughingCPInfo>(scratch.file("rough.ylk"), pitches[i], 2);
+        ASSERT_EQ(runTavcam(scratch.file("rough.ylk"), scratch.path), 0);
+        EXPECT_LT(std::filesystem::file_size(scratch.file("rough.ycl")), 1000000u);
+        ASSERT_TRUE(paths[i].ReadYCLFormat(scratch.file("rough.ycl").c_str()));
+    }
+    ASSERT_EQ(paths[0].GetSize(), paths[1].GetSize());
+    for (int e = 0; e < paths[0].GetSize(); ++e) {
+        const TPMCLPathElm& a = paths[0].GetElm(e);
+        const TPMCLPathElm& b = paths[1].GetElm(e);
+        ASSERT_EQ(a.GetSize(), b.GetSize()) << e;
+        for (int k = 0; k < a.GetSize(); ++k)
+            EXPECT_LT((a.GetPoint(k) - b.GetPoint(k)).Length(), 1e-9) << e << " " << k;
+    }
+}
+
 TEST(TavcamTest, CancelledRunLeavesNoFileOfItsOwn)
 {
     // Z-level roughing at a 0.01 mm pitch runs for many seconds; it is cancelled while the
