@@ -142,6 +142,11 @@ public:
     Cutter(Op5Sol4& solid, const Tool& tool, int workers) :
         solid_(solid), tool_(tool), pool_(std::clamp(workers, 1, std::max(solid.header.cols, 1)))
     {
+        // Cells only ever fall: no tool whose tip stands at or beyond the highest one reaches any.
+        for (std::size_t i = 0; i < solid_.top.size(); ++i) {
+            if (solid_.code[i] != 0)
+                highest_ = std::max(highest_, double(solid_.top[i]));
+        }
     }
 
     /// Cuts the places in order; returns the number of cells changed.
@@ -153,9 +158,10 @@ public:
         std::vector<double> weight(std::size_t(cols) + 1, 0.0);
         for (const Place& place : places) {
             const auto [c0, c1] = columns(place);
-            if (c0 > c1)
+            const int reach = rowReach(place.h);
+            if (c0 > c1 || reach < 0)
                 continue;
-            const double rows = 2.0 * rowReach(place.h) + 1.0;
+            const double rows = 2.0 * reach + 1.0;
             weight[std::size_t(c0)] += rows;
             weight[std::size_t(c1) + 1] -= rows;
         }
@@ -200,10 +206,16 @@ private:
         return {c0, c1};
     }
 
-    /// Rows on either side of the tool's own row that it can reach at tip distance h.
+    /// Rows on either side of the tool's own row that it can reach at tip distance h; -1 for
+    /// none. Beyond the tool's width, a ray at angle d to the tool's axis is entered no nearer
+    /// than h / cos d, which must stay below the highest cell: cos d > h / highest.
     int rowReach(double h) const
     {
-        const double span = h > tool_.radius ? std::asin(tool_.radius / h) : std::numbers::pi / 2;
+        if (h >= highest_)
+            return -1;
+        double span = h > tool_.radius ? std::asin(tool_.radius / h) : std::numbers::pi / 2;
+        if (h > 0.0)
+            span = std::min(span, std::acos(h / highest_));
         return int(std::ceil(span / solid_.header.pitchY)) + 1;
     }
 
@@ -220,9 +232,9 @@ private:
             auto [c0, c1] = columns(place);
             c0 = std::max(c0, first);
             c1 = std::min(c1, last);
-            if (c0 > c1)
-                continue;
             const int reach = rowReach(place.h);
+            if (c0 > c1 || reach < 0)
+                continue;
             const int center = int(std::lround(place.a / pitchA));
             cosines.clear();
             sines.clear();
@@ -272,6 +284,7 @@ private:
     Op5Sol4& solid_;
     Tool tool_;
     WorkerPool pool_;
+    double highest_ = 0.0;
 };
 
 /// Walks the path's tool places: the first point of each element, then along each move at

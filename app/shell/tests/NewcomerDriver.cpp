@@ -29,7 +29,9 @@
 // $CARVONA_DRIVER_PACE_MS slows every act to one in that time, for pictures of what is shown;
 // $CARVONA_DRIVER_FOLDER set to 1 leaves "ファイルへ出力" off, so that a machine that takes files
 // is given them in a folder. $CARVONA_DRIVER_MAGAZINE set to "4th step" fills the magazine from
-// the menu's マガジン編集 while the 4th step is up, and logs the time it then shows.
+// the menu's マガジン編集 while the 4th step is up, and logs the time it then shows. With
+// $CARVONA_DRIVER_PREVIEW set to 1 the 4th step's 切削プレビュー is pressed and the moments it was
+// pressed and shown are logged in ms ("preview pressed: <ms>", "preview shown: <ms>").
 // For the window's own time (bench/window): from the press of the calculation button until the
 // 4th step can be taken the driver looks every $CARVONA_DRIVER_TICK_MS, and it logs both moments
 // in ms ("calculation pressed: <ms>", "4th step reached: <ms>"); with $CARVONA_DRIVER_KEEP_LINKS
@@ -100,6 +102,7 @@ public:
         m_paceMs = qEnvironmentVariableIntValue("CARVONA_DRIVER_PACE_MS");
         m_toFolder = qEnvironmentVariable("CARVONA_DRIVER_FOLDER") == "1";
         m_magazineOn4th = qEnvironmentVariable("CARVONA_DRIVER_MAGAZINE") == "4th step";
+        m_preview = qEnvironmentVariable("CARVONA_DRIVER_PREVIEW") == "1";
         m_fastTickMs = qEnvironmentVariableIntValue("CARVONA_DRIVER_TICK_MS");
         m_keepLinks = qEnvironmentVariable("CARVONA_DRIVER_KEEP_LINKS");
         m_settingsPicture = script == "settings";
@@ -962,6 +965,26 @@ private:
                  return true;
              }},
             {"estimate", [this](QMainWindow& frame) { return logEstimate(frame, "estimated hours"); }},
+            {"preview",
+             [this](QMainWindow& frame) {
+                 if (!m_preview)
+                     return true;
+                 if (!driver::pressVisible(&frame, "1044"))
+                     return false;
+                 log(QString("preview pressed: %1").arg(m_clock.elapsed()));
+                 return true;
+             }},
+            {"preview shown",
+             [this](QMainWindow& frame) {
+                 if (!m_preview)
+                     return true;
+                 // The steps wait while the simulation's progress dialog is up.
+                 auto* button = visible<QAbstractButton>(&frame, "1044");
+                 if (button == nullptr || !button->isEnabled())
+                     return false;
+                 log(QString("preview shown: %1").arg(m_clock.elapsed()));
+                 return true;
+             }},
             {"magazine on the 4th step",
              [this](QMainWindow& frame) {
                  if (!m_magazineOn4th)
@@ -1078,6 +1101,7 @@ private:
     bool m_closeInCalculation = false;
     bool m_toFolder = false;
     bool m_magazineOn4th = false;
+    bool m_preview = false;
     int m_paceMs = 0;
     QElapsedTimer m_pace;
     QString m_lastBars;
