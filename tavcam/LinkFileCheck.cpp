@@ -560,7 +560,9 @@ std::string rangeTurnedOver(const std::string& linkFile)
 }
 
 // What makes the scan direction of a finishing job one of no use: a scan pattern (1 to 4)
-// along FIN_DIR_X, FIN_DIR_Y of no length made no path. Empty otherwise.
+// along FIN_DIR_X, FIN_DIR_Y of no length made no path, and one of any other length than 1
+// (999999 along X) none either, since the patterns step their passes along it as a unit
+// vector. Empty otherwise.
 std::string scanWithoutDirection(const std::string& linkFile)
 {
     TAVCuttingProjectInfo modeReader(linkFile.c_str());
@@ -569,13 +571,14 @@ std::string scanWithoutDirection(const std::string& linkFile)
     TAVCalcFinishCLCPInfo record(linkFile.c_str());
     if (!readRecord(record) || record.GetCalcType() < 1 || record.GetCalcType() > 4)
         return {};
-    // Directions are written to six decimals: anything shorter than that is none.
-    constexpr double kShortestDirection = 1e-6;
-    if (std::hypot(record.GetDirX(), record.GetDirY()) >= kShortestDirection)
+    // Directions are written to six decimals: a unit vector's length is 1 to within that.
+    constexpr double kUnitLengthTolerance = 1e-5;
+    const double length = std::hypot(record.GetDirX(), record.GetDirY());
+    if (std::fabs(length - 1.0) <= kUnitLengthTolerance)
         return {};
-    return platform::formatC("its scan direction FIN_DIR_X %g, FIN_DIR_Y %g has no length; a direction of "
+    return platform::formatC("its scan direction FIN_DIR_X %g, FIN_DIR_Y %g has the length %g; a direction of "
                              "length 1 is needed",
-                             record.GetDirX(), record.GetDirY());
+                             record.GetDirX(), record.GetDirY(), length);
 }
 
 // What makes the clearance of a rotary job one below everything it cuts: rapids and links at

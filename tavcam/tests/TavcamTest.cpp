@@ -1785,7 +1785,11 @@ TEST(TavcamTest, ValuesNoPathCanComeFromAreRefusedAndAnEmptyPathIsNoPath)
         {"finishing contours", {{"CUT_Z_PITCH", "0"}}, "is refused: its pitch CUT_Z_PITCH 0 is not above 0"},
         {"finishing scan",
          {{"FIN_DIR_X", "0"}, {"FIN_DIR_Y", "0"}},
-         "is refused: its scan direction FIN_DIR_X 0, FIN_DIR_Y 0 has no length"},
+         "is refused: its scan direction FIN_DIR_X 0, FIN_DIR_Y 0 has the length 0; a direction of length 1 is "
+         "needed"},
+        {"finishing scan",
+         {{"FIN_DIR_X", "999999"}},
+         "is refused: its scan direction FIN_DIR_X 999999, FIN_DIR_Y 0 has the length 999999"},
         {"rotary finishing", {{"CAM_CLEARANCE_Z", "0"}}, "is refused: its clearance CAM_CLEARANCE_Z 0 is not above"},
         {"rotary finishing", {{"CAM_CLEARANCE_Z", "-1"}}, "is refused: its clearance CAM_CLEARANCE_Z -1 is not above"},
         {"finishing scan",
