@@ -68,6 +68,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -863,9 +864,15 @@ private:
         }
         steps.push_back(
             {"back from the Detail panel", [](QMainWindow& frame) { return driver::pressVisible(&frame, "1060"); }});
-        steps.push_back(whole[6]);                                        // the calculation again
-        steps.insert(steps.end(), whole.begin() + 7, whole.begin() + 11); // to the command files
-        steps.push_back(whole.back());                                    // close
+        steps.push_back(whole[6]); // the calculation again
+        // To the command files: the 4th step and its estimate, then the 5th step and the output.
+        for (const char* name : {"4th step", "estimate", "5th step", "output"}) {
+            const auto named = std::find_if(whole.begin(), whole.end(),
+                                            [name](const Step& s) { return std::string_view(s.name) == name; });
+            if (named != whole.end())
+                steps.push_back(*named);
+        }
+        steps.push_back(whole.back()); // close
         return steps;
     }
 
