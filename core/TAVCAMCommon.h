@@ -44,10 +44,11 @@ public:
 
     // The writes below are not [[nodiscard]]: a value or a message that does not arrive leaves
     // the other side's bar or line where it was and changes nothing the writer makes, so a
-    // writer has nothing to do about it; the missing block is said on the console.
+    // writer has nothing to do about it. A missing block is said by the false alone: nothing is
+    // printed.
 
-    /// Stores `value` as given and marks it unread. False, with a console line, when no block
-    /// exists, and false when the semaphore cannot be had in time.
+    /// Stores `value` as given and marks it unread. False when no block exists (nothing is
+    /// printed) and when the semaphore cannot be had in time.
     static bool WriteProgressRatio(std::int32_t value);
     /// Writes min + trunc((max - min) / (hi - lo) * (value - lo)) of the current window; hi must
     /// differ from lo (when it does not, min is written).
