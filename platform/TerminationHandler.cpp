@@ -163,6 +163,54 @@ void installTerminationHandler(void (*hook)(), unsigned graceSeconds, int exitCo
     sigaction(SIGINT, &action, nullptr);
 }
 
+namespace {
+
+// The pipe of terminationNoticeDescriptor: read end, write end.
+int noticePipe[2] = {-1, -1};
+
+extern "C" void onTerminationNotice(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    (void)!write(noticePipe[1], &byte, 1);
+    errno = saved;
+}
+
+} // namespace
+
+int terminationNoticeDescriptor()
+{
+    static const int descriptor = [] {
+        if (pipe2(noticePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            return -1;
+        struct sigaction action { };
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        action.sa_handler = onTerminationNotice;
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGINT, &action, nullptr);
+        return noticePipe[0];
+    }();
+    return descriptor;
+}
+
+bool takeTerminationNotices()
+{
+    bool taken = false;
+    char bytes[64];
+    while (noticePipe[0] >= 0 && read(noticePipe[0], bytes, sizeof bytes) > 0)
+        taken = true;
+    return taken;
+}
+
+void failWritesPastFileSizeLimit()
+{
+    struct sigaction action { };
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &action, nullptr);
+}
+
 void installTerminationThread(void (*atForcedEnd)(), int exitCode)
 {
     forcedExitCode = exitCode;

@@ -23,6 +23,21 @@ void installTerminationHandler(void (*onTerminate)(), unsigned graceSeconds, int
 /// with `exitCode`. Children started through Process get the default signal handling back.
 void installTerminationThread(void (*atForcedEnd)(), int exitCode);
 
+/// For a window program, which ends as its window closes: SIGTERM and SIGINT (a logout, a
+/// service manager, Ctrl-C at its console) no longer end the process where it stands but each
+/// make the returned descriptor readable with a byte, for the event loop to close the window
+/// as the user would (the job asked about, a save in progress let finish, the work space let
+/// go). Installed once; later calls return the same descriptor. -1 when no pipe can be made.
+[[nodiscard]] int terminationNoticeDescriptor();
+/// Reads away the bytes of the notices that came; false when none had come.
+bool takeTerminationNotices();
+
+/// Makes a write past the file-size limit (`ulimit -f`, a quota) fail with EFBIG instead of
+/// ending the program by SIGXFSZ without a word: every writer then fails as on a full disk,
+/// says so and removes its temporary file. Children started through Process get the default
+/// handling back.
+void failWritesPastFileSizeLimit();
+
 /// The folder of plain files that the forced end empties and removes; an empty path registers
 /// none. Set it before the files appear and clear it once the folder is gone.
 void setTerminationCleanupFolder(const std::filesystem::path& folder);

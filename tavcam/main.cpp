@@ -141,6 +141,9 @@ int main(int argc, char** argv)
     // strategies have no point at which to stop by themselves. The progress channel goes with
     // the run, as it does when the run ends by itself.
     platform::installTerminationThread(TAVCAMCommon::ReleaseCommonShareMem, kExitNoPath);
+    // A file-size limit fails the YCL file's write as a full disk does: the run ends 3 with a
+    // note and leaves nothing behind.
+    platform::failWritesPastFileSizeLimit();
 
     const char* block = std::getenv("TAVCAM_PROGRESS_BLOCK");
     const char* semaphore = std::getenv("TAVCAM_PROGRESS_SEMAPHORE");

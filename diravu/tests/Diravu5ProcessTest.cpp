@@ -629,6 +629,9 @@ TEST_F(Diravu5Run, TheOutputPairIsReplacedWholeOrNotAtAll)
         const char* limit; // the shell's file size limit, in blocks of 512 bytes
         std::string fault;
         bool noEarlierSolid = false; // one file for both, or no file for the solid to stand in
+        // The signal a write past the limit sends stays as the shell leaves it, fatal: a quota
+        // or `ulimit -f` ended the run by SIGXFSZ without a word, its temporaries left.
+        bool fileSizeSignal = false;
     };
     const Case cases[] = {
         {"one name for both", path("pair.out"), path("pair.out"), "unlimited",
@@ -637,6 +640,7 @@ TEST_F(Diravu5Run, TheOutputPairIsReplacedWholeOrNotAtAll)
          "the output CL file \"" + path("pair.out") + "\" is the output solid \"" + path("sub/../pair.out") + "\"",
          true},
         {"a disk that fills", path("Opt.ycl"), path("out.ys3"), "64", "[ " + path("out.ys3") + " ]"},
+        {"a file-size limit", path("Opt.ycl"), path("out.ys3"), "64", "[ " + path("out.ys3") + " ]", false, true},
         {"a FIFO for the solid", path("Opt.ycl"), path("pipe.ys3"), "unlimited",
          path("pipe.ys3") + ": is not a regular file (it is a FIFO)", true},
     };
@@ -651,8 +655,10 @@ TEST_F(Diravu5Run, TheOutputPairIsReplacedWholeOrNotAtAll)
         const std::vector<std::string> files = {path("job.ylk"), path("slot.ycl"), path("block.ys3"),
                                                 c.outputCl,      c.outputSolid,    "OUTPUT-LIST=" + path("Opt.lst")};
         platform::Process child;
-        std::vector<std::string> arguments = {
-            "-c", std::string("trap '' XFSZ; ulimit -f ") + c.limit + "; exec \"$0\" \"$@\"", TAVDIRAVU5_PATH};
+        std::vector<std::string> arguments = {"-c",
+                                              std::string(c.fileSizeSignal ? "" : "trap '' XFSZ; ") + "ulimit -f " +
+                                                  c.limit + "; exec \"$0\" \"$@\"",
+                                              TAVDIRAVU5_PATH};
         arguments.insert(arguments.end(), files.begin(), files.end());
         ASSERT_TRUE(child.start("/bin/sh", arguments)) << child.error();
         ASSERT_EQ(child.wait(30000), platform::Process::WaitResult::Exited);

@@ -770,12 +770,15 @@ void writeFinishLinkFile(const std::string& ylk, const FinishJob& job)
 }
 
 // Starts tavcam on `ylk` in `folder` with no file of the run allowed beyond `limitBlocks` of the
-// shell's blocks (512 bytes for Debian's sh), so that a write beyond it fails as on a full disk;
-// SIGXFSZ is ignored, as a full disk sends no signal. Returns the exit code.
-int runTavcamOnAFullDisk(const std::string& ylk, const std::filesystem::path& folder, int limitBlocks)
+// shell's blocks (512 bytes for Debian's sh), so that a write beyond it fails as on a full disk.
+// With `fileSizeSignal` the limit also sends SIGXFSZ, fatal unless tavcam turns it off (a quota,
+// `ulimit -f`); without, it is ignored, as a full disk sends no signal. Returns the exit code.
+int runTavcamOnAFullDisk(const std::string& ylk, const std::filesystem::path& folder, int limitBlocks,
+                         bool fileSizeSignal)
 {
     platform::Process process;
-    const std::string script = "trap '' XFSZ; ulimit -f " + std::to_string(limitBlocks) + "; exec \"$0\" \"$@\"";
+    const std::string script = std::string(fileSizeSignal ? "" : "trap '' XFSZ; ") + "ulimit -f " +
+                               std::to_string(limitBlocks) + "; exec \"$0\" \"$@\"";
     EXPECT_TRUE(process.start("/bin/sh", {"-c", script, TAVCAM_PROGRAM, ylk, "1"}, folder)) << process.error();
     EXPECT_EQ(process.wait(platform::test::slowBuildMs(60000)), platform::Process::WaitResult::Exited);
     return process.exitCode();
@@ -820,13 +823,16 @@ TEST(TavcamTest, PathFileTheDiskRefusesEndsTheRunWithoutAPathSayingWhy)
         const std::filesystem::path ycl = scratch.path / c.ycl;
         EXPECT_GT(std::filesystem::file_size(ycl), 1024u * kLimitBlocks); // either block size
         std::filesystem::remove(ycl);
-        ::testing::internal::CaptureStderr();
-        EXPECT_EQ(runTavcamOnAFullDisk(scratch.file(c.ylk), scratch.path, kLimitBlocks), 3);
-        const std::string said = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find(c.said), std::string::npos) << said;
-        EXPECT_NE(said.find("tavcam: no tool path was made from the link file "), std::string::npos) << said;
-        EXPECT_FALSE(std::filesystem::exists(ycl));
-        EXPECT_EQ(temporaryBeside(ycl.string()), "");
+        for (const bool fileSizeSignal : {false, true}) {
+            SCOPED_TRACE(fileSizeSignal ? "a file-size limit" : "a full disk");
+            ::testing::internal::CaptureStderr();
+            EXPECT_EQ(runTavcamOnAFullDisk(scratch.file(c.ylk), scratch.path, kLimitBlocks, fileSizeSignal), 3);
+            const std::string said = ::testing::internal::GetCapturedStderr();
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+            EXPECT_NE(said.find("tavcam: no tool path was made from the link file "), std::string::npos) << said;
+            EXPECT_FALSE(std::filesystem::exists(ycl));
+            EXPECT_EQ(temporaryBeside(ycl.string()), "");
+        }
     }
 }
 
