@@ -30,13 +30,14 @@ std::FILE* openRegularFileNoFollow(const std::filesystem::path& path)
     return file;
 }
 
-std::FILE* createFileBeside(const std::filesystem::path& path, std::filesystem::path& temporary)
+std::FILE* createFileBeside(const std::filesystem::path& path, std::filesystem::path& temporary,
+                            std::string_view suffix)
 {
     // A private name beside the target: the rename stays in one folder, and the exclusive
     // create never opens anything that was there before.
     std::filesystem::path name;
     std::string ignored;
-    const int fd = createTemporaryBeside(path, ".new", name, ignored);
+    const int fd = createTemporaryBeside(path, suffix, name, ignored);
     if (fd < 0)
         return nullptr;
     std::FILE* file = ::fdopen(fd, "w");

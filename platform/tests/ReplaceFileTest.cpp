@@ -7,7 +7,6 @@
 #include <fstream>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <iterator>
 #include <string>
 #include <unistd.h>
@@ -109,22 +108,11 @@ TEST(ReplaceFileTest, DevicesFifosAndFoldersAreNeverReplaced)
     EXPECT_EQ(entries, 2);
 }
 
-// The number of a process that has ended: a child made and waited for.
-long goneProcess()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
-
 TEST(ReplaceFileTest, TemporariesOfAProcessThatIsGoneAreRemovedByTheNextWriter)
 {
     const test::TempFolder folder;
     const std::filesystem::path target = folder.path() / "project.tpj";
-    const std::string dead = std::to_string(goneProcess());
+    const std::string dead = std::to_string(test::goneProcessId());
     const std::string alive = std::to_string(::getppid());
     // What a killed run left, what a live one writes, and names that are nobody's temporaries.
     const std::string left[] = {"project.tpj.temp." + dead + ".0",
