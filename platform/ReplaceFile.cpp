@@ -57,14 +57,15 @@ bool processGone(long pid)
 
 } // namespace
 
-void removeAbandonedTemporaries(const std::filesystem::path& target, std::string_view suffix)
+std::vector<std::filesystem::path> abandonedTemporaries(const std::filesystem::path& target, std::string_view suffix)
 {
+    std::vector<std::filesystem::path> abandoned;
     const std::string prefix = target.filename().string() + std::string(suffix) + ".";
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
     std::error_code failed;
     std::filesystem::directory_iterator entries(folder, failed);
     if (failed)
-        return;
+        return abandoned;
     const long self = static_cast<long>(::getpid());
     for (const std::filesystem::directory_entry& entry : entries) {
         const std::string name = entry.path().filename().string();
@@ -75,7 +76,16 @@ void removeAbandonedTemporaries(const std::filesystem::path& target, std::string
             continue;
         // Only plain files: a folder or a link of that name is nobody's temporary.
         if (!entry.is_symlink(failed) && entry.is_regular_file(failed))
-            std::filesystem::remove(entry.path(), failed);
+            abandoned.push_back(entry.path());
+    }
+    return abandoned;
+}
+
+void removeAbandonedTemporaries(const std::filesystem::path& target, std::string_view suffix)
+{
+    for (const std::filesystem::path& file : abandonedTemporaries(target, suffix)) {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
     }
 }
 
@@ -218,6 +228,7 @@ bool moveIntoPlace(const std::filesystem::path& temporary, const std::filesystem
     endOutputCommit(!failed);
     if (failed)
         return fail("cannot put " + target.string() + " in place: " + failed.message());
+    stopHereForTests("renamed " + target.filename().string());
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -20,6 +21,10 @@ namespace platform {
 [[nodiscard]] int createTemporaryBeside(const std::filesystem::path& target, std::string_view suffix,
                                         std::filesystem::path& temporary, std::string& error);
 
+/// The regular files beside `target` named "<target><suffix>.<pid>.<n>" (or built on such a name)
+/// whose process `pid` is gone: what killed writers left.
+[[nodiscard]] std::vector<std::filesystem::path> abandonedTemporaries(const std::filesystem::path& target,
+                                                                      std::string_view suffix);
 /// Removes the files beside `target` named "<target><suffix>.<pid>.<n>" (and anything a writer
 /// built on such a name, "<target><suffix>.<pid>.<n>.part.<pid>.<n>") whose process `pid` is
 /// gone. Files of live processes, this one included, and every other name stay.

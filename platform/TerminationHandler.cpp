@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -203,6 +204,14 @@ bool takeTerminationNotices()
     return taken;
 }
 
+void stopHereForTests(std::string_view point)
+{
+    const char* const stopAt = std::getenv("CARVONA_STOP_AT");
+    // To this thread: a stop sent to the process may let it run on past the point first.
+    if (stopAt != nullptr && point == stopAt)
+        (void)raise(SIGSTOP);
+}
+
 void failWritesPastFileSizeLimit()
 {
     struct sigaction action { };
@@ -221,7 +230,9 @@ void installTerminationThread(void (*atForcedEnd)(), int exitCode)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::thread([atForcedEnd] {
         int taken = 0;
-        while (sigwait(&stopSignals, &taken) != 0) { }
+        // A stop after the result is in place would take the new result away with the run's
+        // other files, and the old one is gone already.
+        while (sigwait(&stopSignals, &taken) != 0 || !stopTakesEffect()) { }
         if (atForcedEnd != nullptr)
             atForcedEnd();
         onGraceOver(taken);
@@ -348,8 +359,9 @@ void endOutputCommit(bool renamed)
     committingResult = false;
     phase.store(renamed ? kCommitted : kRunning);
     // A stop that came during a rename that failed is made now, as if it came after it.
+    // To the process, not this thread: a termination thread may be the one that waits for it.
     if (!renamed && stopDeferred.exchange(false))
-        (void)raise(SIGTERM);
+        (void)kill(getpid(), SIGTERM);
 }
 
 } // namespace platform
