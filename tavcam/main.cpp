@@ -98,8 +98,11 @@ int run(const std::string& linkFile)
     // A cancel ends the calculation where it stands: the file it was writing goes with it (the
     // engine's temporary beside the YCL name removes itself), and a YCL file the run began or
     // replaced alike.
-    if (const std::string ycl = StrategyRunner::yclFileName(linkFile.c_str()); !ycl.empty())
+    // Once the YCL file is in place the run is done: a cancel then is too late and leaves it.
+    if (const std::string ycl = StrategyRunner::yclFileName(linkFile.c_str()); !ycl.empty()) {
         platform::setTerminationCleanupOutput(ycl);
+        platform::setTerminationResultFile(ycl);
+    }
     TAVCuttingMode mode = TAV_CUTTING_NONE;
     switch (StrategyRunner::run(linkFile.c_str(), mode)) {
     case StrategyRunner::Result::PathWritten:
