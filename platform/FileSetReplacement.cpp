@@ -102,7 +102,8 @@ bool FileSetReplacement::commit(std::string& error)
         text += std::filesystem::absolute(member.target, failed).string() + "\n";
     }
     text += std::string(kJournalEnd) + "\n";
-    if (failed || !journal.create(members_.front().target, kJournalSuffix) || !journal.write(text.data(), text.size())) {
+    if (failed || !journal.create(members_.front().target, kJournalSuffix) ||
+        !journal.write(text.data(), text.size())) {
         error = failed ? members_.front().target.string() + ": " + failed.message() : journal.error();
         members_.clear();
         return false;

@@ -73,6 +73,9 @@ private:
     bool openOnce(std::string_view kind, std::string_view name, std::size_t payloadBytes, Disposition disposition,
                   const Initialise& initialise);
     bool fail(const std::string& what, int errorNumber);
+    /// Fails on a file that cannot be a block of ours; with CreateOrOpen its name is removed
+    /// first, for open to make the object anew.
+    bool notOurs(const std::string& what);
     bool finishOpen(std::size_t wantedPayloadBytes, Disposition disposition, const Initialise& initialise,
                     bool initialisedHere);
 
@@ -82,6 +85,8 @@ private:
     void* payload_ = nullptr;
     std::size_t payloadBytes_ = 0;
     bool created_ = false;
+    Disposition disposition_ = Disposition::CreateOrOpen;
+    bool replaceDamaged_ = false;
     std::string systemName_;
     std::string error_;
 };
