@@ -234,6 +234,9 @@ bool Process::sendSignal(Signal signal)
     case Signal::Kill:
         number = SIGKILL;
         break;
+    case Signal::Stop:
+        number = SIGSTOP;
+        break;
     case Signal::Continue:
         number = SIGCONT;
         break;

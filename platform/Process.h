@@ -64,7 +64,7 @@ public:
     bool terminateGracefully(std::int32_t exitCode, std::uint32_t graceMs);
 
     /// What a test sends a child at a moment it chose (stopHereForTests).
-    enum class Signal { Terminate, Kill, Continue };
+    enum class Signal { Terminate, Kill, Stop, Continue };
     /// Sends `signal` to the running child; false when nothing runs.
     bool sendSignal(Signal signal);
     /// Waits at most `timeoutMs` for the child to stop itself (stopHereForTests); false when it
