@@ -193,6 +193,7 @@ NamedBlock& NamedBlock::operator=(NamedBlock&& other) noexcept
         payload_ = std::exchange(other.payload_, nullptr);
         payloadBytes_ = std::exchange(other.payloadBytes_, 0);
         created_ = std::exchange(other.created_, false);
+        disposition_ = other.disposition_;
         systemName_ = std::move(other.systemName_);
         error_ = std::move(other.error_);
     }

@@ -11,7 +11,9 @@
 // would hand out a fresh object once the last handle was gone. The close of the last handle of
 // all running processes unlinks the name under the header's mutex; a process that was between
 // shm_open and registering then finds its file no longer named and opens again. A process that
-// ends without closing leaves its file to the next user of the name.
+// ends without closing leaves its file to the next user of the name. The header's lock is waited
+// for a few seconds at most, in an open and in a close; a file whose header cannot be one of
+// ours is refused at once, and replaced by an open that may create the object.
 #pragma once
 
 #include <cstddef>
