@@ -185,6 +185,8 @@ int CCadConverter::run(int argc, const char* const* argv)
     // The cancel flag lives in the kernel; touching it first makes it before any signal can come.
     PmInterrupt::Reset();
     platform::installTerminationHandler(stopKernel, kCancelGraceSeconds, kExitFailed);
+    // A file-size limit fails the model's write as a full disk does.
+    platform::failWritesPastFileSizeLimit();
     int code = kExitOtherError;
     try {
         code = runGuarded(argc, argv);

@@ -3,6 +3,7 @@
 // temporary file beside the target so that a failed save never damages the file already there.
 #include "conddb/CTAVdbFile.h"
 
+#include "platform/NoFollowFile.h"
 #include "platform/RegularFile.h"
 #include "platform/TextCodec.h"
 
@@ -58,13 +59,14 @@ void CTAVdbFile::OpenForWrite(const std::string& name)
 {
     beginOpen(name);
 
-    // A hidden, uniquely named file in the target's folder: the final rename stays on one file
-    // system and so replaces the target in one step.
+    // A hidden file of this process's own in the target's folder: the final rename stays on one
+    // file system and so replaces the target in one step, and the next save removes what a
+    // killed one left.
     const std::filesystem::path target(name);
-    std::filesystem::path temp = target.parent_path();
-    temp /= "." + target.filename().string() + "." + platform::Guid::create().toRpcString() + ".tmp";
+    std::filesystem::path temp;
+    m_pWriteFile =
+        platform::createFileBeside(target.parent_path() / ("." + target.filename().string()), temp, ".saving");
     m_strTempName = temp.string();
-    m_pWriteFile = std::fopen(m_strTempName.c_str(), "wbx");
     if (m_pWriteFile == nullptr) {
         m_strTempName.clear();
         throw CTAVdbFileException{CTAVdbFileException::kCreateFailed,

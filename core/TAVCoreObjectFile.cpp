@@ -6,12 +6,23 @@
 
 bool TAVCoreObjectFile::OpenWrite(const std::string& path)
 {
+    startNumbering();
+    return TAVCoreFileIO::OpenWrite(path);
+}
+
+bool TAVCoreObjectFile::OpenWriteDescriptor(int descriptor, const std::string& name)
+{
+    startNumbering();
+    return TAVCoreFileIO::OpenWriteDescriptor(descriptor, name);
+}
+
+void TAVCoreObjectFile::startNumbering()
+{
     rootObjects.clear();
     memberObjects.clear();
     references.clear();
     saved.clear();
     lastReference = 0;
-    return TAVCoreFileIO::OpenWrite(path);
 }
 
 bool TAVCoreObjectFile::OpenRead(const std::string& path)

@@ -25,6 +25,8 @@ public:
 
     /// As the base, and starts a new numbering of references and empty object sets.
     bool OpenWrite(const std::string& path) override;
+    /// As the base's OpenWriteDescriptor, and starts a new numbering as OpenWrite does.
+    bool OpenWriteDescriptor(int descriptor, const std::string& name);
     /// As the base, and starts with an empty reference table.
     bool OpenRead(const std::string& path) override;
 
@@ -53,6 +55,7 @@ public:
     std::int32_t ReferenceOf(const TAVObject* object);
 
 private:
+    void startNumbering();
     /// Saves the not yet saved objects of `set` in reference order; false on the first failure.
     [[nodiscard]] bool saveSet(const std::map<std::int32_t, TAVObject*>& set);
 

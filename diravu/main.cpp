@@ -8,6 +8,7 @@
 #include "diravu/window/CMainFrame.h"
 #include "diravu/window/Diravu5Drawing.h"
 #include "platform/Registry.h"
+#include "platform/TerminationHandler.h"
 
 #include <QApplication>
 #include <QMetaObject>
@@ -36,6 +37,9 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("CAM"));
     std::setlocale(LC_NUMERIC, "C");
 
+    // A file-size limit fails an output's write as a full disk does: the run says so and leaves
+    // the earlier outputs.
+    platform::failWritesPastFileSizeLimit();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     platform::Registry registry;
     tavdiravu::OptimiserRun run(std::cout, std::cerr, registry);

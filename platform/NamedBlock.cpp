@@ -30,6 +30,10 @@ constexpr std::size_t kPayloadOffset = 4096;
 // A creator that has not sized or set up the block after this long is taken to have died.
 constexpr std::chrono::milliseconds kSetUpGrace{2000};
 constexpr std::chrono::milliseconds kSetUpGiveUp{10000};
+// The header's lock is held for a few table operations only: a holder that keeps it longer has
+// hung (or planted the lock), and an open or a close stops waiting for it.
+constexpr std::uint32_t kHeaderLockMs = 5000;
+constexpr const char* kShorterThanItsHeader = "is shorter than its header says";
 
 struct Opener {
     std::int32_t pid;
@@ -51,6 +55,13 @@ static_assert(sizeof(Header) <= kPayloadOffset);
 Header* headerOf(void* mapping)
 {
     return static_cast<Header*>(mapping);
+}
+
+// Whether the header's state word is one this layout writes: anything else is no block of ours
+// (damaged, or a file of another program under the name), which no wait would ever see ready.
+bool isOurState(std::uint32_t state)
+{
+    return state == 0 || state == kStateReady;
 }
 
 // Reads the state and start time of `pid` from /proc with plain system calls and no allocation.
@@ -182,6 +193,7 @@ NamedBlock& NamedBlock::operator=(NamedBlock&& other) noexcept
         payload_ = std::exchange(other.payload_, nullptr);
         payloadBytes_ = std::exchange(other.payloadBytes_, 0);
         created_ = std::exchange(other.created_, false);
+        disposition_ = other.disposition_;
         systemName_ = std::move(other.systemName_);
         error_ = std::move(other.error_);
     }
@@ -207,6 +219,16 @@ bool NamedBlock::fail(const std::string& what, int errorNumber)
     return false;
 }
 
+bool NamedBlock::notOurs(const std::string& what)
+{
+    // The program that makes the object replaces what cannot be one (a block damaged or left by
+    // another program), so its next start does not fail on it for ever; one that only joins
+    // says so and leaves it.
+    replaceDamaged_ = disposition_ == Disposition::CreateOrOpen && fd_ >= 0 && isStillNamed(fd_, systemName_) &&
+                      shm_unlink(systemName_.c_str()) == 0;
+    return fail(what, 0);
+}
+
 bool NamedBlock::open(std::string_view kind, std::string_view name, std::size_t payloadBytes, Disposition disposition,
                       const Initialise& initialise)
 {
@@ -214,9 +236,16 @@ bool NamedBlock::open(std::string_view kind, std::string_view name, std::size_t 
     // registered in a file already unlinked that way opens again: the name is what programs
     // share, so an unnamed file would be an object of its own.
     const auto started = std::chrono::steady_clock::now();
+    disposition_ = disposition;
+    bool replaced = false;
     for (;;) {
-        if (!openOnce(kind, name, payloadBytes, disposition, initialise))
-            return false;
+        replaceDamaged_ = false;
+        if (!openOnce(kind, name, payloadBytes, disposition, initialise)) {
+            if (!replaceDamaged_ || replaced)
+                return false;
+            replaced = true; // the damaged file is gone: make the object anew, once
+            continue;
+        }
         if (isStillNamed(fd_, systemName_))
             return true;
         close();
@@ -296,6 +325,8 @@ bool NamedBlock::openOnce(std::string_view kind, std::string_view name, std::siz
     // 3. Wait until the block is set up; set it up when we made it, or when whoever began has died.
     Header* header = headerOf(mapping_);
     bool initialisedHere = false;
+    if (!isOurState(header->state.load(std::memory_order_acquire)))
+        return notOurs("has a header of no layout of ours");
     while (header->state.load(std::memory_order_acquire) != kStateReady) {
         std::int32_t initialiser = header->initialiserPid.load();
         const bool takeOver = (initialiser == 0 && (madeFile || elapsed() > kSetUpGrace)) ||
@@ -344,7 +375,7 @@ bool NamedBlock::finishOpen(std::size_t wantedPayloadBytes, Disposition disposit
 {
     Header* header = headerOf(mapping_);
     if (header->version != kLayoutVersion)
-        return fail("has an unknown layout", 0);
+        return notOurs("has an unknown layout");
     std::pair<void*, std::size_t> oldMapping{nullptr, 0};
     const auto releaseOld = [&] {
         if (oldMapping.first != nullptr)
@@ -364,7 +395,7 @@ bool NamedBlock::finishOpen(std::size_t wantedPayloadBytes, Disposition disposit
         }
         const std::size_t fileBytes = static_cast<std::size_t>(info.st_size);
         if (header->payloadBytes > fileBytes - kPayloadOffset) {
-            problem = "is shorter than its header says";
+            problem = kShorterThanItsHeader;
             return false;
         }
         if (header->payloadBytes < wantedPayloadBytes) {
@@ -400,8 +431,15 @@ bool NamedBlock::finishOpen(std::size_t wantedPayloadBytes, Disposition disposit
     // 4. Register; a block that no live process has open is handed out fresh, grown to the size
     //    wanted when it is smaller (a file left by a program of an earlier layout).
     const ProcessStamp self = ProcessStamp::current();
-    if (lockShared(&header->lock, Deadline::afterMs(kInfiniteMs)) == SharedLockResult::Failed)
-        return fail("cannot lock its header", 0);
+    switch (lockShared(&header->lock, Deadline::afterMs(kHeaderLockMs))) {
+    case SharedLockResult::Locked:
+    case SharedLockResult::OwnerDied:
+        break;
+    case SharedLockResult::Timeout:
+        return fail("its header is held by a process that does not let it go", 0);
+    case SharedLockResult::Failed:
+        return notOurs("cannot lock its header");
+    }
     // Unlocks through the mapping that locked, which mapAll keeps until then.
     pthread_mutex_t* const lock = &header->lock;
     const auto failLocked = [&](const std::string& what, int errorNumber) {
@@ -425,8 +463,14 @@ bool NamedBlock::finishOpen(std::size_t wantedPayloadBytes, Disposition disposit
             return failLocked("cannot size", errno);
         header->payloadBytes = wantedPayloadBytes;
     }
-    if (!mapAll())
+    if (!mapAll()) {
+        if (problem == kShorterThanItsHeader) {
+            unlockShared(lock);
+            releaseOld();
+            return notOurs(problem);
+        }
         return failLocked(problem, problemErrno);
+    }
     if (!anyAlive) {
         std::memset(payload_, 0, payloadBytes_);
         if (initialise)
@@ -443,8 +487,13 @@ void NamedBlock::close()
 {
     if (mapping_) {
         Header* header = headerOf(mapping_);
-        if (header->state.load(std::memory_order_acquire) == kStateReady &&
-            lockShared(&header->lock, Deadline::afterMs(kInfiniteMs)) != SharedLockResult::Failed) {
+        // A lock not let go within the deadline leaves this process in the table, where the next
+        // open finds it gone; the close itself never hangs on another process.
+        const SharedLockResult locked =
+            header->state.load(std::memory_order_acquire) == kStateReady && header->version == kLayoutVersion
+                ? lockShared(&header->lock, Deadline::afterMs(kHeaderLockMs))
+                : SharedLockResult::Failed;
+        if (locked == SharedLockResult::Locked || locked == SharedLockResult::OwnerDied) {
             const ProcessStamp self = ProcessStamp::current();
             for (Opener& opener : header->openers) {
                 if (opener.pid == self.pid && opener.startTime == self.startTime) {

@@ -11,7 +11,9 @@
 // would hand out a fresh object once the last handle was gone. The close of the last handle of
 // all running processes unlinks the name under the header's mutex; a process that was between
 // shm_open and registering then finds its file no longer named and opens again. A process that
-// ends without closing leaves its file to the next user of the name.
+// ends without closing leaves its file to the next user of the name. The header's lock is waited
+// for a few seconds at most, in an open and in a close; a file whose header cannot be one of
+// ours is refused at once, and replaced by an open that may create the object.
 #pragma once
 
 #include <cstddef>
@@ -73,6 +75,9 @@ private:
     bool openOnce(std::string_view kind, std::string_view name, std::size_t payloadBytes, Disposition disposition,
                   const Initialise& initialise);
     bool fail(const std::string& what, int errorNumber);
+    /// Fails on a file that cannot be a block of ours; with CreateOrOpen its name is removed
+    /// first, for open to make the object anew.
+    bool notOurs(const std::string& what);
     bool finishOpen(std::size_t wantedPayloadBytes, Disposition disposition, const Initialise& initialise,
                     bool initialisedHere);
 
@@ -82,6 +87,8 @@ private:
     void* payload_ = nullptr;
     std::size_t payloadBytes_ = 0;
     bool created_ = false;
+    Disposition disposition_ = Disposition::CreateOrOpen;
+    bool replaceDamaged_ = false;
     std::string systemName_;
     std::string error_;
 };

@@ -2,6 +2,8 @@
 // the name and renamed over it.
 #include "platform/NoFollowFile.h"
 
+#include "platform/ReplaceFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -28,30 +30,24 @@ std::FILE* openRegularFileNoFollow(const std::filesystem::path& path)
     return file;
 }
 
-std::FILE* createFileBeside(const std::filesystem::path& path, std::filesystem::path& temporary)
+std::FILE* createFileBeside(const std::filesystem::path& path, std::filesystem::path& temporary,
+                            std::string_view suffix)
 {
-    // A private name beside the target: the rename stays in one folder, and O_EXCL with
-    // O_NOFOLLOW never opens anything that was there before.
-    constexpr int kAttempts = 100;
-    const std::string stem = path.string() + ".new." + std::to_string(::getpid()) + ".";
-    for (int n = 0; n < kAttempts; ++n) {
-        const std::string name = stem + std::to_string(n);
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return nullptr;
-        }
-        std::FILE* file = ::fdopen(fd, "w");
-        if (file == nullptr) {
-            ::unlink(name.c_str());
-            ::close(fd);
-            return nullptr;
-        }
-        temporary = name;
-        return file;
+    // A private name beside the target: the rename stays in one folder, and the exclusive
+    // create never opens anything that was there before.
+    std::filesystem::path name;
+    std::string ignored;
+    const int fd = createTemporaryBeside(path, suffix, name, ignored);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(fd, "w");
+    if (file == nullptr) {
+        ::unlink(name.c_str());
+        ::close(fd);
+        return nullptr;
     }
-    return nullptr;
+    temporary = name;
+    return file;
 }
 
 std::FILE* createReplacingFile(const std::filesystem::path& path)

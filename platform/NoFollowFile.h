@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 namespace platform {
 
@@ -16,8 +17,11 @@ namespace platform {
 /// the same folder that `temporary` receives: a writer streams its output into it and renames
 /// it over `path` once everything is written (`moveIntoPlace`), so what stands at `path` stays
 /// until then and a link planted under the name is replaced, never followed. Null when no such
-/// file can be made (no rights, no folder). The caller closes the stream.
-[[nodiscard]] std::FILE* createFileBeside(const std::filesystem::path& path, std::filesystem::path& temporary);
+/// file can be made (no rights, no folder). The caller closes the stream. The name is
+/// "<path><suffix>.<pid>.<n>" (createTemporaryBeside), so a later writer removes it should this
+/// one be killed.
+[[nodiscard]] std::FILE* createFileBeside(const std::filesystem::path& path, std::filesystem::path& temporary,
+                                          std::string_view suffix = ".new");
 
 /// Creates a new, empty regular file at `path`, open for writing, in place of whatever stands
 /// there: a file or a symbolic link is replaced (the link's target is left alone), as the

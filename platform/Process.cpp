@@ -222,6 +222,48 @@ bool Process::terminate(std::int32_t exitCode)
     return endedByTerminate_;
 }
 
+bool Process::sendSignal(Signal signal)
+{
+    if (pid_ <= 0 || reapWithoutBlocking())
+        return false;
+    int number = SIGTERM;
+    switch (signal) {
+    case Signal::Terminate:
+        number = SIGTERM;
+        break;
+    case Signal::Kill:
+        number = SIGKILL;
+        break;
+    case Signal::Stop:
+        number = SIGSTOP;
+        break;
+    case Signal::Continue:
+        number = SIGCONT;
+        break;
+    }
+    return kill(pid_, number) == 0;
+}
+
+bool Process::waitUntilStopped(std::uint32_t timeoutMs)
+{
+    constexpr auto kPoll = std::chrono::milliseconds(2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (pid_ > 0 && !exited_) {
+        int status = 0;
+        const pid_t r = waitpid(pid_, &status, WNOHANG | WUNTRACED);
+        if (r == pid_ && WIFSTOPPED(status))
+            return true;
+        if (r == pid_) {
+            recordStatus(status);
+            return false;
+        }
+        if (r < 0 || std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(kPoll);
+    }
+    return false;
+}
+
 bool Process::terminateGracefully(std::int32_t exitCode, std::uint32_t graceMs)
 {
     if (pid_ <= 0 || reapWithoutBlocking())

@@ -63,6 +63,14 @@ public:
     /// and end, then SIGKILL. However it ends, exitCode() reports `exitCode`.
     bool terminateGracefully(std::int32_t exitCode, std::uint32_t graceMs);
 
+    /// What a test sends a child at a moment it chose (stopHereForTests).
+    enum class Signal { Terminate, Kill, Stop, Continue };
+    /// Sends `signal` to the running child; false when nothing runs.
+    bool sendSignal(Signal signal);
+    /// Waits at most `timeoutMs` for the child to stop itself (stopHereForTests); false when it
+    /// ended first or the time ran out.
+    [[nodiscard]] bool waitUntilStopped(std::uint32_t timeoutMs);
+
     /// Memory of a running child in KiB: resident plus swapped now, and the resident peak.
     struct MemoryUsage {
         std::uint64_t currentKb = 0;

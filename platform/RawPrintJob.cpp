@@ -5,6 +5,7 @@
 
 #include <cups/cups.h>
 
+#include <cerrno>
 #include <vector>
 
 namespace platform {
@@ -14,6 +15,21 @@ namespace {
 http_t* connection(void* handle)
 {
     return static_cast<http_t*>(handle);
+}
+
+// Called when a read or write on a job's connection made no progress for its time-out: ends the
+// wait with a failure.
+int giveUpOnStall(http_t*, void*)
+{
+    return 0;
+}
+
+// Whether the connection's last failure was the stall time-out (a wait that ended without
+// progress) rather than a refusal or a broken connection.
+bool stalledOn(http_t* http)
+{
+    const int error = httpError(http);
+    return error == ETIMEDOUT || error == EAGAIN || error == EWOULDBLOCK;
 }
 
 std::string lastCupsError(const std::string& what)
@@ -29,6 +45,15 @@ RawPrintJob::~RawPrintJob()
     cancel();
 }
 
+void* RawPrintJob::connect() const
+{
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
+                                /*blocking=*/1, /*msec=*/30000, nullptr);
+    if (http != nullptr)
+        httpSetTimeout(http, std::chrono::duration<double>(stallTimeout_).count(), giveUpOnStall, nullptr);
+    return http;
+}
+
 bool RawPrintJob::begin(const std::string& queue, const std::string& title)
 {
     cancel();
@@ -39,8 +64,7 @@ bool RawPrintJob::begin(const std::string& queue, const std::string& title)
         error_ = "There is no default printer.";
         return false;
     }
-    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
-                                /*blocking=*/1, /*msec=*/30000, nullptr);
+    auto* http = static_cast<http_t*>(connect());
     if (http == nullptr) {
         error_ = "The print server " + std::string(cupsServer()) + " cannot be reached.";
         return false;
@@ -76,7 +100,8 @@ bool RawPrintJob::write(std::string_view bytes)
         documentStarted_ = true;
     }
     if (cupsWriteRequestData(connection(http_), bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
-        error_ = lastCupsError("Writing to job " + std::to_string(jobId_) + " failed");
+        error_ = stalledOn(connection(http_)) ? stalled()
+                                              : lastCupsError("Writing to job " + std::to_string(jobId_) + " failed");
         return false;
     }
     return true;
@@ -88,9 +113,22 @@ bool RawPrintJob::finish()
         error_ = "No print job is open.";
         return false;
     }
-    const int status = documentStarted_ ? cupsFinishDocument(connection(http_), queue_.c_str()) : closeEmptyJob();
-    if (status > IPP_STATUS_OK_CONFLICTING) {
-        error_ = lastCupsError("The printer " + queue_ + " did not take job " + std::to_string(jobId_));
+    // The document's end is taken only from the server's own answer: with none (a server that
+    // stopped answering), the status of an earlier request would stand for it.
+    bool answered = true;
+    int status = IPP_STATUS_OK;
+    if (documentStarted_) {
+        ipp_t* response = cupsGetResponse(connection(http_), queue_.c_str());
+        answered = response != nullptr;
+        status = answered ? ippGetStatusCode(response) : IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+        ippDelete(response);
+    } else {
+        status = closeEmptyJob();
+    }
+    if (!answered || status > IPP_STATUS_OK_CONFLICTING) {
+        error_ = !answered && stalledOn(connection(http_))
+                     ? stalled()
+                     : lastCupsError("The printer " + queue_ + " did not take job " + std::to_string(jobId_));
         cancel();
         return false;
     }
@@ -105,8 +143,13 @@ void RawPrintJob::cancel()
     // Withdraw the job first, then drop an unfinished document: the server never sees its end.
     // While a document is under way the job's connection is busy with it, so the withdrawal
     // takes a connection of its own.
-    (void)cupsCancelJob2(documentStarted_ ? CUPS_HTTP_DEFAULT : connection(http_), queue_.c_str(), jobId_,
-                         /*purge=*/0);
+    // That one gives up after the stall time-out too: a server that stopped answering never
+    // holds the withdrawal.
+    http_t* other = documentStarted_ ? static_cast<http_t*>(connect()) : nullptr;
+    if (!documentStarted_ || other != nullptr)
+        (void)cupsCancelJob2(documentStarted_ ? other : connection(http_), queue_.c_str(), jobId_, /*purge=*/0);
+    if (other != nullptr)
+        httpClose(other);
     close();
 }
 
@@ -121,6 +164,14 @@ int RawPrintJob::closeEmptyJob()
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
     ippDelete(cupsDoRequest(connection(http_), request, "/jobs/"));
     return cupsLastError();
+}
+
+std::string RawPrintJob::stalled() const
+{
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(stallTimeout_).count();
+    return "The print server " + std::string(cupsServer()) + " took nothing of job " + std::to_string(jobId_) +
+           " for " + std::to_string(seconds) +
+           " s and does not answer; the job is withdrawn, or left to be printed should the server take it up again.";
 }
 
 void RawPrintJob::close()

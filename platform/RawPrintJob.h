@@ -3,6 +3,7 @@
 // `platform_print` library over libcups.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -23,12 +24,19 @@ public:
     /// document. False, with error() saying why, when there is no such queue (or no default),
     /// the print server cannot be reached or the queue does not accept jobs.
     [[nodiscard]] bool begin(const std::string& queue, const std::string& title);
+    /// How long a write, the server's answer or a withdrawal may make no progress before it
+    /// fails (a print server that stopped answering held the sender for ever); 30 s unless set.
+    /// Takes effect with the next begin().
+    void setStallTimeout(std::chrono::milliseconds timeout) { stallTimeout_ = timeout; }
+
     /// Sends `bytes` as they are (zero bytes included); an empty chunk succeeds and sends
-    /// nothing. False when no job is open or the server broke off.
+    /// nothing. False when no job is open, the server broke off or it took nothing for the
+    /// stall time-out.
     [[nodiscard]] bool write(std::string_view bytes);
     /// Ends the document, so that the job is printed. A job without a byte is closed empty: the
-    /// server ends it without troubling the printer. False when no job was open or the server did
-    /// not take the document (the job is then cancelled).
+    /// server ends it without troubling the printer. True only once the server answered that it
+    /// took the whole document; false when no job was open, the server refused the document or
+    /// gave no answer within the stall time-out (the job is then cancelled).
     [[nodiscard]] bool finish();
     /// Withdraws an open job: nothing of it is printed. Does nothing when no job is open.
     void cancel();
@@ -42,10 +50,16 @@ public:
 
 private:
     void close();
+    /// The reason of a job given up after the stall time-out.
+    [[nodiscard]] std::string stalled() const;
     /// Close-Job for a job that never got a document; the server's answer.
     int closeEmptyJob();
 
+    /// A connection to the print server whose reads and writes fail after the stall time-out.
+    void* connect() const;
+
     void* http_ = nullptr; // the job's own connection, busy with the document while it is open
+    std::chrono::milliseconds stallTimeout_{30000};
     int jobId_ = 0;
     bool documentStarted_ = false;
     std::string queue_;

@@ -3,6 +3,7 @@
 #include "platform/Registry.h"
 
 #include "platform/ProgramFolder.h"
+#include "platform/ReplaceFile.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>
@@ -1121,10 +1122,12 @@ RegistryStatus saveChange(RegistryHiveFile& state,
         return status;
 
     const std::string text = serialise(*root, state.rootName);
-    std::string temporary = state.path.string() + ".XXXXXX";
-    FileDescriptor out(mkostemp(temporary.data(), O_CLOEXEC));
+    // Named after this process, so the next save removes what a killed one left.
+    std::filesystem::path temporary;
+    std::string notMade;
+    FileDescriptor out(createTemporaryBeside(state.path, ".saving", temporary, notMade));
     if (out.get() < 0) {
-        message = folder.string() + ": cannot create a temporary file: " + std::strerror(errno);
+        message = folder.string() + ": cannot create a temporary file: " + notMade;
         return RegistryStatus::IoError;
     }
     const bool written = fchmod(out.get(), mode) == 0 && writeAll(out.get(), text) && fsync(out.get()) == 0;

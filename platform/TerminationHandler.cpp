@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -163,6 +164,62 @@ void installTerminationHandler(void (*hook)(), unsigned graceSeconds, int exitCo
     sigaction(SIGINT, &action, nullptr);
 }
 
+namespace {
+
+// The pipe of terminationNoticeDescriptor: read end, write end.
+int noticePipe[2] = {-1, -1};
+
+extern "C" void onTerminationNotice(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    (void)!write(noticePipe[1], &byte, 1);
+    errno = saved;
+}
+
+} // namespace
+
+int terminationNoticeDescriptor()
+{
+    static const int descriptor = [] {
+        if (pipe2(noticePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            return -1;
+        struct sigaction action { };
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        action.sa_handler = onTerminationNotice;
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGINT, &action, nullptr);
+        return noticePipe[0];
+    }();
+    return descriptor;
+}
+
+bool takeTerminationNotices()
+{
+    bool taken = false;
+    char bytes[64];
+    while (noticePipe[0] >= 0 && read(noticePipe[0], bytes, sizeof bytes) > 0)
+        taken = true;
+    return taken;
+}
+
+void stopHereForTests(std::string_view point)
+{
+    const char* const stopAt = std::getenv("CARVONA_STOP_AT");
+    // To this thread: a stop sent to the process may let it run on past the point first.
+    if (stopAt != nullptr && point == stopAt)
+        (void)raise(SIGSTOP);
+}
+
+void failWritesPastFileSizeLimit()
+{
+    struct sigaction action { };
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &action, nullptr);
+}
+
 void installTerminationThread(void (*atForcedEnd)(), int exitCode)
 {
     forcedExitCode = exitCode;
@@ -173,7 +230,9 @@ void installTerminationThread(void (*atForcedEnd)(), int exitCode)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::thread([atForcedEnd] {
         int taken = 0;
-        while (sigwait(&stopSignals, &taken) != 0) { }
+        // A stop after the result is in place would take the new result away with the run's
+        // other files, and the old one is gone already.
+        while (sigwait(&stopSignals, &taken) != 0 || !stopTakesEffect()) { }
         if (atForcedEnd != nullptr)
             atForcedEnd();
         onGraceOver(taken);
@@ -300,8 +359,9 @@ void endOutputCommit(bool renamed)
     committingResult = false;
     phase.store(renamed ? kCommitted : kRunning);
     // A stop that came during a rename that failed is made now, as if it came after it.
+    // To the process, not this thread: a termination thread may be the one that waits for it.
     if (!renamed && stopDeferred.exchange(false))
-        (void)raise(SIGTERM);
+        (void)kill(getpid(), SIGTERM);
 }
 
 } // namespace platform

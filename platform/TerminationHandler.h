@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 namespace platform {
 
@@ -20,8 +21,30 @@ void installTerminationHandler(void (*onTerminate)(), unsigned graceSeconds, int
 /// the calling thread, and so in every thread it starts later (call it before starting any), and
 /// are taken by a thread of their own. That thread runs `atForcedEnd` as ordinary code (it may
 /// lock and allocate, but must not wait for the work to end), then makes the forced end above
-/// with `exitCode`. Children started through Process get the default signal handling back.
+/// with `exitCode`; a stop that comes after the result file was put in place
+/// (setTerminationResultFile) is too late and is ignored, as the handler ignores it. Children
+/// started through Process get the default signal handling back.
 void installTerminationThread(void (*atForcedEnd)(), int exitCode);
+
+/// For a window program, which ends as its window closes: SIGTERM and SIGINT (a logout, a
+/// service manager, Ctrl-C at its console) no longer end the process where it stands but each
+/// make the returned descriptor readable with a byte, for the event loop to close the window
+/// as the user would (the job asked about, a save in progress let finish, the work space let
+/// go). Installed once; later calls return the same descriptor. -1 when no pipe can be made.
+[[nodiscard]] int terminationNoticeDescriptor();
+/// Reads away the bytes of the notices that came; false when none had come.
+bool takeTerminationNotices();
+
+/// A moment of a run at which a test sends a signal: when the environment's CARVONA_STOP_AT is
+/// `point`, the process stops itself here (SIGSTOP) and goes on once continued, so that a kill or
+/// a cancel falls exactly between two steps (Process::waitUntilStopped). Nothing otherwise.
+void stopHereForTests(std::string_view point);
+
+/// Makes a write past the file-size limit (`ulimit -f`, a quota) fail with EFBIG instead of
+/// ending the program by SIGXFSZ without a word: every writer then fails as on a full disk,
+/// says so and removes its temporary file. Children started through Process get the default
+/// handling back.
+void failWritesPastFileSizeLimit();
 
 /// The folder of plain files that the forced end empties and removes; an empty path registers
 /// none. Set it before the files appear and clear it once the folder is gone.

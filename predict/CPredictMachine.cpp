@@ -251,8 +251,8 @@ bool CPredictMachine::RunPrediction()
             Fail(fileError("write", outputPath_));
             return false;
         }
-        if (!platform::moveIntoPlace(temporary, outputPath_)) {
-            Fail(fileError("replace", outputPath_));
+        if (std::string why; !platform::moveIntoPlace(temporary, outputPath_, &why)) {
+            Fail(why);
             return false;
         }
         return true;

@@ -107,8 +107,11 @@ int run(const std::string& linkFile)
     // A cancel ends the calculation where it stands: the file it was writing goes with it (the
     // engine's temporary beside the YCL name removes itself), and a YCL file the run began or
     // replaced alike.
-    if (const std::string ycl = StrategyRunner::yclFileName(linkFile.c_str()); !ycl.empty())
+    // Once the YCL file is in place the run is done: a cancel then is too late and leaves it.
+    if (const std::string ycl = StrategyRunner::yclFileName(linkFile.c_str()); !ycl.empty()) {
         platform::setTerminationCleanupOutput(ycl);
+        platform::setTerminationResultFile(ycl);
+    }
     TAVCuttingMode mode = TAV_CUTTING_NONE;
     switch (StrategyRunner::run(linkFile.c_str(), mode)) {
     case StrategyRunner::Result::PathWritten:
@@ -150,6 +153,9 @@ int main(int argc, char** argv)
     // strategies have no point at which to stop by themselves. The progress channel goes with
     // the run, as it does when the run ends by itself.
     platform::installTerminationThread(TAVCAMCommon::ReleaseCommonShareMem, kExitNoPath);
+    // A file-size limit fails the YCL file's write as a full disk does: the run ends 3 with a
+    // note and leaves nothing behind.
+    platform::failWritesPastFileSizeLimit();
 
     const char* block = std::getenv("TAVCAM_PROGRESS_BLOCK");
     const char* semaphore = std::getenv("TAVCAM_PROGRESS_SEMAPHORE");

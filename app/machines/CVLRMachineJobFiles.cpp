@@ -110,8 +110,8 @@ bool CVLRMachine::AddJobNameHeader(const std::string& path, JobCounters* counter
         removeQuietly(jobFile);
         return false;
     }
-    if (!platform::moveIntoPlace(jobFile, path))
-        return fail(error, "cannot replace \"" + path + "\" by \"" + jobFile + "\"");
+    if (std::string why; !platform::moveIntoPlace(jobFile, path, &why))
+        return fail(error, "cannot replace \"" + path + "\" by \"" + jobFile + "\": " + why);
     return true;
 }
 
@@ -171,12 +171,13 @@ bool CVLRMachine::PredictCuttingTime(const std::string& path, int& seconds, std:
     std::string failure;
     if (ok) {
         seconds = predictor.GetTotalSeconds();
-        ok = platform::moveIntoPlace(annotated, path);
+        std::string why;
+        ok = platform::moveIntoPlace(annotated, path, &why);
         if (ok) {
             const std::string line = "CedarPredictAPI 加工予測計算 " + std::to_string(seconds);
             (void)TraceLog("COutputWizardPP4::OnWizardNext", line.c_str());
         } else {
-            failure = "cannot replace \"" + path + "\" by its annotated copy \"" + annotated + "\"";
+            failure = "cannot replace \"" + path + "\" by its annotated copy \"" + annotated + "\": " + why;
         }
     } else if (!predictor.IsLoaded()) {
         failure = predictor.Error();

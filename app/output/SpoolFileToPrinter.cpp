@@ -46,9 +46,20 @@ bool SpoolFileToPrinter(const std::string& printer, const std::string& path)
     } catch (const CommandFileReadError& error) {
         (void)BusyMessageBox(QString::fromStdString(error.what()));
     }
+    // A print server that broke off or stopped answering: the user is told why nothing was sent
+    // (a file that could not be read was said above).
+    const auto sayWhy = [&spool] {
+        if (!spool.GetError().empty())
+            (void)BusyMessageBox(QString::fromStdString(spool.GetError()));
+    };
     if (!copied) {
+        sayWhy();
         spool.Abort();
         return false;
     }
-    return spool.Close() != 0;
+    if (spool.Close() == 0) {
+        sayWhy();
+        return false;
+    }
+    return true;
 }

@@ -29,6 +29,7 @@
 #include "conddb/CTAVdbCuttingDB.h"
 #include "platform/CNumber.h"
 #include "platform/ProgramFolder.h"
+#include "platform/TerminationHandler.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,6 +38,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSocketNotifier>
 #include <QTranslator>
 
 #include <algorithm>
@@ -345,6 +347,16 @@ bool CCarvonaApp::InitInstance(const QStringList& arguments)
 {
     m_bNoShift = true;
     m_bGemworks = false;
+    // A file-size limit fails a save as a full disk does: the user is told, the previous file
+    // and no temporary are left.
+    platform::failWritesPastFileSizeLimit();
+    // A logout or a service manager ends the program as the user's close does, never in the
+    // middle of a save: the notice waits for the event loop.
+    if (const int notice = platform::terminationNoticeDescriptor(); notice >= 0 && m_pTerminationNotice == nullptr) {
+        m_pTerminationNotice = std::make_unique<QSocketNotifier>(notice, QSocketNotifier::Read);
+        QObject::connect(m_pTerminationNotice.get(), &QSocketNotifier::activated,
+                         [this] { closeOnTerminationNotice(); });
+    }
     QCoreApplication::setApplicationName(QString("Carvona ") + kVersion);
     setAsideDamagedSettings();
     chooseLanguage();
@@ -503,8 +515,21 @@ int CCarvonaApp::RunGuarded(const std::function<int()>& loop)
     return kExitStoppedByError;
 }
 
+void CCarvonaApp::closeOnTerminationNotice()
+{
+    if (!platform::takeTerminationNotices() || m_bClosingOnNotice)
+        return;
+    m_bClosingOnNotice = true;
+    if (m_pFrame != nullptr && m_pFrame->isVisible())
+        (void)m_pFrame->close(); // the job is asked about; the user may keep the program open
+    else
+        QCoreApplication::quit();
+    m_bClosingOnNotice = false;
+}
+
 int CCarvonaApp::ExitInstance()
 {
+    m_pTerminationNotice.reset();
     EndTraceLog();
     m_pFrame.reset();
     m_pDocument.reset();

@@ -30,6 +30,7 @@ class CCarvonaDoc;
 class CMainFrame;
 class CTAVdbCuttingDB;
 class CUserSettings;
+class QSocketNotifier;
 class QTranslator;
 class TAVFile;
 
@@ -185,6 +186,8 @@ private:
     void fillRecentFileMenu();
     bool loadMenuExtension();
     void connectCommands();
+    /// Ended from outside (SIGTERM, SIGINT): closes the window as the user's close does.
+    void closeOnTerminationNotice();
 
     Services m_services;
     std::unique_ptr<platform::NamedMutex> m_pInstanceMutex;
@@ -196,6 +199,8 @@ private:
     std::vector<std::string> m_recentFiles;
     std::string m_strHelpPath;
     std::unique_ptr<QTranslator> m_pQtTranslator;
+    std::unique_ptr<QSocketNotifier> m_pTerminationNotice;
+    bool m_bClosingOnNotice = false;
 };
 
 /// The job of the first document, for the menu extension; null when none.

@@ -220,6 +220,19 @@ TEST_F(CCadConverterDeathTest, OnlyRegularFilesAreReadOrReplaced)
         bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
 }
 
+TEST_F(CCadConverterTest, AFileSizeLimitEndsTheRunSayingWhyAndLeavesNothing)
+{
+    // 8 KiB of the shell's limit (blocks of 512 bytes), far below the spider's model; the limit
+    // sends SIGXFSZ, which ended the run without a word and left its temporary file.
+    const std::string script = "ulimit -f 16; exec \"$0\" \"$@\"";
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run({"-c", script, TAVCADIO_PROGRAM, "3", (kSpiders / "Spider_binary.stl").string(), output}, "/bin/sh"),
+              CCadConverter::kExitFailed & 0xff);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("TAVCADIO: cannot write the model file " + output), std::string::npos) << said;
+    EXPECT_EQ(leftOver({}), std::vector<std::string>{});
+}
+
 TEST_F(CCadConverterTest, OutOfMemoryEndsWithTwoAndNoModel)
 {
 #if defined(__SANITIZE_ADDRESS__)

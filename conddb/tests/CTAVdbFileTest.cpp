@@ -408,7 +408,15 @@ TEST(DatabaseFile, SaveReplacesTheFileOnlyWhenComplete)
     // A longer file already there is replaced whole, not overwritten in place.
     const auto path = dir.path("butilin.dbt");
     writeFile(path, Bytes(5000, 0xAB));
+    // What a save killed before its rename left: no process has a number beyond the system's
+    // largest, so its writer is gone. The next save removes it.
+    long largestPid = 0;
+    std::ifstream("/proc/sys/kernel/pid_max") >> largestPid;
+    ASSERT_GT(largestPid, 0);
+    const auto left = dir.path(".butilin.dbt.saving." + std::to_string(largestPid + 1) + ".0");
+    writeFile(left, Bytes(3000, 0xCD));
     ASSERT_TRUE(db.SaveToolAndMaterial(0, path.string().c_str()));
+    EXPECT_FALSE(std::filesystem::exists(left));
     CTAVdbCuttingDB reloaded;
     ASSERT_TRUE(reloaded.LoadDB(16, path.string())) << reloaded.GetLastFileErrorText();
     EXPECT_LT(std::filesystem::file_size(path), 5000u);

@@ -104,8 +104,9 @@ bool InvCamProc::Initialize()
 
 bool InvCamProc::OpenFiles()
 {
+    const std::string& stem = m_derivedFilesName.empty() ? m_clFileName : m_derivedFilesName;
     if (m_logFileName.empty())
-        m_logFileName = withExtension(m_clFileName, ".log");
+        m_logFileName = withExtension(stem, ".log");
     m_pLog = std::make_unique<IofLogFile>(m_logFileName.c_str());
     SetClFile(new IofClFile(m_clFileName.c_str()));
     auto* link = new InvLinkFile(m_linkFileName.c_str());
@@ -113,7 +114,7 @@ bool InvCamProc::OpenFiles()
     m_targetShape = m_targetShapeName;
     SetCalcParam();
     m_pParam.reset(link->ReadCamParameter());
-    m_pagingFileName = withExtension(m_clFileName, ".pgf");
+    m_pagingFileName = withExtension(stem, ".pgf");
     return true;
 }
 
@@ -243,11 +244,12 @@ InvCamZLScRoughing::~InvCamZLScRoughing()
 }
 
 void InvCamZLScRoughing::SetStrategyFiles(const std::string& linkFile, const std::string& modelFile,
-                                          const std::string& clFile)
+                                          const std::string& clFile, const std::string& pathFile)
 {
     SetLinkFileName(linkFile);
     SetTargetShapeName(modelFile);
     SetClFileName(clFile);
+    m_derivedFilesName = pathFile;
     m_areaFileName.clear();
     m_bModelFile = true;
 }

@@ -87,6 +87,8 @@ public:
     std::string m_linkFileName;
     std::string m_targetShapeName;
     std::string m_clFileName;
+    // What the log and paging files are named after; the CL file when empty.
+    std::string m_derivedFilesName;
     unsigned m_nFileBits = 0;
     std::string m_logFileName;
     std::unique_ptr<IofLogFile> m_pLog;
@@ -124,7 +126,10 @@ public:
 
     /// The files as a strategy hands them over: its link file, the job's target model (read as
     /// the binary triangle model file) and its CL file; the milling areas come from the link file.
-    void SetStrategyFiles(const std::string& linkFile, const std::string& modelFile, const std::string& clFile);
+    /// The log and paging files are named after `pathFile` (the strategy's YCL name, when the CL
+    /// file is a temporary one beside it), or after the CL file when it is empty.
+    void SetStrategyFiles(const std::string& linkFile, const std::string& modelFile, const std::string& clFile,
+                          const std::string& pathFile = {});
 
     int GetMillingAreaCount() const;
     bool SetMillingArea(int area);

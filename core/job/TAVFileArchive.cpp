@@ -184,10 +184,12 @@ struct TAVFile::Staging {
 
 int TAVFile::SaveTAVProjectFile(const std::string& path)
 {
-    // A link planted under the file's name is replaced, not written through.
-    std::error_code linkError;
-    if (fs::is_symlink(fs::symlink_status(path, linkError)))
-        fs::remove(path, linkError);
+    // Written beside its name and renamed over it, as every job document is: a link or a hard
+    // link planted under the name is replaced, not written through, and a save that fails or is
+    // killed leaves no half file under it.
+    platform::FileReplacement replacement;
+    if (!replacement.create(path, kTemporarySuffix))
+        return 1;
     // The environment keeps the model placement and the stock because the models are not
     // stored as objects.
     millingEnv->SetModelEdtMethod(model.get());
@@ -198,7 +200,8 @@ int TAVFile::SaveTAVProjectFile(const std::string& path)
         TAVCoreObjectFile file;
         // A failed write throws; a false says that an item found no file open for writing, and
         // the file is then not one to keep.
-        bool ok = file.OpenWrite(path);
+        bool ok = file.OpenWriteDescriptor(replacement.descriptor(), replacement.temporary().string());
+        (void)replacement.releaseDescriptor(); // the stream closes it now
         ok &= file.WriteInt(kProjectMagicValue);
         ok &= file.WriteInt(kFileVersion);
         ok &= file.WriteInt(kThirdValue);
@@ -213,8 +216,10 @@ int TAVFile::SaveTAVProjectFile(const std::string& path)
         ok &= file.WriteObject(coreSetting.get(), true);
         ok &= file.WriteObjects() == 0;
         ok &= file.WriteInt(kEndMarker);
-        file.Close();
-        return ok ? 0 : kIncompleteWrite;
+        ok &= file.Close();
+        if (!ok)
+            return kIncompleteWrite;
+        return replacement.commit() ? 0 : 1;
     } catch (const TAVCoreFileIOException& e) {
         return e.code;
     } catch (const TAVCoreObjectFileException& e) {

@@ -6,6 +6,8 @@
 #include "core/strategy/StrategyNotes.h"
 #include "math/TPMCLPath.h"
 #include "math/TPMYCLFile.h"
+#include "platform/ReplaceFile.h"
+#include "platform/TerminationHandler.h"
 
 #include <algorithm>
 #include <iterator>
@@ -16,28 +18,39 @@ bool TAVCLZLScRoughCP::Execute()
 {
     if (!ReadYLK())
         return false;
+    // The engine's own CL data file, of another format, is written beside the YCL name under a
+    // name of this run's own and never stands under it: the name holds the earlier path until
+    // the finished YCL file replaces it. A run killed meanwhile leaves the file to the next one.
+    platform::FileReplacement engineFile;
+    if (!engineFile.create(GetYCLFileName(), ".engine")) {
+        StrategyNotes::add("TAVCLZLScRoughCP: the CL file " + GetYCLFileName() +
+                           " cannot be written: " + engineFile.error());
+        return false;
+    }
+    const std::string enginePath = engineFile.temporary().string();
     InvCamZLScRoughing engine;
-    engine.SetStrategyFiles(GetYlkFileName(), GetTargetMdlName(), GetYCLFileName());
+    engine.SetStrategyFiles(GetYlkFileName(), GetTargetMdlName(), enginePath, GetYCLFileName());
     if (!InvCamRunRoughing(engine)) {
         // A CL file the disk or the folder refused is the one failure here that the user can
         // mend: say which file and why.
         if (const IofClFile* cl = engine.GetClFile(); cl && cl->IsFailed())
-            StrategyNotes::add("TAVCLZLScRoughCP: the CL file " + cl->GetPath() +
+            StrategyNotes::add("TAVCLZLScRoughCP: the CL file " + GetYCLFileName() +
                                " cannot be written: " + cl->GetError());
         return false;
     }
+    platform::stopHereForTests("roughing engine done");
     TAVCAMCommon::WriteProgressRatio(90);
-    if (!WriteTAVClPath())
+    if (!WriteTAVClPath(enginePath))
         return false;
     TAVCAMCommon::WriteProgressRatio(95);
     return true;
 }
 
-bool TAVCLZLScRoughCP::WriteTAVClPath()
+bool TAVCLZLScRoughCP::WriteTAVClPath(const std::string& engineFile)
 {
     TPMCLPath path;
     std::vector<std::string> comments;
-    if (!TPMYCLFile::Read(path, GetYCLFileName().c_str(), &comments))
+    if (!TPMYCLFile::Read(path, engineFile.c_str(), &comments))
         return false;
     // The engine's summary of the moves (arc radii, lengths, heights, time, tool changes) is
     // carried over as it stands: the rewrite changes the settings, not the moves.

@@ -13,5 +13,5 @@ public:
     [[nodiscard]] bool Execute();
     /// Rereads the YCL file, raises its from-point Z and clearance Z by the corner radius and
     /// writes it back with the process's settings.
-    [[nodiscard]] bool WriteTAVClPath();
+    [[nodiscard]] bool WriteTAVClPath(const std::string& engineFile);
 };

@@ -5,6 +5,7 @@
 #include "diravu/lib/RunLoop.h"
 #include "diravu/lib/TextFormat.h"
 #include "platform/ByteCursor.h"
+#include "platform/FileSetReplacement.h"
 #include "platform/NoFollowFile.h"
 #include "platform/Registry.h"
 #include "platform/RegularFile.h"
@@ -227,6 +228,9 @@ void OptimiserRun::start(const std::vector<std::string>& arguments)
     openListFile();
     refuseSharedFile("the output CL file", "OUTPUT-CL", 5002);
     refuseSharedFile("the output solid", "OUTPUT-SOLID", 5153);
+    // A run killed between the renames of its pair left the rest of it beside the names: it is
+    // put in place now, so the names hold one run's pair whatever this run then does.
+    platform::FileSetReplacement::completeInterruptedSets({p.text("OUTPUT-CL"), p.text("OUTPUT-SOLID")});
 
     if (const ParameterError error = p.check())
         failRun(error.code, error.path);

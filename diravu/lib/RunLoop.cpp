@@ -6,6 +6,7 @@
 #include "diravu/lib/ParameterStore.h"
 #include "diravu/lib/PostSteps.h"
 #include "diravu/lib/TextFormat.h"
+#include "platform/FileSetReplacement.h"
 #include "platform/RegularFile.h"
 #include "platform/ReplaceFile.h"
 
@@ -1463,53 +1464,40 @@ namespace {
 
 // The run's two outputs, the optimised CL file and the cut solid, belong together: each is
 // written beside its name first, and only once both are whole do they replace what stood under
-// their names, so a full disk or a failed run leaves the earlier pair as it was. What was
-// written beside goes away on every way out.
+// their names, as one set (platform::FileSetReplacement), so a full disk or a failed run leaves
+// the earlier pair as it was and a kill between the two renames is completed by the next run.
+// What was written beside goes away on every way out.
 class OutputPair {
 public:
-    OutputPair() = default;
-    OutputPair(const OutputPair&) = delete;
-    OutputPair& operator=(const OutputPair&) = delete;
-    ~OutputPair()
-    {
-        for (const Output& output : outputs_) {
-            std::error_code ignored;
-            std::filesystem::remove(output.beside, ignored);
-        }
-    }
+    // A pair a killed run left half in place was completed as the run began
+    // (FileSetReplacement::completeInterruptedSets in OptimiserRun::start).
 
-    /// The name to write `path` under until `putInPlace`.
+    /// The name to write `path` under until `putInPlace`: a file of this run's own beside it.
     std::string beside(const std::string& path, int failureCode)
     {
-        for (Output& output : outputs_) {
-            if (output.path == path)
-                return output.beside;
-        }
-        outputs_.push_back(Output{path, path + kSuffix, failureCode});
-        return outputs_.back().beside;
+        std::string error;
+        const std::filesystem::path name = outputs_.add(path, kSuffix, error);
+        codes_.emplace_back(path, failureCode);
+        return name.string();
     }
 
-    /// Renames every output over its name; the code and the name of the first that fails.
+    /// Renames every output over its name, as one; the code and the reason of a failure.
     std::pair<int, std::string> putInPlace()
     {
-        for (const Output& output : outputs_) {
-            std::error_code failed;
-            std::filesystem::rename(output.beside, output.path, failed);
-            if (failed)
-                return {output.failureCode, output.path + ": " + failed.message()};
+        std::string error;
+        if (outputs_.commit(error))
+            return {0, {}};
+        for (const auto& [path, code] : codes_) {
+            if (error.find(path) != std::string::npos)
+                return {code, error};
         }
-        outputs_.clear();
-        return {0, {}};
+        return {codes_.empty() ? 0 : codes_.front().second, error};
     }
 
 private:
     static constexpr const char* kSuffix = ".writing";
-    struct Output {
-        std::string path;
-        std::string beside;
-        int failureCode;
-    };
-    std::vector<Output> outputs_;
+    platform::FileSetReplacement outputs_;
+    std::vector<std::pair<std::string, int>> codes_;
 };
 
 } // namespace

@@ -629,6 +629,9 @@ TEST_F(Diravu5Run, TheOutputPairIsReplacedWholeOrNotAtAll)
         const char* limit; // the shell's file size limit, in blocks of 512 bytes
         std::string fault;
         bool noEarlierSolid = false; // one file for both, or no file for the solid to stand in
+        // The signal a write past the limit sends stays as the shell leaves it, fatal: a quota
+        // or `ulimit -f` ended the run by SIGXFSZ without a word, its temporaries left.
+        bool fileSizeSignal = false;
     };
     const Case cases[] = {
         {"one name for both", path("pair.out"), path("pair.out"), "unlimited",
@@ -637,6 +640,7 @@ TEST_F(Diravu5Run, TheOutputPairIsReplacedWholeOrNotAtAll)
          "the output CL file \"" + path("pair.out") + "\" is the output solid \"" + path("sub/../pair.out") + "\"",
          true},
         {"a disk that fills", path("Opt.ycl"), path("out.ys3"), "64", "[ " + path("out.ys3") + " ]"},
+        {"a file-size limit", path("Opt.ycl"), path("out.ys3"), "64", "[ " + path("out.ys3") + " ]", false, true},
         {"a FIFO for the solid", path("Opt.ycl"), path("pipe.ys3"), "unlimited",
          path("pipe.ys3") + ": is not a regular file (it is a FIFO)", true},
     };
@@ -651,8 +655,10 @@ TEST_F(Diravu5Run, TheOutputPairIsReplacedWholeOrNotAtAll)
         const std::vector<std::string> files = {path("job.ylk"), path("slot.ycl"), path("block.ys3"),
                                                 c.outputCl,      c.outputSolid,    "OUTPUT-LIST=" + path("Opt.lst")};
         platform::Process child;
-        std::vector<std::string> arguments = {
-            "-c", std::string("trap '' XFSZ; ulimit -f ") + c.limit + "; exec \"$0\" \"$@\"", TAVDIRAVU5_PATH};
+        std::vector<std::string> arguments = {"-c",
+                                              std::string(c.fileSizeSignal ? "" : "trap '' XFSZ; ") + "ulimit -f " +
+                                                  c.limit + "; exec \"$0\" \"$@\"",
+                                              TAVDIRAVU5_PATH};
         arguments.insert(arguments.end(), files.begin(), files.end());
         ASSERT_TRUE(child.start("/bin/sh", arguments)) << child.error();
         ASSERT_EQ(child.wait(30000), platform::Process::WaitResult::Exited);
@@ -667,6 +673,43 @@ TEST_F(Diravu5Run, TheOutputPairIsReplacedWholeOrNotAtAll)
             EXPECT_EQ(entry.path().string().find(".writing"), std::string::npos) << entry.path();
     }
     EXPECT_TRUE(fs::is_fifo(path("pipe.ys3")));
+}
+
+TEST_F(Diravu5Run, AKillBetweenTheRenamesOfThePairIsCompletedByTheNextRun)
+{
+    // A run stopped right after its first output is renamed and killed there left the new CL
+    // file beside the earlier solid; the next run on the same names puts the rest of the pair
+    // in place before anything else, even one that then fails.
+    link("");
+    Cl cl;
+    cl.param(301, 10).start(0, 0, 20).move(0, -5, 5, 20).move(1, -5, 5, 9).move(1, 15, 5, 9).end();
+    ASSERT_EQ(tavdiravu::runCodeForExitStatus(runSlot(cl)), 0);
+    const std::string newCl = readAll(path("Opt.ycl"));
+    const std::string newSolid = readAll(path("out.ys3"));
+    ASSERT_NE(newSolid, "");
+    std::ofstream(path("Opt.ycl")) << "earlier CL";
+    std::ofstream(path("out.ys3")) << "earlier solid";
+    ::setenv("CARVONA_STOP_AT", "renamed Opt.ycl", 1);
+    platform::Process killed;
+    const bool started = killed.start(
+        TAVDIRAVU5_PATH, {path("job.ylk"), path("slot.ycl"), path("block.ys3"), path("Opt.ycl"), path("out.ys3")});
+    ::unsetenv("CARVONA_STOP_AT");
+    ASSERT_TRUE(started) << killed.error();
+    ASSERT_TRUE(killed.waitUntilStopped(30000));
+    ASSERT_TRUE(killed.terminate(-1));
+    // The killed run's CL file differs from the first run's by its date alone.
+    const std::string killedCl = readAll(path("Opt.ycl"));
+    EXPECT_EQ(killedCl.size(), newCl.size());
+    EXPECT_TRUE(readAll(path("out.ys3")) == "earlier solid");
+
+    // A tool of no size ends the run before anything is cut.
+    EXPECT_EQ(tavdiravu::runCodeForExitStatus(runSlot(cl, {"OPT_TOOL_DIAM=-1"})), tavdiravu::kRunParameterError);
+    EXPECT_TRUE(readAll(path("Opt.ycl")) == killedCl);
+    EXPECT_TRUE(readAll(path("out.ys3")) == newSolid);
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+        EXPECT_EQ(entry.path().string().find(".writing"), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().string().find(".set."), std::string::npos) << entry.path();
+    }
 }
 
 TEST_F(Diravu5Run, HolderCheckReportsTheProjectionTheToolNeeds)

@@ -2,7 +2,6 @@
 #include "kernel/model/PrFile.h"
 
 #include "platform/LittleEndian.h"
-#include "platform/ReplaceFile.h"
 
 #include <zlib.h>
 
@@ -105,12 +104,18 @@ int PrFile::open(bool read)
         open_ = true;
         return status_;
     }
-    temporary_ = path_ + kTemporarySuffix;
-    gzFile gz = gzopen(temporary_.c_str(), "wb");
+    // A name that holds a device or a FIFO is never written or replaced (the check of create).
+    // The file is written under a name of this run's own beside it, which a later save removes
+    // should this one be killed.
+    saving_ = std::make_unique<platform::FileReplacement>();
+    gzFile gz = saving_->create(path_, kTemporarySuffix) ? gzdopen(saving_->descriptor(), "wb") : nullptr;
     if (!gz) {
+        saving_.reset();
         status_ = 0;
         return status_;
     }
+    // zlib closes the descriptor with the stream.
+    (void)saving_->releaseDescriptor();
     gz_ = gz;
     open_ = true;
     exceptionsAtOpen_ = std::uncaught_exceptions();
@@ -145,10 +150,11 @@ int PrFile::close()
     ok = gzclose(asGz(gz_)) == Z_OK && ok;
     gz_ = nullptr;
     // A failed write never replaces what stands under the final name.
-    if (ok && status_ == 1)
-        return platform::moveIntoPlace(temporary_, path_) ? 1 : 0;
-    std::error_code ignored;
-    std::filesystem::remove(temporary_, ignored);
+    const std::unique_ptr<platform::FileReplacement> saving = std::move(saving_);
+    if (ok && status_ == 1 && saving && saving->commit())
+        return 1;
+    if (saving)
+        saving->discard();
     return 0;
 }
 

@@ -5,9 +5,11 @@
 #pragma once
 
 #include "kernel/KqExport.h"
+#include "platform/ReplaceFile.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,7 +82,8 @@ private:
     bool flush();
 
     std::string path_;
-    std::string temporary_;
+    // The file being written beside path_, put in its place by close().
+    std::unique_ptr<platform::FileReplacement> saving_;
     void* gz_ = nullptr;
     bool open_ = false;
     int status_ = 1;

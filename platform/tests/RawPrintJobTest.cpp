@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <string_view>
+
 namespace {
 
 using platform::RawPrintJob;
@@ -39,6 +43,54 @@ TEST_F(RawPrintJobTest, ChunksArriveByteForByteUnderTheTitle)
     ASSERT_TRUE(captured);
     EXPECT_EQ(captured->bytes, first + second);
     EXPECT_EQ(captured->title, "/work/Output/Job/a.prn");
+}
+
+TEST_F(RawPrintJobTest, AServerThatStopsAnsweringFailsTheJobAfterTheStallTimeOut)
+{
+    // A 20 MB job whose server stops 1 MB in: the sender sat in send() for ever, or reported
+    // the job sent while the server was still stopped.
+    constexpr auto kStall = std::chrono::milliseconds(2000);
+    struct Case {
+        const char* name;
+        std::size_t bytesBeforeStop;
+    };
+    for (const Case c : {Case{"while it is written", std::size_t{1} << 20}, Case{"as it ends", 3000}}) {
+        SCOPED_TRACE(c.name);
+        RawPrintJob job;
+        job.setStallTimeout(kStall);
+        ASSERT_TRUE(job.begin("Mill", "stalled.prn")) << job.error();
+        const std::string chunk(64 * 1024, 'G');
+        std::size_t sent = 0;
+        bool ok = true;
+        while (ok && sent < c.bytesBeforeStop) {
+            const std::size_t size = std::min(chunk.size(), c.bytesBeforeStop - sent);
+            ok = job.write(std::string_view(chunk).substr(0, size));
+            sent += size;
+        }
+        ASSERT_TRUE(ok) << job.error();
+        ASSERT_TRUE(server.freeze());
+        const auto stopped = std::chrono::steady_clock::now();
+        const bool large = c.bytesBeforeStop > chunk.size();
+        while (ok && large && sent < (std::size_t{20} << 20)) {
+            ok = job.write(chunk);
+            sent += chunk.size();
+        }
+        if (ok)
+            ok = job.finish();
+        const auto waited = std::chrono::steady_clock::now() - stopped;
+        EXPECT_FALSE(ok) << "reported sent while the server was stopped";
+        EXPECT_NE(job.error().find("does not answer"), std::string::npos) << job.error();
+        EXPECT_LT(waited, 6 * kStall) << "the failure came " << std::chrono::duration<double>(waited).count()
+                                      << " s on";
+        const int id = job.jobId();
+        job.cancel();
+        ASSERT_TRUE(server.thaw());
+        // A document broken off is never printed; one sent whole may still be, once the server
+        // answers again.
+        if (large) {
+            EXPECT_NE(server.waitForJobEnd(id, std::chrono::seconds(5)), TestPrintServer::kJobCompleted);
+        }
+    }
 }
 
 TEST_F(RawPrintJobTest, EmptyJobIsClosedAndPrintsNothing)

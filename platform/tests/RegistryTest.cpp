@@ -289,6 +289,11 @@ TEST_F(RegistryTest, BatchSavesOnce)
 
 TEST_F(RegistryTest, SaveLeavesNoTemporaryFiles)
 {
+    // What a save killed before its rename left is removed by the next save.
+    ASSERT_EQ(registry_.setDword(Hive::CurrentUser, "K", "v", 1), RegistryStatus::Ok);
+    writeFile(registry_.hivePath(Hive::CurrentUser).string() + ".saving." + std::to_string(test::goneProcessId()) +
+                  ".0",
+              "[HKEY_CURRENT_USER\\K]\n");
     for (int i = 0; i < 5; ++i)
         ASSERT_EQ(registry_.setDword(Hive::CurrentUser, "K", "v", static_cast<std::uint32_t>(i)), RegistryStatus::Ok);
     std::vector<std::string> names;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -90,6 +91,14 @@ TEST(ReplaceFileTest, DevicesFifosAndFoldersAreNeverReplaced)
         EXPECT_FALSE(file.create(target, ".part"));
         EXPECT_NE(file.error().find("is not a regular file"), std::string::npos) << file.error();
         EXPECT_FALSE(replaceFile(target, "x", 1, ".part"));
+        // A writer streaming into a file of its own (the kernel's document save) finds the
+        // name turned into a device only as it puts the file in place.
+        const std::filesystem::path written = folder.path() / "written";
+        std::ofstream(written) << "515 bytes of a document";
+        std::string error;
+        EXPECT_FALSE(moveIntoPlace(written, target, &error));
+        EXPECT_NE(error.find("is not a regular file"), std::string::npos) << error;
+        EXPECT_FALSE(std::filesystem::exists(written));
     }
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));
     EXPECT_TRUE(std::filesystem::is_symlink(deviceLink));
@@ -97,6 +106,37 @@ TEST(ReplaceFileTest, DevicesFifosAndFoldersAreNeverReplaced)
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.path()))
         ++entries;
     EXPECT_EQ(entries, 2);
+}
+
+TEST(ReplaceFileTest, TemporariesOfAProcessThatIsGoneAreRemovedByTheNextWriter)
+{
+    const test::TempFolder folder;
+    const std::filesystem::path target = folder.path() / "project.tpj";
+    const std::string dead = std::to_string(test::goneProcessId());
+    const std::string alive = std::to_string(::getppid());
+    // What a killed run left, what a live one writes, and names that are nobody's temporaries.
+    const std::string left[] = {"project.tpj.temp." + dead + ".0",
+                                "project.tpj.temp." + dead + ".7.part." + dead + ".1"};
+    const std::string kept[] = {"project.tpj.temp." + alive + ".0",
+                                "project.tpj.temp",
+                                "project.tpj.temp.x.1",
+                                "project.tpj.temp." + dead,
+                                "project.tpj.temp." + dead + ".1x",
+                                "other.tpj.temp." + dead + ".0",
+                                "project.tpj.old." + dead + ".0"};
+    for (const std::string& name : left)
+        std::ofstream(folder.path() / name) << "half a project";
+    for (const std::string& name : kept)
+        std::ofstream(folder.path() / name) << "kept";
+    std::filesystem::create_symlink(folder.path() / "project.tpj", folder.path() / ("project.tpj.temp." + dead + ".3"));
+
+    ASSERT_TRUE(replaceFile(target, "saved", 5, ".temp"));
+    for (const std::string& name : left)
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(folder.path() / name)) << name;
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / ("project.tpj.temp." + dead + ".3")));
+    EXPECT_EQ(contents(target), "saved");
 }
 
 } // namespace

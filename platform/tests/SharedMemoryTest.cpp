@@ -9,8 +9,18 @@
 
 #include "TestSupport.h"
 
+#include "SlowBuild.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <fstream>
 #include <functional>
+#include <future>
+#include <pthread.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,6 +120,99 @@ TEST_F(SharedMemoryTest, ALingeringSmallerBlockIsMadeAnewAtTheSizeAsked)
     ASSERT_TRUE(joined.open(name_, 4096)) << joined.error();
     EXPECT_FALSE(joined.created());
     EXPECT_EQ(std::memcmp(static_cast<const char*>(joined.data()) + 4090, "tail", 4), 0);
+}
+
+// The file of the block under test in /dev/shm.
+std::filesystem::path blockFile(const std::string& name)
+{
+    return "/dev/shm" + sharedObjectName("mem", name);
+}
+
+TEST_F(SharedMemoryTest, ABlockThatCannotBeOursIsReplacedByItsMaker)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> plant;
+    };
+    const Case cases[] = {
+        {"a header of garbage",
+         [](const std::string& name) {
+             std::ofstream out(blockFile(name), std::ios::binary);
+             for (int i = 0; i < 8192; ++i)
+                 out.put(static_cast<char>((i * 37 + 11) & 0xff));
+         }},
+        {"a block cut shorter than its header says",
+         [](const std::string& name) {
+             const pid_t child = fork();
+             if (child == 0) {
+                 SharedMemory left;
+                 _exit(left.open(name, 64 * 1024) ? 0 : 1); // no destructors: the file stays
+             }
+             int status = 0;
+             waitpid(child, &status, 0);
+             std::filesystem::resize_file(blockFile(name), 4096 + 100);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedMemory::remove(name_);
+        c.plant(name_);
+        std::filesystem::permissions(blockFile(name_),
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        // A client that only joins says so at once and leaves the file to its maker.
+        const auto started = std::chrono::steady_clock::now();
+        SharedMemory client;
+        EXPECT_FALSE(client.openExisting(name_));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1)) << client.error();
+        EXPECT_TRUE(std::filesystem::exists(blockFile(name_)));
+        // The maker, started again, makes the block anew where it failed on every start.
+        SharedMemory maker;
+        ASSERT_TRUE(maker.open(name_, 1036)) << maker.error();
+        EXPECT_TRUE(maker.created());
+        const auto* bytes = static_cast<const unsigned char*>(maker.data());
+        EXPECT_TRUE(std::all_of(bytes, bytes + maker.size(), [](unsigned char b) { return b == 0; }));
+        SharedMemory joined;
+        EXPECT_TRUE(joined.openExisting(name_)) << joined.error();
+    }
+}
+
+TEST_F(SharedMemoryTest, AHeaderLockThatIsNeverLetGoHoldsNoOpenOrCloseForEver)
+{
+    SharedMemory block;
+    ASSERT_TRUE(block.open(name_, 64)) << block.error();
+    // A live process takes the header's lock (after the state, pid, version, spare word and
+    // payload size) and keeps it, as a hung one would.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const int fd = ::open(blockFile(name_).c_str(), O_RDWR);
+        void* mapping = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (mapping == MAP_FAILED ||
+            pthread_mutex_lock(reinterpret_cast<pthread_mutex_t*>(static_cast<char*>(mapping) + 24)) != 0)
+            _exit(1);
+        (void)!write(ready[1], "x", 1);
+        pause();
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    SharedMemory second;
+    auto opened = std::async(std::launch::async, [&] { return second.open(name_, 64); });
+    const auto closed = std::async(std::launch::async, [&] { block.close(); });
+    const auto bound = std::chrono::milliseconds(test::slowBuildMs(30000));
+    const bool openEnded = opened.wait_for(bound) == std::future_status::ready;
+    const bool closeEnded = closed.wait_for(bound) == std::future_status::ready;
+    // Ended, the holder lets its robust lock go, and a hung wait ends with it.
+    kill(holder, SIGKILL);
+    int status = 0;
+    waitpid(holder, &status, 0);
+    EXPECT_TRUE(openEnded);
+    EXPECT_TRUE(closeEnded);
+    EXPECT_FALSE(opened.get());
+    EXPECT_NE(second.error().find("does not let it go"), std::string::npos) << second.error();
 }
 
 TEST_F(SharedMemoryTest, MovedHandleKeepsTheBlock)

@@ -67,6 +67,10 @@ public:
     [[nodiscard]] bool describeQueue(const std::string& name, const std::string& info);
     /// Stops queue `name` (as cupsdisable does): it keeps its jobs and is no longer idle.
     [[nodiscard]] bool stopQueue(const std::string& name);
+    /// Stops the server's process where it stands (SIGSTOP), as a server that stops answering,
+    /// and lets it go on again; false when it does not run.
+    bool freeze() { return daemon_.sendSignal(platform::Process::Signal::Stop); }
+    bool thaw() { return daemon_.sendSignal(platform::Process::Signal::Continue); }
     /// The device URI every queue of this server has.
     [[nodiscard]] std::string deviceUri() const { return "capture:" + capture_.string(); }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -19,6 +20,18 @@ inline std::string uniqueName(const std::string& base)
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     return base + " " + (info ? info->name() : "none") + " " + std::to_string(getpid());
+}
+
+/// The number of a process that has ended: a child made and waited for. What a killed writer
+/// left carries such a number.
+inline long goneProcessId()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
 }
 
 /// The helper program of the cross-process tests, built beside the test programs.

@@ -68,6 +68,7 @@ int main(int argc, char** argv)
     // Ended from outside (a cancelled simulation), the progress channel goes with the run.
     constexpr int kExitEnded = 3;
     platform::installTerminationThread(TAVCAMCommon::ReleaseCommonShareMem, kExitEnded);
+    platform::failWritesPastFileSizeLimit();
     // Without the channel the stock is still cut.
     const bool channel = TAVCAMCommon::CreateCommonShareMem();
     const long long changed = cutRotarySolid(solid, path, [channel](int done, int total) {

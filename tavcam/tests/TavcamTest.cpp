@@ -384,12 +384,12 @@ void writeBoxModel(const std::string& path)
     ASSERT_TRUE(model.WriteModel(path.c_str()));
 }
 
-// A file that the engine writes beside `ycl` under its temporary name ("<ycl>.part.<pid>.<n>"),
-// or "" when none is there.
+// A file that a run writes beside `ycl` under a temporary name ("<ycl>.part.<pid>.<n>", the
+// Z-level engine's own "<ycl>.engine.<pid>.<n>"), or "" when none is there.
 std::string temporaryBeside(const std::string& ycl)
 {
     const std::filesystem::path target(ycl);
-    const std::string prefix = target.filename().string() + ".part";
+    const std::string prefix = target.filename().string() + ".";
     for (const auto& entry : std::filesystem::directory_iterator(target.parent_path())) {
         if (entry.path().filename().string().rfind(prefix, 0) == 0)
             return entry.path().string();
@@ -455,6 +455,65 @@ TEST(TavcamTest, FailedRunLeavesNoYclFileOfItsOwn)
     EXPECT_EQ(runTavcam(scratch.file("drill.ylk"), scratch.path), 3);
     ASSERT_TRUE(std::filesystem::exists(scratch.file("drill.ycl")));
     EXPECT_EQ(std::filesystem::file_size(scratch.file("drill.ycl")), size);
+}
+
+// Starts tavcam on `ylk` stopped at `point` (platform::stopHereForTests) and waits until it
+// stands there.
+void startTavcamStoppedAt(platform::Process& process, const char* point, const std::string& ylk,
+                          const std::filesystem::path& folder)
+{
+    ::setenv("CARVONA_STOP_AT", point, 1);
+    const bool started = process.start(TAVCAM_PROGRAM, {ylk, "1"}, folder);
+    ::unsetenv("CARVONA_STOP_AT");
+    ASSERT_TRUE(started) << process.error();
+    ASSERT_TRUE(process.waitUntilStopped(platform::test::slowBuildMs(60000)));
+}
+
+TEST(TavcamTest, AKillAtAnyStepLeavesTheEarlierYclFileOrTheNewOne)
+{
+    Scratch scratch;
+    writeBoxModel(scratch.file("part.mdl"));
+    ASSERT_TRUE(writeRoughingLinkFile(scratch.file("rough.ylk"), "rough.ycl", "part.mdl", 0.0,
+                                      TPMBox3D(TPMVec3D(-10, -10, 0), TPMVec3D(30, 30, 12)), 12, 1));
+    const std::string ycl = scratch.file("rough.ycl");
+    ASSERT_EQ(runTavcam(scratch.file("rough.ylk"), scratch.path), 0);
+    std::string earlier;
+    {
+        std::ifstream in(ycl, std::ios::binary);
+        earlier.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const auto holds = [&](const std::string& expected) {
+        std::ifstream in(ycl, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {}) == expected;
+    };
+
+    // Killed once the engine's own CL data file is whole, before the YCL file is written from
+    // it: that file stood under the YCL name, and a kill there left it in place of the path.
+    {
+        platform::Process killed;
+        startTavcamStoppedAt(killed, "roughing engine done", scratch.file("rough.ylk"), scratch.path);
+        ASSERT_TRUE(killed.terminate(-1));
+    }
+    EXPECT_TRUE(holds(earlier));
+    EXPECT_NE(temporaryBeside(ycl), "") << "the killed run's engine file";
+    // The next run removes what the killed one left.
+    ASSERT_EQ(runTavcam(scratch.file("rough.ylk"), scratch.path), 0);
+    EXPECT_EQ(temporaryBeside(ycl), "");
+
+    // Cancelled just after the new YCL file replaced the earlier one: too late, the run ends as
+    // made, and the new file stays (it was removed, and the earlier one was gone too).
+    {
+        platform::Process cancelled;
+        startTavcamStoppedAt(cancelled, "renamed rough.ycl", scratch.file("rough.ylk"), scratch.path);
+        ASSERT_TRUE(cancelled.sendSignal(platform::Process::Signal::Terminate));
+        ASSERT_TRUE(cancelled.sendSignal(platform::Process::Signal::Continue));
+        ASSERT_EQ(cancelled.wait(platform::test::slowBuildMs(60000)), platform::Process::WaitResult::Exited);
+        EXPECT_EQ(cancelled.exitCode(), 0);
+    }
+    TPMCLPath path;
+    EXPECT_TRUE(TPMYCLFile::Read(path, ycl.c_str(), nullptr));
+    EXPECT_GT(path.GetElmNumber(), 0);
+    EXPECT_EQ(temporaryBeside(ycl), "");
 }
 
 } // namespace
@@ -813,12 +872,15 @@ void writeFinishLinkFile(const std::string& ylk, const FinishJob& job)
 }
 
 // Starts tavcam on `ylk` in `folder` with no file of the run allowed beyond `limitBlocks` of the
-// shell's blocks (512 bytes for Debian's sh), so that a write beyond it fails as on a full disk;
-// SIGXFSZ is ignored, as a full disk sends no signal. Returns the exit code.
-int runTavcamOnAFullDisk(const std::string& ylk, const std::filesystem::path& folder, int limitBlocks)
+// shell's blocks (512 bytes for Debian's sh), so that a write beyond it fails as on a full disk.
+// With `fileSizeSignal` the limit also sends SIGXFSZ, fatal unless tavcam turns it off (a quota,
+// `ulimit -f`); without, it is ignored, as a full disk sends no signal. Returns the exit code.
+int runTavcamOnAFullDisk(const std::string& ylk, const std::filesystem::path& folder, int limitBlocks,
+                         bool fileSizeSignal)
 {
     platform::Process process;
-    const std::string script = "trap '' XFSZ; ulimit -f " + std::to_string(limitBlocks) + "; exec \"$0\" \"$@\"";
+    const std::string script = std::string(fileSizeSignal ? "" : "trap '' XFSZ; ") + "ulimit -f " +
+                               std::to_string(limitBlocks) + "; exec \"$0\" \"$@\"";
     EXPECT_TRUE(process.start("/bin/sh", {"-c", script, TAVCAM_PROGRAM, ylk, "1"}, folder)) << process.error();
     EXPECT_EQ(process.wait(platform::test::slowBuildMs(60000)), platform::Process::WaitResult::Exited);
     return process.exitCode();
@@ -846,7 +908,7 @@ TEST(TavcamTest, PathFileTheDiskRefusesEndsTheRunWithoutAPathSayingWhy)
                                                TPMBox3D(TPMVec3D(-10, -10, 0), TPMVec3D(30, 30, 12)), 12, 1));
          },
          "job.ylk", "rough.ycl",
-         "TAVCLZLScRoughCP: the CL file rough.ycl cannot be written: cannot write rough.ycl.part."},
+         "TAVCLZLScRoughCP: the CL file rough.ycl cannot be written: cannot write rough.ycl.engine."},
         {"finishing",
          [](const Scratch& scratch) {
              writeBoxModel(scratch.file("CalcModel.mdl"));
@@ -863,13 +925,16 @@ TEST(TavcamTest, PathFileTheDiskRefusesEndsTheRunWithoutAPathSayingWhy)
         const std::filesystem::path ycl = scratch.path / c.ycl;
         EXPECT_GT(std::filesystem::file_size(ycl), 1024u * kLimitBlocks); // either block size
         std::filesystem::remove(ycl);
-        ::testing::internal::CaptureStderr();
-        EXPECT_EQ(runTavcamOnAFullDisk(scratch.file(c.ylk), scratch.path, kLimitBlocks), 3);
-        const std::string said = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find(c.said), std::string::npos) << said;
-        EXPECT_NE(said.find("tavcam: no tool path was made from the link file "), std::string::npos) << said;
-        EXPECT_FALSE(std::filesystem::exists(ycl));
-        EXPECT_EQ(temporaryBeside(ycl.string()), "");
+        for (const bool fileSizeSignal : {false, true}) {
+            SCOPED_TRACE(fileSizeSignal ? "a file-size limit" : "a full disk");
+            ::testing::internal::CaptureStderr();
+            EXPECT_EQ(runTavcamOnAFullDisk(scratch.file(c.ylk), scratch.path, kLimitBlocks, fileSizeSignal), 3);
+            const std::string said = ::testing::internal::GetCapturedStderr();
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+            EXPECT_NE(said.find("tavcam: no tool path was made from the link file "), std::string::npos) << said;
+            EXPECT_FALSE(std::filesystem::exists(ycl));
+            EXPECT_EQ(temporaryBeside(ycl.string()), "");
+        }
     }
 }
 

@@ -29,6 +29,7 @@
 #include <QRadioButton>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -232,6 +233,40 @@ TEST_F(CCarvonaAppTest, UserDatabasesAreSavedInTheUsersFolder)
     EXPECT_TRUE(fs::exists(fs::path(userFolder) / "Mill-R_user.dbc"));
     EXPECT_FALSE(app.SaveCuttingDB(2));
     EXPECT_FALSE(app.SaveCuttingConditions("", app.CuttingDB()));
+}
+
+TEST_F(CCarvonaAppTest, SigtermClosesTheWindowAsTheUsersCloseDoes)
+{
+    // A logout ended the program where it stood, in the middle of a project save; now it is a
+    // close: the changed job is asked about, and the user may keep it open.
+    configure(1, 11, 21);
+    ASSERT_TRUE(app.InitInstance({}));
+    struct sigaction sizeLimit { };
+    ASSERT_EQ(sigaction(SIGXFSZ, nullptr, &sizeLimit), 0);
+    EXPECT_EQ(sizeLimit.sa_handler, SIG_IGN) << "a write past a file-size limit must fail, not end the program";
+    CMainFrame* frame = app.GetMainFrame();
+    frame->show();
+    QCoreApplication::processEvents();
+    app.GetActiveDocument()->SetModifiedFlag(true);
+    // Raises SIGTERM and lets the event loop run until the question was asked.
+    const auto sigterm = [this](std::size_t shownAfter) {
+        ASSERT_EQ(std::raise(SIGTERM), 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (messages.shown().size() < shownAfter && std::chrono::steady_clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents();
+    };
+    const std::size_t before = messages.shown().size();
+    messages.script({gui::IDCANCEL});
+    sigterm(before + 1);
+    ASSERT_EQ(messages.shown().size(), before + 1);
+    EXPECT_NE(messages.shown().back().text.indexOf(QString::fromStdString(LoadString(32854)).section("%1", 0, 0)), -1)
+        << messages.shown().back().text.toStdString();
+    EXPECT_TRUE(frame->isVisible());
+    messages.script({gui::IDNO});
+    sigterm(before + 2);
+    EXPECT_EQ(messages.shown().size(), before + 2);
+    EXPECT_FALSE(frame->isVisible());
 }
 
 TEST_F(CCarvonaAppTest, TheFirstFileOfASessionShowsInTheRecentFilesWhenTheFileMenuOpens)

@@ -659,6 +659,27 @@ TEST_F(Job, SavingNeverFollowsALinkInTheWorkSpace)
     EXPECT_TRUE(opened.GetOpenLeftOut().empty());
 }
 
+TEST_F(Job, TheProjectFileInTheWorkSpaceIsReplacedNeverWrittenThrough)
+{
+    // A hard link planted under the project file's name shares the user's file: opened and
+    // emptied in place, the save wrote the job over it.
+    const std::string outside = dir.file("outside.txt");
+    coretest::writeAll(outside, {'m', 'i', 'n', 'e'});
+    fs::create_hard_link(outside, workSpace + "/ProjectTAV.prj");
+    ASSERT_EQ(file.SaveTAVFile(archive), 0);
+    EXPECT_EQ(coretest::readAll(outside), (Bytes{'m', 'i', 'n', 'e'}));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(workSpace))
+        if (entry.path().filename().string().starts_with("ProjectTAV.prj"))
+            left.push_back(entry.path().filename().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+    TempDir other;
+    TAVFile opened;
+    opened.SetTargetWorkSpaceName(other.file(""), false);
+    EXPECT_EQ(opened.OpeneTAVFile(archive), 0);
+    EXPECT_EQ(opened.GetTAVProject()->GetProcessNumber(), 2);
+}
+
 TEST_F(Job, NumbersThatAreNoNumbersAreRefusedNamingTheItem)
 {
     struct Case {

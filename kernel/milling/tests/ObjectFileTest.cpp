@@ -452,6 +452,22 @@ TEST(PrFile, ASaveThatRunsOutOfDiskLeavesThePreviousFile)
               1);
 }
 
+TEST(PrFile, ASaveNamedAtADeviceLeavesItInPlace)
+{
+    // A link to the null device stands for the device itself, which an unprivileged test cannot
+    // make: the save follows the name to what it is. The rename replaced the node by a file.
+    platform::PrivateTempFolder folder("kqdevice");
+    const std::filesystem::path device = folder.path() / "null";
+    std::filesystem::create_symlink("/dev/null", device);
+    PrFile file(device.c_str());
+    EXPECT_EQ(file.open(false), 0);
+    file.writeInt(0x4B513044);
+    (void)file.close();
+    EXPECT_TRUE(std::filesystem::is_character_file(device));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()),
+              1);
+}
+
 TEST(PrFile, ASaveUnwoundByAnExceptionLeavesThePreviousFile)
 {
     platform::PrivateTempFolder folder("kqthrow");
