@@ -130,7 +130,7 @@ TEST(PanelLayoutTest, TheSmallDialogsShowWhole)
     document.makeModelJob(env.hives.root());
     bool noShift = true;
     bool gemworks = false;
-    const ClampContext clamps{&env.host.settings, &noShift, &gemworks, {}};
+    const ClampContext clamps{&env.host.settings, &noShift, &gemworks, {}, {}};
     CNewProcessDialog newProcess(&document);
     CConvTolDialog tolerance;
     CWillowClamp willow(clamps);
