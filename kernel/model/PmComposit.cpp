@@ -6,11 +6,15 @@
 #include "kernel/model/GtIntersect.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PrFile.h"
+#include "kernel/model/PrHash.h"
+#include "kernel/numeric/KernelNotes.h"
 #include "platform/LittleEndian.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -80,11 +84,52 @@ PmComposit::~PmComposit()
         members->unref();
 }
 
+bool PmComposit::holds(const PmGeom* target)
+{
+    std::vector<PmComposit*> pending{this};
+    std::unordered_set<const PmComposit*> seen{this};
+    while (!pending.empty()) {
+        PmComposit* composite = pending.back();
+        pending.pop_back();
+        bool found = false;
+        walkMembers(composite->members, [&](PmGeom* member) {
+            if (member == target) {
+                found = true;
+                return false;
+            }
+            if (member->isComposit() != 0) {
+                auto* inner = dynamic_cast<PmComposit*>(member);
+                if (inner != nullptr && seen.insert(inner).second)
+                    pending.push_back(inner);
+            }
+            return true;
+        });
+        if (found)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// True when the geometry is the composite or a composite that holds it.
+bool leadsBackTo(PmGeom* geometry, PmComposit* composite)
+{
+    if (geometry == composite)
+        return true;
+    auto* inner = geometry->isComposit() != 0 ? dynamic_cast<PmComposit*>(geometry) : nullptr;
+    return inner != nullptr && inner->holds(composite);
+}
+
+} // namespace
+
 int PmComposit::addMember(PmGeom* geometry)
 {
     if (geometry == nullptr)
         return -1;
     if (geometry->isPlane() != 0)
+        return -1;
+    if (leadsBackTo(geometry, this))
         return -1;
     if (members == nullptr)
         members = static_cast<PmList*>((new PmList())->ref());
@@ -102,6 +147,15 @@ int PmComposit::addMember(PmGeom* geometry)
 
 void PmComposit::setMemberList(PmList* list)
 {
+    bool cycle = false;
+    walkMembers(list, [&](PmGeom* member) {
+        cycle = leadsBackTo(member, this);
+        return !cycle;
+    });
+    if (cycle) {
+        kernelNotes().add("ERROR : PmComposit::setMemberList the list holds the composite itself");
+        return;
+    }
     if (list != nullptr)
         list->ref();
     if (members != nullptr)
@@ -245,6 +299,19 @@ int PmComposit::loadPart(PrFile* file)
     std::memset(attribute, 0, sizeof attribute);
     attribute[0] = raw[4];
     return 1;
+}
+
+int PmComposit::registerLoad()
+{
+    if (members != nullptr && holds(this)) {
+        // Cut here, so that every composite of the ring can be walked and freed again.
+        kernelNotes().add("ERROR : PmComposit::registerLoad a composite is among its own members");
+        members->unref();
+        members = nullptr;
+        if (hash_entity != nullptr)
+            hash_entity->markDamaged();
+    }
+    return PmGeomB::registerLoad();
 }
 
 PmObject* PmComposit::duplicate() const
