@@ -166,4 +166,63 @@ TEST(RotaryOnRealModels, RoughingLeavesTheStock)
         judgeScans<TAVCL4AxisScanRoughCP>(m, job, kRoughBoundMm);
 }
 
+// Rotary finishing and roughing with the conical tools the window offers, pointed tips included
+// (the built-in V-bit "コニカル 3mm 30°" has none), both ways on the propeller, judged with the
+// real cone dropped on the model turned by each sample's angle. A tip narrower than the
+// tool-centre kernel took refused the tool, and the scans failed.
+TEST(RotaryOnRealModels, ConicalToolsScanAndRoughBothWays)
+{
+    const RotaryModel& m = kModels[0];
+    if (!std::filesystem::exists(m.file))
+        GTEST_SKIP() << m.file << " is not installed";
+    TAVTriModel model;
+    ASSERT_TRUE(placedModel(m, model));
+    double rMin = 0.0, rMax = 0.0;
+    TAVCL4AxisScanCP::GetModelR(model, rMin, rMax);
+    const TPMBox3D box = model.GetBox3D();
+    const rotarytest::TurnedDrop turned(model, 1.0);
+    struct Cone {
+        const char* name;
+        double tipDia, topDia, halfAngleDeg;
+    };
+    const Cone cones[] = {
+        {"the built-in V-bit", 0.0, 3.0, 15.0},
+        {"a user's cone of the narrowest tip", 0.05, 6.0, 30.0},
+    };
+    for (const Cone& c : cones)
+        for (const bool rough : {false, true})
+            for (const int dir : {0, 1}) {
+                SCOPED_TRACE(std::string(c.name) + (rough ? ", roughing" : ", finishing") +
+                             (dir == 0 ? ", along the axis" : ", around the axis"));
+                Job job;
+                job.rough = rough;
+                job.toolDia = c.topDia;
+                job.corner = 0.0;
+                job.tipDia = c.tipDia;
+                job.halfAngleDeg = c.halfAngleDeg;
+                job.stock = rough ? 0.3 : 0.0;
+                job.pitch = 1.0;
+                job.zPitch = 2.0;
+                job.scanDir = dir;
+                job.xMin = box.min.x - c.topDia;
+                job.xMax = box.max.x + c.topDia;
+                job.startHeight = rMax + 1.0;
+                job.clearance = rMax + 5.0;
+                job.fromZ = rMax + 10.0;
+                const rotarytest::ScanRun run = rough ? rotarytest::runJob<TAVCL4AxisScanRoughCP>(job, model)
+                                                      : rotarytest::runJob<TAVCL4AxisScanCP>(job, model);
+                ASSERT_TRUE(run.ok);
+                ASSERT_TRUE(run.written);
+                ASSERT_GT(run.path.GetSize(), 0);
+                const double a = c.halfAngleDeg / 180 * std::numbers::pi;
+                const enginetest::TaperedTool cone(c.tipDia / 2, 0.0, a, (c.topDia - c.tipDia) / 2 / std::tan(a));
+                const rotarytest::RotaryJudgement j = rotarytest::judgeRotaryConePath(
+                    run.path, turned, cone, job.stock, rough ? kRoughBoundMm : kFinishBoundMm);
+                std::printf("%s: %s\n", ::testing::PrintToString(j).c_str(),
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                EXPECT_TRUE(j.ok()) << j;
+                EXPECT_GT(j.samples, 10000) << j;
+            }
+}
+
 } // namespace
