@@ -157,6 +157,8 @@ int SfEntity::removeAux(PmObject* object)
 
 void SfEntity::registerSave()
 {
+    if (!hash_entity || hash_entity->identityOf(this) != 0)
+        return; // met again through one of its own lists
     PmObject::registerSave();
     if (data.geometry)
         data.geometry->registerSave();
