@@ -115,16 +115,6 @@ void halfChordAcross(double x, double y0, double h, double radius)
     }
 }
 
-/// Roots in [-1, 1e6] of c0 + c1 r + c2 r^2 + c3 r^3 + c4 r^4, ascending.
-int quarticRoots(double c0, double c1, double c2, double c3, double c4, double* roots)
-{
-    double c[5] = {c0, c1, c2, c3, c4};
-    double extrema[kRootFinderMaxRoots];
-    int count = 0, extremumCount = 0;
-    pm_polynomial__roots_and_extrema_in_interval(c, 5, -1.0, 1e6, count, roots, extremumCount, extrema);
-    return count;
-}
-
 /// Candidate radii of a quartic: its roots in [-1, 1e6], then the extrema where it comes
 /// within rounding of zero, where a pair of close roots may have been lost (the polishing
 /// below takes them to the circles they stand for).
@@ -309,6 +299,17 @@ void addMirrorSeeds(const double* c, double dc, const double* d, double dd, doub
     g_cand.add(c[0] + xi * ux - eta * uy, c[1] + xi * uy + eta * ux, r);
     if (eta > 0.0)
         g_cand.add(c[0] + xi * ux + eta * uy, c[1] + xi * uy - eta * ux, r);
+}
+
+/// Seeds (aligned coordinates) for a circle of radius r through (xP, yP) whose centre lies at
+/// height y: the two points at distance r from the point, where the closed form for x loses
+/// its digits (two solutions of nearly equal radii on either side of the point).
+void addSeedsThroughPoint(double xP, double yP, double y, double r)
+{
+    const double half = std::sqrt(std::max(0.0, r * r - (y - yP) * (y - yP)));
+    g_cand.add(xP + half, y, r);
+    if (half > 0.0)
+        g_cand.add(xP - half, y, r);
 }
 
 /// True when circle i of the candidate list repeats an earlier one.
@@ -848,7 +849,8 @@ int pm_cline__solve_circle_point_point(const double* c, const double& r, const d
 int pm_cline__solve_circle_point_line(const double* c0, const double& r0, const double* p, const double* line, int& n,
                                       double* centres, double* radii, double* onLine)
 {
-    beginCandidates(n, 4);
+    constexpr int kMost = 4;
+    beginCandidates(n, Candidates::kMax);
     const double e0 = eps();
     if (r0 < e0)
         return 0;
@@ -891,35 +893,46 @@ int pm_cline__solve_circle_point_line(const double* c0, const double& r0, const 
                 }
             } else if (rel == 2) {
                 const double dx = xP - x0, e = yL - y0, dx2 = dx * dx;
-                const int m = quarticRoots((R2 + dx2) * (R2 + dx2) - 4.0 * dx2 * (R2 - e * e), 8.0 * s * dx2 * e,
+                const int m = quarticSeeds((R2 + dx2) * (R2 + dx2) - 4.0 * dx2 * (R2 - e * e), 8.0 * s * dx2 * e,
                                            -2.0 * (R2 - dx2), 0.0, 1.0, roots);
                 for (int i = 0; i < m; ++i) {
                     const double r = roots[i];
-                    if (r > 0.0)
+                    if (r > 0.0) {
                         g_cand.add((R2 + (xP + x0) * dx - r * r) / (2.0 * dx), yL + s * r, r);
+                        addSeedsThroughPoint(xP, yP, yL + s * r, r);
+                    }
                 }
             } else {
                 const double dx = xP - x0, dy = yP - y0, e = yL - y0;
                 const double K = (R2 + dy * (yP + y0 - 2.0 * yL) + dx * dx) / 2.0;
                 const double T = x0 * dx + K;
-                const int m = quarticRoots(K * K + dx * dx * (e * e - R2), 2.0 * s * (e * dx * dx - K * dy),
+                const int m = quarticSeeds(K * K + dx * dx * (e * e - R2), 2.0 * s * (e * dx * dx - K * dy),
                                            dy * dy - K + dx * dx, s * dy, 0.25, roots);
                 for (int i = 0; i < m; ++i) {
                     const double r = roots[i];
-                    if (r > 0.0)
+                    if (r > 0.0) {
                         g_cand.add((T - s * dy * r - r * r / 2.0) / dx, yL + s * r, r);
+                        addSeedsThroughPoint(xP, yP, yL + s * r, r);
+                    }
                 }
             }
         }
     }
     mapBack(al);
+    polishAll(c0, r0, Condition::circle(p, 0.0, 1.0, 0.0), Condition::line(line));
     for (int i = 0; i < g_cand.n; ++i) {
         const double x[2] = {g_cand.x[i], g_cand.y[i]};
+        if (repeatsEarlier(i) || !liesOnCircle(c0, r0, x))
+            continue;
         int flag = 0;
         double touch[2] = {};
         pm_rel2__line_circle_touch(x, g_cand.r[i], line, line + 2, flag, touch);
         if (flag != 1)
             continue;
+        if (n == kMost) {
+            g_dropped = true;
+            break;
+        }
         appendCandidate(i, n, centres, radii);
         putPoint(onLine, n++, touch);
     }
@@ -1022,7 +1035,8 @@ int pm_cline__solve_circle_line_line(const double* c0, const double& r0, const d
 int pm_cline__solve_circle_point_circle(const double* centres2, const double* radii2, const double* p, int& n,
                                         double* centres, double* radii, double* onCircle)
 {
-    beginCandidates(n, 4);
+    constexpr int kMost = 4;
+    beginCandidates(n, Candidates::kMax);
     const double e0 = eps();
     const double* c0 = centres2;
     const double* c1 = centres2 + 2;
@@ -1058,6 +1072,51 @@ int pm_cline__solve_circle_point_circle(const double* centres2, const double* ra
     } else {
         config = General;
     }
+    // The general configuration, aligned along C1 - P; also run for centres that the collinear
+    // test takes as in a line but are not quite, where the closed forms miss solutions. Seeds
+    // go to the list in plane coordinates.
+    auto generalSeeds = [&] {
+        Aligned along;
+        along.fromDirection(c[0], c[1]);
+        double x0, y0, x1, y1, xP, yP;
+        along.to(c0, x0, y0);
+        along.to(c1, x1, y1);
+        along.to(p, xP, yP);
+        yP = y1 = (yP + y1) / 2.0;
+        const double R02 = R0 * R0, R12 = R1 * R1;
+        const int first = g_cand.n;
+        for (int k = 1; k <= 2; ++k) {
+            const double s = signOf(k, 3);
+            double roots[kRootFinderMaxRoots];
+            const double ap = x1 - xP;
+            const double X1 = ((x1 + xP) * ap - R12) / (2.0 * ap);
+            const double B0 = ((y0 + yP) * (y0 - yP) + (x0 + xP) * (x0 - xP) - R02) / 2.0;
+            const double Y0 = (B0 - X1 * (x0 - xP)) / (y0 - yP);
+            const double q = 0.5 / (y0 - yP);
+            const double pp = -s * R1 / ap, z = -(x0 - xP) * pp / (y0 - yP);
+            const int m = quarticSeeds((Y0 - y0) * (Y0 - y0) + (X1 - x0) * (X1 - x0) - R02,
+                                       2.0 * (z * (Y0 - y0) + pp * (X1 - x0)), 2.0 * q * (Y0 - y0) + z * z + pp * pp,
+                                       2.0 * q * z, q * q, roots);
+            for (int i = 0; i < m; ++i) {
+                const double r = roots[i];
+                if (r < e0)
+                    continue;
+                if (std::isfinite(Y0) && std::isfinite(q))
+                    g_cand.add(pp * r + X1, z * r + q * r * r + Y0, r);
+                // Where P, C0 and C1 lie nearly in a line the closed form loses its digits and
+                // two mirror solutions have nearly equal radii: the points at the right
+                // distances from P and C1 seed both.
+                const double pa[2] = {xP, yP}, ca[2] = {x1, y1};
+                addMirrorSeeds(pa, r, ca, std::fabs(r + s * R1), r);
+            }
+        }
+        for (int i = first; i < g_cand.n; ++i) {
+            double q[2];
+            along.back(g_cand.x[i], g_cand.y[i], q);
+            g_cand.x[i] = q[0];
+            g_cand.y[i] = q[1];
+        }
+    };
     Aligned al;
     al.fromDirection(dir[0], dir[1]);
     double x0, y0, x1, y1, xP, yP;
@@ -1074,9 +1133,7 @@ int pm_cline__solve_circle_point_circle(const double* centres2, const double* ra
     }
     if (config == Collinear)
         y0 = y1 = yP = (y0 + y1 + yP) / 3.0;
-    if (config == General)
-        yP = y1 = (yP + y1) / 2.0;
-    for (int k = 1; k <= 2 && config != PAtC1; ++k) {
+    for (int k = 1; k <= 2 && config != PAtC1 && config != General; ++k) {
         const double s = signOf(k, 3);
         double roots[kRootFinderMaxRoots];
         if (config == Concentric) {
@@ -1103,31 +1160,25 @@ int pm_cline__solve_circle_point_circle(const double* centres2, const double* ra
                     continue;
                 onCentreCircle(((r * r / 2.0 + A0) / ap + (A1 - s * R1 * r) / bp) / 2.0, r);
             }
-        } else {
-            const double ap = x1 - xP;
-            const double X1 = ((x1 + xP) * ap - R12) / (2.0 * ap);
-            const double B0 = ((y0 + yP) * (y0 - yP) + (x0 + xP) * (x0 - xP) - R02) / 2.0;
-            const double Y0 = (B0 - X1 * (x0 - xP)) / (y0 - yP);
-            const double q = 0.5 / (y0 - yP);
-            const double pp = -s * R1 / ap, z = -(x0 - xP) * pp / (y0 - yP);
-            const int m = quarticRoots((Y0 - y0) * (Y0 - y0) + (X1 - x0) * (X1 - x0) - R02,
-                                       2.0 * (z * (Y0 - y0) + pp * (X1 - x0)), 2.0 * q * (Y0 - y0) + z * z + pp * pp,
-                                       2.0 * q * z, q * q, roots);
-            for (int i = 0; i < m; ++i) {
-                const double r = roots[i];
-                if (r >= e0)
-                    g_cand.add(pp * r + X1, z * r + q * r * r + Y0, r);
-            }
         }
     }
     mapBack(al);
+    if (config == General || config == Collinear)
+        generalSeeds();
+    polishAll(c0, R0, Condition::circle(p, 0.0, 1.0, 0.0), Condition::circle(c1, R1, 1.0, R1));
     for (int i = 0; i < g_cand.n; ++i) {
         const double x[2] = {g_cand.x[i], g_cand.y[i]};
+        if (repeatsEarlier(i) || !liesOnCircle(c0, R0, x))
+            continue;
         int status = 0;
         double touch[2] = {};
         pm_rel2__circle_circle_touch(c1, R1, x, g_cand.r[i], status, touch);
         if (status != 1)
             continue;
+        if (n == kMost) {
+            g_dropped = true;
+            break;
+        }
         appendCandidate(i, n, centres, radii);
         putPoint(onCircle, n++, touch);
     }

@@ -42,6 +42,14 @@ Branches touchingCircle(const double* c, double r)
     };
 }
 
+Branches throughPoint(const double* p)
+{
+    return [p](double x, double y, double* radii) {
+        radii[0] = std::hypot(x - p[0], y - p[1]);
+        return 1;
+    };
+}
+
 constexpr double kSmallestRadius = 0.02; // the solvers take a centre within 0.01 of a line as on it
 constexpr double kLargestRadius = 1e5;
 
@@ -241,6 +249,12 @@ TEST(PmTangentCircleOracle, RandomConfigurationsAgreeWithBruteForce)
         pm_cline__solve_circle_line_circle(cs, rs, l1, n, centres, radii, t1, t2);
         expectSame("line-circle", c0, r0, touchingLine(l1), touchingCircle(c, r1), collect(n, centres, radii),
                    nearTangent);
+        const double p[2] = {c[2], c[3]};
+        pm_cline__solve_circle_point_line(c0, r0, p, l1, n, centres, radii, t1);
+        expectSame("point-line", c0, r0, throughPoint(p), touchingLine(l1), collect(n, centres, radii), nearTangent);
+        pm_cline__solve_circle_point_circle(cs, rs, p, n, centres, radii, t1);
+        expectSame("point-circle", c0, r0, throughPoint(p), touchingCircle(c, r1), collect(n, centres, radii),
+                   nearTangent);
         const double c3[6] = {c0[0], c0[1], c[0], c[1], c[2], c[3]}, r3[3] = {r0, r1, r2};
         pm_cline__solve_circle_circle_circle(c3, r3, n, centres, radii, t1);
         expectSame("circles", c0, r0, touchingCircle(c, r1), touchingCircle(c + 2, r2), collect(n, centres, radii),
@@ -248,7 +262,7 @@ TEST(PmTangentCircleOracle, RandomConfigurationsAgreeWithBruteForce)
         if (HasFailure())
             return;
     }
-    EXPECT_LT(nearTangent, kTrials * 3 / 100); // of three solvers per trial
+    EXPECT_LT(nearTangent, kTrials * 5 / 100); // of five solvers per trial
     RecordProperty("nearTangent", nearTangent);
 }
 
