@@ -180,7 +180,7 @@ struct Condition {
     }
     double residual(double x, double y, double r) const { return value(x, y) - sigma * r - tau; }
     /// Takes the branch the circle (x, y, r) lies nearest: the side of a line, or touching a
-    /// circle from outside, from inside, or holding it.
+    /// circle from outside, from inside, or holding it. (A centre's curve keeps sigma 0.)
     void chooseBranch(double x, double y, double r)
     {
         const double v = value(x, y);
@@ -221,9 +221,9 @@ struct Condition {
 /// kept as it was when the iteration does not reduce the residuals. False when the circle does
 /// not meet its conditions to 1e-7 of its size: a near miss of a configuration that has no
 /// circle there (a quartic that only comes close to zero).
-bool polish(const double* c0, double r0, Condition a, Condition b, double& x, double& y, double& r)
+bool polish(const Condition& centre, Condition a, Condition b, double& x, double& y, double& r)
 {
-    Condition k[3] = {Condition::circle(c0, r0, 0.0, r0), a, b};
+    Condition k[3] = {centre, a, b};
     k[1].chooseBranch(x, y, r);
     k[2].chooseBranch(x, y, r);
     auto worst = [&](double px, double py, double pr) { // the sum of squares, for which Newton's step descends
@@ -275,13 +275,37 @@ bool polish(const double* c0, double r0, Condition a, Condition b, double& x, do
     return worst(x, y, r) < tight;
 }
 
-/// Polishes every candidate (plane coordinates) against the centre circle and two conditions.
-void polishAll(const double* c0, double r0, const Condition& a, const Condition& b)
+/// Polishes every candidate (plane coordinates) against the centre's curve and two conditions.
+void polishAll(const Condition& centre, const Condition& a, const Condition& b)
 {
     for (int i = 0; i < g_cand.n; ++i) {
-        if (!polish(c0, r0, a, b, g_cand.x[i], g_cand.y[i], g_cand.r[i]))
+        if (!polish(centre, a, b, g_cand.x[i], g_cand.y[i], g_cand.r[i]))
             g_cand.x[i] = g_cand.y[i] = std::numeric_limits<double>::quiet_NaN(); // off every circle
     }
+}
+
+/// The same with the centre on the circle (c0, r0).
+void polishAll(const double* c0, double r0, const Condition& a, const Condition& b)
+{
+    polishAll(Condition::circle(c0, r0, 0.0, r0), a, b);
+}
+
+/// The same with the centre on the line l0.
+void polishAllOnLine(const double* l0, const Condition& a, const Condition& b)
+{
+    Condition centre = Condition::line(l0);
+    centre.sigma = 0.0;
+    polishAll(centre, a, b);
+}
+
+/// True when the centre lies on the line l0 (the plane relations' tolerance).
+bool liesOnLine(const double* l0, const double* x)
+{
+    const double d[2] = {l0[2] - l0[0], l0[3] - l0[1]};
+    int flag = 0;
+    double dist = 0.0, foot[2], on[2];
+    pm_rel2__point_line_project(l0, d, x, flag, dist, foot, on);
+    return flag == 1;
 }
 
 /// Seeds for a circle of radius r whose centre lies at distance dc from c and dd from d: the
@@ -310,6 +334,63 @@ void addSeedsThroughPoint(double xP, double yP, double y, double r)
     g_cand.add(xP + half, y, r);
     if (half > 0.0)
         g_cand.add(xP - half, y, r);
+}
+
+/// Lines that the plane relations call parallel may still cross far away (two sides of a
+/// slightly tapered outline): their second bisector, through that crossing, as two points.
+/// False for lines that never cross.
+bool farBisector(const double* l1, const double* l2, double* bisector)
+{
+    const double la = std::hypot(l1[2] - l1[0], l1[3] - l1[1]), lb = std::hypot(l2[2] - l2[0], l2[3] - l2[1]);
+    const double u[2] = {(l1[2] - l1[0]) / la, (l1[3] - l1[1]) / la};
+    const double v[2] = {(l2[2] - l2[0]) / lb, (l2[3] - l2[1]) / lb};
+    const double cross = u[0] * v[1] - u[1] * v[0];
+    if (!(std::fabs(cross) > 1e-15))
+        return false;
+    const double t = ((l2[0] - l1[0]) * v[1] - (l2[1] - l1[1]) * v[0]) / cross;
+    const double sign = u[0] * v[0] + u[1] * v[1] < 0.0 ? 1.0 : -1.0; // across the middle line
+    double w[2] = {u[0] + sign * v[0], u[1] + sign * v[1]};
+    const double lw = std::hypot(w[0], w[1]);
+    bisector[0] = l1[0] + t * u[0];
+    bisector[1] = l1[1] + t * u[1];
+    bisector[2] = bisector[0] + 10.0 * w[0] / lw;
+    bisector[3] = bisector[1] + 10.0 * w[1] / lw;
+    return true;
+}
+
+/// The crossing of two lines (two points each), also of lines the plane relations call
+/// parallel that do cross far away; false for lines that never cross.
+bool crossingOf(const double* a, const double* b, double* cross)
+{
+    const double ux = a[2] - a[0], uy = a[3] - a[1], vx = b[2] - b[0], vy = b[3] - b[1];
+    const double det = ux * vy - uy * vx;
+    if (!(std::fabs(det) > 1e-15 * std::hypot(ux, uy) * std::hypot(vx, vy)))
+        return false;
+    const double t = ((b[0] - a[0]) * vy - (b[1] - a[1]) * vx) / det;
+    cross[0] = a[0] + t * ux;
+    cross[1] = a[1] + t * uy;
+    return true;
+}
+
+/// The bisectors of two lines, as two points each: none, the middle line of lines taken as
+/// parallel (and, where they cross far away, their second bisector), or both bisectors of
+/// crossing lines; returns how many.
+int bisectorsOf(const double* l1, const double* l2, double (*bis)[4])
+{
+    int kind = 0;
+    pm_rel2__bisector_lines(l1, l1 + 2, l2, l2 + 2, kind, bis[0], bis[1]);
+    if (kind == 1 && farBisector(l1, l2, bis[1]))
+        kind = 2;
+    return kind;
+}
+
+/// Each candidate's radius: the mean of its centre's distances from two lines.
+void seedRadiiBetween(const Condition& first, const Condition& second)
+{
+    for (int i = 0; i < g_cand.n; ++i) {
+        const double x = g_cand.x[i], y = g_cand.y[i];
+        g_cand.r[i] = (std::fabs(first.value(x, y)) + std::fabs(second.value(x, y))) / 2.0;
+    }
 }
 
 /// True when circle i of the candidate list repeats an earlier one.
@@ -398,6 +479,44 @@ void beginCandidates(int& n, int capacity)
     n = 0;
     g_dropped = false;
     g_cand.reset(capacity);
+}
+
+/// Appends, up to `most` solutions, every candidate that is no repeat, lies on the centre's
+/// curve (onCentre) and touches both lines: radius the mean of its distances from them, the feet
+/// on them the contact points. A centre on either line gives none.
+template <class OnCentre>
+void appendTouchingLines(const double* l1, const double* l2, OnCentre onCentre, int most, int& n, double* centres,
+                         double* radii, double* onL1, double* onL2)
+{
+    const double d1[2] = {l1[2] - l1[0], l1[3] - l1[1]};
+    const double d2[2] = {l2[2] - l2[0], l2[3] - l2[1]};
+    for (int i = 0; i < g_cand.n; ++i) {
+        const double x[2] = {g_cand.x[i], g_cand.y[i]};
+        if (repeatsEarlier(i) || !onCentre(x))
+            continue;
+        int flag1 = 0, flag2 = 0;
+        double f1[2], f2[2], on[2], dist1 = 0.0, dist2 = 0.0;
+        pm_rel2__point_line_project(l1, d1, x, flag1, dist1, f1, on);
+        pm_rel2__point_line_project(l2, d2, x, flag2, dist2, f2, on);
+        if (flag1 == 1 || flag2 == 1)
+            continue;
+        // The circle must touch both lines, which a centre off the true bisector does not.
+        const double r = (dist1 + dist2) / 2.0;
+        int touch1 = 0, touch2 = 0;
+        double t[2];
+        pm_rel2__line_circle_touch(x, r, l1, l1 + 2, touch1, t);
+        pm_rel2__line_circle_touch(x, r, l2, l2 + 2, touch2, t);
+        if (touch1 != 1 || touch2 != 1)
+            continue;
+        if (n == most) {
+            g_dropped = true;
+            return;
+        }
+        g_cand.r[i] = r;
+        appendCandidate(i, n, centres, radii);
+        putPoint(onL1, n, f1);
+        putPoint(onL2, n++, f2);
+    }
 }
 
 } // namespace
@@ -491,7 +610,8 @@ int pm_cline__solve_line_point_point(const double* l0, const double* p1, const d
 int pm_cline__solve_line_point_circle(const double* l0, const double* p, const double* c, const double& r, int& n,
                                       double* centres, double* radii, double* onCircle)
 {
-    beginCandidates(n, 4);
+    constexpr int kMost = 4;
+    beginCandidates(n, Candidates::kMax);
     const double e0 = eps();
     if (r < e0)
         return 0;
@@ -549,13 +669,20 @@ int pm_cline__solve_line_point_circle(const double* l0, const double* p, const d
         }
     }
     mapBack(al);
+    polishAllOnLine(l0, Condition::circle(p, 0.0, 1.0, 0.0), Condition::circle(c, r, 1.0, r));
     for (int i = 0; i < g_cand.n; ++i) {
         const double x[2] = {g_cand.x[i], g_cand.y[i]};
+        if (repeatsEarlier(i) || !liesOnLine(l0, x))
+            continue;
         int status = 0;
         double touch[2] = {};
         pm_rel2__circle_circle_touch(c, r, x, g_cand.r[i], status, touch);
         if (status != 1)
             continue;
+        if (n == kMost) {
+            g_dropped = true;
+            break;
+        }
         appendCandidate(i, n, centres, radii);
         putPoint(onCircle, n++, touch);
     }
@@ -565,7 +692,8 @@ int pm_cline__solve_line_point_circle(const double* l0, const double* p, const d
 int pm_cline__solve_line_point_line(const double* l0, const double* l1, const double* p, int& n, double* centres,
                                     double* radii, double* onL1)
 {
-    beginCandidates(n, 2);
+    constexpr int kMost = 2;
+    beginCandidates(n, Candidates::kMax);
     const double e0 = eps();
     int status = 0;
     double dist = 0.0, cross[2] = {}, t1 = 0.0, t2 = 0.0;
@@ -617,13 +745,20 @@ int pm_cline__solve_line_point_line(const double* l0, const double* l1, const do
         }
     }
     mapBack(al);
+    polishAllOnLine(l0, Condition::circle(p, 0.0, 1.0, 0.0), Condition::line(l1));
     for (int i = 0; i < g_cand.n; ++i) {
         const double x[2] = {g_cand.x[i], g_cand.y[i]};
+        if (repeatsEarlier(i) || !liesOnLine(l0, x))
+            continue;
         int flag = 0;
         double touch[2] = {};
         pm_rel2__line_circle_touch(x, g_cand.r[i], l1, l1 + 2, flag, touch);
         if (flag != 1)
             continue;
+        if (n == kMost) {
+            g_dropped = true;
+            break;
+        }
         appendCandidate(i, n, centres, radii);
         putPoint(onL1, n++, touch);
     }
@@ -633,7 +768,8 @@ int pm_cline__solve_line_point_line(const double* l0, const double* l1, const do
 int pm_cline__solve_line_line_line(const double* l0, const double* l1, const double* l2, int& n, double* centres,
                                    double* radii, double* onL1, double* onL2)
 {
-    n = 0;
+    constexpr int kMost = 2;
+    beginCandidates(n, Candidates::kMax);
     int s01 = 0, s12 = 0, s20 = 0;
     double dist = 0.0, c01[2] = {}, c12[2] = {}, c20[2] = {}, t1 = 0.0, t2 = 0.0;
     pm_rel2__line_line(l0, l0 + 2, l1, l1 + 2, s01, dist, c01, t1, t2);
@@ -643,42 +779,28 @@ int pm_cline__solve_line_line_line(const double* l0, const double* l1, const dou
         return 0;
     if (s01 == 0 && s12 == 0 && s20 == 0)
         return 0;
-    if (s12 == 0) {
-        centres[0] = (c01[0] + c20[0]) / 2.0;
-        centres[1] = (c01[1] + c20[1]) / 2.0;
-        n = 1;
-    } else {
-        int kind = 0;
-        double bis[2][4] = {};
-        pm_rel2__bisector_lines(l1, l1 + 2, l2, l2 + 2, kind, bis[0], bis[1]);
-        for (int b = 0; b < kind && b < 2; ++b) {
-            int status = 0;
-            double cross[2] = {};
-            pm_rel2__line_line(l0, l0 + 2, bis[b], bis[b] + 2, status, dist, cross, t1, t2);
-            if (status != 1 && status != 2)
-                continue;
-            centres[2 * n] = cross[0];
-            centres[2 * n + 1] = cross[1];
-            ++n;
-        }
+    // The bisectors of L1 and L2 (for lines taken as parallel, the middle line and, where they
+    // cross far away, the second bisector) where they cross L0.
+    double bis[2][4] = {};
+    const int kind = bisectorsOf(l1, l2, bis);
+    for (int b = 0; b < kind && b < 2; ++b) {
+        double cross[2] = {};
+        if (crossingOf(l0, bis[b], cross))
+            g_cand.add(cross[0], cross[1], 0.0);
     }
-    for (int i = 0; i < n; ++i) {
-        const double* x = centres + 2 * i;
-        const double d1[2] = {l1[2] - l1[0], l1[3] - l1[1]};
-        const double d2[2] = {l2[2] - l2[0], l2[3] - l2[1]};
-        int flag = 0;
-        double on[2], dist1 = 0.0, dist2v = 0.0;
-        pm_rel2__point_line_project(l1, d1, x, flag, dist1, onL1 + 2 * i, on);
-        pm_rel2__point_line_project(l2, d2, x, flag, dist2v, onL2 + 2 * i, on);
-        radii[i] = (dist1 + dist2v) / 2.0;
-    }
+    const Condition first = Condition::line(l1), second = Condition::line(l2);
+    seedRadiiBetween(first, second);
+    polishAllOnLine(l0, first, second);
+    appendTouchingLines(
+        l1, l2, [&](const double* x) { return liesOnLine(l0, x); }, kMost, n, centres, radii, onL1, onL2);
     return 0;
 }
 
 int pm_cline__solve_line_line_circle(const double* l0, const double* l1, const double* c, const double& r, int& n,
                                      double* centres, double* radii, double* onL1, double* onCircle)
 {
-    beginCandidates(n, 8);
+    constexpr int kMost = 8;
+    beginCandidates(n, Candidates::kMax);
     const double e0 = eps();
     const double d1x = l1[2] - l1[0], d1y = l1[3] - l1[1];
     if (std::hypot(d1x, d1y) < e0 || r < e0)
@@ -723,14 +845,23 @@ int pm_cline__solve_line_line_circle(const double* l0, const double* l1, const d
         }
     }
     mapBack(al);
+    // A line nearly parallel to the centre line is taken as parallel, at its mean height; the
+    // polishing takes those candidates to the circles that touch the line as it lies.
+    polishAllOnLine(l0, Condition::line(l1), Condition::circle(c, r, 1.0, r));
     for (int i = 0; i < g_cand.n; ++i) {
         const double x[2] = {g_cand.x[i], g_cand.y[i]};
+        if (repeatsEarlier(i) || !liesOnLine(l0, x))
+            continue;
         int flag = 0, status = 0;
         double tl[2] = {}, tc[2] = {};
         pm_rel2__line_circle_touch(x, g_cand.r[i], l1, l1 + 2, flag, tl);
         pm_rel2__circle_circle_touch(c, r, x, g_cand.r[i], status, tc);
         if (flag != 1 || status != 1)
             continue;
+        if (n == kMost) {
+            g_dropped = true;
+            break;
+        }
         appendCandidate(i, n, centres, radii);
         putPoint(onL1, n, tl);
         putPoint(onCircle, n++, tc);
@@ -741,7 +872,8 @@ int pm_cline__solve_line_line_circle(const double* l0, const double* l1, const d
 int pm_cline__solve_line_circle_circle(const double* l0, const double* centres2, const double* radii2, int& n,
                                        double* centres, double* radii, double* pairs)
 {
-    beginCandidates(n, 8);
+    constexpr int kMost = 8;
+    beginCandidates(n, Candidates::kMax);
     const double e0 = eps();
     const double r1 = radii2[0], r2 = radii2[1];
     if (r1 < e0 || r2 < e0)
@@ -806,14 +938,21 @@ int pm_cline__solve_line_circle_circle(const double* l0, const double* centres2,
         }
     }
     mapBack(al);
+    polishAllOnLine(l0, Condition::circle(centres2, r1, 1.0, r1), Condition::circle(centres2 + 2, r2, 1.0, r2));
     for (int i = 0; i < g_cand.n; ++i) {
         const double x[2] = {g_cand.x[i], g_cand.y[i]};
+        if (repeatsEarlier(i) || !liesOnLine(l0, x))
+            continue;
         int st1 = 0, st2 = 0;
         double t1[2] = {}, t2[2] = {};
         pm_rel2__circle_circle_touch(centres2, r1, x, g_cand.r[i], st1, t1);
         pm_rel2__circle_circle_touch(centres2 + 2, r2, x, g_cand.r[i], st2, t2);
         if (st1 != 1 || st2 != 1)
             continue;
+        if (n == kMost) {
+            g_dropped = true;
+            break;
+        }
         appendCandidate(i, n, centres, radii);
         putPoint(pairs, 2 * n, t1);
         putPoint(pairs, 2 * n + 1, t2);
@@ -939,32 +1078,6 @@ int pm_cline__solve_circle_point_line(const double* c0, const double& r0, const 
     return 0;
 }
 
-namespace {
-
-/// Lines that the plane relations call parallel may still cross far away (two sides of a
-/// slightly tapered outline): their second bisector, through that crossing, as two points.
-/// False for lines that never cross.
-bool farBisector(const double* l1, const double* l2, double* bisector)
-{
-    const double la = std::hypot(l1[2] - l1[0], l1[3] - l1[1]), lb = std::hypot(l2[2] - l2[0], l2[3] - l2[1]);
-    const double u[2] = {(l1[2] - l1[0]) / la, (l1[3] - l1[1]) / la};
-    const double v[2] = {(l2[2] - l2[0]) / lb, (l2[3] - l2[1]) / lb};
-    const double cross = u[0] * v[1] - u[1] * v[0];
-    if (!(std::fabs(cross) > 1e-15))
-        return false;
-    const double t = ((l2[0] - l1[0]) * v[1] - (l2[1] - l1[1]) * v[0]) / cross;
-    const double sign = u[0] * v[0] + u[1] * v[1] < 0.0 ? 1.0 : -1.0; // across the middle line
-    double w[2] = {u[0] + sign * v[0], u[1] + sign * v[1]};
-    const double lw = std::hypot(w[0], w[1]);
-    bisector[0] = l1[0] + t * u[0];
-    bisector[1] = l1[1] + t * u[1];
-    bisector[2] = bisector[0] + 10.0 * w[0] / lw;
-    bisector[3] = bisector[1] + 10.0 * w[1] / lw;
-    return true;
-}
-
-} // namespace
-
 int pm_cline__solve_circle_line_line(const double* c0, const double& r0, const double* l1, const double* l2, int& n,
                                      double* centres, double* radii, double* onL1, double* onL2)
 {
@@ -972,11 +1085,8 @@ int pm_cline__solve_circle_line_line(const double* c0, const double& r0, const d
     beginCandidates(n, Candidates::kMax);
     if (r0 < eps())
         return 0;
-    int kind = 0;
     double bis[2][4] = {};
-    pm_rel2__bisector_lines(l1, l1 + 2, l2, l2 + 2, kind, bis[0], bis[1]);
-    if (kind == 1 && farBisector(l1, l2, bis[1]))
-        kind = 2;
+    const int kind = bisectorsOf(l1, l2, bis);
     for (int b = 0; b < kind && b < 2; ++b) {
         int status = 0;
         double points[4] = {};
@@ -995,40 +1105,11 @@ int pm_cline__solve_circle_line_line(const double* c0, const double& r0, const d
             g_cand.add(foot[0] - half * d[0], foot[1] - half * d[1], 0.0);
         }
     }
-    const double d1[2] = {l1[2] - l1[0], l1[3] - l1[1]};
-    const double d2[2] = {l2[2] - l2[0], l2[3] - l2[1]};
     const Condition first = Condition::line(l1), second = Condition::line(l2);
-    for (int i = 0; i < g_cand.n; ++i) {
-        g_cand.r[i] =
-            (std::fabs(first.value(g_cand.x[i], g_cand.y[i])) + std::fabs(second.value(g_cand.x[i], g_cand.y[i]))) /
-            2.0;
-    }
+    seedRadiiBetween(first, second);
     polishAll(c0, r0, first, second);
-    for (int i = 0; i < g_cand.n; ++i) {
-        const double x[2] = {g_cand.x[i], g_cand.y[i]};
-        int flag1 = 0, flag2 = 0;
-        double f1[2], f2[2], on[2], dist1 = 0.0, dist2v = 0.0;
-        pm_rel2__point_line_project(l1, d1, x, flag1, dist1, f1, on);
-        pm_rel2__point_line_project(l2, d2, x, flag2, dist2v, f2, on);
-        if (flag1 == 1 || flag2 == 1 || repeatsEarlier(i))
-            continue;
-        // The circle must touch both lines, which a centre off the true bisector does not.
-        int touch1 = 0, touch2 = 0;
-        double t[2];
-        const double r = (dist1 + dist2v) / 2.0;
-        pm_rel2__line_circle_touch(x, r, l1, l1 + 2, touch1, t);
-        pm_rel2__line_circle_touch(x, r, l2, l2 + 2, touch2, t);
-        if (touch1 != 1 || touch2 != 1 || !liesOnCircle(c0, r0, x))
-            continue;
-        if (n == kMost) {
-            g_dropped = true;
-            break;
-        }
-        g_cand.r[i] = r;
-        appendCandidate(i, n, centres, radii);
-        putPoint(onL1, n, f1);
-        putPoint(onL2, n++, f2);
-    }
+    appendTouchingLines(
+        l1, l2, [&](const double* x) { return liesOnCircle(c0, r0, x); }, kMost, n, centres, radii, onL1, onL2);
     return 0;
 }
 

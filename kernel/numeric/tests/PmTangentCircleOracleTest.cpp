@@ -53,18 +53,49 @@ Branches throughPoint(const double* p)
 constexpr double kSmallestRadius = 0.02; // the solvers take a centre within 0.01 of a line as on it
 constexpr double kLargestRadius = 1e5;
 
-/// Every circle centred on (c0, r0) that meets both conditions, by brute force.
-std::vector<Circle> bruteForce(const double* c0, double r0, const Branches& first, const Branches& second)
+/// The curve the centres lie on, walked by a parameter over [lo, hi] in `samples` steps.
+struct CentreCurve {
+    std::function<void(double t, double& x, double& y)> at;
+    std::function<double(double x, double y)> offBy; ///< distance of a point from the curve
+    double lo, hi;
+    int samples;
+};
+
+CentreCurve onCircle(const double* c0, double r0)
 {
-    constexpr int kSamples = 1024;
+    return {[c0, r0](double t, double& x, double& y) {
+                x = c0[0] + r0 * std::cos(t);
+                y = c0[1] + r0 * std::sin(t);
+            },
+            [c0, r0](double x, double y) { return std::fabs(std::hypot(x - c0[0], y - c0[1]) - r0); }, 0.0,
+            2 * std::numbers::pi, 1024};
+}
+
+/// The line through l0, walked 100 units either side of its start.
+CentreCurve onLine(const double* l0)
+{
+    return {[l0](double t, double& x, double& y) {
+                const double dx = l0[2] - l0[0], dy = l0[3] - l0[1], len = std::hypot(dx, dy);
+                x = l0[0] + t * dx / len;
+                y = l0[1] + t * dy / len;
+            },
+            [l0](double x, double y) {
+                double d = 0;
+                touchingLine(l0)(x, y, &d);
+                return d;
+            },
+            -100.0, 100.0, 2048};
+}
+
+/// Every circle centred on the curve that meets both conditions, by brute force.
+std::vector<Circle> bruteForce(const CentreCurve& curve, const Branches& first, const Branches& second)
+{
+    const int kSamples = curve.samples;
     std::vector<Circle> found;
-    auto centre = [&](double t, double& x, double& y) {
-        x = c0[0] + r0 * std::cos(t);
-        y = c0[1] + r0 * std::sin(t);
-    };
+    auto centre = [&](double t, double& x, double& y) { curve.at(t, x, y); };
     double a[3], b[3];
     double x = 0, y = 0;
-    centre(0, x, y);
+    centre(curve.lo, x, y);
     const int na = first(x, y, a), nb = second(x, y, b);
     for (int i = 0; i < na; ++i) {
         for (int j = 0; j < nb; ++j) {
@@ -90,10 +121,10 @@ std::vector<Circle> bruteForce(const double* c0, double r0, const Branches& firs
                 }
                 keep((lo + hi) / 2);
             };
-            const double step = 2 * std::numbers::pi / kSamples;
-            double g1 = g(0.0);
+            const double step = (curve.hi - curve.lo) / kSamples;
+            double g1 = g(curve.lo);
             for (int k = 0; k < kSamples; ++k) {
-                const double t0 = k * step, t1 = t0 + step;
+                const double t0 = curve.lo + k * step, t1 = t0 + step;
                 const double g0 = g1;
                 g1 = g(t1);
                 if ((g0 < 0) != (g1 < 0)) {
@@ -140,13 +171,11 @@ bool meets(const Circle& s, const Branches& condition, double tol)
 /// another (a near-tangent configuration, where one circle stands for both). Near a double
 /// root a circle may meet its conditions only to 1e-3 (the solvers accept a touch within
 /// 0.01); such configurations are counted in nearTangent.
-void expectSame(const char* what, const double* c0, double r0, const Branches& first, const Branches& second,
+void expectSame(const char* what, const CentreCurve& curve, const Branches& first, const Branches& second,
                 const std::vector<Circle>& ours, int& nearTangent)
 {
     SCOPED_TRACE(what);
-    auto onCentre = [&](const Circle& s, double tol) {
-        return std::fabs(std::hypot(s.x - c0[0], s.y - c0[1]) - r0) < tol * (1 + s.r);
-    };
+    auto onCentre = [&](const Circle& s, double tol) { return curve.offBy(s.x, s.y) < tol * (1 + s.r); };
     auto all = [&](const Circle& s, double tol) {
         return onCentre(s, tol) && meets(s, first, tol) && meets(s, second, tol);
     };
@@ -158,7 +187,7 @@ void expectSame(const char* what, const double* c0, double r0, const Branches& f
         EXPECT_TRUE(all(s, 1e-3)) << "does not touch: " << s.x << " " << s.y << " " << s.r;
     }
     nearTangent += near;
-    const std::vector<Circle> theirs = bruteForce(c0, r0, first, second);
+    const std::vector<Circle> theirs = bruteForce(curve, first, second);
     for (const Circle& t : theirs) {
         const bool crowded =
             std::count_if(theirs.begin(), theirs.end(), [&](const Circle& u) { return sameCircle(t, u, 1e-3); }) > 1;
@@ -188,7 +217,7 @@ TEST(PmTangentCircleOracle, CircleTouchingNearlyAntiParallelLines)
     pm_cline__solve_circle_line_line(c0, 3.0, l1, l2, n, centres, radii, t1, t2);
     const std::vector<Circle> ours = collect(n, centres, radii);
     int nearTangent = 0;
-    expectSame("tapered", c0, 3.0, touchingLine(l1), touchingLine(l2), ours, nearTangent);
+    expectSame("tapered", onCircle(c0, 3.0), touchingLine(l1), touchingLine(l2), ours, nearTangent);
     EXPECT_EQ(nearTangent, 0);
     ASSERT_EQ(n, 2);
     for (const Circle& s : ours)
@@ -204,8 +233,8 @@ TEST(PmTangentCircleOracle, CircleTouchingTwoCirclesWithNearlyEqualRadii)
     pm_cline__solve_circle_circle_circle(c3, r3, n, centres, radii, pairs);
     const std::vector<Circle> ours = collect(n, centres, radii);
     int nearTangent = 0;
-    expectSame("near-equal radii", c3, r3[0], touchingCircle(c3 + 2, r3[1]), touchingCircle(c3 + 4, r3[2]), ours,
-               nearTangent);
+    expectSame("near-equal radii", onCircle(c3, r3[0]), touchingCircle(c3 + 2, r3[1]), touchingCircle(c3 + 4, r3[2]),
+               ours, nearTangent);
     EXPECT_EQ(nearTangent, 0);
     for (const Circle expected : {Circle{0.4863, -3.1888, 1.8286}, Circle{0.6324, -5.2628, 1.8281}})
         EXPECT_TRUE(
@@ -244,26 +273,71 @@ TEST(PmTangentCircleOracle, RandomConfigurationsAgreeWithBruteForce)
         int n = 0;
         double centres[16], radii[8], t1[32], t2[16];
         pm_cline__solve_circle_line_line(c0, r0, l1, l2, n, centres, radii, t1, t2);
-        expectSame("lines", c0, r0, touchingLine(l1), touchingLine(l2), collect(n, centres, radii), nearTangent);
+        expectSame("lines", onCircle(c0, r0), touchingLine(l1), touchingLine(l2), collect(n, centres, radii),
+                   nearTangent);
         const double cs[4] = {c0[0], c0[1], c[0], c[1]}, rs[2] = {r0, r1};
         pm_cline__solve_circle_line_circle(cs, rs, l1, n, centres, radii, t1, t2);
-        expectSame("line-circle", c0, r0, touchingLine(l1), touchingCircle(c, r1), collect(n, centres, radii),
+        expectSame("line-circle", onCircle(c0, r0), touchingLine(l1), touchingCircle(c, r1), collect(n, centres, radii),
                    nearTangent);
         const double p[2] = {c[2], c[3]};
         pm_cline__solve_circle_point_line(c0, r0, p, l1, n, centres, radii, t1);
-        expectSame("point-line", c0, r0, throughPoint(p), touchingLine(l1), collect(n, centres, radii), nearTangent);
+        expectSame("point-line", onCircle(c0, r0), throughPoint(p), touchingLine(l1), collect(n, centres, radii),
+                   nearTangent);
         pm_cline__solve_circle_point_circle(cs, rs, p, n, centres, radii, t1);
-        expectSame("point-circle", c0, r0, throughPoint(p), touchingCircle(c, r1), collect(n, centres, radii),
+        expectSame("point-circle", onCircle(c0, r0), throughPoint(p), touchingCircle(c, r1), collect(n, centres, radii),
                    nearTangent);
         const double c3[6] = {c0[0], c0[1], c[0], c[1], c[2], c[3]}, r3[3] = {r0, r1, r2};
         pm_cline__solve_circle_circle_circle(c3, r3, n, centres, radii, t1);
-        expectSame("circles", c0, r0, touchingCircle(c, r1), touchingCircle(c + 2, r2), collect(n, centres, radii),
-                   nearTangent);
+        expectSame("circles", onCircle(c0, r0), touchingCircle(c, r1), touchingCircle(c + 2, r2),
+                   collect(n, centres, radii), nearTangent);
         if (HasFailure())
             return;
     }
     EXPECT_LT(nearTangent, kTrials * 5 / 100); // of five solvers per trial
     RecordProperty("nearTangent", nearTangent);
+}
+
+TEST(PmTangentCircleOracle, LineCentredConfigurationsAgreeWithBruteForce)
+{
+    std::mt19937 rng(1011);
+    std::uniform_real_distribution<double> u(-10, 10), rad(0.5, 5), tiltDeg(-0.12, 0.12);
+    constexpr int kTrials = 600;
+    int nearTangent = 0;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        SCOPED_TRACE(trial);
+        double l0[4], l1[4], l2[4], c[4];
+        for (double* v : {l0, l1, l2, c})
+            for (int k = 0; k < 4; ++k)
+                v[k] = u(rng);
+        const double p[2] = {u(rng), u(rng)}, rs[2] = {rad(rng), rad(rng)};
+        if (trial % 4 == 0) {
+            // The lines nearly parallel to the centre line, or (every other time) nearly opposite.
+            const double base = std::atan2(l0[3] - l0[1], l0[2] - l0[0]);
+            for (double* l : {l1, l2}) {
+                const double angle =
+                    base + tiltDeg(rng) * std::numbers::pi / 180 + (trial % 8 == 0 ? std::numbers::pi : 0.0);
+                l[2] = l[0] + 5 * std::cos(angle);
+                l[3] = l[1] + 5 * std::sin(angle);
+            }
+        }
+        const CentreCurve along = onLine(l0);
+        int n = 0;
+        double centres[16], radii[8], t1[32], t2[16];
+        auto got = [&] { return collect(n, centres, radii); };
+        pm_cline__solve_line_point_line(l0, l1, p, n, centres, radii, t1);
+        expectSame("point-line", along, throughPoint(p), touchingLine(l1), got(), nearTangent);
+        pm_cline__solve_line_point_circle(l0, p, c, rs[0], n, centres, radii, t1);
+        expectSame("point-circle", along, throughPoint(p), touchingCircle(c, rs[0]), got(), nearTangent);
+        pm_cline__solve_line_line_line(l0, l1, l2, n, centres, radii, t1, t2);
+        expectSame("lines", along, touchingLine(l1), touchingLine(l2), got(), nearTangent);
+        pm_cline__solve_line_line_circle(l0, l1, c, rs[0], n, centres, radii, t1, t2);
+        expectSame("line-circle", along, touchingLine(l1), touchingCircle(c, rs[0]), got(), nearTangent);
+        pm_cline__solve_line_circle_circle(l0, c, rs, n, centres, radii, t1);
+        expectSame("circles", along, touchingCircle(c, rs[0]), touchingCircle(c + 2, rs[1]), got(), nearTangent);
+        if (HasFailure())
+            return;
+    }
+    EXPECT_LT(nearTangent, kTrials * 5 / 100); // of five solvers per trial
 }
 
 } // namespace
