@@ -10,6 +10,7 @@
 #include "kernel/numeric/KernelNotes.h"
 #include "platform/LittleEndian.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -303,15 +304,64 @@ int PmComposit::loadPart(PrFile* file)
 
 int PmComposit::registerLoad()
 {
-    if (members != nullptr && holds(this)) {
-        // Cut here, so that every composite of the ring can be walked and freed again.
-        kernelNotes().add("ERROR : PmComposit::registerLoad a composite is among its own members");
+    const char* fault = nullptr;
+    if (members != nullptr && holds(this))
+        fault = "ERROR : PmComposit::registerLoad a composite is among its own members";
+    else if (members != nullptr && nestingDepth() > kMaxLoadedNesting)
+        fault = "ERROR : PmComposit::registerLoad composites nested too deep";
+    if (fault != nullptr) {
+        // Cut here, so that every composite of the ring or chain can be walked and freed again.
+        kernelNotes().add(fault);
         members->unref();
         members = nullptr;
         if (hash_entity != nullptr)
             hash_entity->markDamaged();
     }
     return PmGeomB::registerLoad();
+}
+
+int PmComposit::nestingDepth()
+{
+    if (loadDepth_ >= 0)
+        return loadDepth_;
+    struct Frame {
+        PmComposit* composite;
+        std::vector<PmComposit*> inner;
+        std::size_t next;
+        int deepest;
+    };
+    auto innerOf = [](PmComposit* c) {
+        std::vector<PmComposit*> inner;
+        walkMembers(c->members, [&](PmGeom* m) {
+            if (m->isComposit() != 0)
+                if (auto* i = dynamic_cast<PmComposit*>(m))
+                    inner.push_back(i);
+            return true;
+        });
+        return inner;
+    };
+    std::vector<Frame> stack;
+    loadDepth_ = -2;
+    stack.push_back({this, innerOf(this), 0, 0});
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next < top.inner.size()) {
+            PmComposit* c = top.inner[top.next++];
+            if (c->loadDepth_ >= 0) {
+                top.deepest = std::max(top.deepest, c->loadDepth_ + 1);
+            } else if (c->loadDepth_ == -1) { // -2: a ring, which its own members cut
+                c->loadDepth_ = -2;
+                stack.push_back({c, innerOf(c), 0, 0});
+            }
+            continue;
+        }
+        const int depth = top.deepest;
+        top.composite->loadDepth_ = depth;
+        stack.pop_back();
+        if (!stack.empty())
+            stack.back().deepest = std::max(stack.back().deepest, depth + 1);
+    }
+    return loadDepth_;
 }
 
 PmObject* PmComposit::duplicate() const

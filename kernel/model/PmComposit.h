@@ -17,6 +17,10 @@ inline constexpr int kPmCompWorkC = 1301;
 
 class KQ_EXPORT PmComposit : public PmGeomB {
 public:
+    /// Nesting of composites a file may hold: a document's are a few deep, and the operations
+    /// that walk members recurse once a level.
+    static constexpr int kMaxLoadedNesting = 256;
+
     PmComposit() = default;
     PmComposit(const PmComposit&) = delete;
     PmComposit& operator=(const PmComposit&) = delete;
@@ -49,8 +53,9 @@ public:
     void registerSave() override;
     int savePart(PrFile* file) override;
     int loadPart(PrFile* file) override;
-    /// A member list that leads back to the composite (a damaged file) is dropped, and the
-    /// load in progress is marked damaged (`PrHash::markDamaged`).
+    /// A member list that leads back to the composite, or composites nested deeper than
+    /// `kMaxLoadedNesting` below it (a damaged file), is dropped, and the load in progress is
+    /// marked damaged (`PrHash::markDamaged`).
     int registerLoad() override;
     /// A deep copy: members duplicated.
     PmObject* duplicate() const override;
@@ -88,6 +93,12 @@ protected:
 
     PmList* members = nullptr;
     std::uint8_t attribute[4] = {};
+
+private:
+    /// Composites inside composites, the deepest chain below this one (0 for none), walked
+    /// without recursion; each composite is measured once a load.
+    int nestingDepth();
+    int loadDepth_ = -1; // the measure of this load; -1 unknown, -2 being walked
 };
 
 /// The display and pick composite of a Bezier patch or trimmed surface. Not restored from files.

@@ -380,6 +380,34 @@ TEST_F(DocumentFile, CompositeAmongItsOwnMembersIsRefusedAsDamaged)
     }
 }
 
+// Composites nested inside one another without end would be walked by recursion (a damaged file
+// can chain a hundred thousand in a few megabytes): a chain deeper than a file may hold is refused
+// as damaged, one within it opens.
+TEST_F(DocumentFile, CompositesNestedTooDeepAreRefusedAsDamaged)
+{
+    for (const int depth : {PmComposit::kMaxLoadedNesting, PmComposit::kMaxLoadedNesting + 2}) {
+        SCOPED_TRACE(depth);
+        const std::string file = path("nested.kq");
+        {
+            Root root;
+            root->checkRoot();
+            PmGeom* chain = new PmLine(SpCoord3(0, 0, 0), SpCoord3(1, 0, 0));
+            for (int i = 0; i < depth; ++i) {
+                auto* outer = new PmComposit();
+                ASSERT_EQ(outer->addMember(chain), 0);
+                chain = outer;
+            }
+            SfEntity* e = root->getModel()->newEntity();
+            e->geometry(chain);
+            ASSERT_EQ(root->getModel()->addList(e), 0);
+            ASSERT_EQ(root->saveToFile(file.c_str(), 0, nullptr), 1);
+        }
+        Root loaded;
+        EXPECT_EQ(loaded->loadFromFile(file.c_str()),
+                  depth - 1 > PmComposit::kMaxLoadedNesting ? PrRootNode::kLoadFailed : PrRootNode::kLoaded);
+    }
+}
+
 TEST_F(DocumentFile, EntitySavedWithoutGeometryIsDroppedOnLoad)
 {
     const std::string file = path("nogeom.kq");
