@@ -225,4 +225,72 @@ TEST(RotaryOnRealModels, ConicalToolsScanAndRoughBothWays)
             }
 }
 
+// Rotary roughing with the tools it offers, a 6 mm ball and a 6 mm flat, both ways, at
+// allowances from 0.1 to 1: every sample keeps the allowance less the bound. The passes around
+// the axis took their points off level cuts of passes along it, between the exact points, and
+// a point could stand on a chord across a cliff's edge, deep in the allowance, between
+// neighbours on the surface; the links at the first and the last angle ran on such chords and
+// stepped radially onto the pass. Along the axis a level cut began where the chord across a
+// cliff crossed the level, under the cliff's edge. And the turned model left out every
+// triangle lower than 0.1 under the end height, which holds the stock: a flat tool's rim
+// standing on the end of a part near the axis went through it.
+void judgeRoughing(const RotaryModel& m)
+{
+    struct Tool {
+        const char* name;
+        double dia, corner;
+    };
+    const Tool tools[] = {{"ball 6", 6.0, 3.0}, {"flat 6", 6.0, 0.0}};
+    if (!std::filesystem::exists(m.file))
+        GTEST_SKIP() << m.file << " is not installed";
+    TAVTriModel model;
+    ASSERT_TRUE(placedModel(m, model));
+    double rMin = 0.0, rMax = 0.0;
+    TAVCL4AxisScanCP::GetModelR(model, rMin, rMax);
+    const TPMBox3D box = model.GetBox3D();
+    const rotarytest::MeshDistance mesh(model, 2.0);
+    const rotarytest::TurnedDrop turned(model, 1.0);
+    for (const Tool& t : tools)
+        for (const double allowance : {0.1, 0.3, 0.5, 1.0})
+            for (const int dir : {0, 1}) {
+                SCOPED_TRACE(std::string(m.name) + ", " + t.name + ", allowance " + std::to_string(allowance) +
+                             (dir == 0 ? ", along the axis" : ", around the axis"));
+                Job job;
+                job.rough = true;
+                job.toolDia = t.dia;
+                job.corner = t.corner;
+                job.stock = allowance;
+                job.pitch = 2.0;
+                job.zPitch = 2.0;
+                job.scanDir = dir;
+                job.xMin = box.min.x - t.dia;
+                job.xMax = box.max.x + t.dia;
+                job.startHeight = rMax + 1.0;
+                job.clearance = rMax + 5.0;
+                job.fromZ = rMax + 10.0;
+                const rotarytest::ScanRun run = rotarytest::runJob<TAVCL4AxisScanRoughCP>(job, model);
+                ASSERT_TRUE(run.ok);
+                ASSERT_GT(run.path.GetSize(), 0);
+                const rotarytest::RotaryJudgement j =
+                    t.corner > 0 ? rotarytest::judgeRotaryPath(run.path, mesh, t.corner, allowance, kRoughBoundMm)
+                                 : rotarytest::judgeRotaryConePath(run.path, turned,
+                                                                   enginetest::TaperedTool(t.dia / 2, 0.0, 0.0, 0.0),
+                                                                   allowance, kRoughBoundMm);
+                std::printf("%s, %s, %.1f, %s: %s\n", m.name, t.name, allowance, dir == 0 ? "along" : "around",
+                            ::testing::PrintToString(j).c_str());
+                EXPECT_TRUE(j.ok()) << j;
+                EXPECT_GT(j.samples, 10000) << j;
+            }
+}
+
+TEST(RotaryOnRealModels, RoughingKeepsEveryAllowanceOnThePropeller)
+{
+    judgeRoughing(kModels[0]);
+}
+
+TEST(RotaryOnRealModels, RoughingKeepsEveryAllowanceOnWuson)
+{
+    judgeRoughing(kModels[1]);
+}
+
 } // namespace
