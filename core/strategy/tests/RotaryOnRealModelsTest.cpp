@@ -234,13 +234,19 @@ TEST(RotaryOnRealModels, ConicalToolsScanAndRoughBothWays)
 // cliff crossed the level, under the cliff's edge. And the turned model left out every
 // triangle lower than 0.1 under the end height, which holds the stock: a flat tool's rim
 // standing on the end of a part near the axis went through it.
-void judgeRoughing(const RotaryModel& m)
+struct RoughingCase {
+    const char* name;
+    int model;
+    double dia, corner;
+    int dir;
+};
+
+class RotaryRoughingOnRealModels : public ::testing::TestWithParam<RoughingCase> { };
+
+TEST_P(RotaryRoughingOnRealModels, KeepsEveryAllowance)
 {
-    struct Tool {
-        const char* name;
-        double dia, corner;
-    };
-    const Tool tools[] = {{"ball 6", 6.0, 3.0}, {"flat 6", 6.0, 0.0}};
+    const RoughingCase& c = GetParam();
+    const RotaryModel& m = kModels[c.model];
     if (!std::filesystem::exists(m.file))
         GTEST_SKIP() << m.file << " is not installed";
     TAVTriModel model;
@@ -250,47 +256,44 @@ void judgeRoughing(const RotaryModel& m)
     const TPMBox3D box = model.GetBox3D();
     const rotarytest::MeshDistance mesh(model, 2.0);
     const rotarytest::TurnedDrop turned(model, 1.0);
-    for (const Tool& t : tools)
-        for (const double allowance : {0.1, 0.3, 0.5, 1.0})
-            for (const int dir : {0, 1}) {
-                SCOPED_TRACE(std::string(m.name) + ", " + t.name + ", allowance " + std::to_string(allowance) +
-                             (dir == 0 ? ", along the axis" : ", around the axis"));
-                Job job;
-                job.rough = true;
-                job.toolDia = t.dia;
-                job.corner = t.corner;
-                job.stock = allowance;
-                job.pitch = 2.0;
-                job.zPitch = 2.0;
-                job.scanDir = dir;
-                job.xMin = box.min.x - t.dia;
-                job.xMax = box.max.x + t.dia;
-                job.startHeight = rMax + 1.0;
-                job.clearance = rMax + 5.0;
-                job.fromZ = rMax + 10.0;
-                const rotarytest::ScanRun run = rotarytest::runJob<TAVCL4AxisScanRoughCP>(job, model);
-                ASSERT_TRUE(run.ok);
-                ASSERT_GT(run.path.GetSize(), 0);
-                const rotarytest::RotaryJudgement j =
-                    t.corner > 0 ? rotarytest::judgeRotaryPath(run.path, mesh, t.corner, allowance, kRoughBoundMm)
-                                 : rotarytest::judgeRotaryConePath(run.path, turned,
-                                                                   enginetest::TaperedTool(t.dia / 2, 0.0, 0.0, 0.0),
-                                                                   allowance, kRoughBoundMm);
-                std::printf("%s, %s, %.1f, %s: %s\n", m.name, t.name, allowance, dir == 0 ? "along" : "around",
-                            ::testing::PrintToString(j).c_str());
-                EXPECT_TRUE(j.ok()) << j;
-                EXPECT_GT(j.samples, 10000) << j;
-            }
+    for (const double allowance : {0.1, 0.3, 0.5, 1.0}) {
+        SCOPED_TRACE(std::string(c.name) + ", allowance " + std::to_string(allowance));
+        Job job;
+        job.rough = true;
+        job.toolDia = c.dia;
+        job.corner = c.corner;
+        job.stock = allowance;
+        job.pitch = 2.0;
+        job.zPitch = 2.0;
+        job.scanDir = c.dir;
+        job.xMin = box.min.x - c.dia;
+        job.xMax = box.max.x + c.dia;
+        job.startHeight = rMax + 1.0;
+        job.clearance = rMax + 5.0;
+        job.fromZ = rMax + 10.0;
+        const rotarytest::ScanRun run = rotarytest::runJob<TAVCL4AxisScanRoughCP>(job, model);
+        ASSERT_TRUE(run.ok);
+        ASSERT_GT(run.path.GetSize(), 0);
+        const rotarytest::RotaryJudgement j =
+            c.corner > 0
+                ? rotarytest::judgeRotaryPath(run.path, mesh, c.corner, allowance, kRoughBoundMm)
+                : rotarytest::judgeRotaryConePath(run.path, turned, enginetest::TaperedTool(c.dia / 2, 0.0, 0.0, 0.0),
+                                                  allowance, kRoughBoundMm);
+        std::printf("%s, %.1f: %s\n", c.name, allowance, ::testing::PrintToString(j).c_str());
+        EXPECT_TRUE(j.ok()) << j;
+        EXPECT_GT(j.samples, 10000) << j;
+    }
 }
 
-TEST(RotaryOnRealModels, RoughingKeepsEveryAllowanceOnThePropeller)
-{
-    judgeRoughing(kModels[0]);
-}
-
-TEST(RotaryOnRealModels, RoughingKeepsEveryAllowanceOnWuson)
-{
-    judgeRoughing(kModels[1]);
-}
+INSTANTIATE_TEST_SUITE_P(BallAndFlatBothWays, RotaryRoughingOnRealModels,
+                         ::testing::Values(RoughingCase{"propeller_ball_along", 0, 6.0, 3.0, 0},
+                                           RoughingCase{"propeller_ball_around", 0, 6.0, 3.0, 1},
+                                           RoughingCase{"propeller_flat_along", 0, 6.0, 0.0, 0},
+                                           RoughingCase{"propeller_flat_around", 0, 6.0, 0.0, 1},
+                                           RoughingCase{"Wuson_ball_along", 1, 6.0, 3.0, 0},
+                                           RoughingCase{"Wuson_ball_around", 1, 6.0, 3.0, 1},
+                                           RoughingCase{"Wuson_flat_along", 1, 6.0, 0.0, 0},
+                                           RoughingCase{"Wuson_flat_around", 1, 6.0, 0.0, 1}),
+                         [](const ::testing::TestParamInfo<RoughingCase>& info) { return info.param.name; });
 
 } // namespace
