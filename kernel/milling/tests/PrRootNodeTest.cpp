@@ -408,6 +408,48 @@ TEST_F(DocumentFile, CompositesNestedTooDeepAreRefusedAsDamaged)
     }
 }
 
+// One reference changed: an entity's second or auxiliary list names the model's list that holds
+// the entity. The ring of references would keep the whole model alive after the document goes;
+// the document is refused as damaged instead.
+TEST_F(DocumentFile, EntityWhoseListHoldsItIsRefusedAsDamaged)
+{
+    const std::string file = path("entity.kq");
+    {
+        Root root;
+        root->checkRoot();
+        SfEntity* e = root->getModel()->newEntity();
+        e->geometry(new PmLine(SpCoord3(0, 0, 0), SpCoord3(1, 0, 0)));
+        ASSERT_EQ(root->getModel()->addList(e), 0);
+        ASSERT_EQ(root->saveToFile(file.c_str(), 0, nullptr), 1);
+    }
+    const auto s = inflate(file);
+    // The entity's chunk {111, length, geometry class, number, construction number, geometry,
+    // second list, auxiliary list, ...}; the model list's member pair {111, entity}.
+    std::size_t chunk = 0, listPair = 0;
+    for (std::size_t at = 264; at + 12 <= s.size(); at += 4) {
+        if (word(s, at) == kSfEntityId && word(s, at - 8) == PmList::kTypeId)
+            listPair = at;
+        else if (word(s, at) == kSfEntityId && word(s, at + 8) == kPmLineId && chunk == 0)
+            chunk = at;
+    }
+    ASSERT_NE(chunk, 0u);
+    ASSERT_NE(listPair, 0u);
+    std::int32_t modelList = 0;
+    for (std::size_t at = 256; at + 8 <= s.size(); at += 4)
+        if (word(s, at) == PmList::kTypeId && word(s, at + 8) == PmList::kTypeId && word(s, at + 16) == kSfEntityId &&
+            static_cast<std::size_t>(at + 16) == listPair)
+            modelList = word(s, at + 4);
+    ASSERT_NE(modelList, 0);
+    for (const std::size_t field : {chunk + 24, chunk + 28}) {
+        SCOPED_TRACE(field == chunk + 24 ? "second list" : "auxiliary list");
+        auto bad = s;
+        platform::storeI32(bad.data() + field, modelList);
+        deflate(path("ring.kq"), bad);
+        Root root;
+        EXPECT_EQ(root->loadFromFile(path("ring.kq").c_str()), PrRootNode::kLoadFailed);
+    }
+}
+
 TEST_F(DocumentFile, EntitySavedWithoutGeometryIsDroppedOnLoad)
 {
     const std::string file = path("nogeom.kq");
