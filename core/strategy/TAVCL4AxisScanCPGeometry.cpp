@@ -400,7 +400,10 @@ bool TAVCL4AxisScanCP::RefineLevelCrossings(ScanContext& ctx, TPMPntsLine& line,
     };
     constexpr int kMaxDepth = 24;
     constexpr int kHalvings = 48;
-    constexpr double kNarrowMm = 1e-7;
+    // Halved to 0.001 across: a move between two free points narrower than that goes in by
+    // less (its points are within that of its lower end raised), and a point much nearer a
+    // cliff's foot stands where the surface is all but upright.
+    constexpr double kNarrowMm = 0.001;
     constexpr double kSameMm = 1e-9;
     // Halves out the place between `over` (the surface more than the tolerance over `level`)
     // and `down` (not) where the surface comes down to the level: both sides of it come back.
