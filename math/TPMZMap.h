@@ -148,6 +148,8 @@ public:
     bool CollisionSpeedLineCheck(const TPMPntsLine& path, const double& r, int axis);
 
     // ---- offsets and map operations ---------------------------------------------------------
+    /// The offsets are false when the grids differ or their tables cannot be allocated (then
+    /// `out` is unchanged); their tables never outgrow the map, whatever the radius.
     /// Raises `out` by the ball offset of radius r of this surface.
     bool OffsetBall(double r, TPMZMap& out) const;
     /// Raises `out` by the flat-disc offset of radius r.

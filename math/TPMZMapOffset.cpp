@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -56,20 +57,23 @@ struct ShapeParams {
     double k;  // taper slope L / (r2 - r1)
 };
 
-// Builds the table; the membership tests and values are those of the plain definition.
-Kernel buildKernel(const ShapeParams& s, double dx, double dy)
+// Builds the table; the membership tests and values are those of the plain definition. Offsets
+// beyond maxA rows or maxB columns land outside every grid the table serves and are left out, so
+// that a radius far larger than the map costs no more than the map.
+Kernel buildKernel(const ShapeParams& s, double dx, double dy, int maxA, int maxB)
 {
     Kernel k;
     const double outer = s.shape == Shape::Taper ? s.r2 : s.r1;
     const double rr = outer * outer;
     const double r1r1 = s.r1 * s.r1;
-    const int na = static_cast<int>(std::floor(outer / dx));
+    const int na = static_cast<int>(std::min(std::floor(outer / dx), static_cast<double>(maxA)));
     for (int a = 0; a <= na; ++a) {
         const double ax = a * dx;
         const double ax2 = ax * ax;
         int len = -1;
         // Count b while the node stays on the stamp; a guess from the square root, then exact.
-        int guess = static_cast<int>(std::floor(std::sqrt(std::max(0.0, rr - ax2)) / dy)) + 2;
+        const int guess = static_cast<int>(
+            std::min(std::floor(std::sqrt(std::max(0.0, rr - ax2)) / dy) + 2.0, static_cast<double>(maxB)));
         for (int b = guess; b >= 0; --b) {
             const double by = b * dy;
             const bool inside = s.shape == Shape::Ball ? (rr - ax2 - by * by >= 0.0) : (ax2 + by * by <= rr);
@@ -327,20 +331,24 @@ bool runOffset(const TPMZMap& src, const ShapeParams& shape, TPMZMap& out, bool 
 {
     if (!outputUsable(src, out))
         return false;
-    const Kernel k = buildKernel(shape, src.GetDx(), src.GetDy());
-    if (k.maxA < 0)
-        return true;
-    const TPMZMap* from = &src;
-    TPMZMap copy;
-    if (&src == &out) {
-        if (!copy.Copy(src, /*withFlags=*/false))
-            return false;
-        from = &copy;
+    try {
+        const Kernel k = buildKernel(shape, src.GetDx(), src.GetDy(), src.GetNi() - 1, src.GetNj() - 1);
+        if (k.maxA < 0)
+            return true;
+        const TPMZMap* from = &src;
+        TPMZMap copy;
+        if (&src == &out) {
+            if (!copy.Copy(src, /*withFlags=*/false))
+                return false;
+            from = &copy;
+        }
+        if (pruned && k.maxA <= kMaxPrunedExtent && k.maxB() <= kMaxPrunedExtent)
+            stampPruned(*from, k, out);
+        else
+            stampAll(*from, k, out);
+    } catch (const std::bad_alloc&) {
+        return false; // the tables of a map too large for the memory left; out keeps what it had
     }
-    if (pruned && k.maxA <= kMaxPrunedExtent && k.maxB() <= kMaxPrunedExtent)
-        stampPruned(*from, k, out);
-    else
-        stampAll(*from, k, out);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "core/engine/IofLogFile.h"
 #include "core/engine/IofMeshModel.h"
 #include "core/engine/IofPathPrecision.h"
+#include "core/engine/IofTaperTip.h"
 #include "core/engine/IofTargetShape.h"
 #include "core/engine/IofZmap.h"
 
@@ -43,7 +44,10 @@ int InvOffset::SetTargetShape(const char* path, int kind)
 int InvOffset::SetTool(int toolKind, double diameter, double cornerRadius, int taperKind, double taperAngle,
                        double taperValue)
 {
-    if (diameter < 0.05) {
+    // A tapered tool's point stands in as the narrowest tip the kernel models.
+    if (taperKind > 0 && toolKind == FLAT)
+        ioftaper::widenPointedTip(diameter, taperKind, taperValue);
+    if (diameter < (taperKind > 0 ? ioftaper::kNarrowestTipMm : 0.05)) {
         m_log << "### InvOffset::SetTool : too small ToolDiameter.\n";
         return -1;
     }
@@ -106,7 +110,7 @@ IofMeshModel* InvOffset::CreateIofMesh(int* blockCountX, int* blockCountY, const
         m_log << "### InvOffset::CreateIofMesh : bad ToolType\n";
         return nullptr;
     }
-    if (m_dDiameter < 0.01) {
+    if (m_dDiameter < (m_dTaperAngle > 0.0 ? ioftaper::kNarrowestTipMm : 0.01)) {
         m_log << "### InvOffset::CreateIofMesh : bad ToolDiameter\n";
         return nullptr;
     }

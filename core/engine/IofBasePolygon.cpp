@@ -2,6 +2,8 @@
 // and the taper cone in the tool's frame (origin on the axis at corner-centre height).
 #include "core/engine/IofBasePolygon.h"
 
+#include "core/engine/IofTaperTip.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -33,7 +35,7 @@ int IofBasePolygon::Create(double diameter, double cornerRadius, double taperAng
         return -2;
     }
     m_dDiameter = diameter + 2 * stock;
-    if (m_dDiameter < 0.05) {
+    if (m_dDiameter < (taperAngle > 0.0 ? ioftaper::kNarrowestTipMm : 0.05)) {
         m_log << "### IofBasePolygon::Create : too small ToolDiameter\n";
         return -3;
     }

@@ -2,6 +2,7 @@
 #include "core/engine/IofContactPoint.h"
 
 #include "core/engine/IofParallel.h"
+#include "core/engine/IofTaperTip.h"
 #include "core/engine/IofTargetShape.h"
 
 #include <algorithm>
@@ -25,8 +26,11 @@ int IofContactPoint::SetTool(double diameter, double cornerRadius, double stock,
         m_log << "### IofContactPoint::SetTool : too large Stock\n";
         return -2;
     }
+    // A tapered tool's point stands in as the narrowest tip the kernel models.
+    if (taperKind > 0 && cornerRadius <= 0.0)
+        ioftaper::widenPointedTip(diameter, taperKind, taperValue);
     const double deff = diameter + 2 * stock;
-    if (deff < 0.05) {
+    if (deff < (taperKind > 0 ? ioftaper::kNarrowestTipMm : 0.05)) {
         m_log << "### IofContactPoint::SetTool : too small ToolDiameter\n";
         return -3;
     }

@@ -648,6 +648,21 @@ bool IofPolyline::GetEndVector2d(IofPoint2d& v) const
     return true;
 }
 
+namespace {
+
+// True when a and b (both at least 1e-6 long) point the same way within the parallel test's
+// 1e-6, in all three coordinates: a vertical segment holds its points too.
+bool sameDirection3d(const IofPoint3d& a, const IofPoint3d& b)
+{
+    const double la = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+    const double lb = std::sqrt(b.x * b.x + b.y * b.y + b.z * b.z);
+    if (la < 1e-6 || lb < 1e-6)
+        return false;
+    return 1 - (a.x * b.x + a.y * b.y + a.z * b.z) / (la * lb) < 1e-6;
+}
+
+} // namespace
+
 int IofPolyline::TangentSegment(const IofPoint3d& p, bool plane) const
 {
     const int n = Count();
@@ -660,14 +675,16 @@ int IofPolyline::TangentSegment(const IofPoint3d& p, bool plane) const
         }
         if (i == 0)
             continue;
+        // The segment holds P when P - a and q - P point the same way (P between its ends).
         const IofPoint3d& a = m_points[static_cast<std::size_t>(i) - 1];
-        int sense = 0;
-        if (plane)
+        if (plane) {
+            int sense = 0;
             IsParallel2d({p.x - a.x, p.y - a.y}, {q.x - p.x, q.y - p.y}, sense);
-        else
-            IsParallel3d({p.x - a.x, p.y - a.y, p.z - a.z}, {q.x - p.x, q.y - p.y, q.z - p.z}, sense);
-        if (sense == -1)
+            if (sense == 1)
+                return i - 1;
+        } else if (sameDirection3d({p.x - a.x, p.y - a.y, p.z - a.z}, {q.x - p.x, q.y - p.y, q.z - p.z})) {
             return i - 1;
+        }
     }
     return -1;
 }

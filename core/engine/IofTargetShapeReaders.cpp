@@ -208,12 +208,22 @@ int IofTargetShape::ReadSTLFile(const char* path)
         m_log << "### IofTargetShape::ReadSTLFile : InputFile Open error\n";
         return -1;
     }
-    if (data.size() < 160) {
+    // A binary file is its 84-byte head and 50 bytes a facet, as many as its count says: so it
+    // is known whatever its bytes (zero normals and round coordinates have no top bit set, and
+    // a file of one or two facets is shorter than 160 bytes). Otherwise a byte with its top bit
+    // set among the first records marks a binary file, which text never has.
+    bool binary = false;
+    if (data.size() >= 84) {
+        std::uint64_t count = 0;
+        for (std::size_t i = 84; i-- > 80;)
+            count = (count << 8) | static_cast<unsigned char>(data[i]);
+        binary = data.size() == 84 + 50 * count;
+    }
+    if (!binary && data.size() < 160) {
         m_log << "### IofTargetShape::ReadSTLFile : Not STL File error\n";
         return -1;
     }
-    bool binary = false;
-    for (std::size_t i = 80; i < 160; ++i)
+    for (std::size_t i = 80; i < 160 && !binary; ++i)
         if (static_cast<unsigned char>(data[i]) & 0x80)
             binary = true;
 

@@ -231,7 +231,9 @@ bool TAVCL4AxisScanCP::CalcPath()
 
 double TAVCL4AxisScanCP::HeightFloor() const
 {
-    return std::max(GetEndHeight() - 0.1, 0.001);
+    // The end height holds the stock: the tool grown by it reaches the stock's depth under the
+    // end height, and a triangle as low as that still lifts the tool off it.
+    return std::max(GetEndHeight() - std::max(GetMgn(), 0.0) - 0.1, 0.001);
 }
 
 double TAVCL4AxisScanCP::SamplingPitch(double lo, double hi) const

@@ -160,10 +160,22 @@ protected:
     /// point above `upper` (lifted to the escape height) are left as they are. False on a
     /// kernel error.
     bool RefineAlongX(ScanContext& ctx, TPMPntsLine& line, double upper) const;
+    /// Puts exact points into a projected line (as `RefineAlongX`) where a straight move between
+    /// two of its points crosses one of `levels` at a place where the exact height, raised to
+    /// CAM_END_HEIGHT, stands above that level by more than the refinement tolerance: a level
+    /// cut from the line then starts and ends where the surface meets the level, not on a chord
+    /// across a cliff's edge. A point that lies on a level (where the line was cut onto the end
+    /// height) under the surface goes up onto it, and the place along the level where the
+    /// surface comes down to it goes in. False on a kernel error.
+    bool RefineLevelCrossings(ScanContext& ctx, TPMPntsLine& line, const std::vector<double>& levels) const;
     /// The same for 4-axis lines of one X each, whose moves turn A and change H together:
     /// `floors[i]` is the height under which line i never goes; `margin` widens the strip of
-    /// the model that is turned for an exact height. False on a kernel error.
-    bool RefineAroundAxis(const std::vector<TPMPntsLine*>& lines, const std::vector<double>& floors, double margin);
+    /// the model that is turned for an exact height. With `raisePoints` a point of a line
+    /// under its exact height (raised to the floor) by more than the tolerance is first raised
+    /// onto it: the points of roughing passes around the axis are read off level cuts of
+    /// passes along it, between their points. False on a kernel error.
+    bool RefineAroundAxis(const std::vector<TPMPntsLine*>& lines, const std::vector<double>& floors, double margin,
+                          bool raisePoints = false);
     /// The limits of the refinement for the tool of the scan.
     [[nodiscard]] rotaryrefine::Limits RefineLimits() const;
     /// Runs `work` for 0 .. count - 1 on the contexts of the threads; false when any is false.

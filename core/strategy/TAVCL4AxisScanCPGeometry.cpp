@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace {
@@ -384,8 +385,122 @@ bool TAVCL4AxisScanCP::RefineAlongX(ScanContext& ctx, TPMPntsLine& line, double 
     return true;
 }
 
+bool TAVCL4AxisScanCP::RefineLevelCrossings(ScanContext& ctx, TPMPntsLine& line,
+                                            const std::vector<double>& levels) const
+{
+    const int n = line.GetSize();
+    if (n < 2 || levels.empty())
+        return true;
+    const double end = GetEndHeight();
+    const auto exactAt = [&](double x, double y, double& z) {
+        if (!ProjectPoint(ctx, x, y, z))
+            return false;
+        z = std::max(z, end);
+        return true;
+    };
+    constexpr int kMaxDepth = 24;
+    constexpr int kHalvings = 48;
+    // Halved to 0.001 across: a move between two free points narrower than that goes in by
+    // less (its points are within that of its lower end raised), and a point much nearer a
+    // cliff's foot stands where the surface is all but upright.
+    constexpr double kNarrowMm = 0.001;
+    constexpr double kSameMm = 1e-9;
+    // Halves out the place between `over` (the surface more than the tolerance over `level`)
+    // and `down` (not) where the surface comes down to the level: both sides of it come back.
+    const auto comeDown = [&](TPMVec3D& over, TPMVec3D& down, double level) {
+        for (int k = 0; k < kHalvings && std::fabs(over.x - down.x) > kNarrowMm; ++k) {
+            TPMVec3D m = (over + down) * 0.5;
+            if (!exactAt(m.x, m.y, m.z))
+                return false;
+            (m.z - level > kRefineTolMm ? over : down) = m;
+        }
+        return true;
+    };
+    const auto put = [&](TPMPntsLine& out, const TPMVec3D& q, const TPMVec3D& next) {
+        if (!q.IsEqual(out.GetLast(), kSameMm) && !q.IsEqual(next, kSameMm))
+            out.AddPoint(q);
+    };
+    // Where the surface stands above a level at the chord's crossing of it, the exact point
+    // there goes in with the two sides of the place between it and the chord's lower end where
+    // the surface comes down to the level, so that the chord on to the lower end crosses the
+    // level where the surface does. The chords left are looked at again.
+    const std::function<bool(const TPMVec3D&, const TPMVec3D&, int, TPMPntsLine&)> refine =
+        [&](const TPMVec3D& a, const TPMVec3D& b, int depth, TPMPntsLine& out) {
+            if (depth >= kMaxDepth || std::fabs(b.x - a.x) <= kNarrowMm)
+                return true;
+            const double lo = std::min(a.z, b.z), hi = std::max(a.z, b.z);
+            for (const double level : levels) {
+                if (!(level > lo + kCrossTolMm && level < hi - kCrossTolMm))
+                    continue;
+                TPMVec3D e = GetCrossPointByZPlane(level, a, b);
+                if (!exactAt(e.x, e.y, e.z))
+                    return false;
+                if (e.z - level <= kRefineTolMm)
+                    continue;
+                const bool fallsToB = b.z < a.z;
+                TPMVec3D over = e, down = fallsToB ? b : a;
+                if (!comeDown(over, down, level))
+                    return false;
+                // In the line's order: the crossing, the side over the level, the side at it
+                // when the line falls; the other way round when it rises.
+                const TPMVec3D& first = fallsToB ? e : down;
+                const TPMVec3D& last = fallsToB ? down : e;
+                if (!refine(a, first, depth + 1, out))
+                    return false;
+                put(out, first, b);
+                put(out, over, b);
+                put(out, last, b);
+                return refine(last, b, depth + 1, out);
+            }
+            return true;
+        };
+    // A point the line was cut onto a level at (its own ends at the end height) that lies under
+    // the surface goes up onto it, and along the level from there the place where the surface
+    // comes down to the level is halved out.
+    TPMPntsLine work = line;
+    std::vector<double> raisedFrom(static_cast<std::size_t>(n), HUGE_VAL);
+    for (int k = 0; k < n; ++k)
+        for (const double level : levels) {
+            if (std::fabs(work[k].z - level) >= kCrossTolMm)
+                continue;
+            double z = 0.0;
+            if (!exactAt(work[k].x, work[k].y, z))
+                return false;
+            if (z - level > kRefineTolMm) {
+                work[k].z = z;
+                raisedFrom[static_cast<std::size_t>(k)] = level;
+            }
+            break;
+        }
+    TPMPntsLine out;
+    out.Reserve(n);
+    out.AddPoint(work[0]);
+    for (int i = 0; i + 1 < n; ++i) {
+        const TPMVec3D& a = work[i];
+        const TPMVec3D& b = work[i + 1];
+        const double fromA = raisedFrom[static_cast<std::size_t>(i)];
+        const double fromB = raisedFrom[static_cast<std::size_t>(i) + 1];
+        const bool aOnly =
+            fromA != HUGE_VAL && fromB == HUGE_VAL && std::fabs(b.z - fromA) < kCrossTolMm; // EXACT: unset
+        const bool bOnly =
+            fromB != HUGE_VAL && fromA == HUGE_VAL && std::fabs(a.z - fromB) < kCrossTolMm; // EXACT: unset
+        if (aOnly || bOnly) {
+            TPMVec3D over = aOnly ? a : b, down = aOnly ? b : a;
+            if (!comeDown(over, down, aOnly ? fromA : fromB))
+                return false;
+            put(out, aOnly ? over : down, b);
+            put(out, aOnly ? down : over, b);
+        } else if (!refine(a, b, 0, out)) {
+            return false;
+        }
+        out.AddPoint(b);
+    }
+    line = out;
+    return true;
+}
+
 bool TAVCL4AxisScanCP::RefineAroundAxis(const std::vector<TPMPntsLine*>& lines, const std::vector<double>& floors,
-                                        double margin)
+                                        double margin, bool raisePoints)
 {
     if (!m_pTargetModel)
         return false;
@@ -461,6 +576,14 @@ bool TAVCL4AxisScanCP::RefineAroundAxis(const std::vector<TPMPntsLine*>& lines, 
             e.y = std::max({z, GetEndHeight(), lineFloor});
             return true;
         };
+        if (raisePoints)
+            for (int k = 0; k < n; ++k) {
+                TPMVec3D e;
+                if (!exact(line[k], line[k], 0.0, e))
+                    return false;
+                if (e.y - line[k].y > limits.tolMm)
+                    line[k].y = e.y;
+            }
         TPMPntsLine out;
         out.Reserve(n);
         out.AddPoint(line[0]);

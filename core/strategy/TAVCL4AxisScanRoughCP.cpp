@@ -219,9 +219,13 @@ bool TAVCL4AxisScanRoughCP::CalcPathDirX()
     std::vector<TPMCLPath> levels(static_cast<std::size_t>(m_SliceLevels.GetSize()), *m_pCLPath);
 
     int pass = 0, sliceGroup = 0;
+    std::vector<double> cutLevels;
+    for (int i = 0; i < m_SliceLevels.GetSize(); ++i)
+        cutLevels.push_back(m_SliceLevels[i]);
     auto project = [&](ScanContext& ctx, double, TPMPntsLine& out) {
         return ProjectLineOn(ctx, sampling, p, out, /*reduce=*/true, /*trimUpper=*/false, /*rough=*/true,
-                             /*refine=*/true);
+                             /*refine=*/true) &&
+               RefineLevelCrossings(ctx, out, cutLevels);
     };
     auto take = [&](int, double a, TPMPntsLine& line) {
         if (pass % 5 == 0)
@@ -386,8 +390,15 @@ bool TAVCL4AxisScanRoughCP::CalcPathDirY()
     m_ConnectProfiles.clear();
 
     std::vector<double> angleOf;
+    std::vector<double> cutLevels;
+    for (int i = 0; i < m_SliceLevels.GetSize(); ++i)
+        cutLevels.push_back(m_SliceLevels[i]);
+    // The passes' points are read off these lines between their points, and the links at the
+    // first and the last angle follow them: their moves keep to the exact heights too.
     auto project = [&](ScanContext& ctx, double, TPMPntsLine& out) {
-        return ProjectLineOn(ctx, sampling, p, out, /*reduce=*/true, /*trimUpper=*/false, /*rough=*/true);
+        return ProjectLineOn(ctx, sampling, p, out, /*reduce=*/true, /*trimUpper=*/false, /*rough=*/true,
+                             /*refine=*/true) &&
+               RefineLevelCrossings(ctx, out, cutLevels);
     };
     auto take = [&](int, double a, TPMPntsLine& line) {
         const int j = static_cast<int>(angleOf.size());
@@ -464,7 +475,7 @@ bool TAVCL4AxisScanRoughCP::CalcPathDirY()
                 passes.push_back(&group[l]);
                 floors.push_back(m_SliceLevels[static_cast<int>(k)]);
             }
-    if (!RefineAroundAxis(passes, floors, m_StockTool.GetTipDia())) {
+    if (!RefineAroundAxis(passes, floors, m_StockTool.GetTipDia(), /*raisePoints=*/true)) {
         StrategyNotes::add("TAVCL4AxisScanRoughCP: the contact kernel refused the turned model");
         return false;
     }

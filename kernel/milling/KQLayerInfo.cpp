@@ -3,6 +3,7 @@
 
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmParam.h"
+#include "kernel/numeric/KernelNotes.h"
 #include "platform/CNumber.h"
 
 #include <cstring>
@@ -110,6 +111,11 @@ int KQLayerInfo::NewLayer(int index)
 {
     if (index < 0)
         return -1;
+    if (index > kMaxLayerNumber) {
+        kernelNotes().add(
+            platform::formatC("ERROR : KQLayerInfo::NewLayer layer %d is beyond %d", index, kMaxLayerNumber));
+        return -1;
+    }
     if (index >= GetSize())
         ReallocTable(index + kGrowth);
     setSlot(index, platform::formatC("%d", index).c_str());
@@ -197,6 +203,10 @@ int KQLayerInfo::GetLayerInfo(PmListTag* list)
                 current_ = p->value();
             } else if (n == kWorkIdNumber) {
                 workId_ = p->value();
+            } else if (n > kMaxLayerNumber) {
+                // The table would grow to the number: a damaged list, or one from elsewhere.
+                kernelNotes().add(platform::formatC("ERROR : KQLayerInfo list \"%s\" : layer %d is beyond %d, skipped",
+                                                    static_cast<const char*>(tag_), n, kMaxLayerNumber));
             } else if (n >= 0) {
                 if (n >= GetSize())
                     ReallocTable(n + kGrowth);

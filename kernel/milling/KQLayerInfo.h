@@ -24,6 +24,10 @@ class KQ_EXPORT KQLayerInfo : public PmObject {
 public:
     static constexpr int kTypeId = 6206;
     static constexpr int kGrowth = 10;
+    /// The largest layer number: an entity and its picture keep their layer in 16 bits, so a
+    /// larger number (which the saved list's 32 bits can hold) names no layer of any entity,
+    /// and a table sized by it would take gigabytes.
+    static constexpr int kMaxLayerNumber = 65535;
 
     KQLayerInfo();
     int isA() const override { return kTypeId; }
@@ -42,7 +46,8 @@ public:
     bool SetLayerName(int index, const char* name);
     /// The first free slot (the table grows by 10 when full); returns its index.
     int NewLayer(const char* name);
-    /// A layer named after its number at that index (0 or more), overwriting one there.
+    /// A layer named after its number at that index (0 to `kMaxLayerNumber`), overwriting one
+    /// there; -1 (with a note on `kernelNotes()`) for any other number.
     int NewLayer(int index);
     [[nodiscard]] int GetLayerCount() const;
     int GetLayerIndex(TpArray<int>& indices) const;

@@ -20,6 +20,19 @@ constexpr int kFitSamples = 15;
 constexpr int kMapAcceptDepth = 20;
 /// Depth beyond which a mapping gives up (the failure flag is set).
 constexpr int kGiveUpDepth = 30;
+/// Pieces after which a run gives up: a curve that never fits (its points far out, from a
+/// damaged file) would be halved down to the accepting depth everywhere, some two million
+/// pieces a segment; a curve of a real model takes a few hundred.
+constexpr long kGiveUpPieces = 1L << 13;
+
+/// Counts a piece; false (the run failed) once the run has taken too many.
+bool anotherPiece(BezierMappingState& s)
+{
+    if (++s.pieces <= kGiveUpPieces)
+        return true;
+    s.failed = 1;
+    return false;
+}
 
 /// The four mapped samples at t = 0, 1/3, 2/3, 1 through the model-space mapping: false when
 /// one cannot be mapped.
@@ -79,12 +92,13 @@ void bezierMapStart(BezierPointMapping mapp, BezierUwMapping uwMapp, BezierSegme
     s.resolPower2 = resol * resol;
     s.errorPower2 = 0.0;
     s.failed = 0;
+    s.pieces = 0;
 }
 
 int bezierMapCheck(const double* points, int count, int depth)
 {
     BezierMappingState& s = bezierMappingState();
-    if (s.failed != 0)
+    if (s.failed != 0 || !anotherPiece(s))
         return 0;
     double samples[12];
     if (!mapThirds(points, count, samples, nullptr, nullptr)) {
@@ -134,7 +148,7 @@ int bezierMapCheck(const double* points, int count, int depth)
 int bezierMapCheckXyzToUw(const double* points, int count, int depth)
 {
     BezierMappingState& s = bezierMappingState();
-    if (s.failed != 0)
+    if (s.failed != 0 || !anotherPiece(s))
         return 0;
     if (depth > kGiveUpDepth) {
         s.failed = 1;
@@ -197,6 +211,11 @@ double bezierMapRun(const SpBezier& curve, PmCurveTest check)
 {
     const int nc = curve.getnc();
     const double* cp = curve.getcvp();
+    // A point that is not finite (a damaged file) maps nowhere: no piece would ever fit.
+    if (cp == nullptr || !std::all_of(cp, cp + 3L * nc * curve.getns(), [](double v) { return std::isfinite(v); })) {
+        bezierMappingState().failed = 1;
+        return 0.0;
+    }
     for (int i = 0; i < curve.getns(); ++i)
         (void)pm_bezier__subdivide(check, cp + 3 * nc * i, nc);
     return std::sqrt(bezierMappingState().errorPower2);

@@ -34,7 +34,8 @@ struct BezierMappingState {
     std::vector<std::array<double, 12>> emitted; ///< segments collected by `bezierMapCollect`
     const SpBezPatch* patch = nullptr;
     double uwTolerance = 0.0;
-    int failed = 0; ///< set when a subdivision went deeper than 30 levels
+    int failed = 0;  ///< set when a subdivision went deeper than 30 levels or took too many pieces
+    long pieces = 0; ///< pieces checked in the run
 };
 
 /// The one mapping state of the library.

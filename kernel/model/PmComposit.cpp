@@ -6,11 +6,16 @@
 #include "kernel/model/GtIntersect.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PrFile.h"
+#include "kernel/model/PrHash.h"
+#include "kernel/numeric/KernelNotes.h"
 #include "platform/LittleEndian.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -80,11 +85,52 @@ PmComposit::~PmComposit()
         members->unref();
 }
 
+bool PmComposit::holds(const PmGeom* target)
+{
+    std::vector<PmComposit*> pending{this};
+    std::unordered_set<const PmComposit*> seen{this};
+    while (!pending.empty()) {
+        PmComposit* composite = pending.back();
+        pending.pop_back();
+        bool found = false;
+        walkMembers(composite->members, [&](PmGeom* member) {
+            if (member == target) {
+                found = true;
+                return false;
+            }
+            if (member->isComposit() != 0) {
+                auto* inner = dynamic_cast<PmComposit*>(member);
+                if (inner != nullptr && seen.insert(inner).second)
+                    pending.push_back(inner);
+            }
+            return true;
+        });
+        if (found)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// True when the geometry is the composite or a composite that holds it.
+bool leadsBackTo(PmGeom* geometry, PmComposit* composite)
+{
+    if (geometry == composite)
+        return true;
+    auto* inner = geometry->isComposit() != 0 ? dynamic_cast<PmComposit*>(geometry) : nullptr;
+    return inner != nullptr && inner->holds(composite);
+}
+
+} // namespace
+
 int PmComposit::addMember(PmGeom* geometry)
 {
     if (geometry == nullptr)
         return -1;
     if (geometry->isPlane() != 0)
+        return -1;
+    if (leadsBackTo(geometry, this))
         return -1;
     if (members == nullptr)
         members = static_cast<PmList*>((new PmList())->ref());
@@ -102,6 +148,15 @@ int PmComposit::addMember(PmGeom* geometry)
 
 void PmComposit::setMemberList(PmList* list)
 {
+    bool cycle = false;
+    walkMembers(list, [&](PmGeom* member) {
+        cycle = leadsBackTo(member, this);
+        return !cycle;
+    });
+    if (cycle) {
+        kernelNotes().add("ERROR : PmComposit::setMemberList the list holds the composite itself");
+        return;
+    }
     if (list != nullptr)
         list->ref();
     if (members != nullptr)
@@ -245,6 +300,68 @@ int PmComposit::loadPart(PrFile* file)
     std::memset(attribute, 0, sizeof attribute);
     attribute[0] = raw[4];
     return 1;
+}
+
+int PmComposit::registerLoad()
+{
+    const char* fault = nullptr;
+    if (members != nullptr && holds(this))
+        fault = "ERROR : PmComposit::registerLoad a composite is among its own members";
+    else if (members != nullptr && nestingDepth() > kMaxLoadedNesting)
+        fault = "ERROR : PmComposit::registerLoad composites nested too deep";
+    if (fault != nullptr) {
+        // Cut here, so that every composite of the ring or chain can be walked and freed again.
+        kernelNotes().add(fault);
+        members->unref();
+        members = nullptr;
+        if (hash_entity != nullptr)
+            hash_entity->markDamaged();
+    }
+    return PmGeomB::registerLoad();
+}
+
+int PmComposit::nestingDepth()
+{
+    if (loadDepth_ >= 0)
+        return loadDepth_;
+    struct Frame {
+        PmComposit* composite;
+        std::vector<PmComposit*> inner;
+        std::size_t next;
+        int deepest;
+    };
+    auto innerOf = [](PmComposit* c) {
+        std::vector<PmComposit*> inner;
+        walkMembers(c->members, [&](PmGeom* m) {
+            if (m->isComposit() != 0)
+                if (auto* i = dynamic_cast<PmComposit*>(m))
+                    inner.push_back(i);
+            return true;
+        });
+        return inner;
+    };
+    std::vector<Frame> stack;
+    loadDepth_ = -2;
+    stack.push_back({this, innerOf(this), 0, 0});
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next < top.inner.size()) {
+            PmComposit* c = top.inner[top.next++];
+            if (c->loadDepth_ >= 0) {
+                top.deepest = std::max(top.deepest, c->loadDepth_ + 1);
+            } else if (c->loadDepth_ == -1) { // -2: a ring, which its own members cut
+                c->loadDepth_ = -2;
+                stack.push_back({c, innerOf(c), 0, 0});
+            }
+            continue;
+        }
+        const int depth = top.deepest;
+        top.composite->loadDepth_ = depth;
+        stack.pop_back();
+        if (!stack.empty())
+            stack.back().deepest = std::max(stack.back().deepest, depth + 1);
+    }
+    return loadDepth_;
 }
 
 PmObject* PmComposit::duplicate() const

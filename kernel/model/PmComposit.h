@@ -17,6 +17,10 @@ inline constexpr int kPmCompWorkC = 1301;
 
 class KQ_EXPORT PmComposit : public PmGeomB {
 public:
+    /// Nesting of composites a file may hold: a document's are a few deep, and the operations
+    /// that walk members recurse once a level.
+    static constexpr int kMaxLoadedNesting = 256;
+
     PmComposit() = default;
     PmComposit(const PmComposit&) = delete;
     PmComposit& operator=(const PmComposit&) = delete;
@@ -25,10 +29,17 @@ public:
     static PmObject* newObject() { return new PmComposit(); }
     static PmObject* newObject(PmObject* /*unused*/) { return new PmComposit(); }
 
-    /// Appends a member after the list's cursor: 0, or -1 for a plane, which is refused.
+    /// Appends a member after the list's cursor: 0, or -1 for a plane or for the composite
+    /// itself or a composite that holds it (directly or through member composites), which are
+    /// refused: a composite among its own members would be walked without end.
     int addMember(PmGeom* geometry);
-    /// Replaces the member list (null leaves the composite without one, with a message).
+    /// Replaces the member list (null leaves the composite without one, with a message). A
+    /// list that holds the composite itself, or a composite that holds it, is refused with a
+    /// note on `kernelNotes()`, and the composite keeps its list.
     void setMemberList(PmList* list);
+    /// True when `target` is among the members, directly or through member composites at any
+    /// depth. Walks each composite once, without recursion.
+    bool holds(const PmGeom* target);
     int memberCount();
     /// 1 when a member is a surface, or (flag 0) a polygon surface; a composite member
     /// answers for itself and ends the search.
@@ -42,6 +53,10 @@ public:
     void registerSave() override;
     int savePart(PrFile* file) override;
     int loadPart(PrFile* file) override;
+    /// A member list that leads back to the composite, or composites nested deeper than
+    /// `kMaxLoadedNesting` below it (a damaged file), is dropped, and the load in progress is
+    /// marked damaged (`PrHash::markDamaged`).
+    int registerLoad() override;
     /// A deep copy: members duplicated.
     PmObject* duplicate() const override;
     int changeArrangement(Pm_geom_arrangement kind, double* extra) override;
@@ -78,6 +93,12 @@ protected:
 
     PmList* members = nullptr;
     std::uint8_t attribute[4] = {};
+
+private:
+    /// Composites inside composites, the deepest chain below this one (0 for none), walked
+    /// without recursion; each composite is measured once a load.
+    int nestingDepth();
+    int loadDepth_ = -1; // the measure of this load; -1 unknown, -2 being walked
 };
 
 /// The display and pick composite of a Bezier patch or trimmed surface. Not restored from files.

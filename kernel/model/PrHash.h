@@ -91,6 +91,11 @@ public:
     int saveAll(PrFile* file);
     /// Lets every loaded object fix itself up, in table order. Returns 1.
     int registerLoadAll();
+    /// Marks the load in progress as damaged: an object found, while fixing itself up, that
+    /// the file's references tie into a shape the objects cannot have (a composite among its
+    /// own members). The document is then refused.
+    void markDamaged() { damaged_ = true; }
+    [[nodiscard]] bool damaged() const { return damaged_; }
     /// Puts the loaded geometry into `model` (its lists made first), in table order: one new
     /// entity for each point and curve (type ids 1101 to 1151), plane, and Bezier patch or
     /// trimmed surface with patch data (a trimmed surface as a new patch of its data). Prints
@@ -155,6 +160,7 @@ private:
     std::vector<PmObject*> made_;
     IdentityIndex byIdentity_;
     std::unordered_map<const PmObject*, PrPtr*> byObject_;
+    bool damaged_ = false;
     std::uint32_t bucketCount_ = 1;
     std::uint32_t nextIdentity_ = kFirstIdentity;
 };

@@ -327,6 +327,7 @@ int PrRootNode::load(const char* path)
     if (!file)
         return kLoadFailed;
     bool partial = false;
+    bool damaged = false;
     {
         TableInUse use;
         PrHash* table = use.table;
@@ -353,13 +354,14 @@ int PrRootNode::load(const char* path)
             }
         }
         table->registerLoadAll();
+        damaged = table->damaged();
         table->releaseUnreferenced();
     }
     if (model)
         model->finishLoad();
     const int fileStatus = file->status();
     file->close();
-    if (!fileStatus)
+    if (!fileStatus || damaged)
         return kLoadFailed;
     return partial ? kLoadPartial : kLoaded;
 }

@@ -89,7 +89,8 @@ public:
     /// written, else 0.
     int saveToFile(const char* path, int previewLength, const void* preview);
     /// Reads a document into this (fresh) root: `kLoaded`, `kLoadPartial`, or `kLoadFailed`
-    /// when the file cannot be opened or is not a readable kernel document.
+    /// when the file cannot be opened or is not a readable kernel document, or when its
+    /// references tie a composite into its own members.
     int loadFromFile(const char* path);
     /// The same, then drops the milling information.
     int loadFromFileWithoutMillingInfo(const char* path);

@@ -6,9 +6,12 @@
 #include "kernel/model/PmList.h"
 #include "kernel/model/PrFile.h"
 #include "kernel/model/PrHash.h"
+#include "kernel/numeric/KernelNotes.h"
 #include "platform/ByteCursor.h"
 
 #include <cstdint>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -155,8 +158,56 @@ int SfEntity::removeAux(PmObject* object)
     return 1;
 }
 
+namespace {
+
+// True when the list holds `target`, directly or through the lists, and the entities' own
+// lists, within it; each list is walked once, without recursion.
+bool listReaches(PmList* list, const PmObject* target)
+{
+    std::vector<PmList*> pending{list};
+    std::unordered_set<const PmList*> seen{list};
+    while (!pending.empty()) {
+        PmList* l = pending.back();
+        pending.pop_back();
+        const int saved = l->getCurrentPos();
+        const std::vector<PmObject*> items = pmListItems<PmObject>(l);
+        if (saved >= 0)
+            l->current(saved); // the walk leaves the list's cursor where it was
+        for (PmObject* item : items) {
+            if (item == target)
+                return true;
+            PmList* inner[3] = {dynamic_cast<PmList*>(item), nullptr, nullptr};
+            if (auto* e = dynamic_cast<SfEntity*>(item)) {
+                inner[1] = e->secondList();
+                inner[2] = e->record().auxList;
+            }
+            for (PmList* i : inner)
+                if (i != nullptr && seen.insert(i).second)
+                    pending.push_back(i);
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int SfEntity::registerLoad()
+{
+    for (PmList** slot : {&data.secondList, &data.auxList}) {
+        if (*slot == nullptr || !listReaches(*slot, this))
+            continue;
+        kernelNotes().add("ERROR : SfEntity::registerLoad an entity's list holds the entity");
+        kq::release(*slot);
+        if (hash_entity != nullptr)
+            hash_entity->markDamaged();
+    }
+    return PmObject::registerLoad();
+}
+
 void SfEntity::registerSave()
 {
+    if (!hash_entity || hash_entity->identityOf(this) != 0)
+        return; // met again through one of its own lists
     PmObject::registerSave();
     if (data.geometry)
         data.geometry->registerSave();

@@ -53,6 +53,10 @@ public:
     void registerSave() override;
     int savePart(PrFile* file) override;
     int loadPart(PrFile* file) override;
+    /// A second or auxiliary list that holds the entity itself, directly or through lists and
+    /// entities' lists within it (a damaged file), is dropped, and the load in progress is
+    /// marked damaged (`PrHash::markDamaged`): the ring of references would never be freed.
+    int registerLoad() override;
     /// A new entity with this one's attributes and duplicates of its geometry and lists.
     PmObject* duplicate() const override;
 

@@ -25,6 +25,9 @@ constexpr std::int64_t kMinNumberRoom = std::int64_t{1} << 20;
 
 void SfEntList::registerSave()
 {
+    // A list met again (an entity's own list naming it, in a damaged file) is not walked again.
+    if (!hash_entity || hash_entity->identityOf(this) != 0)
+        return;
     PmObject::registerSave();
     for (Cell* c = first_; c; c = c->next) {
         auto* e = dynamic_cast<SfEntity*>(c->item);

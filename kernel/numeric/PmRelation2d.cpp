@@ -267,10 +267,11 @@ int pm_rel2__bisector_lines(const double* a1, const double* a2, const double* b1
         return 0;
     }
     kind = 1;
-    int same = 0;
-    pm_vector__opposite_check(u, v, same);
+    // The parallel test admits directions a little off opposite that the opposite test, with
+    // its tighter bound, takes for the same: the sign of their dot product decides.
+    const bool same = u[0] * v[0] + u[1] * v[1] >= 0.0;
     for (int i = 0; i < 2; ++i) {
-        const double w = same == 1 ? (u[i] + v[i]) / 2.0 : (u[i] - v[i]) / 2.0;
+        const double w = same ? (u[i] + v[i]) / 2.0 : (u[i] - v[i]) / 2.0;
         const double m = (a1[i] + a2[i] + b1[i] + b2[i]) / 4.0;
         first[i] = m;
         first[2 + i] = m + 10.0 * w;

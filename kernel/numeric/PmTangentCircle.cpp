@@ -6,7 +6,9 @@
 #include "kernel/numeric/PmPolynomial.h"
 #include "kernel/numeric/PmRelation2d.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -15,10 +17,10 @@ double eps()
     return pm_num__constants().epsilon;
 }
 
-/// Candidate circles of one solver, bounded by the case's count; the surplus is dropped and
-/// remembered.
+/// Candidate circles of one solver, bounded by the case's count (or, where a solver polishes
+/// several seeds per root, by kMax); the surplus is dropped and remembered.
 struct Candidates {
-    static constexpr int kMax = 8;
+    static constexpr int kMax = 128; // 4 sign cases, 7 seeds each (4 roots, 3 extrema), 3 centres a seed
     double x[kMax] = {};
     double y[kMax] = {};
     double r[kMax] = {};
@@ -113,14 +115,303 @@ void halfChordAcross(double x, double y0, double h, double radius)
     }
 }
 
-/// Roots in [-1, 1e6] of c0 + c1 r + c2 r^2 + c3 r^3 + c4 r^4, ascending.
-int quarticRoots(double c0, double c1, double c2, double c3, double c4, double* roots)
+/// Candidate radii of a quartic: its roots in [-1, 1e6], then the extrema where it comes
+/// within rounding of zero, where a pair of close roots may have been lost (the polishing
+/// below takes them to the circles they stand for).
+int quarticSeeds(double c0, double c1, double c2, double c3, double c4, double* seeds)
 {
     double c[5] = {c0, c1, c2, c3, c4};
     double extrema[kRootFinderMaxRoots];
     int count = 0, extremumCount = 0;
-    pm_polynomial__roots_and_extrema_in_interval(c, 5, -1.0, 1e6, count, roots, extremumCount, extrema);
+    pm_polynomial__roots_and_extrema_in_interval(c, 5, -1.0, 1e6, count, seeds, extremumCount, extrema);
+    const double k[5] = {c0, c1, c2, c3, c4};
+    const int rootCount = count;
+    for (int i = 0; i < extremumCount && count < kRootFinderMaxRoots; ++i) {
+        const double r = extrema[i];
+        // Only where no root was found between the neighbouring extrema.
+        const double below = i > 0 ? extrema[i - 1] : -2.0, above = i + 1 < extremumCount ? extrema[i + 1] : 2e6;
+        if (std::any_of(seeds, seeds + rootCount, [&](double root) { return root > below && root < above; }))
+            continue;
+        double value = 0.0, scale = 0.0, power = 1.0;
+        for (double ci : k) {
+            value += ci * power;
+            scale += std::fabs(ci * power);
+            power *= r;
+        }
+        if (std::fabs(value) <= 1e-6 * scale)
+            seeds[count++] = r;
+    }
     return count;
+}
+
+/// One condition on a circle (centre S, radius r), as a residual g(S) - sigma r - tau:
+/// |S - c| for a circle or a point, or the signed distance n . (S - c) from a line.
+struct Condition {
+    double c[2] = {};
+    double normal[2] = {}; ///< unit normal of a line; zero for a circle or a point
+    double radius = 0.0;   ///< of a circle; 0 for a point or a line
+    double sigma = 1.0;
+    double tau = 0.0;
+
+    static Condition circle(const double* centre, double radius, double sigma, double tau)
+    {
+        Condition k;
+        k.c[0] = centre[0];
+        k.c[1] = centre[1];
+        k.radius = radius;
+        k.sigma = sigma;
+        k.tau = tau;
+        return k;
+    }
+    static Condition line(const double* l)
+    {
+        Condition k;
+        const double dx = l[2] - l[0], dy = l[3] - l[1], len = std::hypot(dx, dy);
+        k.c[0] = l[0];
+        k.c[1] = l[1];
+        k.normal[0] = -dy / len;
+        k.normal[1] = dx / len;
+        return k;
+    }
+    bool isLine() const { return normal[0] != 0.0 || normal[1] != 0.0; } // EXACT: set or not
+    double value(double x, double y) const
+    {
+        return isLine() ? normal[0] * (x - c[0]) + normal[1] * (y - c[1]) : std::hypot(x - c[0], y - c[1]);
+    }
+    double residual(double x, double y, double r) const { return value(x, y) - sigma * r - tau; }
+    /// Takes the branch the circle (x, y, r) lies nearest: the side of a line, or touching a
+    /// circle from outside, from inside, or holding it. (A centre's curve keeps sigma 0.)
+    void chooseBranch(double x, double y, double r)
+    {
+        const double v = value(x, y);
+        if (isLine()) {
+            sigma = v < 0.0 ? -1.0 : 1.0;
+            tau = 0.0;
+            return;
+        }
+        if (radius == 0.0) // EXACT: a point
+            return;
+        const double branches[3][2] = {{1.0, radius}, {-1.0, radius}, {1.0, -radius}};
+        double best = -1.0;
+        for (const auto& b : branches) {
+            const double g = std::fabs(v - b[0] * r - b[1]);
+            if (best < 0.0 || g < best) {
+                best = g;
+                sigma = b[0];
+                tau = b[1];
+            }
+        }
+    }
+    void gradient(double x, double y, double* g) const
+    {
+        if (isLine()) {
+            g[0] = normal[0];
+            g[1] = normal[1];
+            return;
+        }
+        const double d = std::hypot(x - c[0], y - c[1]);
+        g[0] = d > 0.0 ? (x - c[0]) / d : 0.0;
+        g[1] = d > 0.0 ? (y - c[1]) / d : 0.0;
+    }
+};
+
+/// Newton's method on the centre circle and two conditions, from a candidate (x, y, r) that
+/// a closed form or a quartic root gave: the formulas lose digits where the configuration is
+/// nearly special, and the polished circle meets its conditions to rounding. The candidate is
+/// kept as it was when the iteration does not reduce the residuals. False when the circle does
+/// not meet its conditions to 1e-7 of its size: a near miss of a configuration that has no
+/// circle there (a quartic that only comes close to zero).
+bool polish(const Condition& centre, Condition a, Condition b, double& x, double& y, double& r)
+{
+    Condition k[3] = {centre, a, b};
+    k[1].chooseBranch(x, y, r);
+    k[2].chooseBranch(x, y, r);
+    auto worst = [&](double px, double py, double pr) { // the sum of squares, for which Newton's step descends
+        double w = 0.0;
+        for (const Condition& q : k)
+            w += q.residual(px, py, pr) * q.residual(px, py, pr);
+        return w;
+    };
+    double px = x, py = y, pr = r;
+    const double start = worst(x, y, r);
+    for (int iteration = 0; iteration < 60; ++iteration) {
+        double m[3][4];
+        for (int i = 0; i < 3; ++i) {
+            double g[2];
+            k[i].gradient(px, py, g);
+            m[i][0] = g[0];
+            m[i][1] = g[1];
+            m[i][2] = -k[i].sigma;
+            m[i][3] = -k[i].residual(px, py, pr);
+        }
+        auto det3 = [&](int c1, int c2, int c3) {
+            return m[0][c1] * (m[1][c2] * m[2][c3] - m[1][c3] * m[2][c2]) -
+                   m[0][c2] * (m[1][c1] * m[2][c3] - m[1][c3] * m[2][c1]) +
+                   m[0][c3] * (m[1][c1] * m[2][c2] - m[1][c2] * m[2][c1]);
+        };
+        const double det = det3(0, 1, 2);
+        if (!(std::fabs(det) > 1e-14))
+            break;
+        const double dx = det3(3, 1, 2) / det, dy = det3(0, 3, 2) / det, dr = det3(0, 1, 3) / det;
+        if (std::fabs(dx) + std::fabs(dy) + std::fabs(dr) < 1e-15 * (1.0 + std::fabs(px) + std::fabs(py) + pr))
+            break;
+        // Near a double root the full step overshoots: halve it until the residuals shrink.
+        const double now = worst(px, py, pr);
+        double step = 1.0;
+        while (step > 1e-3 && !(worst(px + step * dx, py + step * dy, pr + step * dr) < now))
+            step /= 2.0;
+        if (step <= 1e-3)
+            break;
+        px += step * dx;
+        py += step * dy;
+        pr += step * dr;
+    }
+    if (std::isfinite(px) && std::isfinite(py) && pr > 0.0 && worst(px, py, pr) < start) {
+        x = px;
+        y = py;
+        r = pr;
+    }
+    const double tight = 1e-14 * (1.0 + r) * (1.0 + r);
+    return worst(x, y, r) < tight;
+}
+
+/// Polishes every candidate (plane coordinates) against the centre's curve and two conditions.
+void polishAll(const Condition& centre, const Condition& a, const Condition& b)
+{
+    for (int i = 0; i < g_cand.n; ++i) {
+        if (!polish(centre, a, b, g_cand.x[i], g_cand.y[i], g_cand.r[i]))
+            g_cand.x[i] = g_cand.y[i] = std::numeric_limits<double>::quiet_NaN(); // off every circle
+    }
+}
+
+/// The same with the centre on the circle (c0, r0).
+void polishAll(const double* c0, double r0, const Condition& a, const Condition& b)
+{
+    polishAll(Condition::circle(c0, r0, 0.0, r0), a, b);
+}
+
+/// The same with the centre on the line l0.
+void polishAllOnLine(const double* l0, const Condition& a, const Condition& b)
+{
+    Condition centre = Condition::line(l0);
+    centre.sigma = 0.0;
+    polishAll(centre, a, b);
+}
+
+/// True when the centre lies on the line l0 (the plane relations' tolerance).
+bool liesOnLine(const double* l0, const double* x)
+{
+    const double d[2] = {l0[2] - l0[0], l0[3] - l0[1]};
+    int flag = 0;
+    double dist = 0.0, foot[2], on[2];
+    pm_rel2__point_line_project(l0, d, x, flag, dist, foot, on);
+    return flag == 1;
+}
+
+/// Seeds for a circle of radius r whose centre lies at distance dc from c and dd from d: the
+/// two such points, mirror images across the line cd. Where the centres lie nearly in a line the
+/// closed form for the centre loses its digits and two mirror solutions have nearly equal radii;
+/// these seeds reach both.
+void addMirrorSeeds(const double* c, double dc, const double* d, double dd, double r)
+{
+    const double ex = d[0] - c[0], ey = d[1] - c[1], len = std::hypot(ex, ey);
+    if (!(len > 0.0))
+        return;
+    const double xi = (dc * dc - dd * dd + len * len) / (2.0 * len);
+    const double eta = std::sqrt(std::max(0.0, dc * dc - xi * xi));
+    const double ux = ex / len, uy = ey / len;
+    g_cand.add(c[0] + xi * ux - eta * uy, c[1] + xi * uy + eta * ux, r);
+    if (eta > 0.0)
+        g_cand.add(c[0] + xi * ux + eta * uy, c[1] + xi * uy - eta * ux, r);
+}
+
+/// Seeds (aligned coordinates) for a circle of radius r through (xP, yP) whose centre lies at
+/// height y: the two points at distance r from the point, where the closed form for x loses
+/// its digits (two solutions of nearly equal radii on either side of the point).
+void addSeedsThroughPoint(double xP, double yP, double y, double r)
+{
+    const double half = std::sqrt(std::max(0.0, r * r - (y - yP) * (y - yP)));
+    g_cand.add(xP + half, y, r);
+    if (half > 0.0)
+        g_cand.add(xP - half, y, r);
+}
+
+/// Lines that the plane relations call parallel may still cross far away (two sides of a
+/// slightly tapered outline): their second bisector, through that crossing, as two points.
+/// False for lines that never cross.
+bool farBisector(const double* l1, const double* l2, double* bisector)
+{
+    const double la = std::hypot(l1[2] - l1[0], l1[3] - l1[1]), lb = std::hypot(l2[2] - l2[0], l2[3] - l2[1]);
+    const double u[2] = {(l1[2] - l1[0]) / la, (l1[3] - l1[1]) / la};
+    const double v[2] = {(l2[2] - l2[0]) / lb, (l2[3] - l2[1]) / lb};
+    const double cross = u[0] * v[1] - u[1] * v[0];
+    if (!(std::fabs(cross) > 1e-15))
+        return false;
+    const double t = ((l2[0] - l1[0]) * v[1] - (l2[1] - l1[1]) * v[0]) / cross;
+    const double sign = u[0] * v[0] + u[1] * v[1] < 0.0 ? 1.0 : -1.0; // across the middle line
+    double w[2] = {u[0] + sign * v[0], u[1] + sign * v[1]};
+    const double lw = std::hypot(w[0], w[1]);
+    bisector[0] = l1[0] + t * u[0];
+    bisector[1] = l1[1] + t * u[1];
+    bisector[2] = bisector[0] + 10.0 * w[0] / lw;
+    bisector[3] = bisector[1] + 10.0 * w[1] / lw;
+    return true;
+}
+
+/// The crossing of two lines (two points each), also of lines the plane relations call
+/// parallel that do cross far away; false for lines that never cross.
+bool crossingOf(const double* a, const double* b, double* cross)
+{
+    const double ux = a[2] - a[0], uy = a[3] - a[1], vx = b[2] - b[0], vy = b[3] - b[1];
+    const double det = ux * vy - uy * vx;
+    if (!(std::fabs(det) > 1e-15 * std::hypot(ux, uy) * std::hypot(vx, vy)))
+        return false;
+    const double t = ((b[0] - a[0]) * vy - (b[1] - a[1]) * vx) / det;
+    cross[0] = a[0] + t * ux;
+    cross[1] = a[1] + t * uy;
+    return true;
+}
+
+/// The bisectors of two lines, as two points each: none, the middle line of lines taken as
+/// parallel (and, where they cross far away, their second bisector), or both bisectors of
+/// crossing lines; returns how many.
+int bisectorsOf(const double* l1, const double* l2, double (*bis)[4])
+{
+    int kind = 0;
+    pm_rel2__bisector_lines(l1, l1 + 2, l2, l2 + 2, kind, bis[0], bis[1]);
+    if (kind == 1 && farBisector(l1, l2, bis[1]))
+        kind = 2;
+    return kind;
+}
+
+/// Each candidate's radius: the mean of its centre's distances from two lines.
+void seedRadiiBetween(const Condition& first, const Condition& second)
+{
+    for (int i = 0; i < g_cand.n; ++i) {
+        const double x = g_cand.x[i], y = g_cand.y[i];
+        g_cand.r[i] = (std::fabs(first.value(x, y)) + std::fabs(second.value(x, y))) / 2.0;
+    }
+}
+
+/// True when circle i of the candidate list repeats an earlier one.
+bool repeatsEarlier(int i)
+{
+    for (int j = 0; j < i; ++j) {
+        const double scale = 1e-9 * (1.0 + g_cand.r[j]);
+        if (std::fabs(g_cand.x[i] - g_cand.x[j]) < scale && std::fabs(g_cand.y[i] - g_cand.y[j]) < scale &&
+            std::fabs(g_cand.r[i] - g_cand.r[j]) < scale)
+            return true;
+    }
+    return false;
+}
+
+/// True when the centre lies on the centre circle (the plane relations' tolerance).
+bool liesOnCircle(const double* c0, double r0, const double* x)
+{
+    int status = 0;
+    double gap = 0.0, nearest[2];
+    pm_rel2__point_circle_project(c0, r0, x, status, gap, nearest);
+    return status == 0;
 }
 
 double dist2(const double* a, const double* b)
@@ -188,6 +479,44 @@ void beginCandidates(int& n, int capacity)
     n = 0;
     g_dropped = false;
     g_cand.reset(capacity);
+}
+
+/// Appends, up to `most` solutions, every candidate that is no repeat, lies on the centre's
+/// curve (onCentre) and touches both lines: radius the mean of its distances from them, the feet
+/// on them the contact points. A centre on either line gives none.
+template <class OnCentre>
+void appendTouchingLines(const double* l1, const double* l2, OnCentre onCentre, int most, int& n, double* centres,
+                         double* radii, double* onL1, double* onL2)
+{
+    const double d1[2] = {l1[2] - l1[0], l1[3] - l1[1]};
+    const double d2[2] = {l2[2] - l2[0], l2[3] - l2[1]};
+    for (int i = 0; i < g_cand.n; ++i) {
+        const double x[2] = {g_cand.x[i], g_cand.y[i]};
+        if (repeatsEarlier(i) || !onCentre(x))
+            continue;
+        int flag1 = 0, flag2 = 0;
+        double f1[2], f2[2], on[2], dist1 = 0.0, dist2 = 0.0;
+        pm_rel2__point_line_project(l1, d1, x, flag1, dist1, f1, on);
+        pm_rel2__point_line_project(l2, d2, x, flag2, dist2, f2, on);
+        if (flag1 == 1 || flag2 == 1)
+            continue;
+        // The circle must touch both lines, which a centre off the true bisector does not.
+        const double r = (dist1 + dist2) / 2.0;
+        int touch1 = 0, touch2 = 0;
+        double t[2];
+        pm_rel2__line_circle_touch(x, r, l1, l1 + 2, touch1, t);
+        pm_rel2__line_circle_touch(x, r, l2, l2 + 2, touch2, t);
+        if (touch1 != 1 || touch2 != 1)
+            continue;
+        if (n == most) {
+            g_dropped = true;
+            return;
+        }
+        g_cand.r[i] = r;
+        appendCandidate(i, n, centres, radii);
+        putPoint(onL1, n, f1);
+        putPoint(onL2, n++, f2);
+    }
 }
 
 } // namespace
@@ -281,7 +610,8 @@ int pm_cline__solve_line_point_point(const double* l0, const double* p1, const d
 int pm_cline__solve_line_point_circle(const double* l0, const double* p, const double* c, const double& r, int& n,
                                       double* centres, double* radii, double* onCircle)
 {
-    beginCandidates(n, 4);
+    constexpr int kMost = 4;
+    beginCandidates(n, Candidates::kMax);
     const double e0 = eps();
     if (r < e0)
         return 0;
@@ -339,13 +669,20 @@ int pm_cline__solve_line_point_circle(const double* l0, const double* p, const d
         }
     }
     mapBack(al);
+    polishAllOnLine(l0, Condition::circle(p, 0.0, 1.0, 0.0), Condition::circle(c, r, 1.0, r));
     for (int i = 0; i < g_cand.n; ++i) {
         const double x[2] = {g_cand.x[i], g_cand.y[i]};
+        if (repeatsEarlier(i) || !liesOnLine(l0, x))
+            continue;
         int status = 0;
         double touch[2] = {};
         pm_rel2__circle_circle_touch(c, r, x, g_cand.r[i], status, touch);
         if (status != 1)
             continue;
+        if (n == kMost) {
+            g_dropped = true;
+            break;
+        }
         appendCandidate(i, n, centres, radii);
         putPoint(onCircle, n++, touch);
     }
@@ -355,7 +692,8 @@ int pm_cline__solve_line_point_circle(const double* l0, const double* p, const d
 int pm_cline__solve_line_point_line(const double* l0, const double* l1, const double* p, int& n, double* centres,
                                     double* radii, double* onL1)
 {
-    beginCandidates(n, 2);
+    constexpr int kMost = 2;
+    beginCandidates(n, Candidates::kMax);
     const double e0 = eps();
     int status = 0;
     double dist = 0.0, cross[2] = {}, t1 = 0.0, t2 = 0.0;
@@ -407,13 +745,20 @@ int pm_cline__solve_line_point_line(const double* l0, const double* l1, const do
         }
     }
     mapBack(al);
+    polishAllOnLine(l0, Condition::circle(p, 0.0, 1.0, 0.0), Condition::line(l1));
     for (int i = 0; i < g_cand.n; ++i) {
         const double x[2] = {g_cand.x[i], g_cand.y[i]};
+        if (repeatsEarlier(i) || !liesOnLine(l0, x))
+            continue;
         int flag = 0;
         double touch[2] = {};
         pm_rel2__line_circle_touch(x, g_cand.r[i], l1, l1 + 2, flag, touch);
         if (flag != 1)
             continue;
+        if (n == kMost) {
+            g_dropped = true;
+            break;
+        }
         appendCandidate(i, n, centres, radii);
         putPoint(onL1, n++, touch);
     }
@@ -423,7 +768,8 @@ int pm_cline__solve_line_point_line(const double* l0, const double* l1, const do
 int pm_cline__solve_line_line_line(const double* l0, const double* l1, const double* l2, int& n, double* centres,
                                    double* radii, double* onL1, double* onL2)
 {
-    n = 0;
+    constexpr int kMost = 2;
+    beginCandidates(n, Candidates::kMax);
     int s01 = 0, s12 = 0, s20 = 0;
     double dist = 0.0, c01[2] = {}, c12[2] = {}, c20[2] = {}, t1 = 0.0, t2 = 0.0;
     pm_rel2__line_line(l0, l0 + 2, l1, l1 + 2, s01, dist, c01, t1, t2);
@@ -433,42 +779,28 @@ int pm_cline__solve_line_line_line(const double* l0, const double* l1, const dou
         return 0;
     if (s01 == 0 && s12 == 0 && s20 == 0)
         return 0;
-    if (s12 == 0) {
-        centres[0] = (c01[0] + c20[0]) / 2.0;
-        centres[1] = (c01[1] + c20[1]) / 2.0;
-        n = 1;
-    } else {
-        int kind = 0;
-        double bis[2][4] = {};
-        pm_rel2__bisector_lines(l1, l1 + 2, l2, l2 + 2, kind, bis[0], bis[1]);
-        for (int b = 0; b < kind && b < 2; ++b) {
-            int status = 0;
-            double cross[2] = {};
-            pm_rel2__line_line(l0, l0 + 2, bis[b], bis[b] + 2, status, dist, cross, t1, t2);
-            if (status != 1 && status != 2)
-                continue;
-            centres[2 * n] = cross[0];
-            centres[2 * n + 1] = cross[1];
-            ++n;
-        }
+    // The bisectors of L1 and L2 (for lines taken as parallel, the middle line and, where they
+    // cross far away, the second bisector) where they cross L0.
+    double bis[2][4] = {};
+    const int kind = bisectorsOf(l1, l2, bis);
+    for (int b = 0; b < kind && b < 2; ++b) {
+        double cross[2] = {};
+        if (crossingOf(l0, bis[b], cross))
+            g_cand.add(cross[0], cross[1], 0.0);
     }
-    for (int i = 0; i < n; ++i) {
-        const double* x = centres + 2 * i;
-        const double d1[2] = {l1[2] - l1[0], l1[3] - l1[1]};
-        const double d2[2] = {l2[2] - l2[0], l2[3] - l2[1]};
-        int flag = 0;
-        double on[2], dist1 = 0.0, dist2v = 0.0;
-        pm_rel2__point_line_project(l1, d1, x, flag, dist1, onL1 + 2 * i, on);
-        pm_rel2__point_line_project(l2, d2, x, flag, dist2v, onL2 + 2 * i, on);
-        radii[i] = (dist1 + dist2v) / 2.0;
-    }
+    const Condition first = Condition::line(l1), second = Condition::line(l2);
+    seedRadiiBetween(first, second);
+    polishAllOnLine(l0, first, second);
+    appendTouchingLines(
+        l1, l2, [&](const double* x) { return liesOnLine(l0, x); }, kMost, n, centres, radii, onL1, onL2);
     return 0;
 }
 
 int pm_cline__solve_line_line_circle(const double* l0, const double* l1, const double* c, const double& r, int& n,
                                      double* centres, double* radii, double* onL1, double* onCircle)
 {
-    beginCandidates(n, 8);
+    constexpr int kMost = 8;
+    beginCandidates(n, Candidates::kMax);
     const double e0 = eps();
     const double d1x = l1[2] - l1[0], d1y = l1[3] - l1[1];
     if (std::hypot(d1x, d1y) < e0 || r < e0)
@@ -513,14 +845,23 @@ int pm_cline__solve_line_line_circle(const double* l0, const double* l1, const d
         }
     }
     mapBack(al);
+    // A line nearly parallel to the centre line is taken as parallel, at its mean height; the
+    // polishing takes those candidates to the circles that touch the line as it lies.
+    polishAllOnLine(l0, Condition::line(l1), Condition::circle(c, r, 1.0, r));
     for (int i = 0; i < g_cand.n; ++i) {
         const double x[2] = {g_cand.x[i], g_cand.y[i]};
+        if (repeatsEarlier(i) || !liesOnLine(l0, x))
+            continue;
         int flag = 0, status = 0;
         double tl[2] = {}, tc[2] = {};
         pm_rel2__line_circle_touch(x, g_cand.r[i], l1, l1 + 2, flag, tl);
         pm_rel2__circle_circle_touch(c, r, x, g_cand.r[i], status, tc);
         if (flag != 1 || status != 1)
             continue;
+        if (n == kMost) {
+            g_dropped = true;
+            break;
+        }
         appendCandidate(i, n, centres, radii);
         putPoint(onL1, n, tl);
         putPoint(onCircle, n++, tc);
@@ -531,7 +872,8 @@ int pm_cline__solve_line_line_circle(const double* l0, const double* l1, const d
 int pm_cline__solve_line_circle_circle(const double* l0, const double* centres2, const double* radii2, int& n,
                                        double* centres, double* radii, double* pairs)
 {
-    beginCandidates(n, 8);
+    constexpr int kMost = 8;
+    beginCandidates(n, Candidates::kMax);
     const double e0 = eps();
     const double r1 = radii2[0], r2 = radii2[1];
     if (r1 < e0 || r2 < e0)
@@ -596,14 +938,21 @@ int pm_cline__solve_line_circle_circle(const double* l0, const double* centres2,
         }
     }
     mapBack(al);
+    polishAllOnLine(l0, Condition::circle(centres2, r1, 1.0, r1), Condition::circle(centres2 + 2, r2, 1.0, r2));
     for (int i = 0; i < g_cand.n; ++i) {
         const double x[2] = {g_cand.x[i], g_cand.y[i]};
+        if (repeatsEarlier(i) || !liesOnLine(l0, x))
+            continue;
         int st1 = 0, st2 = 0;
         double t1[2] = {}, t2[2] = {};
         pm_rel2__circle_circle_touch(centres2, r1, x, g_cand.r[i], st1, t1);
         pm_rel2__circle_circle_touch(centres2 + 2, r2, x, g_cand.r[i], st2, t2);
         if (st1 != 1 || st2 != 1)
             continue;
+        if (n == kMost) {
+            g_dropped = true;
+            break;
+        }
         appendCandidate(i, n, centres, radii);
         putPoint(pairs, 2 * n, t1);
         putPoint(pairs, 2 * n + 1, t2);
@@ -639,7 +988,8 @@ int pm_cline__solve_circle_point_point(const double* c, const double& r, const d
 int pm_cline__solve_circle_point_line(const double* c0, const double& r0, const double* p, const double* line, int& n,
                                       double* centres, double* radii, double* onLine)
 {
-    beginCandidates(n, 4);
+    constexpr int kMost = 4;
+    beginCandidates(n, Candidates::kMax);
     const double e0 = eps();
     if (r0 < e0)
         return 0;
@@ -682,35 +1032,46 @@ int pm_cline__solve_circle_point_line(const double* c0, const double& r0, const 
                 }
             } else if (rel == 2) {
                 const double dx = xP - x0, e = yL - y0, dx2 = dx * dx;
-                const int m = quarticRoots((R2 + dx2) * (R2 + dx2) - 4.0 * dx2 * (R2 - e * e), 8.0 * s * dx2 * e,
+                const int m = quarticSeeds((R2 + dx2) * (R2 + dx2) - 4.0 * dx2 * (R2 - e * e), 8.0 * s * dx2 * e,
                                            -2.0 * (R2 - dx2), 0.0, 1.0, roots);
                 for (int i = 0; i < m; ++i) {
                     const double r = roots[i];
-                    if (r > 0.0)
+                    if (r > 0.0) {
                         g_cand.add((R2 + (xP + x0) * dx - r * r) / (2.0 * dx), yL + s * r, r);
+                        addSeedsThroughPoint(xP, yP, yL + s * r, r);
+                    }
                 }
             } else {
                 const double dx = xP - x0, dy = yP - y0, e = yL - y0;
                 const double K = (R2 + dy * (yP + y0 - 2.0 * yL) + dx * dx) / 2.0;
                 const double T = x0 * dx + K;
-                const int m = quarticRoots(K * K + dx * dx * (e * e - R2), 2.0 * s * (e * dx * dx - K * dy),
+                const int m = quarticSeeds(K * K + dx * dx * (e * e - R2), 2.0 * s * (e * dx * dx - K * dy),
                                            dy * dy - K + dx * dx, s * dy, 0.25, roots);
                 for (int i = 0; i < m; ++i) {
                     const double r = roots[i];
-                    if (r > 0.0)
+                    if (r > 0.0) {
                         g_cand.add((T - s * dy * r - r * r / 2.0) / dx, yL + s * r, r);
+                        addSeedsThroughPoint(xP, yP, yL + s * r, r);
+                    }
                 }
             }
         }
     }
     mapBack(al);
+    polishAll(c0, r0, Condition::circle(p, 0.0, 1.0, 0.0), Condition::line(line));
     for (int i = 0; i < g_cand.n; ++i) {
         const double x[2] = {g_cand.x[i], g_cand.y[i]};
+        if (repeatsEarlier(i) || !liesOnCircle(c0, r0, x))
+            continue;
         int flag = 0;
         double touch[2] = {};
         pm_rel2__line_circle_touch(x, g_cand.r[i], line, line + 2, flag, touch);
         if (flag != 1)
             continue;
+        if (n == kMost) {
+            g_dropped = true;
+            break;
+        }
         appendCandidate(i, n, centres, radii);
         putPoint(onLine, n++, touch);
     }
@@ -720,41 +1081,43 @@ int pm_cline__solve_circle_point_line(const double* c0, const double& r0, const 
 int pm_cline__solve_circle_line_line(const double* c0, const double& r0, const double* l1, const double* l2, int& n,
                                      double* centres, double* radii, double* onL1, double* onL2)
 {
-    beginCandidates(n, 4);
+    constexpr int kMost = 4;
+    beginCandidates(n, Candidates::kMax);
     if (r0 < eps())
         return 0;
-    int kind = 0;
     double bis[2][4] = {};
-    pm_rel2__bisector_lines(l1, l1 + 2, l2, l2 + 2, kind, bis[0], bis[1]);
+    const int kind = bisectorsOf(l1, l2, bis);
     for (int b = 0; b < kind && b < 2; ++b) {
         int status = 0;
         double points[4] = {};
         pm_rel2__line_circle(c0, r0, bis[b], bis[b] + 2, status, points);
         for (int i = 0; i < status && i < 2; ++i)
             g_cand.add(points[2 * i], points[2 * i + 1], 0.0);
+        // A bisector within 0.01 of touching comes back as touching; where it cuts the circle,
+        // its two crossings are circles of their own.
+        const double d[2] = {bis[b][2] - bis[b][0], bis[b][3] - bis[b][1]};
+        int flag = 0;
+        double h = 0.0, foot[2], on[2];
+        pm_rel2__point_line_project(bis[b], d, c0, flag, h, foot, on);
+        if (status == 1 && h < r0) {
+            const double half = std::sqrt(r0 * r0 - h * h) / std::hypot(d[0], d[1]);
+            g_cand.add(foot[0] + half * d[0], foot[1] + half * d[1], 0.0);
+            g_cand.add(foot[0] - half * d[0], foot[1] - half * d[1], 0.0);
+        }
     }
-    const double d1[2] = {l1[2] - l1[0], l1[3] - l1[1]};
-    const double d2[2] = {l2[2] - l2[0], l2[3] - l2[1]};
-    for (int i = 0; i < g_cand.n; ++i) {
-        const double x[2] = {g_cand.x[i], g_cand.y[i]};
-        int flag1 = 0, flag2 = 0;
-        double f1[2], f2[2], on[2], dist1 = 0.0, dist2v = 0.0;
-        pm_rel2__point_line_project(l1, d1, x, flag1, dist1, f1, on);
-        pm_rel2__point_line_project(l2, d2, x, flag2, dist2v, f2, on);
-        if (flag1 == 1 || flag2 == 1)
-            continue;
-        g_cand.r[i] = (dist1 + dist2v) / 2.0;
-        appendCandidate(i, n, centres, radii);
-        putPoint(onL1, n, f1);
-        putPoint(onL2, n++, f2);
-    }
+    const Condition first = Condition::line(l1), second = Condition::line(l2);
+    seedRadiiBetween(first, second);
+    polishAll(c0, r0, first, second);
+    appendTouchingLines(
+        l1, l2, [&](const double* x) { return liesOnCircle(c0, r0, x); }, kMost, n, centres, radii, onL1, onL2);
     return 0;
 }
 
 int pm_cline__solve_circle_point_circle(const double* centres2, const double* radii2, const double* p, int& n,
                                         double* centres, double* radii, double* onCircle)
 {
-    beginCandidates(n, 4);
+    constexpr int kMost = 4;
+    beginCandidates(n, Candidates::kMax);
     const double e0 = eps();
     const double* c0 = centres2;
     const double* c1 = centres2 + 2;
@@ -790,6 +1153,51 @@ int pm_cline__solve_circle_point_circle(const double* centres2, const double* ra
     } else {
         config = General;
     }
+    // The general configuration, aligned along C1 - P; also run for centres that the collinear
+    // test takes as in a line but are not quite, where the closed forms miss solutions. Seeds
+    // go to the list in plane coordinates.
+    auto generalSeeds = [&] {
+        Aligned along;
+        along.fromDirection(c[0], c[1]);
+        double x0, y0, x1, y1, xP, yP;
+        along.to(c0, x0, y0);
+        along.to(c1, x1, y1);
+        along.to(p, xP, yP);
+        yP = y1 = (yP + y1) / 2.0;
+        const double R02 = R0 * R0, R12 = R1 * R1;
+        const int first = g_cand.n;
+        for (int k = 1; k <= 2; ++k) {
+            const double s = signOf(k, 3);
+            double roots[kRootFinderMaxRoots];
+            const double ap = x1 - xP;
+            const double X1 = ((x1 + xP) * ap - R12) / (2.0 * ap);
+            const double B0 = ((y0 + yP) * (y0 - yP) + (x0 + xP) * (x0 - xP) - R02) / 2.0;
+            const double Y0 = (B0 - X1 * (x0 - xP)) / (y0 - yP);
+            const double q = 0.5 / (y0 - yP);
+            const double pp = -s * R1 / ap, z = -(x0 - xP) * pp / (y0 - yP);
+            const int m = quarticSeeds((Y0 - y0) * (Y0 - y0) + (X1 - x0) * (X1 - x0) - R02,
+                                       2.0 * (z * (Y0 - y0) + pp * (X1 - x0)), 2.0 * q * (Y0 - y0) + z * z + pp * pp,
+                                       2.0 * q * z, q * q, roots);
+            for (int i = 0; i < m; ++i) {
+                const double r = roots[i];
+                if (r < e0)
+                    continue;
+                if (std::isfinite(Y0) && std::isfinite(q))
+                    g_cand.add(pp * r + X1, z * r + q * r * r + Y0, r);
+                // Where P, C0 and C1 lie nearly in a line the closed form loses its digits and
+                // two mirror solutions have nearly equal radii: the points at the right
+                // distances from P and C1 seed both.
+                const double pa[2] = {xP, yP}, ca[2] = {x1, y1};
+                addMirrorSeeds(pa, r, ca, std::fabs(r + s * R1), r);
+            }
+        }
+        for (int i = first; i < g_cand.n; ++i) {
+            double q[2];
+            along.back(g_cand.x[i], g_cand.y[i], q);
+            g_cand.x[i] = q[0];
+            g_cand.y[i] = q[1];
+        }
+    };
     Aligned al;
     al.fromDirection(dir[0], dir[1]);
     double x0, y0, x1, y1, xP, yP;
@@ -806,9 +1214,7 @@ int pm_cline__solve_circle_point_circle(const double* centres2, const double* ra
     }
     if (config == Collinear)
         y0 = y1 = yP = (y0 + y1 + yP) / 3.0;
-    if (config == General)
-        yP = y1 = (yP + y1) / 2.0;
-    for (int k = 1; k <= 2 && config != PAtC1; ++k) {
+    for (int k = 1; k <= 2 && config != PAtC1 && config != General; ++k) {
         const double s = signOf(k, 3);
         double roots[kRootFinderMaxRoots];
         if (config == Concentric) {
@@ -835,31 +1241,25 @@ int pm_cline__solve_circle_point_circle(const double* centres2, const double* ra
                     continue;
                 onCentreCircle(((r * r / 2.0 + A0) / ap + (A1 - s * R1 * r) / bp) / 2.0, r);
             }
-        } else {
-            const double ap = x1 - xP;
-            const double X1 = ((x1 + xP) * ap - R12) / (2.0 * ap);
-            const double B0 = ((y0 + yP) * (y0 - yP) + (x0 + xP) * (x0 - xP) - R02) / 2.0;
-            const double Y0 = (B0 - X1 * (x0 - xP)) / (y0 - yP);
-            const double q = 0.5 / (y0 - yP);
-            const double pp = -s * R1 / ap, z = -(x0 - xP) * pp / (y0 - yP);
-            const int m = quarticRoots((Y0 - y0) * (Y0 - y0) + (X1 - x0) * (X1 - x0) - R02,
-                                       2.0 * (z * (Y0 - y0) + pp * (X1 - x0)), 2.0 * q * (Y0 - y0) + z * z + pp * pp,
-                                       2.0 * q * z, q * q, roots);
-            for (int i = 0; i < m; ++i) {
-                const double r = roots[i];
-                if (r >= e0)
-                    g_cand.add(pp * r + X1, z * r + q * r * r + Y0, r);
-            }
         }
     }
     mapBack(al);
+    if (config == General || config == Collinear)
+        generalSeeds();
+    polishAll(c0, R0, Condition::circle(p, 0.0, 1.0, 0.0), Condition::circle(c1, R1, 1.0, R1));
     for (int i = 0; i < g_cand.n; ++i) {
         const double x[2] = {g_cand.x[i], g_cand.y[i]};
+        if (repeatsEarlier(i) || !liesOnCircle(c0, R0, x))
+            continue;
         int status = 0;
         double touch[2] = {};
         pm_rel2__circle_circle_touch(c1, R1, x, g_cand.r[i], status, touch);
         if (status != 1)
             continue;
+        if (n == kMost) {
+            g_dropped = true;
+            break;
+        }
         appendCandidate(i, n, centres, radii);
         putPoint(onCircle, n++, touch);
     }
@@ -869,7 +1269,8 @@ int pm_cline__solve_circle_point_circle(const double* centres2, const double* ra
 int pm_cline__solve_circle_line_circle(const double* centres2, const double* radii2, const double* line, int& n,
                                        double* centres, double* radii, double* onCircle, double* onLine)
 {
-    beginCandidates(n, 8);
+    constexpr int kMost = 8;
+    beginCandidates(n, Candidates::kMax);
     const double e0 = eps();
     const double* c0 = centres2;
     const double* c1 = centres2 + 2;
@@ -927,18 +1328,28 @@ int pm_cline__solve_circle_line_circle(const double* centres2, const double* rad
             const double X = (((y0 + y1) * g + (x0 + x1) * a - (R02 - R12)) / 2.0 - yL * g) / a;
             const double q = 0.5 / a, pp = (t1 - s3 * g) / a;
             const int m =
-                quarticRoots((yL - y0) * (yL - y0) + (X - x0) * (X - x0) - R02, 2.0 * (s3 * (yL - y0) + pp * (X - x0)),
+                quarticSeeds((yL - y0) * (yL - y0) + (X - x0) * (X - x0) - R02, 2.0 * (s3 * (yL - y0) + pp * (X - x0)),
                              pp * pp + 2.0 * q * (X - x0) + 1.0, 2.0 * q * pp, q * q, roots);
             for (int i = 0; i < m; ++i) {
                 const double r = roots[i];
-                if (r >= e0)
-                    g_cand.add(pp * r + q * r * r + X, yL + s3 * r, r);
+                if (r < e0)
+                    continue;
+                // The closed form divides by the centres' offset along the line; where that is
+                // small, the points at the right distances from the line and the second circle
+                // are the better seeds.
+                const double y = yL + s3 * r, h = (r + t1) * (r + t1) - (y - y1) * (y - y1);
+                g_cand.add(pp * r + q * r * r + X, y, r);
+                g_cand.add(x1 + std::sqrt(std::max(0.0, h)), y, r);
+                g_cand.add(x1 - std::sqrt(std::max(0.0, h)), y, r);
             }
         }
     }
     mapBack(al);
+    polishAll(c0, R0, Condition::line(line), Condition::circle(c1, R1, 1.0, R1));
     for (int i = 0; i < g_cand.n; ++i) {
         const double x[2] = {g_cand.x[i], g_cand.y[i]};
+        if (repeatsEarlier(i) || !liesOnCircle(c0, R0, x))
+            continue;
         int flag = 0, status = 0;
         double tl[2] = {}, tc[2] = {};
         pm_rel2__line_circle_touch(x, g_cand.r[i], line, line + 2, flag, tl);
@@ -947,6 +1358,10 @@ int pm_cline__solve_circle_line_circle(const double* centres2, const double* rad
         pm_rel2__circle_circle_touch(c1, R1, x, g_cand.r[i], status, tc);
         if (status != 1)
             continue;
+        if (n == kMost) {
+            g_dropped = true;
+            break;
+        }
         appendCandidate(i, n, centres, radii);
         putPoint(onCircle, n, tc);
         putPoint(onLine, n++, tl);
@@ -957,7 +1372,8 @@ int pm_cline__solve_circle_line_circle(const double* centres2, const double* rad
 int pm_cline__solve_circle_circle_circle(const double* centres3, const double* radii3, int& n, double* centres,
                                          double* radii, double* pairs)
 {
-    beginCandidates(n, 8);
+    constexpr int kMost = 8;
+    beginCandidates(n, Candidates::kMax);
     const double e0 = eps();
     const double* C0 = centres3;
     const double* C1 = centres3 + 2;
@@ -1043,6 +1459,34 @@ int pm_cline__solve_circle_circle_circle(const double* centres3, const double* r
         al.to(W[2], x2, y2);
     }
     auto onCentreCircle = [&](double x, double r) { halfChordAcross(x, y0, q[0] * q[0] - (x - x0) * (x - x0), r); };
+    // The general configuration in plane coordinates; also run for centres that the collinear
+    // test takes as in a line but are not quite, where the closed forms miss solutions.
+    auto generalSeeds = [&] {
+        const double x0 = C0[0], y0 = C0[1], x1 = C1[0], y1 = C1[1], x2 = C2[0], y2 = C2[1];
+        double roots[kRootFinderMaxRoots];
+        const double a = x0 - x1, b = x1 - x2, c = y0 - y1, d = y1 - y2;
+        const double e = ((y0 + y1) * c + (x0 + x1) * a - (R0 * R0 - R1 * R1)) / 2.0;
+        const double f = ((y1 + y2) * d + (x1 + x2) * b - (R1 * R1 - R2 * R2)) / 2.0;
+        const double D = a * d - b * c, X0 = d * e - c * f, Y0 = a * f - b * e;
+        const double Pu = X0 - D * x0, Pv = Y0 - D * y0;
+        for (int k = 1; k <= 4; ++k) {
+            const double t1 = signOf(k, 2) * R1, t2 = signOf(k, 3) * R2;
+            const double p = t1 * (y0 - y2) - t2 * c, z = t2 * a - t1 * (x0 - x2);
+            const int m = quarticSeeds(Pu * Pu + Pv * Pv - D * D * R0 * R0, 2.0 * (z * Pv + p * Pu),
+                                       d * Pu + p * p + z * z - b * Pv, d * p - b * z, (b * b + d * d) / 4.0, roots);
+            for (int i = 0; i < m; ++i) {
+                const double r = roots[i];
+                if (!(r > 0.0))
+                    continue;
+                // D is twice the area of the centres' triangle: where they lie nearly in a line
+                // the closed form loses its digits, and two mirror solutions have nearly equal
+                // radii; the points at the right distances from both tangency circles seed both.
+                if (D != 0.0) // EXACT: centres in a line have mirror seeds only
+                    g_cand.add((p * r + d * r * r / 2.0 + X0) / D, (z * r - b * r * r / 2.0 + Y0) / D, r);
+                addMirrorSeeds(C1, std::fabs(r + t1), C2, std::fabs(r + t2), r);
+            }
+        }
+    };
     double roots[kRootFinderMaxRoots];
     if (config == SameFirst) {
         const double ap = x1 - x2, F = ((x1 + x2) * ap - (q[1] * q[1] - q[2] * q[2])) / 2.0;
@@ -1082,27 +1526,17 @@ int pm_cline__solve_circle_circle_circle(const double* centres3, const double* r
             }
         }
     } else {
-        const double a = x0 - x1, b = x1 - x2, c = y0 - y1, d = y1 - y2;
-        const double e = ((y0 + y1) * c + (x0 + x1) * a - (R0 * R0 - R1 * R1)) / 2.0;
-        const double f = ((y1 + y2) * d + (x1 + x2) * b - (R1 * R1 - R2 * R2)) / 2.0;
-        const double D = a * d - b * c, X0 = d * e - c * f, Y0 = a * f - b * e;
-        const double Pu = X0 - D * x0, Pv = Y0 - D * y0;
-        for (int k = 1; k <= 4; ++k) {
-            const double t1 = signOf(k, 2) * R1, t2 = signOf(k, 3) * R2;
-            const double p = t1 * (y0 - y2) - t2 * c, z = t2 * a - t1 * (x0 - x2);
-            const int m = quarticRoots(Pu * Pu + Pv * Pv - D * D * R0 * R0, 2.0 * (z * Pv + p * Pu),
-                                       d * Pu + p * p + z * z - b * Pv, d * p - b * z, (b * b + d * d) / 4.0, roots);
-            for (int i = 0; i < m; ++i) {
-                const double r = roots[i];
-                if (r > 0.0)
-                    g_cand.add((p * r + d * r * r / 2.0 + X0) / D, (z * r - b * r * r / 2.0 + Y0) / D, r);
-            }
-        }
+        generalSeeds();
     }
     if (config != General)
         mapBack(al);
+    if (config == Collinear)
+        generalSeeds();
+    polishAll(C0, R0, Condition::circle(C1, R1, 1.0, R1), Condition::circle(C2, R2, 1.0, R2));
     for (int i = 0; i < g_cand.n; ++i) {
         const double x[2] = {g_cand.x[i], g_cand.y[i]};
+        if (repeatsEarlier(i) || !liesOnCircle(C0, R0, x))
+            continue;
         int st1 = 0, st2 = 0;
         double t1[2] = {}, t2[2] = {};
         pm_rel2__circle_circle_touch(C1, R1, x, g_cand.r[i], st1, t1);
@@ -1111,6 +1545,10 @@ int pm_cline__solve_circle_circle_circle(const double* centres3, const double* r
         pm_rel2__circle_circle_touch(C2, R2, x, g_cand.r[i], st2, t2);
         if (st2 != 1)
             continue;
+        if (n == kMost) {
+            g_dropped = true;
+            break;
+        }
         appendCandidate(i, n, centres, radii);
         putPoint(pairs, 2 * n, t1);
         putPoint(pairs, 2 * n + 1, t2);

@@ -46,6 +46,10 @@ bool pm_cline__candidates_dropped();
 /// Centre on the circle (C0, R0), through P, touching the line; at most 4.
 int pm_cline__solve_circle_point_line(const double* c0, const double& r0, const double* p, const double* line, int& n,
                                       double* centres, double* radii, double* onLine);
+/// The solvers centred on a circle that touch two lines, a line and a circle, or two circles
+/// polish every candidate by Newton's method on its three conditions and return only circles
+/// that meet them to 1e-7 of their size: closed forms that lose digits near special
+/// configurations neither give circles that touch nothing nor miss one.
 /// Centre on the circle (C0, R0), touching two lines; at most 4.
 int pm_cline__solve_circle_line_line(const double* c0, const double& r0, const double* l1, const double* l2, int& n,
                                      double* centres, double* radii, double* onL1, double* onL2);

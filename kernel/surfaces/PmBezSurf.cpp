@@ -37,13 +37,17 @@ int savePatch(PrFile* file, int id, SpBezPatch& p)
         w.i32(p.gettype()[i]);
     for (int i = 0; i < 4; ++i)
         w.i32(p.getnavel()[i]);
-    const double* cv = p.getcvp();
-    for (int i = 0; i < 3 * p.numberOfPoint(); ++i)
-        w.f64(cv[i]);
-    for (int i = 0; i < p.numberOfKnotU(); ++i)
-        w.f64(p.getuknotp()[i]);
-    for (int i = 0; i < p.numberOfKnotW(); ++i)
-        w.f64(p.getwknotp()[i]);
+    // A surface whose patch was never set (its record damaged) has counts of 0 and no arrays:
+    // it saves its counts alone.
+    if (p.getcvp() != nullptr && p.getuknotp() != nullptr && p.getwknotp() != nullptr) {
+        const double* cv = p.getcvp();
+        for (int i = 0; i < 3 * p.numberOfPoint(); ++i)
+            w.f64(cv[i]);
+        for (int i = 0; i < p.numberOfKnotU(); ++i)
+            w.f64(p.getuknotp()[i]);
+        for (int i = 0; i < p.numberOfKnotW(); ++i)
+            w.f64(p.getwknotp()[i]);
+    }
     return kq::writeChunk(file, id, w) != 0 ? 1 : 0;
 }
 

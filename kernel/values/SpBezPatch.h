@@ -53,6 +53,13 @@ public:
     int* getnavel() { return navel; }
     /// 1 once `initialize` or a copy filled the record.
     int isInitialized() const { return type[0] != -1 ? 1 : 0; }
+    /// True when the record holds a grid to evaluate: a patch whose record was never filled (a
+    /// surface of a damaged file) evaluates to zeros with a failure result instead.
+    bool hasGrid() const
+    {
+        return nu >= 2 && nw >= 2 && npu >= 1 && npw >= 1 && points.data != nullptr && uknots.data != nullptr &&
+               wknots.data != nullptr;
+    }
 
     /// A grid of the given counts with the model's knots, type pair and navel flags and zero
     /// control points.

@@ -161,6 +161,10 @@ void SpBezPatch::locate(double u, double w, int* pu, int* pw, double* lu, double
 
 int SpBezPatch::getPointVector(double u, double w, double* out) const
 {
+    if (!hasGrid()) {
+        std::fill(out, out + 3, 0.0);
+        return 0;
+    }
     int pu = 0, pw = 0;
     double lu, lw, su, sw;
     locate(u, w, &pu, &pw, &lu, &lw, &su, &sw);
@@ -170,6 +174,10 @@ int SpBezPatch::getPointVector(double u, double w, double* out) const
 
 int SpBezPatch::getPointVectorPatch(int pu, int pw, double u, double w, double* out) const
 {
+    if (!hasGrid() || pu < 0 || pu >= npu || pw < 0 || pw >= npw) {
+        std::fill(out, out + 3, 0.0);
+        return 0;
+    }
     double lu, lw, su, sw;
     localOf(pu, pw, u, w, &lu, &lw, &su, &sw);
     pm_bezier_patch__point(patchPoints(pu, pw), nu, nw, lu, lw, out);
@@ -178,6 +186,10 @@ int SpBezPatch::getPointVectorPatch(int pu, int pw, double u, double w, double* 
 
 int SpBezPatch::getDifferentialVectors(double u, double w, double* out, int du, int dw) const
 {
+    if (!hasGrid()) {
+        std::fill(out, out + 3 * (du + 1) * (dw + 1), 0.0);
+        return 0;
+    }
     int pu = 0, pw = 0;
     double lu, lw, su, sw;
     locate(u, w, &pu, &pw, &lu, &lw, &su, &sw);
@@ -186,6 +198,10 @@ int SpBezPatch::getDifferentialVectors(double u, double w, double* out, int du, 
 
 int SpBezPatch::getDifferentialVectorsPatch(int pu, int pw, double u, double w, double* out, int du, int dw) const
 {
+    if (!hasGrid() || pu < 0 || pu >= npu || pw < 0 || pw >= npw) {
+        std::fill(out, out + 3 * (du + 1) * (dw + 1), 0.0);
+        return 0;
+    }
     double lu, lw, su, sw;
     localOf(pu, pw, u, w, &lu, &lw, &su, &sw);
     pm_bezier_patch__derivatives(patchPoints(pu, pw), nu, nw, lu, lw, out, du, dw);
@@ -206,6 +222,10 @@ int SpBezPatch::getDifferentialVectorsPatch(int pu, int pw, double u, double w, 
 
 int SpBezPatch::getNormalVector(double u, double w, SpCoord3& out) const
 {
+    if (!hasGrid()) {
+        out.set(0.0, 0.0, 0.0);
+        return -1;
+    }
     int pu = 0, pw = 0;
     double lu, lw, su, sw;
     locate(u, w, &pu, &pw, &lu, &lw, &su, &sw);
@@ -214,6 +234,10 @@ int SpBezPatch::getNormalVector(double u, double w, SpCoord3& out) const
 
 int SpBezPatch::getNormalVectorPatch(int pu, int pw, double u, double w, SpCoord3& out) const
 {
+    if (!hasGrid() || pu < 0 || pu >= npu || pw < 0 || pw >= npw) {
+        out.set(0.0, 0.0, 0.0);
+        return -1;
+    }
     double lu, lw, su, sw;
     localOf(pu, pw, u, w, &lu, &lw, &su, &sw);
     if (pm_bezier_patch__unit_normal(patchPoints(pu, pw), nu, nw, lu, lw, out) != 1) {
@@ -226,6 +250,11 @@ int SpBezPatch::getNormalVectorPatch(int pu, int pw, double u, double w, SpCoord
 int SpBezPatch::getFrameData(double u, double w, SpCoord3& point, SpCoord3& uTangent, SpCoord3& wTangent,
                              SpCoord3& normal) const
 {
+    if (!hasGrid()) {
+        point.set(0.0, 0.0, 0.0);
+        uTangent = wTangent = normal = point;
+        return -1;
+    }
     int edge = 0;
     if (navel[0] != 0 && std::fabs(w) < kOnEdge) {
         edge = 1;
@@ -295,6 +324,8 @@ int SpBezPatch::getFrameData(double u, double w, SpCoord3& point, SpCoord3& uTan
 
 int SpBezPatch::getCurvatureVector(double u, double w, double* radius, SpCoord3* centre, SpCoord3* direction) const
 {
+    if (!hasGrid())
+        return -1;
     double p[3];
     getDifferentialVectors(u, w, p, 0, 0);
     const SpPatchCurvature work(*this, std::clamp(u, 0.0, 1.0), std::clamp(w, 0.0, 1.0), 0);
@@ -323,6 +354,8 @@ int SpBezPatch::getCurvatureVector(double u, double w, double* radius, SpCoord3*
 int SpBezPatch::getMaxCurvatureVector(int selector, double u, double w, double* radius, SpCoord3& centre,
                                       SpCoord3& direction) const
 {
+    if (!hasGrid())
+        return -1;
     const SpPatchCurvature work(*this, std::clamp(u, 0.0, 1.0), std::clamp(w, 0.0, 1.0), 0);
     if (work.status() == -1)
         return -1;
@@ -358,6 +391,8 @@ int SpBezPatch::frenetFrame(double u, double w, SpCoord3& point, SpCoord3& uTang
 int SpBezPatch::getNearestPointOfPatch(const SpCoord3& p, double* u, double* w, SpCoord3& nearest, double tol,
                                        int withEdges) const
 {
+    if (!hasGrid())
+        return -1;
     double uw[2], found[3];
     bool have = false;
     double best = 0.0;
@@ -417,6 +452,8 @@ int SpBezPatch::getNearestPointOfPatchMany(const SpCoord3& p, int* count, SpArra
     double best = 0.0;
     int result = -1;
     *count = 0;
+    if (!hasGrid())
+        return -1;
     {
         int n = 0;
         double uw[2 * kNearestManyRoom], pts[3 * kNearestManyRoom];
@@ -484,6 +521,8 @@ int SpBezPatch::getNearestPointOfPatchMany(const SpCoord3& p, int* count, SpArra
 int SpBezPatch::getNearestPoint(double tol, const double* p, int hasBound, double bound, double* uw,
                                 double* nearest) const
 {
+    if (!hasGrid())
+        return -1;
     if (hasBound == 0)
         bound = 0.0;
     int result = -1;

@@ -91,7 +91,12 @@ void SpLine3::getPointByParam(double t, SpCoord3& p) const
 
 void SpLine3::getPointByDistance(double d, SpCoord3& p, int fromStart) const
 {
-    const double t = d / length();
+    const double len = length();
+    if (!(len > 0.0)) {
+        p = fromStart != 0 ? s : e; // a line of coincident ends is its point (d / 0 was NaN)
+        return;
+    }
+    const double t = d / len;
     if (fromStart != 0) {
         getPointByParam(t, p);
     } else {

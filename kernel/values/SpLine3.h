@@ -38,7 +38,8 @@ public:
     void expandLine(double len, int mode, int both);
     /// p = start + t (end - start), not clamped.
     void getPointByParam(double t, SpCoord3& p) const;
-    /// The point at arc length d from the start (fromStart != 0) or from the end.
+    /// The point at arc length d from the start (fromStart != 0) or from the end; the start (or
+    /// the end) itself on a line of length zero.
     void getPointByDistance(double d, SpCoord3& p, int fromStart) const;
     /// 1 when the end is nearer to p than the start by at least 1e-6.
     int isNearEndPoint(const SpCoord3& p) const;

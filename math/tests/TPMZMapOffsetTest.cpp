@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -146,6 +147,40 @@ TEST_F(OffsetShapes, BallOverAnIsolatedPeak)
             const double expected = d2 <= 4.0 ? std::max(2.0, 1.0 + std::sqrt(4.0 - d2)) : 2.0;
             ASSERT_NEAR(out.GetZ(i, j), expected, 1e-6) << i << "," << j;
         }
+    }
+}
+
+// A radius far beyond the map (20,000 on 21 x 21 nodes took an 8 GB table and ended in an
+// uncaught allocation failure): every node gets the plain definition, the height of the highest
+// cap over it, with a table no larger than the map.
+TEST(OffsetHugeRadius, EveryNodeIsTheHighestCapOverIt)
+{
+    TPMZMap src;
+    makeMap(src, 21, 21, 1.0, 1.0, Surface::Random, 77u, 0.1);
+    for (const double r : {20000.0, 1e9}) {
+        SCOPED_TRACE(r);
+        TPMZMap out;
+        ASSERT_TRUE(out.Copy(src, false));
+        ASSERT_TRUE(src.OffsetBall(r, out));
+        for (int i = 0; i < 21; ++i) {
+            for (int j = 0; j < 21; ++j) {
+                float expected = src.GetZ(i, j);
+                for (int si = 0; si < 21; ++si) {
+                    for (int sj = 0; sj < 21; ++sj) {
+                        const float h = src.GetZ(si, sj);
+                        if (!src.IsEffectiveZ(h))
+                            continue;
+                        const double a = (i - si) * 1.0, b = (j - sj) * 1.0;
+                        expected = std::max(expected, static_cast<float>(h + std::sqrt(r * r - a * a - b * b)));
+                    }
+                }
+                ASSERT_EQ(out.GetZ(i, j), expected) << i << "," << j; // exact: the same sums
+            }
+        }
+        TPMZMap flatOut;
+        ASSERT_TRUE(flatOut.Copy(src, false));
+        ASSERT_TRUE(src.OffsetFlat(r, flatOut));
+        ASSERT_TRUE(src.OffsetTaper(1.0, r, 1.0, flatOut));
     }
 }
 

@@ -123,6 +123,34 @@ TEST(IofElements, Polyline)
     ASSERT_TRUE(bent.GetTangentAt({3, 4, 0}, t)) << "the segment that ends at the point";
     EXPECT_NEAR(t.x, 0.6, 1e-12);
 
+    // The tangent at a point of a segment is the segment's direction; a point beyond every
+    // segment (on the extension of one) has none.
+    IofPolyline corner;
+    for (IofPoint3d p : {IofPoint3d{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {10, 10, 10}})
+        corner.AddPoint(p, false, 0);
+    const struct {
+        IofPoint3d at;
+        bool found;
+        IofPoint3d tangent;
+        bool found2d;
+    } cases[] = {
+        {{5, 0, 0}, true, {1, 0, 0}, true},   {{15, 0, 0}, false, {}, false},       {{10, 5, 0}, true, {0, 1, 0}, true},
+        {{10, 10, 5}, true, {0, 0, 1}, true}, {{10, 10, 0}, true, {0, 1, 0}, true}, {{0, 0, 0}, true, {1, 0, 0}, true},
+        {{5, 1, 0}, false, {}, false},        {{-5, 0, 0}, false, {}, false},       {{10, 10, 20}, false, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.x << " " << c.at.y << " " << c.at.z);
+        IofPoint3d v;
+        ASSERT_EQ(corner.GetTangentAt(c.at, v), c.found);
+        if (c.found) {
+            EXPECT_NEAR(v.x, c.tangent.x, 1e-12);
+            EXPECT_NEAR(v.y, c.tangent.y, 1e-12);
+            EXPECT_NEAR(v.z, c.tangent.z, 1e-12);
+        }
+        IofPoint2d v2;
+        EXPECT_EQ(corner.GetTangentAt2d({c.at.x, c.at.y}, v2), c.found2d);
+    }
+
     IofPolyline square;
     for (IofPoint3d p : {IofPoint3d{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}})
         square.AddPoint(p, false, 0);

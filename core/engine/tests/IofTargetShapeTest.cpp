@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -240,6 +241,36 @@ TEST(IofTargetShapeTest, BinaryDetectedFromTriangleBytesAndTinyTriangleDropped)
     IofTargetShape shape;
     ASSERT_EQ(shape.SetShape(path.c_str(), 2), 0);
     EXPECT_EQ(shape.m_nFaceCount, 1);
+}
+
+// A binary box with zero normals and round coordinates: no byte of its records has its top bit
+// set, and it was taken for text and refused. Its size, head and 50 bytes a facet as counted,
+// says it is binary; so does that of a single facet, shorter than 160 bytes.
+TEST(IofTargetShapeTest, BinaryKnownByItsSizeWhateverItsBytes)
+{
+    std::vector<std::vector<double>> box;
+    const double corner[8][3] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0},
+                                 {0, 0, 2}, {2, 0, 2}, {2, 2, 2}, {0, 2, 2}};
+    const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    for (const auto& q : quads)
+        for (const auto& t : {std::array<int, 3>{q[0], q[1], q[2]}, std::array<int, 3>{q[0], q[2], q[3]}}) {
+            std::vector<double> tri;
+            for (int k : t)
+                tri.insert(tri.end(), corner[k], corner[k] + 3);
+            box.push_back(tri);
+        }
+    const std::string bytes = binaryStl(box);
+    ASSERT_EQ(std::count_if(bytes.begin() + 80, bytes.end(), [](char b) { return (b & 0x80) != 0; }), 0);
+    IofTargetShape binary, text;
+    ASSERT_EQ(binary.SetShape(writeFile("box.stl", bytes).c_str(), 2), 0);
+    ASSERT_EQ(text.SetShape(writeFile("text.stl", textStl(box)).c_str(), 2), 0);
+    EXPECT_GT(binary.m_nFaceCount, 0);
+    EXPECT_EQ(binary.m_nFaceCount, text.m_nFaceCount); // the same triangles as the text file
+    EXPECT_EQ(binary.m_nVertexCount, text.m_nVertexCount);
+
+    IofTargetShape one;
+    ASSERT_EQ(one.SetShape(writeFile("one.stl", binaryStl({box[2]})).c_str(), 2), 0); // the top's first half
+    EXPECT_EQ(one.m_nFaceCount, 1);
 }
 
 namespace {

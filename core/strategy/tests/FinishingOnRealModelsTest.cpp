@@ -144,4 +144,53 @@ TEST(FinishingOnRealModels, ConicalToolOnABearingHousingKeepsTheBand)
     EXPECT_GT(j.judged, 50000) << j;
 }
 
+// Every finishing pattern with the tapered tools the window offers, pointed tips included (the
+// built-in V-bit, "コニカル 3mm 30°", has no tip at all), on a quarter of OpenCASCADE's bearing
+// housing, judged with the real cone dropped on every triangle. The tool-centre kernel took no
+// tip narrower than 0.05 and a pointed tool made no path: "finishing: the contour-line run of
+// area 0 failed".
+TEST(FinishingOnRealModels, EveryPatternFinishesWithEveryConeTheWindowOffers)
+{
+    const char* const kBearing = "/usr/share/opencascade/data/stl/bearing.stl";
+    if (!std::filesystem::exists(kBearing))
+        GTEST_SKIP() << kBearing << " is not installed";
+    TAVTriModel model;
+    ASSERT_TRUE(model.ReadSTLModel(kBearing));
+    const TPMBox3D box = model.GetBox3D();
+    const std::vector<double> tris = realmodels::triangles(model);
+    struct Cone {
+        const char* name;
+        double tipDia, topDia, halfAngleDeg;
+    };
+    const Cone cones[] = {
+        {"the built-in V-bit", 0.0, 3.0, 15.0},
+        {"a user's cone of the narrowest tip", 0.05, 6.0, 30.0},
+    };
+    // A quarter of the housing: a bore's rim, a bolt hole and the flange.
+    const TPMBox3D area(TPMVec3D(box.min.x, box.min.y, box.min.z - 1.0),
+                        TPMVec3D(box.min.x + 0.5 * (box.max.x - box.min.x), box.min.y + 0.5 * (box.max.y - box.min.y),
+                                 box.max.z + 1.0));
+    Scratch scratch;
+    ASSERT_TRUE(model.WriteModel(scratch.file("CalcModel.mdl").c_str()));
+    for (const Cone& c : cones) {
+        PmToolTaper taper;
+        taper.Set(c.tipDia / 2, c.topDia / 2, c.halfAngleDeg, /*valueIsAngle=*/true);
+        const enginetest::TaperedTool cone(c.tipDia / 2, 0.0, c.halfAngleDeg / 180 * M_PI, taper.length);
+        const enginetest::TriangleCells cells(tris, cone.reach(), 1.0);
+        for (const int type : {0, 1, 2, 3}) {
+            SCOPED_TRACE(std::string(c.name) + ", calculation type " + std::to_string(type));
+            std::filesystem::remove(scratch.file("finish.ycl"));
+            ASSERT_TRUE(writeCastPartScanLinkFile(scratch.file("finish.ylk"), scratch.file("finish.ycl"),
+                                                  scratch.file("CalcModel.mdl"), area, type, &taper));
+            TAVCLFinishCP finishing(scratch.file("finish.ylk").c_str());
+            ASSERT_TRUE(finishing.Execute());
+            TPMCLPath path;
+            ASSERT_TRUE(path.ReadYCLFormat(scratch.file("finish.ycl").c_str()));
+            const enginetest::PathJudgement j = enginetest::judgePath(path, cells, cone, kBandMm, area.min.z);
+            EXPECT_TRUE(j.ok()) << j;
+            EXPECT_GT(j.judged, 10000) << j;
+        }
+    }
+}
+
 } // namespace

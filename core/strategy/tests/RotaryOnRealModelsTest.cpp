@@ -166,4 +166,134 @@ TEST(RotaryOnRealModels, RoughingLeavesTheStock)
         judgeScans<TAVCL4AxisScanRoughCP>(m, job, kRoughBoundMm);
 }
 
+// Rotary finishing and roughing with the conical tools the window offers, pointed tips included
+// (the built-in V-bit "コニカル 3mm 30°" has none), both ways on the propeller, judged with the
+// real cone dropped on the model turned by each sample's angle. A tip narrower than the
+// tool-centre kernel took refused the tool, and the scans failed.
+TEST(RotaryOnRealModels, ConicalToolsScanAndRoughBothWays)
+{
+    const RotaryModel& m = kModels[0];
+    if (!std::filesystem::exists(m.file))
+        GTEST_SKIP() << m.file << " is not installed";
+    TAVTriModel model;
+    ASSERT_TRUE(placedModel(m, model));
+    double rMin = 0.0, rMax = 0.0;
+    TAVCL4AxisScanCP::GetModelR(model, rMin, rMax);
+    const TPMBox3D box = model.GetBox3D();
+    const rotarytest::TurnedDrop turned(model, 1.0);
+    struct Cone {
+        const char* name;
+        double tipDia, topDia, halfAngleDeg;
+    };
+    const Cone cones[] = {
+        {"the built-in V-bit", 0.0, 3.0, 15.0},
+        {"a user's cone of the narrowest tip", 0.05, 6.0, 30.0},
+    };
+    for (const Cone& c : cones)
+        for (const bool rough : {false, true})
+            for (const int dir : {0, 1}) {
+                SCOPED_TRACE(std::string(c.name) + (rough ? ", roughing" : ", finishing") +
+                             (dir == 0 ? ", along the axis" : ", around the axis"));
+                Job job;
+                job.rough = rough;
+                job.toolDia = c.topDia;
+                job.corner = 0.0;
+                job.tipDia = c.tipDia;
+                job.halfAngleDeg = c.halfAngleDeg;
+                job.stock = rough ? 0.3 : 0.0;
+                job.pitch = 1.0;
+                job.zPitch = 2.0;
+                job.scanDir = dir;
+                job.xMin = box.min.x - c.topDia;
+                job.xMax = box.max.x + c.topDia;
+                job.startHeight = rMax + 1.0;
+                job.clearance = rMax + 5.0;
+                job.fromZ = rMax + 10.0;
+                const rotarytest::ScanRun run = rough ? rotarytest::runJob<TAVCL4AxisScanRoughCP>(job, model)
+                                                      : rotarytest::runJob<TAVCL4AxisScanCP>(job, model);
+                ASSERT_TRUE(run.ok);
+                ASSERT_TRUE(run.written);
+                ASSERT_GT(run.path.GetSize(), 0);
+                const double a = c.halfAngleDeg / 180 * std::numbers::pi;
+                const enginetest::TaperedTool cone(c.tipDia / 2, 0.0, a, (c.topDia - c.tipDia) / 2 / std::tan(a));
+                const rotarytest::RotaryJudgement j = rotarytest::judgeRotaryConePath(
+                    run.path, turned, cone, job.stock, rough ? kRoughBoundMm : kFinishBoundMm);
+                std::printf("%s: %s\n", ::testing::PrintToString(j).c_str(),
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                EXPECT_TRUE(j.ok()) << j;
+                EXPECT_GT(j.samples, 10000) << j;
+            }
+}
+
+// Rotary roughing with the tools it offers, a 6 mm ball and a 6 mm flat, both ways, at
+// allowances from 0.1 to 1: every sample keeps the allowance less the bound. The passes around
+// the axis took their points off level cuts of passes along it, between the exact points, and
+// a point could stand on a chord across a cliff's edge, deep in the allowance, between
+// neighbours on the surface; the links at the first and the last angle ran on such chords and
+// stepped radially onto the pass. Along the axis a level cut began where the chord across a
+// cliff crossed the level, under the cliff's edge. And the turned model left out every
+// triangle lower than 0.1 under the end height, which holds the stock: a flat tool's rim
+// standing on the end of a part near the axis went through it.
+struct RoughingCase {
+    const char* name;
+    int model;
+    double dia, corner;
+    int dir;
+};
+
+class RotaryRoughingOnRealModels : public ::testing::TestWithParam<RoughingCase> { };
+
+TEST_P(RotaryRoughingOnRealModels, KeepsEveryAllowance)
+{
+    const RoughingCase& c = GetParam();
+    const RotaryModel& m = kModels[c.model];
+    if (!std::filesystem::exists(m.file))
+        GTEST_SKIP() << m.file << " is not installed";
+    TAVTriModel model;
+    ASSERT_TRUE(placedModel(m, model));
+    double rMin = 0.0, rMax = 0.0;
+    TAVCL4AxisScanCP::GetModelR(model, rMin, rMax);
+    const TPMBox3D box = model.GetBox3D();
+    const rotarytest::MeshDistance mesh(model, 2.0);
+    const rotarytest::TurnedDrop turned(model, 1.0);
+    for (const double allowance : {0.1, 0.3, 0.5, 1.0}) {
+        SCOPED_TRACE(std::string(c.name) + ", allowance " + std::to_string(allowance));
+        Job job;
+        job.rough = true;
+        job.toolDia = c.dia;
+        job.corner = c.corner;
+        job.stock = allowance;
+        job.pitch = 2.0;
+        job.zPitch = 2.0;
+        job.scanDir = c.dir;
+        job.xMin = box.min.x - c.dia;
+        job.xMax = box.max.x + c.dia;
+        job.startHeight = rMax + 1.0;
+        job.clearance = rMax + 5.0;
+        job.fromZ = rMax + 10.0;
+        const rotarytest::ScanRun run = rotarytest::runJob<TAVCL4AxisScanRoughCP>(job, model);
+        ASSERT_TRUE(run.ok);
+        ASSERT_GT(run.path.GetSize(), 0);
+        const rotarytest::RotaryJudgement j =
+            c.corner > 0
+                ? rotarytest::judgeRotaryPath(run.path, mesh, c.corner, allowance, kRoughBoundMm)
+                : rotarytest::judgeRotaryConePath(run.path, turned, enginetest::TaperedTool(c.dia / 2, 0.0, 0.0, 0.0),
+                                                  allowance, kRoughBoundMm);
+        std::printf("%s, %.1f: %s\n", c.name, allowance, ::testing::PrintToString(j).c_str());
+        EXPECT_TRUE(j.ok()) << j;
+        EXPECT_GT(j.samples, 10000) << j;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BallAndFlatBothWays, RotaryRoughingOnRealModels,
+                         ::testing::Values(RoughingCase{"propeller_ball_along", 0, 6.0, 3.0, 0},
+                                           RoughingCase{"propeller_ball_around", 0, 6.0, 3.0, 1},
+                                           RoughingCase{"propeller_flat_along", 0, 6.0, 0.0, 0},
+                                           RoughingCase{"propeller_flat_around", 0, 6.0, 0.0, 1},
+                                           RoughingCase{"Wuson_ball_along", 1, 6.0, 3.0, 0},
+                                           RoughingCase{"Wuson_ball_around", 1, 6.0, 3.0, 1},
+                                           RoughingCase{"Wuson_flat_along", 1, 6.0, 0.0, 0},
+                                           RoughingCase{"Wuson_flat_around", 1, 6.0, 0.0, 1}),
+                         [](const ::testing::TestParamInfo<RoughingCase>& info) { return info.param.name; });
+
 } // namespace

@@ -5,11 +5,13 @@
 // nearer is how far it goes into the allowance (into the model when a is 0).
 #pragma once
 
+#include "core/engine/tests/BruteForceDrop.h"
 #include "core/model/TAVTriModel.h"
 #include "math/TPMCLPath.h"
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -176,6 +178,134 @@ inline RotaryJudgement judgeRotaryPath(const TPMCLPath& path, const MeshDistance
                 const int n = std::max(1, static_cast<int>(std::ceil(travel / stepMm)));
                 for (int s = 1; s <= n; ++s)
                     sample(mv.a + d * (static_cast<double>(s) / n));
+            }
+        });
+    for (std::thread& w : workers)
+        w.join();
+    RotaryJudgement j;
+    for (const RotaryJudgement& part : parts) {
+        j.samples += part.samples;
+        j.beyond += part.beyond;
+        if (part.deepest > j.deepest)
+            j.deepest = part.deepest, j.deepestAt = part.deepestAt;
+    }
+    return j;
+}
+
+/// The triangles of a model by slabs of X, for dropping a tool that points at the X axis: at a
+/// 4-axis point (X, H, A) the model turned by -A about X has the tool standing upright over
+/// (X, 0) with its tip at height H.
+class TurnedDrop {
+public:
+    TurnedDrop(const TAVTriModel& model, double slabMm) : m_slab(slabMm)
+    {
+        for (int s = 0; s < model.GetSurfaceNumber(); ++s)
+            for (const TPMTriangle& t : model.GetSurface(s).GetTriangles()) {
+                std::array<double, 9> tri{};
+                double lo = t.GetVtx(0).x, hi = lo;
+                for (int k = 0; k < 3; ++k) {
+                    const TPMVec3D v = t.GetVtx(k);
+                    tri[3 * k] = v.x, tri[3 * k + 1] = v.y, tri[3 * k + 2] = v.z;
+                    lo = std::min(lo, v.x), hi = std::max(hi, v.x);
+                }
+                const std::size_t i = m_tris.size();
+                m_tris.push_back(tri);
+                for (long k = slabOf(lo); k <= slabOf(hi); ++k)
+                    m_slabs[k].push_back(i);
+            }
+    }
+
+    /// The highest exact drop of `tool` (reference point as BruteForceDrop's) over (x, 0) on the
+    /// model turned by -angleRad, or kNoDrop.
+    [[nodiscard]] double drop(const enginetest::TaperedTool& tool, double x, double angleRad) const
+    {
+        const double reach = tool.reach(), c = std::cos(angleRad), s = std::sin(angleRad);
+        double best = enginetest::kNoDrop;
+        for (long k = slabOf(x - reach); k <= slabOf(x + reach); ++k) {
+            const auto it = m_slabs.find(k);
+            if (it == m_slabs.end())
+                continue;
+            for (const std::size_t i : it->second) {
+                // A triangle across slabs is met once a slab; the drop is the same each time.
+                const std::array<double, 9>& t = m_tris[i];
+                double turned[9];
+                double yLo = HUGE_VAL, yHi = -HUGE_VAL, xLo = HUGE_VAL, xHi = -HUGE_VAL, zHi = -HUGE_VAL;
+                for (int v = 0; v < 3; ++v) {
+                    const double y = t[3 * v + 1], z = t[3 * v + 2];
+                    turned[3 * v] = t[3 * v];
+                    turned[3 * v + 1] = y * c - z * s;
+                    turned[3 * v + 2] = y * s + z * c;
+                    yLo = std::min(yLo, turned[3 * v + 1]), yHi = std::max(yHi, turned[3 * v + 1]);
+                    xLo = std::min(xLo, turned[3 * v]), xHi = std::max(xHi, turned[3 * v]);
+                    zHi = std::max(zHi, turned[3 * v + 2]);
+                }
+                if (yLo > reach || yHi < -reach || xLo > x + reach || xHi < x - reach || zHi + tool.r <= best)
+                    continue;
+                best = std::max(best, tool.angle > 0 ? enginetest::dropTaperedOnTriangle(turned, tool, x, 0.0)
+                                                     : enginetest::dropOnTriangle(turned, tool.rb, tool.r, x, 0.0));
+            }
+        }
+        return best;
+    }
+
+private:
+    [[nodiscard]] long slabOf(double x) const { return static_cast<long>(std::floor(x / m_slab)); }
+
+    double m_slab;
+    std::vector<std::array<double, 9>> m_tris;
+    std::map<long, std::vector<std::size_t>> m_slabs;
+};
+
+/// judgeRotaryPath for a conical tool (a flat tip under a cone, no corner) pointing at the axis:
+/// at every sample the cone grown by the allowance less the bound (shrunk when that is below 0:
+/// its flat and cone moved in, its tip up) dropped on the model turned by the sample's angle
+/// must stand at or under the sample's tip. `deepest` is measured along the tool's axis.
+inline RotaryJudgement judgeRotaryConePath(const TPMCLPath& path, const TurnedDrop& model,
+                                           const enginetest::TaperedTool& cone, double allowanceMm, double boundMm,
+                                           double stepMm = 0.05)
+{
+    const double c = allowanceMm - boundMm;
+    const enginetest::TaperedTool judged =
+        c >= 0
+            ? enginetest::TaperedTool(cone.rb, c, cone.angle, cone.top + c)
+            : enginetest::TaperedTool(std::max(0.0, cone.rb + c / std::cos(cone.angle)), 0.0, cone.angle, cone.top + c);
+    // The judged tool's reference point above the path's tip: the grown tool's corner centre
+    // stays at the tip, the shrunk tool's tip stands -c above it.
+    const double lift = c >= 0 ? 0.0 : -c;
+    std::vector<std::pair<TPMVec3D, TPMVec3D>> moves;
+    bool havePrevious = false;
+    TPMVec3D previous;
+    for (int i = 0; i < path.GetSize(); ++i) {
+        const TPMCLPathElm& e = path.GetElm(i);
+        for (int k = 0; k < e.GetSize(); ++k) {
+            const TPMVec3D b = e.GetPoint(k);
+            moves.emplace_back(havePrevious ? previous : b, b);
+            havePrevious = true;
+            previous = b;
+        }
+    }
+    const unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    std::vector<RotaryJudgement> parts(threads);
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            RotaryJudgement& part = parts[t];
+            const auto sample = [&](const TPMVec3D& p) {
+                ++part.samples;
+                const double in = model.drop(judged, p.x, p.z) - lift - p.y;
+                if (in > 2e-4) // single-precision file values
+                    ++part.beyond;
+                if (in + boundMm > part.deepest)
+                    part.deepest = in + boundMm, part.deepestAt = p;
+            };
+            for (std::size_t m = t; m < moves.size(); m += threads) {
+                const auto& [a, b] = moves[m];
+                const TPMVec3D d = b - a;
+                const double around = std::max(a.y, b.y) * std::fabs(d.z);
+                const double travel = std::sqrt(d.x * d.x + d.y * d.y + around * around);
+                const int n = std::max(1, static_cast<int>(std::ceil(travel / stepMm)));
+                for (int s = m == 0 ? 0 : 1; s <= n; ++s)
+                    sample(a + d * (static_cast<double>(s) / n));
             }
         });
     for (std::thread& w : workers)

@@ -81,6 +81,9 @@ struct Job {
     double clearance = 20.0, fromX = 0.0, fromZ = 30.0;
     int scanDir = 0, cuttingDir = 1, cuttingPos = 0;
     bool rough = false;
+    /// A conical tool when the half angle is above 0: a flat tip of `tipDia` (0 a point) under a
+    /// cone to `toolDia` at its top.
+    double tipDia = 0.0, halfAngleDeg = 0.0;
 };
 
 /// Writes the link file `ylk` of `job` on `model`, its path going to `ycl`.
@@ -93,6 +96,8 @@ inline bool writeJob(const std::string& ylk, const std::string& model, const std
     record.SetYCLFileName(ycl.c_str());
     record.SetToolDia(job.toolDia);
     record.SetToolConerR(job.corner);
+    if (job.halfAngleDeg > 0.0)
+        record.SetToolTaper(job.tipDia, job.toolDia, job.halfAngleDeg, /*valueIsAngle=*/true);
     record.SetFeed(500.0f, 0);
     record.SetSpindle(12000);
     record.SetMgn(job.stock);

@@ -10,6 +10,7 @@
 #include "kernel/milling/KQWorkPiece.h"
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
+#include "kernel/model/PmParam.h"
 #include "kernel/model/PmPoint.h"
 #include "kernel/model/PmPolygonSurface.h"
 #include "kernel/model/PmSurface.h"
@@ -17,6 +18,7 @@
 #include "kernel/model/SfEntity.h"
 #include "kernel/model/SfModel.h"
 #include "kernel/model/SfPicture.h"
+#include "kernel/model/PrRootNode.h"
 #include "kernel/model/tests/ObjectStream.h"
 #include "kernel/values/SpString.h"
 #include "platform/PrivateTempFolder.h"
@@ -228,6 +230,39 @@ TEST(Workbay, OpenedFileWithoutLayerListGetsLayersFromItsEntities)
     // The saved table had no current layer, so the entities' layer became the table.
     EXPECT_TRUE(bay.GetLayerInfo()->IsExist(7));
     EXPECT_EQ(bay.GetLayerInfo()->GetCurrentLayerIndex(), 7);
+}
+
+// A document whose saved layer list names layer 2147483647 (which overflowed the table's growth)
+// or 1e8 (which took 6 GB): it opens with the layers it can have.
+TEST(Workbay, OpenedFileWithAHugeLayerNumberKeepsTheOtherLayers)
+{
+    platform::PrivateTempFolder folder("workbay");
+    const std::string path = fileIn(folder, "huge.tvm");
+    {
+        Held<PrRootNode> root(new PrRootNode);
+        root->checkRoot();
+        auto* list = new PmListTag("__layer__");
+        auto add = [&](const char* text, int number, int value) {
+            auto* p = new PmParamStr(text, number);
+            p->setValue(value);
+            list->appendLast(p);
+        };
+        add("work_id", -2, 0);
+        add("__layer__", -1, 4);
+        add("huge", 2147483647, 1);
+        add("big", 100000000, 1);
+        add("four", 4, 1);
+        root->getStatus()->appendLast(list);
+        ASSERT_EQ(root->saveToFile(path.c_str(), 0, nullptr), 1);
+    }
+    KQWorkbay bay;
+    ASSERT_EQ(bay.OpenDocument(path.c_str()), 0);
+    KQLayerInfo* layers = bay.GetLayerInfo();
+    EXPECT_EQ(layers->GetLayerCount(), 1);
+    EXPECT_TRUE(layers->IsExist("four"));
+    EXPECT_EQ(layers->GetCurrentLayerIndex(), 4);
+    EXPECT_LE(layers->GetSize(), 20);
+    EXPECT_EQ(layers->NewLayer(2147483647), -1);
 }
 
 TEST(Workbay, WorkPieceLayerTableSurvivesTheDocumentsOwn)

@@ -8,6 +8,7 @@
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmParam.h"
 #include "kernel/model/tests/ObjectStream.h"
+#include "kernel/numeric/KernelNotes.h"
 #include "kernel/values/SpMat44.h"
 #include "platform/PrivateTempFolder.h"
 
@@ -15,6 +16,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -191,6 +193,57 @@ TEST(LayerTable, NewLayersTakeFreeSlotsAndGrowByTen)
     EXPECT_TRUE(n->DeleteLayerIndex(25));
     EXPECT_FALSE(n->IsExist(25));
     EXPECT_EQ(n->NewLayer("reuse"), 0);
+}
+
+// Entities keep their layer in 16 bits: a larger number names no layer, and a table grown to
+// it (number + 10 slots, 2147483647 + 10 overflowing) would take gigabytes or write past its end.
+TEST(LayerTable, LayerNumbersBeyondSixteenBitsAreRefused)
+{
+    struct Case {
+        int number, index, size;
+    } const cases[] = {
+        {KQLayerInfo::kMaxLayerNumber, KQLayerInfo::kMaxLayerNumber, KQLayerInfo::kMaxLayerNumber + 10},
+        {KQLayerInfo::kMaxLayerNumber + 1, -1, 10},
+        {100000000, -1, 10},
+        {2147483647, -1, 10},
+        {-1, -1, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        (void)kernelNotes().take();
+        kqtest::Held<KQLayerInfo> t(new KQLayerInfo);
+        EXPECT_EQ(t->NewLayer(c.number), c.index);
+        EXPECT_EQ(t->GetSize(), c.size);
+        EXPECT_EQ(t->GetLayerCount(), c.index < 0 ? 0 : 1);
+        const std::vector<std::string> notes = kernelNotes().take();
+        if (c.number > KQLayerInfo::kMaxLayerNumber) {
+            ASSERT_EQ(notes.size(), 1u);
+            EXPECT_NE(notes[0].find(std::to_string(c.number)), std::string::npos) << notes[0];
+        }
+    }
+
+    // A saved list naming such layers: they are skipped by name, the others read.
+    kqtest::Held<PmListTag> list(new PmListTag("__layer__"));
+    auto add = [&](const char* text, int number, int value) {
+        auto* p = new PmParamStr(text, number);
+        p->setValue(value);
+        list->appendLast(p);
+    };
+    add("__layer__", -1, 4);
+    add("huge", 2147483647, 1);
+    add("big", 100000000, 1);
+    add("four", 4, 1);
+    (void)kernelNotes().take();
+    kqtest::Held<KQLayerInfo> back(new KQLayerInfo);
+    EXPECT_EQ(back->GetLayerInfo(list.p), 0);
+    EXPECT_EQ(back->GetSize(), 10);
+    EXPECT_EQ(back->GetLayerCount(), 1);
+    EXPECT_TRUE(back->IsExist("four"));
+    EXPECT_EQ(back->GetCurrentLayerIndex(), 4);
+    const std::vector<std::string> notes = kernelNotes().take();
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_NE(notes[0].find("2147483647"), std::string::npos) << notes[0];
+    EXPECT_NE(notes[1].find("100000000"), std::string::npos) << notes[1];
 }
 
 TEST(LayerTable, ComposeUniqueSkipsPrefixesInUseEvenByRemovedLayers)

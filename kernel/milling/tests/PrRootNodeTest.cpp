@@ -4,6 +4,8 @@
 #include "kernel/model/PrRootNode.h"
 
 #include "kernel/milling/KQMillingInfo.h"
+#include "kernel/model/PmComposit.h"
+#include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmParam.h"
 #include "kernel/model/PmPolygonSurface.h"
@@ -314,6 +316,138 @@ TEST_F(DocumentFile, WholeDocumentRoundTripsToTheSameBytes)
     EXPECT_EQ(differ.size(), 3u); // one byte of each of the three meshes' vertex capacity
     for (std::size_t at : differ)
         EXPECT_EQ(word(again, at), 4);
+}
+
+// One reference of the object file changed: a composite's member list names the composite
+// itself, or the composite that holds it. Read as it stands, the composite would be walked
+// without end when the document is drawn; the document is refused as damaged instead.
+TEST_F(DocumentFile, CompositeAmongItsOwnMembersIsRefusedAsDamaged)
+{
+    const std::string file = path("composite.kq");
+    std::int32_t outerId = 0, innerId = 0;
+    {
+        Root root;
+        root->checkRoot();
+        SfModel* model = root->getModel();
+        auto* inner = new PmComposit();
+        inner->addMember(new PmLine(SpCoord3(0, 0, 0), SpCoord3(1, 0, 0)));
+        inner->addMember(new PmLine(SpCoord3(1, 0, 0), SpCoord3(1, 1, 0)));
+        auto* outer = new PmComposit();
+        outer->addMember(inner);
+        SfEntity* e = model->newEntity();
+        e->geometry(outer);
+        ASSERT_EQ(model->addList(e), 0);
+        ASSERT_EQ(root->saveToFile(file.c_str(), 0, nullptr), 1);
+    }
+    Root intact;
+    ASSERT_EQ(intact->loadFromFile(file.c_str()), PrRootNode::kLoaded);
+    const auto s = inflate(file);
+    // The composites' records have {1221, id} heads; the outer list's one member pair
+    // {1221, id of the inner composite} follows its chunk head {4, 8}. The inner list's first
+    // pair names a line.
+    std::vector<std::size_t> heads;
+    std::size_t outerPair = 0, linePair = 0;
+    for (std::size_t at = 264; at + 8 <= s.size(); at += 4) {
+        const bool listPair = word(s, at - 8) == PmList::kTypeId;
+        if (word(s, at) == kPmComposit && word(s, at + 4) > 0x00BFFFFF)
+            (listPair ? outerPair : heads.emplace_back()) = at;
+        if (word(s, at) == kPmLineId && listPair && linePair == 0)
+            linePair = at;
+    }
+    ASSERT_EQ(heads.size(), 2u);
+    outerId = word(s, heads[0] + 4);
+    innerId = word(s, heads[1] + 4);
+    ASSERT_EQ(word(s, outerPair + 4), innerId);
+    ASSERT_NE(outerPair, 0u);
+    ASSERT_NE(linePair, 0u);
+    struct Case {
+        const char* what;
+        std::size_t pair;
+        std::int32_t identity;
+    } const cases[] = {
+        {"the outer composite names itself", outerPair, outerId},
+        {"the inner composite names itself", linePair, innerId},
+        {"the inner composite names the outer one", linePair, outerId},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto bad = s;
+        platform::storeI32(bad.data() + c.pair, kPmComposit);
+        platform::storeI32(bad.data() + c.pair + 4, c.identity);
+        deflate(path("ring.kq"), bad);
+        Root root;
+        EXPECT_EQ(root->loadFromFile(path("ring.kq").c_str()), PrRootNode::kLoadFailed);
+    }
+}
+
+// Composites nested inside one another without end would be walked by recursion (a damaged file
+// can chain a hundred thousand in a few megabytes): a chain deeper than a file may hold is refused
+// as damaged, one within it opens.
+TEST_F(DocumentFile, CompositesNestedTooDeepAreRefusedAsDamaged)
+{
+    for (const int depth : {PmComposit::kMaxLoadedNesting, PmComposit::kMaxLoadedNesting + 2}) {
+        SCOPED_TRACE(depth);
+        const std::string file = path("nested.kq");
+        {
+            Root root;
+            root->checkRoot();
+            PmGeom* chain = new PmLine(SpCoord3(0, 0, 0), SpCoord3(1, 0, 0));
+            for (int i = 0; i < depth; ++i) {
+                auto* outer = new PmComposit();
+                ASSERT_EQ(outer->addMember(chain), 0);
+                chain = outer;
+            }
+            SfEntity* e = root->getModel()->newEntity();
+            e->geometry(chain);
+            ASSERT_EQ(root->getModel()->addList(e), 0);
+            ASSERT_EQ(root->saveToFile(file.c_str(), 0, nullptr), 1);
+        }
+        Root loaded;
+        EXPECT_EQ(loaded->loadFromFile(file.c_str()),
+                  depth - 1 > PmComposit::kMaxLoadedNesting ? PrRootNode::kLoadFailed : PrRootNode::kLoaded);
+    }
+}
+
+// One reference changed: an entity's second or auxiliary list names the model's list that holds
+// the entity. The ring of references would keep the whole model alive after the document goes;
+// the document is refused as damaged instead.
+TEST_F(DocumentFile, EntityWhoseListHoldsItIsRefusedAsDamaged)
+{
+    const std::string file = path("entity.kq");
+    {
+        Root root;
+        root->checkRoot();
+        SfEntity* e = root->getModel()->newEntity();
+        e->geometry(new PmLine(SpCoord3(0, 0, 0), SpCoord3(1, 0, 0)));
+        ASSERT_EQ(root->getModel()->addList(e), 0);
+        ASSERT_EQ(root->saveToFile(file.c_str(), 0, nullptr), 1);
+    }
+    const auto s = inflate(file);
+    // The entity's chunk {111, length, geometry class, number, construction number, geometry,
+    // second list, auxiliary list, ...}; the model list's member pair {111, entity}.
+    std::size_t chunk = 0, listPair = 0;
+    for (std::size_t at = 264; at + 12 <= s.size(); at += 4) {
+        if (word(s, at) == kSfEntityId && word(s, at - 8) == PmList::kTypeId)
+            listPair = at;
+        else if (word(s, at) == kSfEntityId && word(s, at + 8) == kPmLineId && chunk == 0)
+            chunk = at;
+    }
+    ASSERT_NE(chunk, 0u);
+    ASSERT_NE(listPair, 0u);
+    std::int32_t modelList = 0;
+    for (std::size_t at = 256; at + 8 <= s.size(); at += 4)
+        if (word(s, at) == PmList::kTypeId && word(s, at + 8) == PmList::kTypeId && word(s, at + 16) == kSfEntityId &&
+            static_cast<std::size_t>(at + 16) == listPair)
+            modelList = word(s, at + 4);
+    ASSERT_NE(modelList, 0);
+    for (const std::size_t field : {chunk + 24, chunk + 28}) {
+        SCOPED_TRACE(field == chunk + 24 ? "second list" : "auxiliary list");
+        auto bad = s;
+        platform::storeI32(bad.data() + field, modelList);
+        deflate(path("ring.kq"), bad);
+        Root root;
+        EXPECT_EQ(root->loadFromFile(path("ring.kq").c_str()), PrRootNode::kLoadFailed);
+    }
 }
 
 TEST_F(DocumentFile, EntitySavedWithoutGeometryIsDroppedOnLoad)

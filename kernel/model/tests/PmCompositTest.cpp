@@ -249,6 +249,43 @@ TEST(PmComposit, PickReportsTheHitMembersPosition)
     c->unref();
 }
 
+// A composite among its own members, directly or through a ring of composites, would be
+// walked without end (its length, box, drawing and copy recurse into it).
+TEST(PmComposit, RefusesToHoldItselfDirectlyOrThroughAChain)
+{
+    PmComposit* outer = held(new PmComposit());
+    PmComposit* middle = held(new PmComposit());
+    PmComposit* inner = held(new PmComposit());
+    ASSERT_EQ(inner->addMember(line(0, 1)), 0);
+    ASSERT_EQ(middle->addMember(inner), 0);
+    ASSERT_EQ(outer->addMember(middle), 0);
+    EXPECT_EQ(outer->addMember(outer), -1);
+    EXPECT_EQ(inner->addMember(outer), -1);
+    EXPECT_EQ(inner->addMember(middle), -1);
+    EXPECT_EQ(inner->memberCount(), 1);
+    EXPECT_EQ(outer->length(), 1.0);
+    EXPECT_TRUE(outer->holds(inner));
+    EXPECT_FALSE(inner->holds(outer));
+    // A composite shared by two branches is no ring.
+    PmComposit* shared = held(new PmComposit());
+    ASSERT_EQ(shared->addMember(middle), 0);
+    EXPECT_EQ(shared->addMember(middle), 0);
+    EXPECT_EQ(shared->length(), 2.0);
+
+    // A whole list that holds the composite, or a composite holding it, is refused and the
+    // composite keeps its own list.
+    auto* ring = new PmList();
+    ring->ref();
+    ring->append(line(0, 5));
+    ring->append(outer);
+    inner->setMemberList(ring);
+    EXPECT_EQ(inner->memberCount(), 1);
+    EXPECT_EQ(inner->length(), 1.0);
+    ring->unref();
+    for (PmComposit* c : {shared, outer, middle, inner})
+        c->unref();
+}
+
 TEST(PmComposit, SavesItsListReferenceAndReadsItBack)
 {
     PmComposit* c = held(new PmComposit());

@@ -130,4 +130,72 @@ TEST(PmRel2, BisectorsOfCrossingAndParallelLines)
     EXPECT_EQ(kind, 0);
 }
 
+// Degenerate pairs judged by what the answer must be: a crossing lies on both lines, a crossing
+// or touching point of circles lies on both, a middle line of two lines taken as parallel runs
+// between them whichever way they point.
+TEST(PmRel2, DegeneratePairsAnswerWithPointsOnBoth)
+{
+    const double tilt = 0.1 * std::acos(-1.0) / 180;
+    auto distToLine = [](const double* a, const double* b, const double* p) {
+        const double dx = b[0] - a[0], dy = b[1] - a[1];
+        return std::fabs(dx * (p[1] - a[1]) - dy * (p[0] - a[0])) / std::hypot(dx, dy);
+    };
+    struct LinePair {
+        const char* what;
+        double a1[2], a2[2], b1[2], b2[2];
+    } const lines[] = {
+        {"nearly anti-parallel", {0, 0}, {10, 0}, {10, 2}, {0, 2 + 10 * std::tan(tilt)}},
+        {"nearly parallel", {0, 0}, {10, 0}, {0, 2}, {10, 2 + 10 * std::tan(tilt)}},
+        {"opposite and apart", {0, 0}, {10, 0}, {10, 3}, {0, 3}},
+        {"steep crossing", {0, 0}, {1e-3, 10}, {-5, 5}, {5, 5}},
+        {"shallow crossing", {0, 0}, {10, 0}, {0, -0.01}, {10, 0.01}},
+    };
+    for (const LinePair& l : lines) {
+        SCOPED_TRACE(l.what);
+        int status = 9;
+        double dist = -1, cross[2] = {}, t1 = 0, t2 = 0;
+        pm_rel2__line_line(l.a1, l.a2, l.b1, l.b2, status, dist, cross, t1, t2);
+        if (status >= 1) {
+            EXPECT_LT(distToLine(l.a1, l.a2, cross), 1e-9);
+            EXPECT_LT(distToLine(l.b1, l.b2, cross), 1e-9);
+        }
+        int kind = 0;
+        double first[4] = {}, second[4] = {};
+        pm_rel2__bisector_lines(l.a1, l.a2, l.b1, l.b2, kind, first, second);
+        ASSERT_GE(kind, 1);
+        // The middle line or the first bisector: its points at a few places lie as far from
+        // one line as from the other.
+        for (const double s : {-2.0, 0.0, 0.5, 3.0}) {
+            const double p[2] = {first[0] + s * (first[2] - first[0]), first[1] + s * (first[3] - first[1])};
+            EXPECT_NEAR(distToLine(l.a1, l.a2, p), distToLine(l.b1, l.b2, p), 1e-3) << s;
+        }
+    }
+
+    struct CirclePair {
+        const char* what;
+        double c1[2], r1, c2[2], r2;
+        int status;
+    } const circles[] = {
+        {"touching outside", {0, 0}, 1, {2, 0}, 1, 1},
+        {"touching inside", {0, 0}, 2, {1, 0}, 1, 1},
+        {"nearly touching", {0, 0}, 1, {2 + 1e-9, 0}, 1, 1},
+        {"crossing", {0, 0}, 1, {1, 0}, 1, 2},
+        {"concentric", {0, 0}, 1, {0, 0}, 2, 0},
+        {"apart", {0, 0}, 1, {5, 0}, 1, 0},
+        {"tiny against huge (within the touching tolerance)", {0, 0}, 1e-3, {1e3, 0}, 1e3 - 5e-4, 1},
+    };
+    for (const CirclePair& c : circles) {
+        SCOPED_TRACE(c.what);
+        int status = 9;
+        double points[4] = {};
+        pm_rel2__circle_circle(c.c1, c.r1, c.c2, c.r2, status, points);
+        EXPECT_EQ(status, c.status);
+        for (int i = 0; i < status; ++i) {
+            const double* q = points + 2 * i;
+            EXPECT_NEAR(std::hypot(q[0] - c.c1[0], q[1] - c.c1[1]), c.r1, 1e-6 * (1 + c.r2));
+            EXPECT_NEAR(std::hypot(q[0] - c.c2[0], q[1] - c.c2[1]), c.r2, 1e-6 * (1 + c.r2));
+        }
+    }
+}
+
 } // namespace

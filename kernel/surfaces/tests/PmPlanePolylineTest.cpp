@@ -201,6 +201,47 @@ TEST(PmPolyline, ReversalAndDegenerateForms)
     lines->unref();
 }
 
+// Coincident vertices: a segment of length zero (0/0 in the distance walk gave NaN) stands for
+// its vertex, and the parameter runs along the segments that have a length.
+TEST(PmPolyline, CoincidentVerticesGiveTheVertex)
+{
+    const double same[9] = {1, 2, 3, 1, 2, 3, 1, 2, 3};
+    const double doubled[15] = {0, 0, 0, 0, 0, 0, 3, 0, 0, 3, 0, 0, 3, 4, 0};
+    const struct {
+        const char* what;
+        int n;
+        const double* v;
+        double t;
+        SpCoord3 at;
+        SpCoord3 nearFrom, nearest;
+    } cases[] = {
+        {"three equal vertices", 3, same, 0.5, {1, 2, 3}, {0, 0, 0}, {1, 2, 3}},
+        {"three equal vertices", 3, same, 0.25, {1, 2, 3}, {1, 2, 4}, {1, 2, 3}},
+        {"doubled vertices", 5, doubled, 0.0, {0, 0, 0}, {-1, 0, 0}, {0, 0, 0}},
+        {"doubled vertices", 5, doubled, 1.0 / 7.0, {1, 0, 0}, {1, 1, 0}, {1, 0, 0}},
+        {"doubled vertices", 5, doubled, 3.0 / 7.0, {3, 0, 0}, {4, -1, 0}, {3, 0, 0}},
+        {"doubled vertices", 5, doubled, 0.5, {3, 0.5, 0}, {4, 2, 0}, {3, 2, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << " at " << c.t);
+        PmPolyline* l = held(new PmPolyline(c.n, c.v));
+        PmPoint* p = held(l->getPointByParam(c.t, 0));
+        kqtest::expectNear(p->pointData(), c.at, 1e-12);
+        p->unref();
+        const SpCoord3 tangent = l->getTangent(c.t);
+        EXPECT_TRUE(std::isfinite(tangent.xcd()) && std::isfinite(tangent.ycd()) && std::isfinite(tangent.zcd()));
+        int segment = -1;
+        double parameter = -1, distance = -1;
+        SpCoord3 nearest;
+        SpCoord3 from = c.nearFrom;
+        EXPECT_EQ(l->getNearestPoint(from, segment, parameter, nearest, distance), 0);
+        kqtest::expectNear(nearest, c.nearest, 1e-12);
+        EXPECT_NEAR(distance, from.distance(c.nearest), 1e-12);
+        EXPECT_TRUE(std::isfinite(parameter));
+        l->unref();
+    }
+}
+
 TEST(PmPolylineDraw, PickReportsTheMemberHit)
 {
     // Members far off the pick ray, then one through it (the ray runs along z through the origin).

@@ -10,6 +10,8 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -430,6 +432,19 @@ TEST(KQCLfileTest, HostileFilesEndCleanly)
         KQCLfile reader;
         reader.loadFileWithoutMatrix(f.folder.write("cut.ycl", part.data).c_str());
         walk(reader);
+    }
+    // Every word of a valid file at the limits of its type: lengths, counts, codes and
+    // coordinates (a float made NaN or huge).
+    for (std::size_t at = 0; at + 4 <= whole.data.size(); at += 4) {
+        for (const std::int32_t value :
+             {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min(), -1, 0}) {
+            SCOPED_TRACE(testing::Message() << "word " << at / 4 << " = " << value);
+            cltest::Bytes damaged = whole;
+            std::memcpy(damaged.data.data() + at, &value, 4);
+            KQCLfile reader;
+            reader.loadFileWithoutMatrix(f.folder.write("limit.ycl", damaged.data).c_str());
+            walk(reader);
+        }
     }
     const std::int32_t words[] = {100, 200, 210, 610, 630, 900, 999, 240, 600, 550, -1, 0, 4, 8, 12};
     for (int round = 0; round < 300; ++round) {

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
+#include <limits>
 #include <memory>
 
 using cltest::asFloat;
@@ -348,6 +351,38 @@ TEST(PmClFile, EscapeRecords)
     EXPECT_EQ(std::vector<std::int32_t>(words + 2, words + 21),
               w(Bytes().code(460).feed(250).move(1, 1, 2, 7).code(451).move(0, 1, 2, 20)));
     EXPECT_EQ(f->setEscape(words, 0, p, 3.0), 8) << "no escape feed move when already at that height";
+}
+
+// Every word of a valid path at the limits of its type: the parse, its bounds and segments end
+// cleanly, whatever a damaged file holds.
+TEST(PmClFile, EveryWordAtItsLimitsParsesCleanly)
+{
+    Bytes whole;
+    whole.comment("F DIAM=6,RADI=3")
+        .code(400)
+        .start(0, 0, 10)
+        .segment(1, 2)
+        .move(0, 1, 1, 1)
+        .arc(1, 0, std::array<float, 3>{3, 1, 1}.data(), std::array<float, 3>{2, 1, 1}.data(), kUp)
+        .feed(500)
+        .move(1, 4, 1, 1)
+        .end();
+    for (std::size_t at = 0; at + 4 <= whole.data.size(); at += 4) {
+        for (const std::int32_t value :
+             {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min(), -1, 0}) {
+            SCOPED_TRACE(testing::Message() << "word " << at / 4 << " = " << value);
+            Bytes damaged = whole;
+            std::memcpy(damaged.data.data() + at, &value, 4);
+            PmClFile* file = new PmClFile("memory");
+            file->ref();
+            cltest::fill(*file, damaged);
+            (void)file->calcBoundary();
+            for (PmSegment* segment : pmListItems<PmSegment>(file->getSegList()))
+                EXPECT_NE(segment, nullptr);
+            (void)records(*file);
+            file->unref();
+        }
+    }
 }
 
 } // namespace
