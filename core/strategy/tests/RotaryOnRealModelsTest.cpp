@@ -170,7 +170,18 @@ TEST(RotaryOnRealModels, RoughingLeavesTheStock)
 // (the built-in V-bit "コニカル 3mm 30°" has none), both ways on the propeller, judged with the
 // real cone dropped on the model turned by each sample's angle. A tip narrower than the
 // tool-centre kernel took refused the tool, and the scans failed.
-TEST(RotaryOnRealModels, ConicalToolsScanAndRoughBothWays)
+namespace {
+
+struct Cone {
+    const char* name;
+    double tipDia, topDia, halfAngleDeg;
+};
+constexpr Cone kVBit{"the built-in V-bit", 0.0, 3.0, 15.0};
+constexpr Cone kNarrowTip{"a user's cone of the narrowest tip", 0.05, 6.0, 30.0};
+
+// One cone, finishing or roughing, along and around the axis (a case a cone and a kind, so that
+// each stays within the test's time under load).
+void judgeConeBothWays(const Cone& c, bool rough)
 {
     const RotaryModel& m = kModels[0];
     if (!std::filesystem::exists(m.file))
@@ -181,48 +192,60 @@ TEST(RotaryOnRealModels, ConicalToolsScanAndRoughBothWays)
     TAVCL4AxisScanCP::GetModelR(model, rMin, rMax);
     const TPMBox3D box = model.GetBox3D();
     const rotarytest::TurnedDrop turned(model, 1.0);
-    struct Cone {
-        const char* name;
-        double tipDia, topDia, halfAngleDeg;
-    };
-    const Cone cones[] = {
-        {"the built-in V-bit", 0.0, 3.0, 15.0},
-        {"a user's cone of the narrowest tip", 0.05, 6.0, 30.0},
-    };
-    for (const Cone& c : cones)
-        for (const bool rough : {false, true})
-            for (const int dir : {0, 1}) {
-                SCOPED_TRACE(std::string(c.name) + (rough ? ", roughing" : ", finishing") +
-                             (dir == 0 ? ", along the axis" : ", around the axis"));
-                Job job;
-                job.rough = rough;
-                job.toolDia = c.topDia;
-                job.corner = 0.0;
-                job.tipDia = c.tipDia;
-                job.halfAngleDeg = c.halfAngleDeg;
-                job.stock = rough ? 0.3 : 0.0;
-                job.pitch = 1.0;
-                job.zPitch = 2.0;
-                job.scanDir = dir;
-                job.xMin = box.min.x - c.topDia;
-                job.xMax = box.max.x + c.topDia;
-                job.startHeight = rMax + 1.0;
-                job.clearance = rMax + 5.0;
-                job.fromZ = rMax + 10.0;
-                const rotarytest::ScanRun run = rough ? rotarytest::runJob<TAVCL4AxisScanRoughCP>(job, model)
-                                                      : rotarytest::runJob<TAVCL4AxisScanCP>(job, model);
-                ASSERT_TRUE(run.ok);
-                ASSERT_TRUE(run.written);
-                ASSERT_GT(run.path.GetSize(), 0);
-                const double a = c.halfAngleDeg / 180 * std::numbers::pi;
-                const enginetest::TaperedTool cone(c.tipDia / 2, 0.0, a, (c.topDia - c.tipDia) / 2 / std::tan(a));
-                const rotarytest::RotaryJudgement j = rotarytest::judgeRotaryConePath(
-                    run.path, turned, cone, job.stock, rough ? kRoughBoundMm : kFinishBoundMm);
-                std::printf("%s: %s\n", ::testing::PrintToString(j).c_str(),
-                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-                EXPECT_TRUE(j.ok()) << j;
-                EXPECT_GT(j.samples, 10000) << j;
-            }
+    for (const int dir : {0, 1}) {
+        SCOPED_TRACE(std::string(c.name) + (rough ? ", roughing" : ", finishing") +
+                     (dir == 0 ? ", along the axis" : ", around the axis"));
+        Job job;
+        job.rough = rough;
+        job.toolDia = c.topDia;
+        job.corner = 0.0;
+        job.tipDia = c.tipDia;
+        job.halfAngleDeg = c.halfAngleDeg;
+        job.stock = rough ? 0.3 : 0.0;
+        job.pitch = 1.0;
+        job.zPitch = 2.0;
+        job.scanDir = dir;
+        job.xMin = box.min.x - c.topDia;
+        job.xMax = box.max.x + c.topDia;
+        job.startHeight = rMax + 1.0;
+        job.clearance = rMax + 5.0;
+        job.fromZ = rMax + 10.0;
+        const rotarytest::ScanRun run = rough ? rotarytest::runJob<TAVCL4AxisScanRoughCP>(job, model)
+                                              : rotarytest::runJob<TAVCL4AxisScanCP>(job, model);
+        ASSERT_TRUE(run.ok);
+        ASSERT_TRUE(run.written);
+        ASSERT_GT(run.path.GetSize(), 0);
+        const double a = c.halfAngleDeg / 180 * std::numbers::pi;
+        const enginetest::TaperedTool cone(c.tipDia / 2, 0.0, a, (c.topDia - c.tipDia) / 2 / std::tan(a));
+        const rotarytest::RotaryJudgement j =
+            rotarytest::judgeRotaryConePath(run.path, turned, cone, job.stock, rough ? kRoughBoundMm : kFinishBoundMm);
+        std::printf("%s: %s\n", ::testing::PrintToString(j).c_str(),
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        EXPECT_TRUE(j.ok()) << j;
+        EXPECT_GT(j.samples, 10000) << j;
+    }
+}
+
+} // namespace
+
+TEST(RotaryOnRealModels, TheVBitFinishesBothWays)
+{
+    judgeConeBothWays(kVBit, /*rough=*/false);
+}
+
+TEST(RotaryOnRealModels, TheVBitRoughsBothWays)
+{
+    judgeConeBothWays(kVBit, /*rough=*/true);
+}
+
+TEST(RotaryOnRealModels, TheNarrowestTipFinishesBothWays)
+{
+    judgeConeBothWays(kNarrowTip, /*rough=*/false);
+}
+
+TEST(RotaryOnRealModels, TheNarrowestTipRoughsBothWays)
+{
+    judgeConeBothWays(kNarrowTip, /*rough=*/true);
 }
 
 // Rotary roughing with the tools it offers, a 6 mm ball and a 6 mm flat, both ways, at
@@ -241,11 +264,11 @@ struct RoughingCase {
     int dir;
 };
 
-class RotaryRoughingOnRealModels : public ::testing::TestWithParam<RoughingCase> { };
-
-TEST_P(RotaryRoughingOnRealModels, KeepsEveryAllowance)
+// One tool and way a case, so that each stays within the test's time under load; plain cases
+// rather than a parameterised suite, whose listed names carry the parameter's bytes and so
+// cannot be named in the heavy list.
+void keepsEveryAllowance(const RoughingCase& c)
 {
-    const RoughingCase& c = GetParam();
     const RotaryModel& m = kModels[c.model];
     if (!std::filesystem::exists(m.file))
         GTEST_SKIP() << m.file << " is not installed";
@@ -285,15 +308,44 @@ TEST_P(RotaryRoughingOnRealModels, KeepsEveryAllowance)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BallAndFlatBothWays, RotaryRoughingOnRealModels,
-                         ::testing::Values(RoughingCase{"propeller_ball_along", 0, 6.0, 3.0, 0},
-                                           RoughingCase{"propeller_ball_around", 0, 6.0, 3.0, 1},
-                                           RoughingCase{"propeller_flat_along", 0, 6.0, 0.0, 0},
-                                           RoughingCase{"propeller_flat_around", 0, 6.0, 0.0, 1},
-                                           RoughingCase{"Wuson_ball_along", 1, 6.0, 3.0, 0},
-                                           RoughingCase{"Wuson_ball_around", 1, 6.0, 3.0, 1},
-                                           RoughingCase{"Wuson_flat_along", 1, 6.0, 0.0, 0},
-                                           RoughingCase{"Wuson_flat_around", 1, 6.0, 0.0, 1}),
-                         [](const ::testing::TestParamInfo<RoughingCase>& info) { return info.param.name; });
+TEST(RotaryRoughingOnRealModels, PropellerBallAlongKeepsEveryAllowance)
+{
+    keepsEveryAllowance(RoughingCase{"propeller_ball_along", 0, 6.0, 3.0, 0});
+}
+
+TEST(RotaryRoughingOnRealModels, PropellerBallAroundKeepsEveryAllowance)
+{
+    keepsEveryAllowance(RoughingCase{"propeller_ball_around", 0, 6.0, 3.0, 1});
+}
+
+TEST(RotaryRoughingOnRealModels, PropellerFlatAlongKeepsEveryAllowance)
+{
+    keepsEveryAllowance(RoughingCase{"propeller_flat_along", 0, 6.0, 0.0, 0});
+}
+
+TEST(RotaryRoughingOnRealModels, PropellerFlatAroundKeepsEveryAllowance)
+{
+    keepsEveryAllowance(RoughingCase{"propeller_flat_around", 0, 6.0, 0.0, 1});
+}
+
+TEST(RotaryRoughingOnRealModels, WusonBallAlongKeepsEveryAllowance)
+{
+    keepsEveryAllowance(RoughingCase{"Wuson_ball_along", 1, 6.0, 3.0, 0});
+}
+
+TEST(RotaryRoughingOnRealModels, WusonBallAroundKeepsEveryAllowance)
+{
+    keepsEveryAllowance(RoughingCase{"Wuson_ball_around", 1, 6.0, 3.0, 1});
+}
+
+TEST(RotaryRoughingOnRealModels, WusonFlatAlongKeepsEveryAllowance)
+{
+    keepsEveryAllowance(RoughingCase{"Wuson_flat_along", 1, 6.0, 0.0, 0});
+}
+
+TEST(RotaryRoughingOnRealModels, WusonFlatAroundKeepsEveryAllowance)
+{
+    keepsEveryAllowance(RoughingCase{"Wuson_flat_around", 1, 6.0, 0.0, 1});
+}
 
 } // namespace
