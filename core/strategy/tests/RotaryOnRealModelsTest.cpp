@@ -179,9 +179,9 @@ struct Cone {
 constexpr Cone kVBit{"the built-in V-bit", 0.0, 3.0, 15.0};
 constexpr Cone kNarrowTip{"a user's cone of the narrowest tip", 0.05, 6.0, 30.0};
 
-// One cone, finishing or roughing, along and around the axis (a case a cone and a kind, so that
-// each stays within the test's time under load).
-void judgeConeBothWays(const Cone& c, bool rough)
+// One cone, finishing or roughing, along (0) or around (1) the axis: a case a cone, a kind and
+// a way, so that each stays within the test's time under load.
+void judgeCone(const Cone& c, bool rough, int dir)
 {
     const RotaryModel& m = kModels[0];
     if (!std::filesystem::exists(m.file))
@@ -192,7 +192,7 @@ void judgeConeBothWays(const Cone& c, bool rough)
     TAVCL4AxisScanCP::GetModelR(model, rMin, rMax);
     const TPMBox3D box = model.GetBox3D();
     const rotarytest::TurnedDrop turned(model, 1.0);
-    for (const int dir : {0, 1}) {
+    {
         SCOPED_TRACE(std::string(c.name) + (rough ? ", roughing" : ", finishing") +
                      (dir == 0 ? ", along the axis" : ", around the axis"));
         Job job;
@@ -228,24 +228,44 @@ void judgeConeBothWays(const Cone& c, bool rough)
 
 } // namespace
 
-TEST(RotaryOnRealModels, TheVBitFinishesBothWays)
+TEST(RotaryOnRealModels, TheVBitFinishesAlongTheAxis)
 {
-    judgeConeBothWays(kVBit, /*rough=*/false);
+    judgeCone(kVBit, /*rough=*/false, /*dir=*/0);
 }
 
-TEST(RotaryOnRealModels, TheVBitRoughsBothWays)
+TEST(RotaryOnRealModels, TheVBitFinishesAroundTheAxis)
 {
-    judgeConeBothWays(kVBit, /*rough=*/true);
+    judgeCone(kVBit, /*rough=*/false, /*dir=*/1);
 }
 
-TEST(RotaryOnRealModels, TheNarrowestTipFinishesBothWays)
+TEST(RotaryOnRealModels, TheVBitRoughsAlongTheAxis)
 {
-    judgeConeBothWays(kNarrowTip, /*rough=*/false);
+    judgeCone(kVBit, /*rough=*/true, /*dir=*/0);
 }
 
-TEST(RotaryOnRealModels, TheNarrowestTipRoughsBothWays)
+TEST(RotaryOnRealModels, TheVBitRoughsAroundTheAxis)
 {
-    judgeConeBothWays(kNarrowTip, /*rough=*/true);
+    judgeCone(kVBit, /*rough=*/true, /*dir=*/1);
+}
+
+TEST(RotaryOnRealModels, TheNarrowestTipFinishesAlongTheAxis)
+{
+    judgeCone(kNarrowTip, /*rough=*/false, /*dir=*/0);
+}
+
+TEST(RotaryOnRealModels, TheNarrowestTipFinishesAroundTheAxis)
+{
+    judgeCone(kNarrowTip, /*rough=*/false, /*dir=*/1);
+}
+
+TEST(RotaryOnRealModels, TheNarrowestTipRoughsAlongTheAxis)
+{
+    judgeCone(kNarrowTip, /*rough=*/true, /*dir=*/0);
+}
+
+TEST(RotaryOnRealModels, TheNarrowestTipRoughsAroundTheAxis)
+{
+    judgeCone(kNarrowTip, /*rough=*/true, /*dir=*/1);
 }
 
 // Rotary roughing with the tools it offers, a 6 mm ball and a 6 mm flat, both ways, at
