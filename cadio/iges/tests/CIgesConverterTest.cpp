@@ -512,7 +512,9 @@ protected:
     int runToEnd(const std::string& input, const std::string& output)
     {
         EXPECT_TRUE(start(input, output, "0.01")) << child.error();
-        const bool ended = child.wait(platform::test::slowBuildMs(120000)) == platform::Process::WaitResult::Exited;
+        // Only a guard against a hang: a real part takes half a minute on a quiet machine and
+        // several times that when every test runs at once, so the wait stops short of CTest's own.
+        const bool ended = child.wait(platform::test::slowBuildMs(400000)) == platform::Process::WaitResult::Exited;
         EXPECT_TRUE(ended) << input << " did not convert in time";
         if (!ended) // a hung converter must not outlive the test and write into the next one's folder
             child.terminate(-1);
