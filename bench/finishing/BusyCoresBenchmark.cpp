@@ -244,6 +244,8 @@ void housingJobs(benchmark::internal::Benchmark* b)
     for (int longest : {120, 0})
         for (int job = 0; job <= kRoughing; ++job)
             b->Args({longest, job, 0});
+    // The contour method's file on one core against all.
+    b->Args({120, 3, 1});
     b->ArgNames({"longest", "job", "one_core"})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 }
 
