@@ -103,12 +103,10 @@ bool placedModel(const RotaryModel& m, TAVTriModel& out)
     return true;
 }
 
-template <typename Strategy> void judgeScans(const RotaryModel& m, Job job, double bound)
+// Sets the job's X range to the model's grown by the tool's diameter, and its heights above the
+// model's largest radius: start 1 above, clearance 5, the start point 10. The tool must be set.
+void fitToModel(const TAVTriModel& model, Job& job)
 {
-    if (!std::filesystem::exists(m.file))
-        GTEST_SKIP() << m.file << " is not installed";
-    TAVTriModel model;
-    ASSERT_TRUE(placedModel(m, model));
     double rMin = 0.0, rMax = 0.0;
     TAVCL4AxisScanCP::GetModelR(model, rMin, rMax);
     const TPMBox3D box = model.GetBox3D();
@@ -117,6 +115,15 @@ template <typename Strategy> void judgeScans(const RotaryModel& m, Job job, doub
     job.startHeight = rMax + 1.0;
     job.clearance = rMax + 5.0;
     job.fromZ = rMax + 10.0;
+}
+
+template <typename Strategy> void judgeScans(const RotaryModel& m, Job job, double bound)
+{
+    if (!std::filesystem::exists(m.file))
+        GTEST_SKIP() << m.file << " is not installed";
+    TAVTriModel model;
+    ASSERT_TRUE(placedModel(m, model));
+    fitToModel(model, job);
     const rotarytest::MeshDistance mesh(model, 2.0);
     for (const int dir : {0, 1}) {
         SCOPED_TRACE(std::string(m.name) + (dir == 0 ? ", along the axis" : ", around the axis"));
@@ -167,6 +174,42 @@ TEST(RotaryOnRealModels, RoughingLeavesTheStock)
         judgeScans<TAVCL4AxisScanRoughCP>(m, job, kRoughBoundMm);
 }
 
+// Rotary finishing around the axis with a 6 mm ball on OpenCASCADE's sample shapes sh1 and sh2
+// (3,290 and 7,196 triangles, 0.3 of their size, their middles on the axis): the links between
+// passes follow the surface's profile along X at the first and the last angle, and over a face
+// square to the axis that profile fell the face's height within 0.01 across, cutting the face's
+// rounded edge: 0.0087 and 0.0088 into the model (73 and 65 samples beyond the bound).
+TEST(RotaryOnRealModels, LinksAroundTheAxisKeepOutOfCastShapes)
+{
+    struct Shape {
+        const char* file;
+        TPMVec3D middle;
+    };
+    const Shape shapes[] = {{"/usr/share/opencascade/data/stl/sh1.stl", TPMVec3D(176.0, 0.0, -112.5)},
+                            {"/usr/share/opencascade/data/stl/sh2.stl", TPMVec3D(-107.0, -20.0, -30.0)}};
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.file);
+        if (!std::filesystem::exists(shape.file))
+            GTEST_SKIP() << shape.file << " is not installed";
+        const TPMVec3D middle = shape.middle;
+        const RotaryModel m{shape.file, shape.file, [middle](const TPMVec3D& v) { return (v - middle) * 0.3; }};
+        TAVTriModel model;
+        ASSERT_TRUE(placedModel(m, model));
+        Job job;
+        job.toolDia = 6.0;
+        job.corner = 3.0;
+        job.scanDir = 1;
+        fitToModel(model, job);
+        const rotarytest::ScanRun run = rotarytest::runJob<TAVCL4AxisScanCP>(job, model);
+        ASSERT_TRUE(run.ok);
+        ASSERT_TRUE(run.written);
+        const rotarytest::RotaryJudgement j = rotarytest::judgeRotaryPath(
+            run.path, rotarytest::MeshDistance(model, 2.0), job.corner, 0.0, kFinishBoundMm);
+        EXPECT_TRUE(j.ok()) << j;
+        EXPECT_GT(j.samples, 50000) << j;
+    }
+}
+
 // Rotary finishing and roughing with the conical tools the window offers, pointed tips included
 // (the built-in V-bit "コニカル 3mm 30°" has none), both ways on the propeller, judged with the
 // real cone dropped on the model turned by each sample's angle. A tip narrower than the
@@ -189,9 +232,6 @@ void judgeCone(const Cone& c, bool rough, int dir)
         GTEST_SKIP() << m.file << " is not installed";
     TAVTriModel model;
     ASSERT_TRUE(placedModel(m, model));
-    double rMin = 0.0, rMax = 0.0;
-    TAVCL4AxisScanCP::GetModelR(model, rMin, rMax);
-    const TPMBox3D box = model.GetBox3D();
     const rotarytest::TurnedDrop turned(model, 1.0, c.topDia / 2 + 1.0);
     {
         SCOPED_TRACE(std::string(c.name) + (rough ? ", roughing" : ", finishing") +
@@ -206,11 +246,7 @@ void judgeCone(const Cone& c, bool rough, int dir)
         job.pitch = 1.0;
         job.zPitch = 2.0;
         job.scanDir = dir;
-        job.xMin = box.min.x - c.topDia;
-        job.xMax = box.max.x + c.topDia;
-        job.startHeight = rMax + 1.0;
-        job.clearance = rMax + 5.0;
-        job.fromZ = rMax + 10.0;
+        fitToModel(model, job);
         const rotarytest::ScanRun run = rough ? rotarytest::runJob<TAVCL4AxisScanRoughCP>(job, model)
                                               : rotarytest::runJob<TAVCL4AxisScanCP>(job, model);
         ASSERT_TRUE(run.ok);
@@ -348,9 +384,6 @@ void keepsTheAllowance(const RoughingCase& c)
         GTEST_SKIP() << m.file << " is not installed";
     TAVTriModel model;
     ASSERT_TRUE(placedModel(m, model));
-    double rMin = 0.0, rMax = 0.0;
-    TAVCL4AxisScanCP::GetModelR(model, rMin, rMax);
-    const TPMBox3D box = model.GetBox3D();
     Job job;
     job.rough = true;
     job.toolDia = c.dia;
@@ -359,11 +392,7 @@ void keepsTheAllowance(const RoughingCase& c)
     job.pitch = 2.0;
     job.zPitch = 2.0;
     job.scanDir = c.dir;
-    job.xMin = box.min.x - c.dia;
-    job.xMax = box.max.x + c.dia;
-    job.startHeight = rMax + 1.0;
-    job.clearance = rMax + 5.0;
-    job.fromZ = rMax + 10.0;
+    fitToModel(model, job);
     const rotarytest::ScanRun run = rotarytest::runJob<TAVCL4AxisScanRoughCP>(job, model);
     ASSERT_TRUE(run.ok);
     ASSERT_GT(run.path.GetSize(), 0);
