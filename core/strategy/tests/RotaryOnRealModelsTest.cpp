@@ -243,7 +243,8 @@ void judgeCone(const Cone& c, bool rough, int dir)
         job.tipDia = c.tipDia;
         job.halfAngleDeg = c.halfAngleDeg;
         job.stock = rough ? 0.3 : 0.0;
-        job.pitch = 1.0;
+        // Passes 2 apart: each is judged all along, and the faults shown lie on any of them.
+        job.pitch = 2.0;
         job.zPitch = 2.0;
         job.scanDir = dir;
         fitToModel(model, job);
