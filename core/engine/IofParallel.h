@@ -32,8 +32,12 @@ inline int IofThreadCount(int requested, int work)
 /// another call. What the block holds is not kept: it is storage for objects not yet made.
 void IofTouchPages(void* storage, std::size_t bytes);
 
-/// Runs f(begin, end) over [0, count) in pieces of `grain` items on `threads` threads.
-template <class F> void IofParallelFor(int threads, int count, int grain, F&& f)
+namespace iof_detail {
+
+/// The pieces handed out to the calling thread and the kernel's workers; where the workers serve
+/// another call, to `threads - 1` threads started for this one, or with `startThreads` false to
+/// the calling thread alone.
+template <class F> void runPieces(int threads, int count, int grain, F&& f, bool startThreads)
 {
     if (threads <= 1 || count <= grain) {
         f(0, count);
@@ -48,10 +52,29 @@ template <class F> void IofParallelFor(int threads, int count, int grain, F&& f)
     if (IofRunOnWorkers(
             threads - 1, [](void* w) { (*static_cast<Work*>(w))(); }, &work))
         return;
+    if (!startThreads) {
+        work();
+        return;
+    }
     std::vector<std::thread> pool;
     for (int t = 1; t < threads; ++t)
         pool.emplace_back(work);
     work();
     for (std::thread& th : pool)
         th.join();
+}
+
+} // namespace iof_detail
+
+/// Runs f(begin, end) over [0, count) in pieces of `grain` items on `threads` threads.
+template <class F> void IofParallelFor(int threads, int count, int grain, F&& f)
+{
+    iof_detail::runPieces(threads, count, grain, f, /*startThreads=*/true);
+}
+
+/// As IofParallelFor, but where the kernel's workers serve another call (one this call is nested
+/// in, say) every piece runs on the calling thread, and no thread is started for it.
+template <class F> void IofParallelForOnIdleWorkers(int threads, int count, int grain, F&& f)
+{
+    iof_detail::runPieces(threads, count, grain, f, /*startThreads=*/false);
 }

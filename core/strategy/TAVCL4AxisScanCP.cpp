@@ -575,8 +575,14 @@ bool TAVCL4AxisScanCP::CalcPathScanYGroup(TPMPntsLineGroup& lines, double cleara
     m_ConnectProfiles.clear();
     (void)clearance;
 
-    auto project = [&](ScanContext& ctx, double, TPMPntsLine& out) {
-        return ProjectLineOn(ctx, sampling, p, out, /*reduce=*/false, /*trimUpper=*/false);
+    const auto endAngle = [&](double a) { return std::fabs(a - a0) < 1e-7 || std::fabs(a - a1) < 1e-7; };
+    // The lines at the first and the last angle are the profiles that the links between passes
+    // follow along X: their moves get the exact points that keep them out of the model, as the
+    // links' profiles around the axis do. Over a wall square to the axis a profile's move falls
+    // the wall's height within a hundredth across and cuts the wall's rounded edge.
+    auto project = [&](ScanContext& ctx, double a, TPMPntsLine& out) {
+        return ProjectLineOn(ctx, sampling, p, out, /*reduce=*/false, /*trimUpper=*/false, /*rough=*/false,
+                             /*refine=*/endAngle(a));
     };
     auto take = [&](int produced, double a, TPMPntsLine& line) {
         if (produced % 5 == 0)
@@ -588,7 +594,7 @@ bool TAVCL4AxisScanCP::CalcPathScanYGroup(TPMPntsLineGroup& lines, double cleara
             if (GetConstXCalcPoint(xs[j], group, q))
                 lines[static_cast<int>(j)].AddPoint(xs[j], q.z, a);
         }
-        if (std::fabs(a - a0) < 1e-7 || std::fabs(a - a1) < 1e-7)
+        if (endAngle(a))
             m_ConnectProfiles[a] = group;
         return true;
     };

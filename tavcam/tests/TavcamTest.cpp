@@ -1327,146 +1327,155 @@ std::set<long> levelHeights(const TPMCLPath& path)
 
 } // namespace
 
+namespace {
+
 // Z-level roughing of real models nobody here made, each judged by the exact drop of the tool
 // grown by the allowance on every triangle every 0.05 mm of every cutting move: every level
 // from the top of the model down is cut, and no move comes nearer the model than the
 // allowance less 0.02. The levels are worked on all cores: pinned to one core, the calculation
-// writes the same file byte for byte.
-TEST(TavcamTest, ZLevelRoughingOfRealModelsKeepsTheAllowanceOnEveryLevel)
+// writes the same file byte for byte. A model a case, so that each stays well within the
+// test's time under load.
+void roughsEveryLevelKeepingTheAllowance(const std::vector<double>& tris, const std::vector<double>& cornerRadii)
 {
-    struct Case {
-        const char* name;
-        std::vector<double> (*triangles)();
-        std::vector<double> cornerRadii;
-    };
-    const Case cases[] = {
-        // 275,000 triangles, 201 x 171 x 27 mm (840 m of relief at 0.03 mm a metre, 0.5 mm a
-        // sample): near-level slopes where slicing the mesh of the tool-centre surface folds
-        // level contours back over themselves, and two islands that touch.
-        {"a dense terrain", [] { return enginetest::terrainTriangles(0, 0, 344, 403, 0.5, 0.03, 2.0); }, {0.0, 1.0}},
-        // OpenCASCADE's sample parts: a 500 x 120 x 73 mm housing of 9,694 large triangles
-        // and a motor, 209 x 95 x 189 mm.
-        {"a large mechanical part",
-         [] { return stlTriangles("/usr/share/opencascade/data/stl/video_part.stl"); },
-         {0.0, 1.0}},
-        {"a motor", [] { return stlTriangles("/usr/share/opencascade/data/stl/motor.stl"); }, {0.0}},
-    };
     constexpr double kAllowance = 0.3, kKept = kAllowance - 0.02, kZPitch = 2.0;
+    if (tris.empty())
+        GTEST_SKIP() << "the model is not installed";
     OwnProgressChannel channel;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::vector<double> tris = c.triangles();
-        if (tris.empty()) {
-            ADD_FAILURE() << "the model is not installed";
-            continue;
-        }
-        Scratch scratch;
-        ASSERT_TRUE(writeTriangleModel(scratch.file("part.mdl"), tris));
-        TAVTriModel model;
-        ASSERT_TRUE(model.ReadModel(scratch.file("part.mdl").c_str()));
-        const TPMBox3D box = model.GetBox3D();
-        const enginetest::TriangleCells cells(tris, 3.0 + kAllowance, 2.0);
-        for (const double r : c.cornerRadii) {
-            SCOPED_TRACE(r);
-            const double top = box.GetMax().z + 1, bottom = box.GetMin().z + 1;
-            ASSERT_TRUE(writeRoughingLinkFile(
-                scratch.file("rough.ylk"), "rough.ycl", "part.mdl", r,
-                TPMBox3D(box.GetMin() - TPMVec3D(5, 5, 0), box.GetMax() + TPMVec3D(5, 5, 0)), top, bottom, kAllowance));
-            const std::string oneCore =
-                runTavcamOnCores(true, scratch.file("rough.ylk"), scratch.path, scratch.file("rough.ycl"));
-            const std::string all =
-                runTavcamOnCores(false, scratch.file("rough.ylk"), scratch.path, scratch.file("rough.ycl"));
-            ASSERT_FALSE(all.empty());
-            EXPECT_TRUE(oneCore == all) << "the path on one core differs from the path on all cores";
-            std::ofstream(scratch.file("rough-all.ycl"), std::ios::binary) << all;
-            TPMCLPath path;
-            ASSERT_TRUE(path.ReadYCLFormat(scratch.file("rough-all.ycl").c_str()));
-            EXPECT_TRUE(enginetest::keepsClearance(path, cells, 3.0 - r, r, kKept));
-            // The tool's reference point stands r above its tip.
-            const std::set<long> levels = levelHeights(path);
-            for (double z = top - kZPitch; z > bottom; z -= kZPitch) {
-                const auto at = levels.lower_bound(std::lround((z + r) * 100));
-                EXPECT_TRUE(at != levels.end() && *at <= std::lround((z + r) * 100) + 6) << "no level at " << z;
-            }
+    Scratch scratch;
+    ASSERT_TRUE(writeTriangleModel(scratch.file("part.mdl"), tris));
+    TAVTriModel model;
+    ASSERT_TRUE(model.ReadModel(scratch.file("part.mdl").c_str()));
+    const TPMBox3D box = model.GetBox3D();
+    const enginetest::TriangleCells cells(tris, 3.0 + kAllowance, 2.0);
+    for (const double r : cornerRadii) {
+        SCOPED_TRACE(r);
+        const double top = box.GetMax().z + 1, bottom = box.GetMin().z + 1;
+        ASSERT_TRUE(writeRoughingLinkFile(scratch.file("rough.ylk"), "rough.ycl", "part.mdl", r,
+                                          TPMBox3D(box.GetMin() - TPMVec3D(5, 5, 0), box.GetMax() + TPMVec3D(5, 5, 0)),
+                                          top, bottom, kAllowance));
+        const std::string oneCore =
+            runTavcamOnCores(true, scratch.file("rough.ylk"), scratch.path, scratch.file("rough.ycl"));
+        const std::string all =
+            runTavcamOnCores(false, scratch.file("rough.ylk"), scratch.path, scratch.file("rough.ycl"));
+        ASSERT_FALSE(all.empty());
+        EXPECT_TRUE(oneCore == all) << "the path on one core differs from the path on all cores";
+        std::ofstream(scratch.file("rough-all.ycl"), std::ios::binary) << all;
+        TPMCLPath path;
+        ASSERT_TRUE(path.ReadYCLFormat(scratch.file("rough-all.ycl").c_str()));
+        EXPECT_TRUE(enginetest::keepsClearance(path, cells, 3.0 - r, r, kKept));
+        // The tool's reference point stands r above its tip.
+        const std::set<long> levels = levelHeights(path);
+        for (double z = top - kZPitch; z > bottom; z -= kZPitch) {
+            const auto at = levels.lower_bound(std::lround((z + r) * 100));
+            EXPECT_TRUE(at != levels.end() && *at <= std::lround((z + r) * 100) + 6) << "no level at " << z;
         }
     }
 }
 
+// 275,000 triangles, 201 x 171 x 27 mm (840 m of relief at 0.03 mm a metre, 0.5 mm a sample):
+// near-level slopes where slicing the mesh of the tool-centre surface folds level contours back
+// over themselves, and two islands that touch.
+TEST(TavcamTest, ZLevelRoughingOfADenseTerrainKeepsTheAllowanceOnEveryLevel)
+{
+    roughsEveryLevelKeepingTheAllowance(enginetest::terrainTriangles(0, 0, 344, 403, 0.5, 0.03, 2.0), {0.0, 1.0});
+}
+
+// OpenCASCADE's sample parts: a 500 x 120 x 73 mm housing of 9,694 large triangles and a motor,
+// 209 x 95 x 189 mm.
+TEST(TavcamTest, ZLevelRoughingOfALargeMechanicalPartKeepsTheAllowanceOnEveryLevel)
+{
+    roughsEveryLevelKeepingTheAllowance(stlTriangles("/usr/share/opencascade/data/stl/video_part.stl"), {0.0, 1.0});
+}
+
+TEST(TavcamTest, ZLevelRoughingOfAMotorKeepsTheAllowanceOnEveryLevel)
+{
+    roughsEveryLevelKeepingTheAllowance(stlTriangles("/usr/share/opencascade/data/stl/motor.stl"), {0.0});
+}
+
 // Z-level roughing with conical tools (a flat tip under a cone, as the built-in conical tools
 // and one a user makes), judged as the plain tools are: the cone grown by the allowance dropped
-// on every triangle every 0.05 mm of every cutting move, and every level cut.
-TEST(TavcamTest, ZLevelRoughingWithConicalToolsKeepsTheAllowance)
+// on every triangle every 0.05 mm of every cutting move, and every level cut. A model and a
+// tool a case.
+struct Conical {
+    double bottomDia, topDia, halfAngleDeg;
+};
+constexpr Conical kBuiltInCone{1.0, 6.0, 0.3 / M_PI * 180};
+constexpr Conical kUsersCone{0.2, 6.0, 30.0};
+
+void roughsEveryLevelWithTheCone(const std::vector<double>& tris, const Conical& c)
 {
-    struct Model {
-        const char* name;
-        std::vector<double> (*triangles)();
-    };
-    const Model models[] = {
-        // OpenCASCADE's bearing housing: bores, bolt holes, a flange; 24,696 triangles.
-        {"a bearing housing", [] { return stlTriangles("/usr/share/opencascade/data/stl/bearing.stl"); }},
-        // A square prism turned 45 degrees about Z, its corners to +X, -X, +Y and -Y.
-        {"a turned prism",
-         [] {
-             std::vector<double> tris;
-             for (std::vector<double> t : enginetest::boxTriangles(10, 10, 10, -5, -5, 0)) {
-                 for (std::size_t k = 0; k < t.size(); k += 3) {
-                     const double x = t[k], y = t[k + 1];
-                     t[k] = (x - y) * M_SQRT1_2, t[k + 1] = (x + y) * M_SQRT1_2;
-                 }
-                 tris.insert(tris.end(), t.begin(), t.end());
-             }
-             return tris;
-         }},
-    };
-    struct Conical {
-        const char* name;
-        double bottomDia, topDia, halfAngleDeg;
-    };
-    const Conical tools[] = {
-        {"the built-in cone", 1.0, 6.0, 0.3 / M_PI * 180},
-        {"a user's cone", 0.2, 6.0, 30.0},
-    };
     constexpr double kAllowance = 0.3, kKept = kAllowance - 0.02, kZPitch = 2.0;
+    if (tris.empty())
+        GTEST_SKIP() << "the model is not installed";
     OwnProgressChannel channel;
-    for (const Model& m : models) {
-        SCOPED_TRACE(m.name);
-        const std::vector<double> tris = m.triangles();
-        if (tris.empty()) {
-            ADD_FAILURE() << "the model is not installed";
-            continue;
-        }
-        Scratch scratch;
-        ASSERT_TRUE(writeTriangleModel(scratch.file("part.mdl"), tris));
-        TAVTriModel model;
-        ASSERT_TRUE(model.ReadModel(scratch.file("part.mdl").c_str()));
-        const TPMBox3D box = model.GetBox3D();
-        for (const Conical& c : tools) {
-            SCOPED_TRACE(c.name);
-            const double a = c.halfAngleDeg / 180 * M_PI;
-            const enginetest::TaperedTool tool(c.bottomDia / 2, 0.0, a, (c.topDia - c.bottomDia) / 2 / std::tan(a));
-            const enginetest::TriangleCells cells(tris, tool.reach() + kAllowance, 2.0);
-            const double top = box.GetMax().z + 1, bottom = box.GetMin().z + 1;
-            PmToolTaper taper;
-            taper.Set(c.bottomDia / 2, c.topDia / 2, c.halfAngleDeg, /*valueIsAngle=*/true);
-            ASSERT_TRUE(
-                writeRoughingLinkFile(scratch.file("rough.ylk"), "rough.ycl", "part.mdl", 0.0,
+    Scratch scratch;
+    ASSERT_TRUE(writeTriangleModel(scratch.file("part.mdl"), tris));
+    TAVTriModel model;
+    ASSERT_TRUE(model.ReadModel(scratch.file("part.mdl").c_str()));
+    const TPMBox3D box = model.GetBox3D();
+    const double a = c.halfAngleDeg / 180 * M_PI;
+    const enginetest::TaperedTool tool(c.bottomDia / 2, 0.0, a, (c.topDia - c.bottomDia) / 2 / std::tan(a));
+    const enginetest::TriangleCells cells(tris, tool.reach() + kAllowance, 2.0);
+    const double top = box.GetMax().z + 1, bottom = box.GetMin().z + 1;
+    PmToolTaper taper;
+    taper.Set(c.bottomDia / 2, c.topDia / 2, c.halfAngleDeg, /*valueIsAngle=*/true);
+    ASSERT_TRUE(writeRoughingLinkFile(scratch.file("rough.ylk"), "rough.ycl", "part.mdl", 0.0,
                                       TPMBox3D(box.GetMin() - TPMVec3D(5, 5, 0), box.GetMax() + TPMVec3D(5, 5, 0)), top,
                                       bottom, kAllowance, &taper));
-            const std::string all =
-                runTavcamOnCores(false, scratch.file("rough.ylk"), scratch.path, scratch.file("rough.ycl"));
-            ASSERT_FALSE(all.empty());
-            std::ofstream(scratch.file("rough-all.ycl"), std::ios::binary) << all;
-            TPMCLPath path;
-            ASSERT_TRUE(path.ReadYCLFormat(scratch.file("rough-all.ycl").c_str()));
-            EXPECT_TRUE(enginetest::keepsClearance(path, cells, tool, kKept));
-            const std::set<long> levels = levelHeights(path);
-            for (double z = top - kZPitch; z > bottom; z -= kZPitch) {
-                const auto at = levels.lower_bound(std::lround(z * 100));
-                EXPECT_TRUE(at != levels.end() && *at <= std::lround(z * 100) + 6) << "no level at " << z;
-            }
-        }
+    const std::string all = runTavcamOnCores(false, scratch.file("rough.ylk"), scratch.path, scratch.file("rough.ycl"));
+    ASSERT_FALSE(all.empty());
+    std::ofstream(scratch.file("rough-all.ycl"), std::ios::binary) << all;
+    TPMCLPath path;
+    ASSERT_TRUE(path.ReadYCLFormat(scratch.file("rough-all.ycl").c_str()));
+    EXPECT_TRUE(enginetest::keepsClearance(path, cells, tool, kKept));
+    const std::set<long> levels = levelHeights(path);
+    for (double z = top - kZPitch; z > bottom; z -= kZPitch) {
+        const auto at = levels.lower_bound(std::lround(z * 100));
+        EXPECT_TRUE(at != levels.end() && *at <= std::lround(z * 100) + 6) << "no level at " << z;
     }
 }
+
+// OpenCASCADE's bearing housing: bores, bolt holes, a flange; 24,696 triangles.
+std::vector<double> bearingHousing()
+{
+    return stlTriangles("/usr/share/opencascade/data/stl/bearing.stl");
+}
+
+// A square prism turned 45 degrees about Z, its corners to +X, -X, +Y and -Y.
+std::vector<double> turnedPrism()
+{
+    std::vector<double> tris;
+    for (std::vector<double> t : enginetest::boxTriangles(10, 10, 10, -5, -5, 0)) {
+        for (std::size_t k = 0; k < t.size(); k += 3) {
+            const double x = t[k], y = t[k + 1];
+            t[k] = (x - y) * M_SQRT1_2, t[k + 1] = (x + y) * M_SQRT1_2;
+        }
+        tris.insert(tris.end(), t.begin(), t.end());
+    }
+    return tris;
+}
+
+TEST(TavcamTest, ZLevelRoughingOfABearingHousingWithTheBuiltInConeKeepsTheAllowance)
+{
+    roughsEveryLevelWithTheCone(bearingHousing(), kBuiltInCone);
+}
+
+TEST(TavcamTest, ZLevelRoughingOfABearingHousingWithAUsersConeKeepsTheAllowance)
+{
+    roughsEveryLevelWithTheCone(bearingHousing(), kUsersCone);
+}
+
+TEST(TavcamTest, ZLevelRoughingOfATurnedPrismWithTheBuiltInConeKeepsTheAllowance)
+{
+    roughsEveryLevelWithTheCone(turnedPrism(), kBuiltInCone);
+}
+
+TEST(TavcamTest, ZLevelRoughingOfATurnedPrismWithAUsersConeKeepsTheAllowance)
+{
+    roughsEveryLevelWithTheCone(turnedPrism(), kUsersCone);
+}
+
+} // namespace
 
 #include "core/strategy/tests/CastPartJob.h"
 

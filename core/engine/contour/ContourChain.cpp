@@ -3,6 +3,7 @@
 
 #include "core/engine/contour/ContourGeometry.h"
 #include "core/engine/contour/ContourIndex.h"
+#include "core/engine/contour/ContourState.h"
 #include "core/engine/contour/RangeTree.h"
 
 #include <algorithm>
@@ -56,39 +57,62 @@ int CrossContsImpl(double L, int nA, const int* kA, const ContElem* eA, int nB, 
             ownTree.build(boxesB);
     }
     const RangeTree& tree = treeB ? *treeB : ownTree;
-    std::vector<int> cand;
+    // The crossings of elements first to last of A, at most `cap` of them, in A's order and
+    // then B's.
+    auto cross = [&](int first, int last, int cap, std::vector<CrossRec>& recs, std::vector<ContPos>& poss) {
+        std::vector<int> cand;
+        int written = 0;
+        for (int i = first; i < last && written < cap; ++i) {
+            Box ba = GetElemBox(kA[i], eA[i]);
+            cand.clear();
+            if (allPairs) {
+                for (int j = 0; j < nB; ++j)
+                    if (BoxesOverlap(ba, boxesB[j]))
+                        cand.push_back(j);
+            } else {
+                tree.overlapping(ba, cand);
+                std::sort(cand.begin(), cand.end());
+            }
+            for (int j : cand) {
+                Pnt pts[2];
+                double pairs[2][2];
+                int codes[2][2];
+                int k = CrossElems(kA[i], eA[i], kB[j], eB[j], pts, pairs, codes);
+                bool swapped = !IsLine(kA[i]) && IsLine(kB[j]);
+                if (k == 0) {
+                    k = GetOverlapPnts(kA[i], eA[i], kB[j], eB[j], pts, pairs, codes);
+                    swapped = false;
+                }
+                for (int p = 0; p < k && written < cap; ++p) {
+                    ContPos pos{i, swapped ? codes[p][1] : codes[p][0]};
+                    recs.push_back({pts[p].x, pts[p].y, LengthAlong(prefix, L, pos, pts[p], nA, kA, eA)});
+                    poss.push_back(pos);
+                    ++written;
+                }
+                if (written >= cap)
+                    break;
+            }
+        }
+        return written;
+    };
+    // A long contour's elements are crossed in pieces on several threads; the pieces' crossings
+    // joined in order, up to the limit, are those of one walk.
+    constexpr int kPieceElems = 256;
+    if (allPairs || nA < 4 * kPieceElems)
+        return cross(0, nA, limit, records, positions);
+    const int pieces = (nA + kPieceElems - 1) / kPieceElems;
+    std::vector<std::vector<CrossRec>> pieceRecs(pieces);
+    std::vector<std::vector<ContPos>> piecePoss(pieces);
+    RunPieces(pieces, 1, [&](int begin, int end) {
+        for (int q = begin; q < end; ++q)
+            (void)cross(q * kPieceElems, std::min(nA, (q + 1) * kPieceElems), limit, pieceRecs[q], piecePoss[q]);
+    });
     int written = 0;
-    for (int i = 0; i < nA && written < limit; ++i) {
-        Box ba = GetElemBox(kA[i], eA[i]);
-        if (allPairs) {
-            cand.clear();
-            for (int j = 0; j < nB; ++j)
-                if (BoxesOverlap(ba, boxesB[j]))
-                    cand.push_back(j);
-        } else {
-            cand.clear();
-            tree.overlapping(ba, cand);
-            std::sort(cand.begin(), cand.end());
-        }
-        for (int j : cand) {
-            Pnt pts[2];
-            double pairs[2][2];
-            int codes[2][2];
-            int k = CrossElems(kA[i], eA[i], kB[j], eB[j], pts, pairs, codes);
-            bool swapped = !IsLine(kA[i]) && IsLine(kB[j]);
-            if (k == 0) {
-                k = GetOverlapPnts(kA[i], eA[i], kB[j], eB[j], pts, pairs, codes);
-                swapped = false;
-            }
-            for (int p = 0; p < k && written < limit; ++p) {
-                ContPos pos{i, swapped ? codes[p][1] : codes[p][0]};
-                records.push_back({pts[p].x, pts[p].y, LengthAlong(prefix, L, pos, pts[p], nA, kA, eA)});
-                positions.push_back(pos);
-                ++written;
-            }
-            if (written >= limit)
-                break;
-        }
+    for (int q = 0; q < pieces && written < limit; ++q) {
+        const int take = std::min(static_cast<int>(pieceRecs[q].size()), limit - written);
+        records.insert(records.end(), pieceRecs[q].begin(), pieceRecs[q].begin() + take);
+        positions.insert(positions.end(), piecePoss[q].begin(), piecePoss[q].begin() + take);
+        written += take;
     }
     return written;
 }

@@ -8,6 +8,7 @@ namespace contour {
 namespace {
 
 std::atomic<int> g_directionMode{0};
+std::atomic<PieceRunner> g_pieceRunner{nullptr};
 
 } // namespace
 
@@ -24,6 +25,14 @@ void SetContDirectionMode(int mode)
 int ContDirectionMode()
 {
     return g_directionMode.load(std::memory_order_relaxed);
+}
+void SetPieceRunner(PieceRunner runner)
+{
+    g_pieceRunner.store(runner, std::memory_order_release);
+}
+PieceRunner HandedDownPieceRunner()
+{
+    return g_pieceRunner.load(std::memory_order_acquire);
 }
 void SetStrictPieces()
 {

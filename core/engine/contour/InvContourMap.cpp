@@ -6,10 +6,12 @@
 #include "core/engine/contour/ContourGeometry.h"
 #include "core/engine/contour/ContourIntersect.h"
 #include "core/engine/contour/ContourState.h"
+#include "core/engine/contour/RangeTree.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -208,12 +210,77 @@ template <class Holds> bool allPointsHold(int count, Holds&& holds)
 
 } // namespace
 
+namespace {
+
+/// Whether p lies inside `outer` by its winding angle, or within `distance` of it.
+bool insideByWinding(const IofHoPolyline& outer, const IofPoint2d& p, double distance)
+{
+    bool on = false;
+    return std::fabs(GetPolylineWinding(outer, p, distance, on)) >= kPi || on;
+}
+
+/// The plain test walks the whole of `outer` for each point of `inner`; from this many points
+/// of each on, the segments of `outer` are filed in a box tree first.
+constexpr int kIndexedPoints = 64;
+
+} // namespace
+
 bool PolylineInside(const IofHoPolyline& outer, const IofHoPolyline& inner, double distance)
 {
-    return allPointsHold(inner.m_nCount - 1, [&](int i) {
-        bool on = false;
-        return std::fabs(GetPolylineWinding(outer, inner.m_pPoints[i], distance, on)) >= kPi || on;
-    });
+    const int n = outer.m_nCount;
+    const IofPoint2d* const pts = outer.m_pPoints;
+    // The tree gives the plain answer point by point where `outer` is closed (for an open one
+    // the winding angle is no multiple of a turn) and the distance is a length.
+    const bool closed = n >= 4 && pts[0].x == pts[n - 1].x && pts[0].y == pts[n - 1].y; // EXACT: one point
+    if (!closed || n < kIndexedPoints || inner.m_nCount < kIndexedPoints || !(distance > 1e-9))
+        return allPointsHold(inner.m_nCount - 1,
+                             [&](int i) { return insideByWinding(outer, inner.m_pPoints[i], distance); });
+    std::vector<contour::Box> boxes(static_cast<std::size_t>(n) - 1);
+    for (int s = 0; s + 1 < n; ++s)
+        boxes[static_cast<std::size_t>(s)] = {std::min(pts[s].x, pts[s + 1].x), std::max(pts[s].x, pts[s + 1].x),
+                                              std::min(pts[s].y, pts[s + 1].y), std::max(pts[s].y, pts[s + 1].y)};
+    contour::RangeTree tree;
+    tree.build(boxes);
+    // The plain walk reports a point as on `outer` exactly when a segment lies within the
+    // distance of it (it looks at every segment whose box meets the point's square); such a
+    // segment's box lies within the distance too, so the tree finds it, given a hair more for
+    // the rounding of the box distance.
+    const double reach = distance * (1 + 1e-9) + 1e-12;
+    auto near = [&](const IofPoint2d& p) {
+        return tree.any({p.x, p.x, p.y, p.y}, reach,
+                        [&](int s) { return NearSegment(pts[s], pts[s + 1], p, distance); });
+    };
+    // Elsewhere the walk's angle is a whole number of turns, which stays the same along a way
+    // that crosses no segment: a point takes the answer of the one before it when no segment's
+    // box meets the way between them, and is walked otherwise.
+    const int count = inner.m_nCount - 1;
+    std::atomic<bool> failed{false};
+    auto piece = [&](int begin, int end) {
+        bool known = false, inside = false;
+        IofPoint2d last{};
+        std::vector<int> crossed;
+        for (int i = begin; i < end && !failed.load(std::memory_order_relaxed); ++i) {
+            const IofPoint2d p = inner.m_pPoints[i];
+            if (near(p))
+                continue;
+            if (known) {
+                crossed.clear();
+                tree.alongSegment({last.x, last.y}, {p.x, p.y}, crossed);
+            }
+            if (!known || !crossed.empty()) {
+                inside = insideByWinding(outer, p, distance);
+                known = true;
+            }
+            last = p;
+            if (!inside)
+                failed = true;
+        }
+    };
+    if (count < kParallelPoints)
+        piece(0, count);
+    else
+        IofParallelFor(IofThreadCount(0, count / kPointGrain), count, kPointGrain, piece);
+    return !failed;
 }
 
 namespace {

@@ -86,11 +86,9 @@ void RangeTree::alongSegment(Pnt a, Pnt b, std::vector<int>& out) const
     if (nodes_.empty())
         return;
     const Pnt d = b - a;
-    stack_.clear();
-    stack_.push_back(0);
-    while (!stack_.empty()) {
-        const Node& node = nodes_[stack_.back()];
-        stack_.pop_back();
+    Stack stack;
+    while (!stack.empty()) {
+        const Node& node = nodes_[stack.pop()];
         if (!SegmentMeetsBox(a, d, node.box))
             continue;
         if (node.left < 0) {
@@ -99,8 +97,8 @@ void RangeTree::alongSegment(Pnt a, Pnt b, std::vector<int>& out) const
                     out.push_back(i);
             continue;
         }
-        stack_.push_back(node.left);
-        stack_.push_back(node.left + 1);
+        stack.push(node.left);
+        stack.push(node.left + 1);
     }
 }
 

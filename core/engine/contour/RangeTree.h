@@ -1,7 +1,8 @@
 // Private helper of the contour library: a bounding-box tree over the elements of one contour,
 // built over index ranges (neighbours along a contour are neighbours in the plane, so no
 // sorting is needed). It answers "does any element within a distance of this box pass a
-// test?" while visiting only the elements near the box.
+// test?" while visiting only the elements near the box. A built tree answers queries from any
+// number of threads at once.
 #pragma once
 
 #include "core/engine/contour/ContourTypes.h"
@@ -21,12 +22,10 @@ public:
     {
         if (nodes_.empty())
             return false;
-        stack_.clear();
-        stack_.push_back(0);
+        Stack stack;
         const double reach2 = reach * reach;
-        while (!stack_.empty()) {
-            const Node& node = nodes_[stack_.back()];
-            stack_.pop_back();
+        while (!stack.empty()) {
+            const Node& node = nodes_[stack.pop()];
             if (BoxDist2(node.box, q) > reach2)
                 continue;
             if (node.left < 0) {
@@ -35,8 +34,8 @@ public:
                         return true;
                 continue;
             }
-            stack_.push_back(node.left);
-            stack_.push_back(node.left + 1);
+            stack.push(node.left);
+            stack.push(node.left + 1);
         }
         return false;
     }
@@ -50,11 +49,9 @@ public:
         const Box at{p.x, p.x, p.y, p.y};
         double best = kHuge * kHuge;
         int bestIndex = -1;
-        stack_.clear();
-        stack_.push_back(0);
-        while (!stack_.empty()) {
-            const Node& node = nodes_[stack_.back()];
-            stack_.pop_back();
+        Stack stack;
+        while (!stack.empty()) {
+            const Node& node = nodes_[stack.pop()];
             if (BoxDist2(node.box, at) > best)
                 continue;
             if (node.left < 0) {
@@ -73,8 +70,8 @@ public:
             int a = node.left, b = node.left + 1;
             if (BoxDist2(nodes_[a].box, at) < BoxDist2(nodes_[b].box, at))
                 std::swap(a, b);
-            stack_.push_back(a);
-            stack_.push_back(b);
+            stack.push(a);
+            stack.push(b);
         }
         return bestIndex;
     }
@@ -106,9 +103,19 @@ private:
         int lo = 0, hi = 0;
         int left = -1; // children at left and left + 1; -1 for a leaf
     };
+    /// The nodes still to visit, the root first. The tree halves its ranges, so a walk that
+    /// takes one node and gives back its two children holds at most its depth plus one: 64
+    /// serve any count of elements an int can hold.
+    struct Stack {
+        int nodes[64];
+        int count = 1;
+        Stack() { nodes[0] = 0; }
+        bool empty() const { return count == 0; }
+        int pop() { return nodes[--count]; }
+        void push(int node) { nodes[count++] = node; }
+    };
     std::vector<Box> boxes_;
     std::vector<Node> nodes_;
-    mutable std::vector<int> stack_;
 };
 
 } // namespace contour

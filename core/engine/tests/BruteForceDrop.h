@@ -54,7 +54,10 @@ template <class F> double goldenMax(F&& h, double lo, double hi)
 ///   search finds it for a corner radius;
 /// - the interior: the corner circle's centre C = (q - rb u, h), u the plane's downhill unit
 ///   direction, stands r off the plane and touches it at C - r n, which must lie inside.
-inline double dropOnTriangle(const double* tri, double rb, double r, double qx, double qy)
+/// Above `floor` only: a side that cannot hold the tool above it (its chord's higher end plus
+/// the tool's rise at the side's distance from the axis) is not searched, and a result at or
+/// under the floor only says that the drop lies there.
+inline double dropOnTriangle(const double* tri, double rb, double r, double qx, double qy, double floor = kNoDrop)
 {
     const double reach = rb + r;
     double best = kNoDrop;
@@ -78,6 +81,15 @@ inline double dropOnTriangle(const double* tri, double rb, double r, double qx, 
         double hi = std::min(1.0, (-B + std::sqrt(disc)) / (2 * A));
         if (lo > hi)
             continue;
+        if (floor > kNoDrop) {
+            // Along the side the distance from the axis is at least the line's, where the rise is
+            // highest.
+            const double tf = -B / (2 * A);
+            const double w = std::sqrt(std::max(0.0, C + reach * reach - A * tf * tf));
+            const double zHi = a[2] + (b[2] > a[2] ? hi : lo) * (b[2] - a[2]);
+            if (zHi + toolRise(rb, r, std::min(reach, w)) + 1e-9 <= std::max(best, floor))
+                continue;
+        }
         auto h = [&](double t) {
             const double px = a[0] + t * dx - qx, py = a[1] + t * dy - qy;
             // Within the chord by construction: a distance past the reach is rounding.
@@ -180,8 +192,9 @@ private:
 /// rise(|q - c|): rise is concave and falling in a distance convex along a line, so the height
 /// is concave over the triangle. The highest of: a corner; each side, by a golden-section
 /// search along its chord within reach; the interior, where the plane's uphill line from the
-/// axis meets the tool's side at the plane's slope.
-inline double dropTaperedOnTriangle(const double* tri, const TaperedTool& tool, double qx, double qy)
+/// axis meets the tool's side at the plane's slope. Above `floor` only, as dropOnTriangle.
+inline double dropTaperedOnTriangle(const double* tri, const TaperedTool& tool, double qx, double qy,
+                                    double floor = kNoDrop)
 {
     const double reach = tool.reach();
     double best = kNoDrop;
@@ -193,7 +206,7 @@ inline double dropTaperedOnTriangle(const double* tri, const TaperedTool& tool, 
             best = std::max(best, a[2] + tool.rise(pa));
         const double dx = b[0] - a[0], dy = b[1] - a[1];
         const double A = dx * dx + dy * dy;
-        if (A == 0.0 || std::max(a[2], b[2]) + tool.r <= best)
+        if (A == 0.0 || std::max(a[2], b[2]) + tool.r <= std::max(best, floor))
             continue;
         const double B = 2 * ((a[0] - qx) * dx + (a[1] - qy) * dy);
         const double C = (a[0] - qx) * (a[0] - qx) + (a[1] - qy) * (a[1] - qy) - reach * reach;
@@ -204,6 +217,13 @@ inline double dropTaperedOnTriangle(const double* tri, const TaperedTool& tool, 
         double hi = std::min(1.0, (-B + std::sqrt(disc)) / (2 * A));
         if (lo > hi)
             continue;
+        if (floor > kNoDrop) {
+            const double tf = -B / (2 * A);
+            const double w = std::sqrt(std::max(0.0, C + reach * reach - A * tf * tf));
+            const double zHi = a[2] + (b[2] > a[2] ? hi : lo) * (b[2] - a[2]);
+            if (zHi + tool.rise(std::min(reach, w)) + 1e-9 <= std::max(best, floor))
+                continue;
+        }
         auto h = [&](double t) {
             const double px = a[0] + t * dx - qx, py = a[1] + t * dy - qy;
             return a[2] + t * (b[2] - a[2]) + tool.rise(std::min(reach, std::sqrt(px * px + py * py)));
@@ -293,8 +313,8 @@ public:
         for (const Entry& e : it->second) {
             if (e.top + tool.r <= best)
                 break;
-            best = std::max(best, tool.angle > 0 ? dropTaperedOnTriangle(e.tri, tool, x, y)
-                                                 : dropOnTriangle(e.tri, tool.rb, tool.r, x, y));
+            best = std::max(best, tool.angle > 0 ? dropTaperedOnTriangle(e.tri, tool, x, y, best)
+                                                 : dropOnTriangle(e.tri, tool.rb, tool.r, x, y, best));
         }
         return best;
     }
@@ -308,7 +328,7 @@ public:
         for (const Entry& e : it->second) {
             if (e.top + r <= best)
                 break; // the tool stands at most r above a triangle's highest corner
-            best = std::max(best, dropOnTriangle(e.tri, rb, r, x, y));
+            best = std::max(best, dropOnTriangle(e.tri, rb, r, x, y, best));
         }
         return best;
     }

@@ -111,10 +111,19 @@ TEST(FinishingOnRealModels, ContourMethodOnCastShapesKeepsTheBand)
         judgeFinishing({stl, stl, [stl](TAVTriModel& model) { return model.ReadSTLModel(stl); }}, {3});
 }
 
-// A conical tool (the built-in cone: tip 1 mm, 0.3 rad, 6 mm at its top) on OpenCASCADE's bearing
-// housing, scans, judged with the cone dropped on every triangle: its bores and bolt holes are
-// steeper than the cone, and there the cone's side and rim touch first.
-TEST(FinishingOnRealModels, ConicalToolOnABearingHousingKeepsTheBand)
+// Every finishing pattern with the tapered tools the window offers, pointed tips included (the
+// built-in V-bit, "コニカル 3mm 30°", has no tip at all), on a quarter of OpenCASCADE's bearing
+// housing, judged with the real cone dropped on every triangle. The tool-centre kernel took no
+// tip narrower than 0.05 and a pointed tool made no path: "finishing: the contour-line run of
+// area 0 failed". One cone and pattern (0 contours, 1 scans, 2 both, 3 the job's contour method)
+// a case, so that each stays well within the test's time under load.
+struct Cone {
+    double tipDia, topDia, halfAngleDeg;
+};
+constexpr Cone kVBit{0.0, 3.0, 15.0};
+constexpr Cone kNarrowestTip{0.05, 6.0, 30.0};
+
+void patternFinishesWith(const Cone& c, int type, int judged = 10000)
 {
     const char* const kBearing = "/usr/share/opencascade/data/stl/bearing.stl";
     if (!std::filesystem::exists(kBearing))
@@ -123,74 +132,73 @@ TEST(FinishingOnRealModels, ConicalToolOnABearingHousingKeepsTheBand)
     ASSERT_TRUE(model.ReadSTLModel(kBearing));
     const TPMBox3D box = model.GetBox3D();
     const std::vector<double> tris = realmodels::triangles(model);
-    PmToolTaper taper;
-    taper.Set(0.5, 3.0, 0.3 / M_PI * 180, /*valueIsAngle=*/true);
-    const enginetest::TaperedTool cone(0.5, 0.0, 0.3, taper.length);
-    const enginetest::TriangleCells cells(tris, cone.reach(), 1.0);
     // A quarter of the housing: a bore's rim, a bolt hole and the flange.
     const TPMBox3D area(TPMVec3D(box.min.x, box.min.y, box.min.z - 1.0),
                         TPMVec3D(box.min.x + 0.5 * (box.max.x - box.min.x), box.min.y + 0.5 * (box.max.y - box.min.y),
                                  box.max.z + 1.0));
     Scratch scratch;
     ASSERT_TRUE(model.WriteModel(scratch.file("CalcModel.mdl").c_str()));
+    PmToolTaper taper;
+    taper.Set(c.tipDia / 2, c.topDia / 2, c.halfAngleDeg, /*valueIsAngle=*/true);
+    const enginetest::TaperedTool cone(c.tipDia / 2, 0.0, c.halfAngleDeg / 180 * M_PI, taper.length);
+    const enginetest::TriangleCells cells(tris, cone.reach(), 1.0);
     ASSERT_TRUE(writeCastPartScanLinkFile(scratch.file("finish.ylk"), scratch.file("finish.ycl"),
-                                          scratch.file("CalcModel.mdl"), area, 1, &taper));
+                                          scratch.file("CalcModel.mdl"), area, type, &taper));
     TAVCLFinishCP finishing(scratch.file("finish.ylk").c_str());
     ASSERT_TRUE(finishing.Execute());
     TPMCLPath path;
     ASSERT_TRUE(path.ReadYCLFormat(scratch.file("finish.ycl").c_str()));
     const enginetest::PathJudgement j = enginetest::judgePath(path, cells, cone, kBandMm, area.min.z);
     EXPECT_TRUE(j.ok()) << j;
-    EXPECT_GT(j.judged, 50000) << j;
+    EXPECT_GT(j.judged, judged) << j;
 }
 
-// Every finishing pattern with the tapered tools the window offers, pointed tips included (the
-// built-in V-bit, "コニカル 3mm 30°", has no tip at all), on a quarter of OpenCASCADE's bearing
-// housing, judged with the real cone dropped on every triangle. The tool-centre kernel took no
-// tip narrower than 0.05 and a pointed tool made no path: "finishing: the contour-line run of
-// area 0 failed".
-TEST(FinishingOnRealModels, EveryPatternFinishesWithEveryConeTheWindowOffers)
+// A conical tool (the built-in cone: tip 1 mm, 0.3 rad, 6 mm at its top) on OpenCASCADE's bearing
+// housing, scans, judged with the cone dropped on every triangle: its bores and bolt holes are
+// steeper than the cone, and there the cone's side and rim touch first.
+TEST(FinishingOnRealModels, ConicalToolOnABearingHousingKeepsTheBand)
 {
-    const char* const kBearing = "/usr/share/opencascade/data/stl/bearing.stl";
-    if (!std::filesystem::exists(kBearing))
-        GTEST_SKIP() << kBearing << " is not installed";
-    TAVTriModel model;
-    ASSERT_TRUE(model.ReadSTLModel(kBearing));
-    const TPMBox3D box = model.GetBox3D();
-    const std::vector<double> tris = realmodels::triangles(model);
-    struct Cone {
-        const char* name;
-        double tipDia, topDia, halfAngleDeg;
-    };
-    const Cone cones[] = {
-        {"the built-in V-bit", 0.0, 3.0, 15.0},
-        {"a user's cone of the narrowest tip", 0.05, 6.0, 30.0},
-    };
-    // A quarter of the housing: a bore's rim, a bolt hole and the flange.
-    const TPMBox3D area(TPMVec3D(box.min.x, box.min.y, box.min.z - 1.0),
-                        TPMVec3D(box.min.x + 0.5 * (box.max.x - box.min.x), box.min.y + 0.5 * (box.max.y - box.min.y),
-                                 box.max.z + 1.0));
-    Scratch scratch;
-    ASSERT_TRUE(model.WriteModel(scratch.file("CalcModel.mdl").c_str()));
-    for (const Cone& c : cones) {
-        PmToolTaper taper;
-        taper.Set(c.tipDia / 2, c.topDia / 2, c.halfAngleDeg, /*valueIsAngle=*/true);
-        const enginetest::TaperedTool cone(c.tipDia / 2, 0.0, c.halfAngleDeg / 180 * M_PI, taper.length);
-        const enginetest::TriangleCells cells(tris, cone.reach(), 1.0);
-        for (const int type : {0, 1, 2, 3}) {
-            SCOPED_TRACE(std::string(c.name) + ", calculation type " + std::to_string(type));
-            std::filesystem::remove(scratch.file("finish.ycl"));
-            ASSERT_TRUE(writeCastPartScanLinkFile(scratch.file("finish.ylk"), scratch.file("finish.ycl"),
-                                                  scratch.file("CalcModel.mdl"), area, type, &taper));
-            TAVCLFinishCP finishing(scratch.file("finish.ylk").c_str());
-            ASSERT_TRUE(finishing.Execute());
-            TPMCLPath path;
-            ASSERT_TRUE(path.ReadYCLFormat(scratch.file("finish.ycl").c_str()));
-            const enginetest::PathJudgement j = enginetest::judgePath(path, cells, cone, kBandMm, area.min.z);
-            EXPECT_TRUE(j.ok()) << j;
-            EXPECT_GT(j.judged, 10000) << j;
-        }
-    }
+    patternFinishesWith(Cone{1.0, 6.0, 0.3 / M_PI * 180}, 1, 50000);
+}
+
+TEST(FinishingOnRealModels, ContoursFinishWithTheVBit)
+{
+    patternFinishesWith(kVBit, 0);
+}
+
+TEST(FinishingOnRealModels, ScansFinishWithTheVBit)
+{
+    patternFinishesWith(kVBit, 1);
+}
+
+TEST(FinishingOnRealModels, ContoursAndScansFinishWithTheVBit)
+{
+    patternFinishesWith(kVBit, 2);
+}
+
+TEST(FinishingOnRealModels, TheContourMethodFinishesWithTheVBit)
+{
+    patternFinishesWith(kVBit, 3);
+}
+
+TEST(FinishingOnRealModels, ContoursFinishWithTheNarrowestTip)
+{
+    patternFinishesWith(kNarrowestTip, 0);
+}
+
+TEST(FinishingOnRealModels, ScansFinishWithTheNarrowestTip)
+{
+    patternFinishesWith(kNarrowestTip, 1);
+}
+
+TEST(FinishingOnRealModels, ContoursAndScansFinishWithTheNarrowestTip)
+{
+    patternFinishesWith(kNarrowestTip, 2);
+}
+
+TEST(FinishingOnRealModels, TheContourMethodFinishesWithTheNarrowestTip)
+{
+    patternFinishesWith(kNarrowestTip, 3);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <numbers>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -102,12 +103,10 @@ bool placedModel(const RotaryModel& m, TAVTriModel& out)
     return true;
 }
 
-template <typename Strategy> void judgeScans(const RotaryModel& m, Job job, double bound)
+// Sets the job's X range to the model's grown by the tool's diameter, and its heights above the
+// model's largest radius: start 1 above, clearance 5, the start point 10. The tool must be set.
+void fitToModel(const TAVTriModel& model, Job& job)
 {
-    if (!std::filesystem::exists(m.file))
-        GTEST_SKIP() << m.file << " is not installed";
-    TAVTriModel model;
-    ASSERT_TRUE(placedModel(m, model));
     double rMin = 0.0, rMax = 0.0;
     TAVCL4AxisScanCP::GetModelR(model, rMin, rMax);
     const TPMBox3D box = model.GetBox3D();
@@ -116,6 +115,15 @@ template <typename Strategy> void judgeScans(const RotaryModel& m, Job job, doub
     job.startHeight = rMax + 1.0;
     job.clearance = rMax + 5.0;
     job.fromZ = rMax + 10.0;
+}
+
+template <typename Strategy> void judgeScans(const RotaryModel& m, Job job, double bound)
+{
+    if (!std::filesystem::exists(m.file))
+        GTEST_SKIP() << m.file << " is not installed";
+    TAVTriModel model;
+    ASSERT_TRUE(placedModel(m, model));
+    fitToModel(model, job);
     const rotarytest::MeshDistance mesh(model, 2.0);
     for (const int dir : {0, 1}) {
         SCOPED_TRACE(std::string(m.name) + (dir == 0 ? ", along the axis" : ", around the axis"));
@@ -166,6 +174,42 @@ TEST(RotaryOnRealModels, RoughingLeavesTheStock)
         judgeScans<TAVCL4AxisScanRoughCP>(m, job, kRoughBoundMm);
 }
 
+// Rotary finishing around the axis with a 6 mm ball on OpenCASCADE's sample shapes sh1 and sh2
+// (3,290 and 7,196 triangles, 0.3 of their size, their middles on the axis): the links between
+// passes follow the surface's profile along X at the first and the last angle, and over a face
+// square to the axis that profile fell the face's height within 0.01 across, cutting the face's
+// rounded edge: 0.0087 and 0.0088 into the model (73 and 65 samples beyond the bound).
+TEST(RotaryOnRealModels, LinksAroundTheAxisKeepOutOfCastShapes)
+{
+    struct Shape {
+        const char* file;
+        TPMVec3D middle;
+    };
+    const Shape shapes[] = {{"/usr/share/opencascade/data/stl/sh1.stl", TPMVec3D(176.0, 0.0, -112.5)},
+                            {"/usr/share/opencascade/data/stl/sh2.stl", TPMVec3D(-107.0, -20.0, -30.0)}};
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.file);
+        if (!std::filesystem::exists(shape.file))
+            GTEST_SKIP() << shape.file << " is not installed";
+        const TPMVec3D middle = shape.middle;
+        const RotaryModel m{shape.file, shape.file, [middle](const TPMVec3D& v) { return (v - middle) * 0.3; }};
+        TAVTriModel model;
+        ASSERT_TRUE(placedModel(m, model));
+        Job job;
+        job.toolDia = 6.0;
+        job.corner = 3.0;
+        job.scanDir = 1;
+        fitToModel(model, job);
+        const rotarytest::ScanRun run = rotarytest::runJob<TAVCL4AxisScanCP>(job, model);
+        ASSERT_TRUE(run.ok);
+        ASSERT_TRUE(run.written);
+        const rotarytest::RotaryJudgement j = rotarytest::judgeRotaryPath(
+            run.path, rotarytest::MeshDistance(model, 2.0), job.corner, 0.0, kFinishBoundMm);
+        EXPECT_TRUE(j.ok()) << j;
+        EXPECT_GT(j.samples, 50000) << j;
+    }
+}
+
 // Rotary finishing and roughing with the conical tools the window offers, pointed tips included
 // (the built-in V-bit "コニカル 3mm 30°" has none), both ways on the propeller, judged with the
 // real cone dropped on the model turned by each sample's angle. A tip narrower than the
@@ -188,10 +232,7 @@ void judgeCone(const Cone& c, bool rough, int dir)
         GTEST_SKIP() << m.file << " is not installed";
     TAVTriModel model;
     ASSERT_TRUE(placedModel(m, model));
-    double rMin = 0.0, rMax = 0.0;
-    TAVCL4AxisScanCP::GetModelR(model, rMin, rMax);
-    const TPMBox3D box = model.GetBox3D();
-    const rotarytest::TurnedDrop turned(model, 1.0);
+    const rotarytest::TurnedDrop turned(model, 1.0, c.topDia / 2 + 1.0);
     {
         SCOPED_TRACE(std::string(c.name) + (rough ? ", roughing" : ", finishing") +
                      (dir == 0 ? ", along the axis" : ", around the axis"));
@@ -202,14 +243,11 @@ void judgeCone(const Cone& c, bool rough, int dir)
         job.tipDia = c.tipDia;
         job.halfAngleDeg = c.halfAngleDeg;
         job.stock = rough ? 0.3 : 0.0;
-        job.pitch = 1.0;
+        // Passes 2 apart: each is judged all along, and the faults shown lie on any of them.
+        job.pitch = 2.0;
         job.zPitch = 2.0;
         job.scanDir = dir;
-        job.xMin = box.min.x - c.topDia;
-        job.xMax = box.max.x + c.topDia;
-        job.startHeight = rMax + 1.0;
-        job.clearance = rMax + 5.0;
-        job.fromZ = rMax + 10.0;
+        fitToModel(model, job);
         const rotarytest::ScanRun run = rough ? rotarytest::runJob<TAVCL4AxisScanRoughCP>(job, model)
                                               : rotarytest::runJob<TAVCL4AxisScanCP>(job, model);
         ASSERT_TRUE(run.ok);
@@ -227,6 +265,59 @@ void judgeCone(const Cone& c, bool rough, int dir)
 }
 
 } // namespace
+
+// The judges' indexes measure as every triangle of the model does: the turned model's (slabs of
+// X, sectors of the angle, highest triangles first) drops pointed and flat-tipped cones, grown
+// and shrunk, and the flat end anywhere along and around both models, sector borders and whole
+// turns included; the mesh's grid (cells and triangles passed over by their boxes) finds the
+// distance of points in and around them.
+TEST(RotaryOnRealModels, TheJudgesIndexesMeasureAsEveryTriangleDoes)
+{
+    const double a15 = 15.0 / 180 * std::numbers::pi, a30 = 30.0 / 180 * std::numbers::pi;
+    const enginetest::TaperedTool tools[] = {
+        {0.0, 0.0, a15, 1.5 / std::tan(a15)},             // the V-bit
+        {0.0, 0.0, a15, 1.5 / std::tan(a15) - 0.005},     // shrunk
+        {0.025, 0.28, a30, 2.975 / std::tan(a30) + 0.28}, // the narrowest tip, grown
+        {3.0, 0.98, 0.0, 0.98},                           // the flat end, grown
+    };
+    for (const RotaryModel& m : kModels) {
+        SCOPED_TRACE(m.name);
+        if (!std::filesystem::exists(m.file))
+            GTEST_SKIP() << m.file << " is not installed";
+        TAVTriModel model;
+        ASSERT_TRUE(placedModel(m, model));
+        const TPMBox3D box = model.GetBox3D();
+        const rotarytest::TurnedDrop turned(model, 1.0, 4.5);
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> along(box.min.x - 2.0, box.max.x + 2.0),
+            around(0.0, 2 * std::numbers::pi);
+        int touched = 0;
+        for (int k = 0; k < 3000; ++k) {
+            const enginetest::TaperedTool& tool = tools[k % 4];
+            const double x = along(random);
+            const double a = k % 3 == 0 ? std::numbers::pi * (k / 3 % 1441) / 720 : around(random);
+            const double drop = turned.drop(tool, x, a);
+            ASSERT_EQ(drop, turned.plainDrop(tool, x, a)) << "X " << x << ", A " << a << ", tool " << k % 4;
+            if (drop > enginetest::kNoDrop) {
+                ++touched;
+                // Above a floor the drop is the same; under it, it stays under.
+                EXPECT_EQ(turned.drop(tool, x, a, drop - 0.05), drop);
+                EXPECT_LE(turned.drop(tool, x, a, drop + 0.01), drop + 0.01);
+            }
+        }
+        EXPECT_GT(touched, 1000);
+        const rotarytest::MeshDistance mesh(model, 2.0);
+        std::uniform_real_distribution<double> across(-box.max.y - 2.0, box.max.y + 2.0);
+        int near = 0;
+        for (int k = 0; k < 3000; ++k) {
+            const TPMVec3D p(along(random), across(random), across(random));
+            const double d = mesh.within(p, 4.0);
+            ASSERT_EQ(d, mesh.plainWithin(p, 4.0)) << "(" << p.x << ", " << p.y << ", " << p.z << ")";
+            near += d < 4.0 ? 1 : 0;
+        }
+        EXPECT_GT(near, 300);
+    }
+}
 
 TEST(RotaryOnRealModels, TheVBitFinishesAlongTheAxis)
 {
@@ -278,94 +369,87 @@ TEST(RotaryOnRealModels, TheNarrowestTipRoughsAroundTheAxis)
 // triangle lower than 0.1 under the end height, which holds the stock: a flat tool's rim
 // standing on the end of a part near the axis went through it.
 struct RoughingCase {
-    const char* name;
     int model;
     double dia, corner;
     int dir;
+    double allowance;
 };
 
-// One tool and way a case, so that each stays within the test's time under load; plain cases
-// rather than a parameterised suite, whose listed names carry the parameter's bytes and so
-// cannot be named in the heavy list.
-void keepsEveryAllowance(const RoughingCase& c)
+// One tool, way and allowance a case, so that each stays well within the test's time under
+// load; plain cases rather than a parameterised suite, whose listed names carry the
+// parameter's bytes and so cannot be named in the heavy list.
+void keepsTheAllowance(const RoughingCase& c)
 {
     const RotaryModel& m = kModels[c.model];
     if (!std::filesystem::exists(m.file))
         GTEST_SKIP() << m.file << " is not installed";
     TAVTriModel model;
     ASSERT_TRUE(placedModel(m, model));
-    double rMin = 0.0, rMax = 0.0;
-    TAVCL4AxisScanCP::GetModelR(model, rMin, rMax);
-    const TPMBox3D box = model.GetBox3D();
-    const rotarytest::MeshDistance mesh(model, 2.0);
-    const rotarytest::TurnedDrop turned(model, 1.0);
-    for (const double allowance : {0.1, 0.3, 0.5, 1.0}) {
-        SCOPED_TRACE(std::string(c.name) + ", allowance " + std::to_string(allowance));
-        Job job;
-        job.rough = true;
-        job.toolDia = c.dia;
-        job.corner = c.corner;
-        job.stock = allowance;
-        job.pitch = 2.0;
-        job.zPitch = 2.0;
-        job.scanDir = c.dir;
-        job.xMin = box.min.x - c.dia;
-        job.xMax = box.max.x + c.dia;
-        job.startHeight = rMax + 1.0;
-        job.clearance = rMax + 5.0;
-        job.fromZ = rMax + 10.0;
-        const rotarytest::ScanRun run = rotarytest::runJob<TAVCL4AxisScanRoughCP>(job, model);
-        ASSERT_TRUE(run.ok);
-        ASSERT_GT(run.path.GetSize(), 0);
-        const rotarytest::RotaryJudgement j =
-            c.corner > 0
-                ? rotarytest::judgeRotaryPath(run.path, mesh, c.corner, allowance, kRoughBoundMm)
-                : rotarytest::judgeRotaryConePath(run.path, turned, enginetest::TaperedTool(c.dia / 2, 0.0, 0.0, 0.0),
-                                                  allowance, kRoughBoundMm);
-        std::printf("%s, %.1f: %s\n", c.name, allowance, ::testing::PrintToString(j).c_str());
-        EXPECT_TRUE(j.ok()) << j;
-        EXPECT_GT(j.samples, 10000) << j;
+    Job job;
+    job.rough = true;
+    job.toolDia = c.dia;
+    job.corner = c.corner;
+    job.stock = c.allowance;
+    job.pitch = 2.0;
+    job.zPitch = 2.0;
+    job.scanDir = c.dir;
+    fitToModel(model, job);
+    const rotarytest::ScanRun run = rotarytest::runJob<TAVCL4AxisScanRoughCP>(job, model);
+    ASSERT_TRUE(run.ok);
+    ASSERT_GT(run.path.GetSize(), 0);
+    const rotarytest::RotaryJudgement j =
+        c.corner > 0 ? rotarytest::judgeRotaryPath(run.path, rotarytest::MeshDistance(model, 2.0), c.corner,
+                                                   c.allowance, kRoughBoundMm)
+                     : rotarytest::judgeRotaryConePath(run.path, rotarytest::TurnedDrop(model, 1.0, c.dia / 2 + 1.5),
+                                                       enginetest::TaperedTool(c.dia / 2, 0.0, 0.0, 0.0), c.allowance,
+                                                       kRoughBoundMm);
+    std::printf("%s: %s\n", ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                ::testing::PrintToString(j).c_str());
+    EXPECT_TRUE(j.ok()) << j;
+    EXPECT_GT(j.samples, 10000) << j;
+}
+
+// The cases: model (0 the propeller, 1 Wuson), tool (a 6 mm ball or flat), way (0 along the
+// axis, 1 around it) and allowance.
+#define ROUGHING_CASE(name, model, corner, dir, allowance)                                                             \
+    TEST(RotaryRoughingOnRealModels, name)                                                                             \
+    {                                                                                                                  \
+        keepsTheAllowance(RoughingCase{model, 6.0, corner, dir, allowance});                                           \
     }
-}
 
-TEST(RotaryRoughingOnRealModels, PropellerBallAlongKeepsEveryAllowance)
-{
-    keepsEveryAllowance(RoughingCase{"propeller_ball_along", 0, 6.0, 3.0, 0});
-}
+ROUGHING_CASE(PropellerBallAlongAllowance01, 0, 3.0, 0, 0.1)
+ROUGHING_CASE(PropellerBallAlongAllowance03, 0, 3.0, 0, 0.3)
+ROUGHING_CASE(PropellerBallAlongAllowance05, 0, 3.0, 0, 0.5)
+ROUGHING_CASE(PropellerBallAlongAllowance10, 0, 3.0, 0, 1.0)
+ROUGHING_CASE(PropellerBallAroundAllowance01, 0, 3.0, 1, 0.1)
+ROUGHING_CASE(PropellerBallAroundAllowance03, 0, 3.0, 1, 0.3)
+ROUGHING_CASE(PropellerBallAroundAllowance05, 0, 3.0, 1, 0.5)
+ROUGHING_CASE(PropellerBallAroundAllowance10, 0, 3.0, 1, 1.0)
+ROUGHING_CASE(PropellerFlatAlongAllowance01, 0, 0.0, 0, 0.1)
+ROUGHING_CASE(PropellerFlatAlongAllowance03, 0, 0.0, 0, 0.3)
+ROUGHING_CASE(PropellerFlatAlongAllowance05, 0, 0.0, 0, 0.5)
+ROUGHING_CASE(PropellerFlatAlongAllowance10, 0, 0.0, 0, 1.0)
+ROUGHING_CASE(PropellerFlatAroundAllowance01, 0, 0.0, 1, 0.1)
+ROUGHING_CASE(PropellerFlatAroundAllowance03, 0, 0.0, 1, 0.3)
+ROUGHING_CASE(PropellerFlatAroundAllowance05, 0, 0.0, 1, 0.5)
+ROUGHING_CASE(PropellerFlatAroundAllowance10, 0, 0.0, 1, 1.0)
+ROUGHING_CASE(WusonBallAlongAllowance01, 1, 3.0, 0, 0.1)
+ROUGHING_CASE(WusonBallAlongAllowance03, 1, 3.0, 0, 0.3)
+ROUGHING_CASE(WusonBallAlongAllowance05, 1, 3.0, 0, 0.5)
+ROUGHING_CASE(WusonBallAlongAllowance10, 1, 3.0, 0, 1.0)
+ROUGHING_CASE(WusonBallAroundAllowance01, 1, 3.0, 1, 0.1)
+ROUGHING_CASE(WusonBallAroundAllowance03, 1, 3.0, 1, 0.3)
+ROUGHING_CASE(WusonBallAroundAllowance05, 1, 3.0, 1, 0.5)
+ROUGHING_CASE(WusonBallAroundAllowance10, 1, 3.0, 1, 1.0)
+ROUGHING_CASE(WusonFlatAlongAllowance01, 1, 0.0, 0, 0.1)
+ROUGHING_CASE(WusonFlatAlongAllowance03, 1, 0.0, 0, 0.3)
+ROUGHING_CASE(WusonFlatAlongAllowance05, 1, 0.0, 0, 0.5)
+ROUGHING_CASE(WusonFlatAlongAllowance10, 1, 0.0, 0, 1.0)
+ROUGHING_CASE(WusonFlatAroundAllowance01, 1, 0.0, 1, 0.1)
+ROUGHING_CASE(WusonFlatAroundAllowance03, 1, 0.0, 1, 0.3)
+ROUGHING_CASE(WusonFlatAroundAllowance05, 1, 0.0, 1, 0.5)
+ROUGHING_CASE(WusonFlatAroundAllowance10, 1, 0.0, 1, 1.0)
 
-TEST(RotaryRoughingOnRealModels, PropellerBallAroundKeepsEveryAllowance)
-{
-    keepsEveryAllowance(RoughingCase{"propeller_ball_around", 0, 6.0, 3.0, 1});
-}
-
-TEST(RotaryRoughingOnRealModels, PropellerFlatAlongKeepsEveryAllowance)
-{
-    keepsEveryAllowance(RoughingCase{"propeller_flat_along", 0, 6.0, 0.0, 0});
-}
-
-TEST(RotaryRoughingOnRealModels, PropellerFlatAroundKeepsEveryAllowance)
-{
-    keepsEveryAllowance(RoughingCase{"propeller_flat_around", 0, 6.0, 0.0, 1});
-}
-
-TEST(RotaryRoughingOnRealModels, WusonBallAlongKeepsEveryAllowance)
-{
-    keepsEveryAllowance(RoughingCase{"Wuson_ball_along", 1, 6.0, 3.0, 0});
-}
-
-TEST(RotaryRoughingOnRealModels, WusonBallAroundKeepsEveryAllowance)
-{
-    keepsEveryAllowance(RoughingCase{"Wuson_ball_around", 1, 6.0, 3.0, 1});
-}
-
-TEST(RotaryRoughingOnRealModels, WusonFlatAlongKeepsEveryAllowance)
-{
-    keepsEveryAllowance(RoughingCase{"Wuson_flat_along", 1, 6.0, 0.0, 0});
-}
-
-TEST(RotaryRoughingOnRealModels, WusonFlatAroundKeepsEveryAllowance)
-{
-    keepsEveryAllowance(RoughingCase{"Wuson_flat_around", 1, 6.0, 0.0, 1});
-}
+#undef ROUGHING_CASE
 
 } // namespace

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
 namespace contour {
 namespace {
 
@@ -107,6 +112,61 @@ TEST(ContourIntersect, SharedBottomStretchOnceOrWithStrictPiecesNotAtAll)
         StrictPiecesScope strict;
         EXPECT_EQ(Intersect(Rect(0, 0, 10, 10), Rect(2, 0, 4, 2), out), kIntersectCrossed);
         EXPECT_EQ(out.loopCount(), 0);
+    }
+}
+
+/// A star of `n` points about (0, 0) whose radius waves `waves` times around.
+Shape WavyStar(int n, double radius, double depth, int waves, double turn)
+{
+    std::vector<Pnt> pts;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * 3.141592653589793 * i / n + turn;
+        const double r = radius + depth * std::sin(waves * a);
+        pts.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    return test::Polygon(pts);
+}
+
+/// Runs the pieces last to first, as no walk would.
+void BackwardsRunner(int count, int grain, void (*body)(void*, int, int), void* context)
+{
+    for (int end = count; end > 0; end -= grain)
+        body(context, std::max(0, end - grain), end);
+}
+
+bool SameLoops(const MultiLoop& a, const MultiLoop& b)
+{
+    return a.counts == b.counts && a.kinds == b.kinds && a.tags == b.tags && a.elems.size() == b.elems.size() &&
+           std::memcmp(a.elems.data(), b.elems.data(), a.elems.size() * sizeof(ContElem)) == 0;
+}
+
+TEST(ContourIntersect, LongContoursCrossedInPiecesGiveTheWalksLoops)
+{
+    // Two wavy stars of thousands of elements that cross each other hundreds of times: the
+    // pieces of the crossing, run in any order, must give the loops of one walk bit for bit.
+    struct Case {
+        const char* what;
+        int n0, n1, waves0, waves1;
+        double depth1;
+    };
+    const Case cases[] = {
+        {"crossing waves", 4000, 3000, 120, 97, 1.0},
+        {"one long, one short", 6000, 200, 60, 7, 2.0},
+        {"nested, no crossing", 5000, 5000, 40, 40, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Shape a = WavyStar(c.n0, 50, 1.0, c.waves0, 0.0);
+        const Shape b = WavyStar(c.n1, c.depth1 > 0 ? 50 : 40, c.depth1, c.waves1, 0.001);
+        MultiLoop walked, pieced;
+        SetPieceRunner(nullptr);
+        const int walkedStatus = Intersect(a, b, walked);
+        SetPieceRunner(&BackwardsRunner);
+        const int piecedStatus = Intersect(a, b, pieced);
+        SetPieceRunner(nullptr);
+        EXPECT_EQ(piecedStatus, walkedStatus);
+        EXPECT_GT(walked.loopCount(), 0);
+        EXPECT_TRUE(SameLoops(walked, pieced));
     }
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,73 @@ TEST(ContourWinding, InsideOutsideAndOnTheOutline)
     EXPECT_TRUE(PolylineInsideOrNear(*square, *Square(-0.4, 2, 8, 8)));
     EXPECT_FALSE(PolylineInsideOrNear(*square, *Square(-0.8, 2, 8, 8)));
     EXPECT_FALSE(PolylineInside(*square, *Square(12, 2, 14, 8), 0.5));
+}
+
+/// Closed polyline of `n` points about (cx, cy) whose radius waves `waves` times around.
+std::unique_ptr<IofHoPolyline> Wavy(int n, double radius, double depth, int waves, double cx = 0, double cy = 0)
+{
+    std::vector<IofPoint2d> pts;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * kPi * i / n;
+        const double r = radius + depth * std::sin(waves * a);
+        pts.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    return Poly(pts);
+}
+
+/// The plain answer: every point but the last inside by its winding angle or near the outline.
+bool WalkedInside(const IofHoPolyline& outer, const IofHoPolyline& inner, double distance)
+{
+    for (int i = 0; i + 1 < inner.m_nCount; ++i) {
+        bool on = false;
+        if (!(std::fabs(GetPolylineWinding(outer, inner.m_pPoints[i], distance, on)) >= kPi || on))
+            return false;
+    }
+    return true;
+}
+
+TEST(ContourWinding, LongPolylinesAnswerAsTheWalkOfEveryPoint)
+{
+    // Outlines of thousands of points and inner contours that keep inside, run along the
+    // outline within the distance, step out by less or more than it, or lie in a second turn
+    // of an outline that winds twice: each must get the walk's answer.
+    auto twice = [] {
+        std::vector<IofPoint2d> pts;
+        for (int i = 0; i < 4000; ++i) {
+            const double a = 4 * kPi * i / 4000;
+            const double r = 20 + 0.002 * i;
+            pts.push_back({r * std::cos(a), r * std::sin(a)});
+        }
+        return Poly(pts);
+    };
+    std::vector<IofPoint2d> open;
+    for (int i = 0; i < 500; ++i)
+        open.push_back({30 * std::cos(2 * kPi * i / 500), 30 * std::sin(2 * kPi * i / 500)});
+    auto openOuter = std::make_unique<IofHoPolyline>(0, 0);
+    openOuter->AddPoints(open.data(), static_cast<int>(open.size()), false, 0);
+    openOuter->SetBox();
+    struct Case {
+        const char* what;
+        std::unique_ptr<IofHoPolyline> outer, inner;
+        double distance;
+        bool inside;
+    };
+    Case cases[] = {
+        {"well inside", Wavy(3000, 30, 1, 50), Wavy(2000, 20, 1, 31), 0.5, true},
+        {"along the outline within the distance", Wavy(3000, 30, 1, 50), Wavy(2500, 29.7, 1, 50), 0.5, true},
+        {"out by less than the distance", Wavy(3000, 30, 1, 50), Wavy(2500, 30.4, 1, 50), 0.5, true},
+        {"out by more than the distance", Wavy(3000, 30, 1, 50), Wavy(2500, 30.7, 1, 50), 0.5, false},
+        {"crossing the waves", Wavy(3000, 30, 1, 50), Wavy(2000, 30, 1.5, 23), 0.5, false},
+        {"outside altogether", Wavy(3000, 30, 1, 50), Wavy(500, 5, 1, 7, 100, 0), 0.5, false},
+        {"around the outline", Wavy(3000, 30, 1, 50), Wavy(3000, 40, 1, 11), 0.5, false},
+        {"in the second turn", twice(), Wavy(1000, 10, 1, 9), 0.5, true},
+        {"an open outline", std::move(openOuter), Wavy(1000, 10, 1, 9), 0.5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(WalkedInside(*c.outer, *c.inner, c.distance), c.inside);
+        EXPECT_EQ(PolylineInside(*c.outer, *c.inner, c.distance), c.inside);
+    }
 }
 
 int Depth(const InvContourTree& node)
