@@ -19,6 +19,8 @@
 // leaves the settings sheet open on its machine tab, for a picture. The calculation's bars
 // and its time line are logged whenever they change ("bars: <process> <all> <percent> <time>").
 // With "facing" it faces the stock from the menu, the command file going to a folder, and closes.
+// With "typed stock" it types the 3rd step's stock with the keyboard and clicks with the mouse,
+// as a user at the desk does (typedStockSteps says what).
 // With "detail visit" it makes the paths, opens 編集..., clicks the roughing, its 型枠 and its
 // 全て (深さ) in the process tree, typing nothing, goes back to the 3rd step and closes. With
 // "wider tool" it makes the paths, gives the roughing the tool of $CARVONA_DRIVER_TOOL (which
@@ -62,6 +64,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
 #include <QTextStream>
@@ -119,6 +122,8 @@ public:
             m_steps = detailVisitSteps();
         else if (script == "wider tool" || script == "wider tool, frame filled")
             m_steps = widerToolSteps(script.endsWith("filled"));
+        else if (script == "typed stock")
+            m_steps = typedStockSteps();
         else if (!m_boxesOnly)
             m_steps = mainWindowSteps();
         connect(&m_timer, &QTimer::timeout, this, &Driver::tick);
@@ -691,6 +696,118 @@ private:
                                  return true;
                              }});
         }
+        steps.push_back(mainWindowSteps().back()); // close
+        return steps;
+    }
+
+    /// Makes the window of `widget` the active one, as the desktop does once a box over it has
+    /// closed: only the active window's widgets take and lose the keyboard focus.
+    static void activate(QWidget& widget)
+    {
+        widget.window()->activateWindow();
+        (void)QTest::qWaitForWindowActive(widget.window(), 1000);
+    }
+
+    /// Types `text` into field `id` with the keyboard after a click into it, as a user does: the
+    /// old text selected and typed over; with `tab` the field is left by the Tab key.
+    static Step typed(const QString& id, const QString& text, bool tab)
+    {
+        return {"typed with the keyboard", [id, text, tab](QMainWindow& frame) {
+                    auto* edit = visible<QLineEdit>(&frame, id);
+                    if (edit == nullptr)
+                        return false;
+                    // From the event loop: a refusal's box runs a loop of its own.
+                    QTimer::singleShot(0, edit, [edit, text, tab] {
+                        activate(*edit);
+                        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+                        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                        QTest::keyClicks(edit, text);
+                        if (tab)
+                            QTest::keyClick(edit, Qt::Key_Tab);
+                    });
+                    return true;
+                }};
+    }
+
+    /// A click with the mouse on the visible, enabled button `id`, from the event loop (what it
+    /// starts may run a loop of its own): the press takes the focus, the release clicks.
+    static Step clicked(const char* name, const char* id)
+    {
+        return {name, [id](QMainWindow& frame) {
+                    QAbstractButton* b = visible<QAbstractButton>(&frame, id);
+                    if (b == nullptr)
+                        return false;
+                    QTimer::singleShot(0, b, [b] {
+                        activate(*b);
+                        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+                    });
+                    return true;
+                }};
+    }
+
+    /// What the panel column shows, logged as "<key>: <page> | steps <1..5 on or off> | <path
+    /// status> | <estimate>" once no box is up.
+    Step panelShown(const QString& key)
+    {
+        return {"the panel shown", [this, key](QMainWindow& frame) {
+                    QString page;
+                    const QStringList pages{"1st", "2nd", "3rd", "4th", "5th"};
+                    for (auto* stack : frame.findChildren<QStackedWidget*>()) {
+                        if (stack->isVisible() && stack->currentWidget() != nullptr &&
+                            pages.contains(stack->currentWidget()->objectName()))
+                            page = stack->currentWidget()->objectName();
+                    }
+                    QString steps;
+                    for (const char* id : {"1003", "1004", "1005", "1006", "1007"}) {
+                        auto* b = visible<QAbstractButton>(&frame, id);
+                        steps += b != nullptr ? "+" : "-";
+                    }
+                    auto* status = visible<QLabel>(&frame, "1238");
+                    auto* time = visible<QLabel>(&frame, "1045");
+                    QWidget* focus = QApplication::focusWidget();
+                    log(key + ": " + page + " | steps " + steps + " | " + (status != nullptr ? status->text() : "") +
+                        " | " + (time != nullptr ? time->text().trimmed() : "") + " | focus " +
+                        (focus != nullptr ? focus->objectName() : QString("none")));
+                    return true;
+                }};
+    }
+
+    /// To the 3rd step; there, typed with the keyboard and each left with Tab, the fields of
+    /// $CARVONA_DRIVER_ENTER ("<id>=<value>", comma separated; a stock X below the smallest by
+    /// default, whose refusal is answered OK), then the X, Y and Z of $CARVONA_DRIVER_STOCK, and
+    /// a click on 切削データ作成; once the paths are made, a click on the 4th step button. Back
+    /// on the 3rd step the same Z is typed again and the 4th step clicked, then back once more
+    /// the same X, Y and Z typed again. The panel column is logged after each ("<what>: <page> |
+    /// steps <+ on, - off for 1st..5th> | <path status> | <estimate> | focus <id>"), and the
+    /// program closed.
+    std::vector<Step> typedStockSteps()
+    {
+        std::vector<Step> steps = mainWindowSteps();
+        steps.resize(5); // to the 3rd step
+        const std::vector<QString> ids{"1010", "1011", "1189"};
+        const QStringList size = setting("CARVONA_DRIVER_STOCK", "50,60,20").split(',');
+        const auto typeStock = [&](int from) {
+            for (int axis = from; axis < size.size() && axis < 3; ++axis)
+                steps.push_back(typed(ids[static_cast<std::size_t>(axis)], size[axis], /*tab=*/true));
+        };
+        for (const QString& entry : setting("CARVONA_DRIVER_ENTER", "1010=1").split(',', Qt::SkipEmptyParts)) {
+            const QStringList field = entry.split('=');
+            if (field.size() == 2)
+                steps.push_back(typed(field[0], field[1], /*tab=*/true));
+        }
+        steps.push_back(panelShown("after the refused stock"));
+        typeStock(0);
+        steps.push_back(clicked("切削データ作成", "1042"));
+        steps.push_back({"paths made", [this](QMainWindow& frame) { return logPathStatus(frame, "path status"); }});
+        steps.push_back(clicked("the 4th step", "1006"));
+        steps.push_back(panelShown("after the 4th step click"));
+        steps.push_back(clicked("the 3rd step", "1005"));
+        typeStock(size.size() - 1);
+        steps.push_back(clicked("the 4th step", "1006"));
+        steps.push_back(panelShown("after the same height and the 4th step click"));
+        steps.push_back(clicked("the 3rd step", "1005"));
+        typeStock(0);
+        steps.push_back(panelShown("after the same stock typed again"));
         steps.push_back(mainWindowSteps().back()); // close
         return steps;
     }
