@@ -20,7 +20,8 @@
 // and its time line are logged whenever they change ("bars: <process> <all> <percent> <time>").
 // With "facing" it faces the stock from the menu, the command file going to a folder, and closes.
 // With "typed stock" it types the 3rd step's stock with the keyboard and clicks with the mouse,
-// as a user at the desk does (typedStockSteps says what).
+// as a user at the desk does (typedStockSteps says what); with "clamp again" it takes the way
+// back from a stock the jewellery machine's clamp cannot hold (clampAgainSteps).
 // With "detail visit" it makes the paths, opens 編集..., clicks the roughing, its 型枠 and its
 // 全て (深さ) in the process tree, typing nothing, goes back to the 3rd step and closes. With
 // "wider tool" it makes the paths, gives the roughing the tool of $CARVONA_DRIVER_TOOL (which
@@ -110,6 +111,7 @@ public:
         m_fastTickMs = qEnvironmentVariableIntValue("CARVONA_DRIVER_TICK_MS");
         m_keepLinks = qEnvironmentVariable("CARVONA_DRIVER_KEEP_LINKS");
         m_settingsPicture = script == "settings";
+        m_centreAgain = script == "clamp again";
         if (script.startsWith("look"))
             return; // LookDriver.cpp drives these
         if (script == "facing")
@@ -124,6 +126,8 @@ public:
             m_steps = widerToolSteps(script.endsWith("filled"));
         else if (script == "typed stock")
             m_steps = typedStockSteps();
+        else if (script == "clamp again")
+            m_steps = clampAgainSteps();
         else if (!m_boxesOnly)
             m_steps = mainWindowSteps();
         connect(&m_timer, &QTimer::timeout, this, &Driver::tick);
@@ -377,6 +381,12 @@ private:
             if (auto* clamp = modal.findChild<QRadioButton*>(qEnvironmentVariable("CARVONA_DRIVER_CLAMP"));
                 clamp != nullptr && !clamp->isChecked())
                 clamp->click();
+            // A clamp dialog that comes again after the import's: the model's centre as origin.
+            if (kind.endsWith("Clamp") && ++m_clampDialogs > 1 && m_centreAgain) {
+                for (QCheckBox* box : modal.findChildren<QCheckBox*>())
+                    if (!box->isChecked())
+                        box->click();
+            }
             for (QRadioButton* radio : modal.findChildren<QRadioButton*>()) {
                 if (radio->isChecked())
                     log("clamp: " + radio->text());
@@ -812,6 +822,38 @@ private:
         return steps;
     }
 
+    /// To the 3rd step with a stock the clamp cannot hold: the question whether to choose the
+    /// clamp again is answered Yes, and the clamp dialog that comes gets 「モデルの中心を原点に」
+    /// ticked. Once the 1st step is up again ("after the clamp again: ..." logged as in
+    /// panelShown), the 2nd step's choices again, the 3rd step with its smallest stock logged
+    /// ("smallest stock: <X hint>|<Y hint>|<Z hint>"), the stock of $CARVONA_DRIVER_STOCK and
+    /// the calculation ("path status: ..."); then the program closes.
+    std::vector<Step> clampAgainSteps()
+    {
+        const std::vector<Step> whole = mainWindowSteps();
+        std::vector<Step> steps(whole.begin(), whole.begin() + 5); // to the 3rd step
+        steps.push_back({"the 1st step again", [this](QMainWindow& frame) {
+                             if (m_clampDialogs < 2 || visible<QWidget>(&frame, "1013") == nullptr)
+                                 return false;
+                             return true;
+                         }});
+        steps.push_back(panelShown("after the clamp again"));
+        steps.insert(steps.end(), whole.begin() + 2, whole.begin() + 5); // the 2nd and 3rd steps
+        steps.push_back({"smallest stock", [this](QMainWindow& frame) {
+                             QStringList hints;
+                             for (const char* id : {"1184", "1185", "1186"}) {
+                                 auto* hint = visible<QLabel>(&frame, id);
+                                 hints << (hint != nullptr ? hint->text() : QString());
+                             }
+                             log("smallest stock: " + hints.join('|'));
+                             return true;
+                         }});
+        steps.insert(steps.end(), whole.begin() + 5, whole.begin() + 7); // the stock, the calculation
+        steps.push_back({"paths made", [this](QMainWindow& frame) { return logPathStatus(frame, "path status"); }});
+        steps.push_back(whole.back()); // close
+        return steps;
+    }
+
     /// The main window, then the settings sheet from the menu, left open on its machine tab.
     std::vector<Step> settingsSteps()
     {
@@ -1219,6 +1261,8 @@ private:
     QString m_lastPage;
     QString m_lastListed;
     int m_commandFiles = 0;
+    int m_clampDialogs = 0;
+    bool m_centreAgain = false;
     QPointer<QFileDialog> m_seenChooser;
     bool m_boxesOnly = false;
     bool m_cancelWizard = false;
