@@ -65,6 +65,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRect>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
@@ -1286,10 +1288,13 @@ private:
     QElapsedTimer m_boxClock;
 };
 
-/// The user at the control panel that Carvona starts for the Hazel and the Alder: the panel is
-/// taken to its origin once, then Output is clicked every few seconds and the handed-over files
-/// are sent as soon as they are listed. Its log is $CARVONA_DRIVER_LOG.panel; the panel closes
-/// once a file $CARVONA_DRIVER_LOG.panel.quit appears.
+/// The user at the control panel that Carvona starts for the Hazel and the Alder: where the panel
+/// opened and with which machine are written down ("panel frame", "screen": x,y,w,h; "return to
+/// origin": enabled or disabled; "select machine": model / queue, from its Select Machine dialog,
+/// opened once and cancelled), the panel is taken to its origin once ("output button" says
+/// whether Output can then be pressed), then Output is clicked every few seconds and the
+/// handed-over files are sent as soon as they are listed. Its log is $CARVONA_DRIVER_LOG.panel;
+/// the panel closes once a file $CARVONA_DRIVER_LOG.panel.quit appears.
 class PanelUser : public QObject {
 public:
     explicit PanelUser(QObject* parent) : QObject(parent)
@@ -1340,9 +1345,23 @@ private:
                     press(b);
                 return;
             }
+            if (kind == "CSelectMachineDlg") {
+                const auto* model = modal->findChild<QComboBox*>("1020");
+                const auto* queue = modal->findChild<QComboBox*>("1019");
+                log("select machine: " + (model != nullptr ? model->currentText() : QString()) + " / " +
+                    (queue != nullptr ? queue->currentText() : QString()));
+                if (QAbstractButton* cancel = modal->findChild<QAbstractButton*>("2"))
+                    press(cancel);
+                return;
+            }
             if (QAbstractButton* ok = modal->findChild<QAbstractButton*>("1"); ok != nullptr && ok->isEnabled())
                 press(ok); // the origin's confirmation
         }
+    }
+
+    static QString rectText(const QRect& r)
+    {
+        return QString("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     }
 
     void panel(QWidget& dialog)
@@ -1350,9 +1369,23 @@ private:
         auto* output = dialog.findChild<QAbstractButton*>("1008");
         if (output == nullptr)
             return;
+        auto* origin = dialog.findChild<QAbstractButton*>("1007");
+        if (!m_opened) {
+            m_opened = true;
+            log("panel frame: " + rectText(dialog.frameGeometry()));
+            if (const QScreen* screen = dialog.screen())
+                log("screen: " + rectText(screen->availableGeometry()));
+            log(QString("return to origin: ") + (origin != nullptr && origin->isEnabled() ? "enabled" : "disabled"));
+            if (QAbstractButton* select = dialog.findChild<QAbstractButton*>("1006"))
+                press(select);
+            return;
+        }
+        if (m_originAsked && !m_outputSeen) {
+            m_outputSeen = true;
+            log(QString("output button: ") + (output->isEnabled() ? "enabled" : "disabled"));
+        }
         if (!output->isEnabled()) {
-            if (QAbstractButton* origin = dialog.findChild<QAbstractButton*>("1007");
-                origin != nullptr && !m_originAsked) {
+            if (origin != nullptr && !m_originAsked) {
                 m_originAsked = true;
                 log("to the origin");
                 press(origin);
@@ -1368,7 +1401,9 @@ private:
     QString m_quit;
     QTimer m_timer;
     int m_ticks = 0;
+    bool m_opened = false;
     bool m_originAsked = false;
+    bool m_outputSeen = false;
 };
 
 void startDriver()
