@@ -46,6 +46,8 @@ constexpr int kTileRows = 16;
 /// How far a bound stays on the safe side: far above any rounding, far below a cell's change.
 constexpr double kBoundMarginMm = 1e-6;
 constexpr float kNoMaterial = -std::numeric_limits<float>::infinity();
+/// Rows of the table of cosine bounds at most (a shell's tool reaches a hundred or so).
+constexpr int kMaxBoundRows = 1 << 16;
 /// The mark of a ray whose cosine is not computed yet (a cosine is never above 1).
 constexpr double kNotComputed = 2.0;
 
@@ -197,17 +199,26 @@ public:
     Cutter(Op5Sol4& solid, const Tool& tool, int workers, double turns, bool filtered) :
         solid_(solid), tool_(tool), filtered_(filtered), pool_(std::clamp(workers, 1, std::max(solid.header.cols, 1)))
     {
-        // The ray k rows from the tool's own row stands at least (|k| - 1/2) rows from the tool's
-        // axis, less what the rows' float pitch misses of a whole turn, once for every turn the
-        // place's angle stands from 0. cosBound_[|k|] bounds its cosine from above.
+        // The ray k rows from the tool's own row stands (|k| - 1/2) to (|k| + 1/2) rows from the
+        // tool's axis, give or take what the rows' float pitch misses of a whole turn, once for
+        // every turn the place's angle stands from 0; while that stays under half a turn its
+        // cosine is at most that of the nearer end, and beyond, where it may come round, at
+        // most 1. cosBound(|k|) is the largest bound from |k| on, so that it falls with |k|; the
+        // table reaches the farthest row a place can reach (rowReach).
         const double pitchA = solid_.header.pitchY;
         const double slack =
             (turns + 1.0) * std::fabs(solid_.header.rows * pitchA - 2.0 * std::numbers::pi) + kBoundMarginMm;
-        cosBound_.resize(std::size_t(std::max(solid_.header.rows, 0)) + 1);
+        const double reachRows = std::ceil(std::numbers::pi / 2 / pitchA) + 3.0;
+        cosBound_.resize(std::size_t(std::clamp(reachRows, 1.0, double(kMaxBoundRows))));
         for (std::size_t m = 0; m < cosBound_.size(); ++m) {
-            const double angle = std::max(0.0, (double(m) - 0.5) * pitchA - slack);
-            cosBound_[m] = angle >= std::numbers::pi / 2 ? 0.0 : std::min(1.0, std::cos(angle) + kBoundMarginMm);
+            const double nearest = std::max(0.0, (double(m) - 0.5) * pitchA - slack);
+            const double farthest = (double(m) + 0.5) * pitchA + slack;
+            cosBound_[m] = farthest >= std::numbers::pi      ? 1.0
+                           : nearest >= std::numbers::pi / 2 ? 0.0
+                                                             : std::min(1.0, std::cos(nearest) + kBoundMarginMm);
         }
+        for (std::size_t m = cosBound_.size() - 1; m > 0; --m)
+            cosBound_[m - 1] = std::max(cosBound_[m - 1], cosBound_[m]);
         // Cells only ever fall: no tool whose tip stands at or beyond the highest one reaches any.
         for (std::size_t i = 0; i < solid_.top.size(); ++i) {
             if (solid_.code[i] != 0)
@@ -287,6 +298,10 @@ private:
         return int(std::ceil(span / solid_.header.pitchY)) + 1;
     }
 
+    /// The bound on the cosine of the ray m rows from the tool's own; the table falls with m, so
+    /// its last value bounds every ray beyond it.
+    double cosBound(int m) const { return cosBound_[std::min(std::size_t(m), cosBound_.size() - 1)]; }
+
     /// The highest material of each tile of the columns first to last, tile t of column col at
     /// (col - first) * tiles + t; kNoMaterial where all is empty.
     std::vector<float> tileTops(int first, int last, int tiles) const
@@ -351,7 +366,7 @@ private:
                 const int k1 = std::min(reach, k + std::min((tile + 1) * kTileRows, rows) - 1 - row0);
                 // The ray of the run nearest the tool's axis has the largest cosine.
                 const int nearest = k > 0 ? k : (k1 < 0 ? -k1 : 0);
-                runs.push_back({k, k1, tile, row0, cosBound_[std::size_t(nearest)]});
+                runs.push_back({k, k1, tile, row0, cosBound(nearest)});
                 k = k1 + 1;
             }
             cosines.assign(std::size_t(2 * reach + 1), kNotComputed);
@@ -377,7 +392,7 @@ private:
                             continue;
                         // Only rays this near the tool's axis can reach the tile's highest cell.
                         int m = std::max(-k0, k1);
-                        while (m > 0 && !(lowest < high * cosBound_[std::size_t(m)]))
+                        while (m > 0 && !(lowest < high * cosBound(m)))
                             --m;
                         k0 = std::max(k0, -m);
                         k1 = std::min(k1, m);

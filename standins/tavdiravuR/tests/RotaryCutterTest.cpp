@@ -142,6 +142,7 @@ TEST(RotaryCutter, TheBoundsLeaveOutOnlyCellsTheToolCannotLower)
         int rows;
         TPMCLPath first;
         TPMCLPath then;
+        bool empties = true; // some cells are cut down to the core
     };
     const Case cases[] = {
         {"a ball: levels, then a spiral", 120, levels(3.0, 1.5, 0.0, 1, 11.0, 5.0), spiral(3.0, 1.5, 2.0)},
@@ -151,6 +152,7 @@ TEST(RotaryCutter, TheBoundsLeaveOutOnlyCellsTheToolCannotLower)
          levels(3.0, 1.5, 40.0, 2, 9.0, 5.0)},
         {"rows that fill no whole tile", 100, levels(3.0, 1.5, 0.0, 1, 11.0, 6.0), spiral(4.0, 0.5, 2.0)},
         {"fewer rows than a tile", 9, levels(3.0, 1.5, 0.0, 1, 11.0, 7.0), passes(3.0, 1.5)},
+        {"one row: the tool reaches round to itself", 1, passes(3.0, 1.5), levels(3.0, 1.5, 0.0, 1, 9.0, 7.0), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,7 +166,7 @@ TEST(RotaryCutter, TheBoundsLeaveOutOnlyCellsTheToolCannotLower)
             EXPECT_EQ(fast.top, plain.top);
             EXPECT_EQ(fast.code, plain.code);
         }
-        EXPECT_GT(std::count(fast.code.begin(), fast.code.end(), 0), 0) << "some cells are emptied";
+        EXPECT_EQ(std::count(fast.code.begin(), fast.code.end(), 0) > 0, c.empties);
     }
 }
 
