@@ -22,11 +22,13 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <tuple>
@@ -84,6 +86,11 @@ CPanelDlg::CPanelDlg(CPanelApp& app, QWidget* parent) : QDialog(parent), app_(ap
     resetState();
     applyProfile();
     refreshDisplay();
+    // The main program's dialogs open centred over its window with their buttons at their lower
+    // right, among them the output wizard that starts the panel: the panel opens in the upper
+    // left corner of the screen's free area, clear of them.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().topLeft());
     // From here on the main program may hand files over.
     receiver_ = new PanelHandOverReceiver([this](const std::string& path) { receiveFile(path); }, this);
     (void)receiver_->listen();

@@ -665,6 +665,15 @@ bool CCalcRunner::RunSimulation(TAVFile& job, CCarvonaDoc& document)
     }
 }
 
+std::int32_t CCalcRunner::ClampModelOrigin(const CMachineConfig& machine, bool willow, bool noShift)
+{
+    if (!noShift)
+        return 0;
+    if (willow)
+        return 1;
+    return machine.table_id == 13 || (machine.rotation_id != 0 && machine.rotation_id != 21) ? 1 : 0;
+}
+
 bool CCalcRunner::ImportCadModel(CCarvonaDoc* /*document*/, const std::string& path, TAVFile& job, bool /*flag*/)
 {
     const int type = GetCadImportType(path);
@@ -675,15 +684,11 @@ bool CCalcRunner::ImportCadModel(CCarvonaDoc* /*document*/, const std::string& p
     if (CUserSettings* settings = appSettings(); settings != nullptr && m_env.askClamp) {
         const CMachineConfig& machine = settings->machine;
         bool noShift = false;
-        if (machine.IsMachineId9or10() || m_env.gemworks) {
+        const bool willow = machine.IsMachineId9or10() || m_env.gemworks;
+        if (willow || machine.IsMachineId11()) {
             if (!m_env.askClamp(m_env.gemworks ? 9 : machine.machine_id, noShift))
                 return false;
-            if (noShift)
-                job.AdjustModelOrigin(1);
-        } else if (machine.IsMachineId11()) {
-            if (!m_env.askClamp(machine.machine_id, noShift))
-                return false;
-            if (noShift && (machine.table_id == 13 || (machine.rotation_id != 0 && machine.rotation_id != 21)))
+            if (ClampModelOrigin(machine, willow, noShift) == 1)
                 job.AdjustModelOrigin(1);
         }
     }

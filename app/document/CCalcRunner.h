@@ -15,6 +15,7 @@
 #include <vector>
 
 class CCarvonaDoc;
+class CMachineConfig;
 class QObject;
 class QWidget;
 class TAVFile;
@@ -81,6 +82,12 @@ public:
     /// Converts `path` into the job's model through the import program; true when the model
     /// file was written and loaded into the job.
     bool ImportCadModel(CCarvonaDoc* document, const std::string& path, TAVFile& job, bool flag);
+    /// The model-origin type the clamp dialog's answer gives an imported model on `machine`
+    /// (as configured once the dialog closed): 1 keeps the model's own coordinates, 0 puts its
+    /// centre at the origin. The Willow's dialog (`willow`) keeps them whenever the centre is
+    /// not asked for; the Hawthorn's only on its swivel table and on the rotary units other
+    /// than the modelling one.
+    static std::int32_t ClampModelOrigin(const CMachineConfig& machine, bool willow, bool noShift);
     /// The worker thread's body: 0 when the current process's path was cut, else 1.
     static int SimulationWorker(TAVSimModel& model);
 

@@ -17,6 +17,7 @@
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
 #include "core/model/TAVModel.h"
+#include "core/model/TAVTriModel.h"
 #include "core/job/TAVSupport.h"
 #include "core/model/TAVWorkModel.h"
 #include "core/sim/TAVSimModel.h"
@@ -261,6 +262,54 @@ bool CCarvonaDoc::ResetForNewModel()
     if (TAVProject* project = m_pTAVFile->GetTAVProject(); project != nullptr)
         project->Remove();
     UpdateAllViews(kHintJobReset);
+    return true;
+}
+
+bool CCarvonaDoc::AskClampAgain(const std::function<void()>& letGo)
+{
+    const CUserSettings* s = settings();
+    TAVModel* model = m_pTAVFile != nullptr ? m_pTAVFile->GetModel() : nullptr;
+    gui::FileService* files = m_pFiles != nullptr ? m_pFiles : ProgramFileService();
+    const auto& ask = jobDialogs().clamp;
+    if (s == nullptr || model == nullptr || files == nullptr || !ask)
+        return false;
+    const CMachineConfig before = s->machine;
+    const bool willow = before.IsMachineId9or10();
+    if (!willow && !before.IsMachineId11())
+        return false;
+    bool noShift = false;
+    if (!ask(*files, m_pMainWindow, before.machine_id, noShift))
+        return false;
+    const CMachineConfig& after = settings()->machine;
+    const std::int32_t origin = CCalcRunner::ClampModelOrigin(after, willow, noShift);
+    const bool clampChanged = after.machine_id != before.machine_id || after.table_id != before.table_id ||
+                              after.rotation_id != before.rotation_id;
+    const bool originChanged = origin != m_pTAVFile->GetTypeAdjustModelOrigin();
+    if (!clampChanged && !originChanged)
+        return false;
+    // The centred mesh has lost the model's own coordinates; they are read again from its file.
+    TAVTriModel ownCoordinates;
+    if (originChanged && origin == 1 && !ownCoordinates.ReadModel(model->GetMdlFileName().c_str())) {
+        (void)messageBox(42905, gui::MB_OK);
+        return false;
+    }
+    if (letGo)
+        letGo();
+    if (m_pTAVFile->GetTAVProject() != nullptr)
+        m_pTAVFile->GetTAVProject()->ClearCLPath();
+    if (originChanged) {
+        m_pTAVFile->AdjustModelOrigin(origin);
+        model->AdjustModelOrigin(static_cast<TAVModelOrigin::IMPORT_MODEL_ORIGIN>(origin));
+        if (origin == 1)
+            (void)model->LoadTavMdl(model->GetMdlFileName().c_str()); // read just above
+        else
+            model->TAVInitalSetting();
+    }
+    ApplySettingsToCore();
+    if (!ResetForNewModel())
+        return false;
+    m_bShowRotaryAxis = m_nCurrentStep == 1 && after.HasRotaryUnit();
+    UpdateAllViews(kHintFit);
     return true;
 }
 

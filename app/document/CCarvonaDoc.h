@@ -227,6 +227,14 @@ public:
     bool ResetForNewModel();
     /// The configured machine, expert flags and path precision into the job.
     void ApplySettingsToCore();
+    /// The clamp dialog of the Willow or the Hawthorn asked again over the job, whose model sits
+    /// in a stock the clamp cannot hold. Once the dialog has changed the clamp or
+    /// 「モデルの中心を原点に」, `letGo` runs (the page showing the stock lets go of it), the model
+    /// is placed as an import with that answer places it, the job takes the configuration and
+    /// starts again at step 1 without processes. False when the machine has no clamp dialog, the
+    /// dialog was cancelled or changed nothing, the model file could not be read again, or the
+    /// panel kept its page.
+    bool AskClampAgain(const std::function<void()>& letGo);
     /// Asks whether `process`'s paths (all with null) may go; 6 Yes, 7 No, -1 when there are none.
     int ConfirmClearPaths(TAVProcess* process, bool clearOnYes);
     int ConfirmClearAllPaths(bool ask);

@@ -439,7 +439,9 @@ bool COutputWizardPP4::OutputProcess(TAVProcess* process, std::int32_t& stockNo,
     }
     const CommandRoute route = RouteOfModel(m_sheet.Machine().machine_name);
     if (route == CommandRoute::Panel) {
-        if (SendFileToPanel(this, prn, process->GetProcessName(), m_sheet.m_nOutputCount == 0, /*warn=*/true) != 1)
+        const PanelMachine panel = PanelMachineOf(m_sheet.Machine().machine_name, m_sheet.Machine().output);
+        if (SendFileToPanel(this, prn, process->GetProcessName(), m_sheet.m_nOutputCount == 0, /*warn=*/true, &panel) !=
+            1)
             return false;
     } else if (route == CommandRoute::Printer) {
         if (!SpoolFileToPrinter(m_sheet.Machine().output, prn))

@@ -74,7 +74,22 @@ std::string cutUtf8(std::string text, std::size_t bytes)
     return text;
 }
 
+/// Stores `machine` where the panel reads its machine at start. A value that cannot be stored
+/// leaves the panel to open with its user's last choice, as it always did.
+void storePanelMachine(const PanelMachine& machine)
+{
+    platform::Registry& registry = AppRegistry();
+    (void)registry.setDword(platform::Hive::CurrentUser, kPanelMachineKey, "nID",
+                            static_cast<std::uint32_t>(machine.modelId));
+    (void)registry.setString(platform::Hive::CurrentUser, kPanelMachineKey, "szDriver", machine.queue);
+}
+
 } // namespace
+
+PanelMachine PanelMachineOf(const std::string& machineName, const std::string& queue)
+{
+    return {machineName.find("Hazel") != std::string::npos ? kPanelHazelId : kPanelAlderId, queue};
+}
 
 std::optional<std::string> GetPanelProgramPath()
 {
@@ -125,12 +140,15 @@ std::string MakeSpoolCopy(const std::string& file, const std::string& name, bool
     return target;
 }
 
-int SendFileToPanel(QWidget* /*window*/, const std::string& file, const std::string& name, bool reset, bool warn)
+int SendFileToPanel(QWidget* /*window*/, const std::string& file, const std::string& name, bool reset, bool warn,
+                    const PanelMachine* machine)
 {
     if (!IsPanelProgramRunning()) {
         const std::optional<std::string> program = GetPanelProgramPath();
         if (!program)
             return 0;
+        if (machine != nullptr)
+            storePanelMachine(*machine);
         platform::Process process;
         if (!process.start(*program, {})) {
             (void)BusyMessageBox(LoadQString(kIdsPanelNotFound) + QString::fromStdString(*program));

@@ -19,6 +19,24 @@ inline constexpr const char* kPanelProgramKey = "SOFTWARE\\Velmor Corporation\\D
 inline constexpr const char* kPanelWindowName = "IsDashpadWindow";
 /// How long a panel program just started may take to open its window.
 inline constexpr int kPanelStartWaitMs = 60000;
+/// The user's key whose values "nID" and "szDriver" the panel opens with: its machine profile and
+/// the machine's queue.
+inline constexpr const char* kPanelMachineKey = "Software\\Velmor Corporation\\DpAlder\\Machine";
+/// The ids of the panel's machine profiles (the files it installs in its "Lib" folder).
+inline constexpr int kPanelHazelId = 11;
+inline constexpr int kPanelAlderId = 12;
+
+/// The machine a panel started by the hand-over opens with.
+struct PanelMachine {
+    /// The panel's profile id of the model.
+    int modelId = kPanelHazelId;
+    /// The machine's queue.
+    std::string queue;
+};
+
+/// The panel machine of the configured model `machineName` and its queue: the Hazel's profile
+/// for a name holding "Hazel", the Alder's for any other.
+[[nodiscard]] PanelMachine PanelMachineOf(const std::string& machineName, const std::string& queue);
 
 /// The panel program's path from the machine hive (at most 1023 bytes; a missing value gives an
 /// empty path). None, after a busy box naming the key, when the key is missing.
@@ -36,11 +54,13 @@ inline constexpr int kPanelStartWaitMs = 60000;
 [[nodiscard]] std::string MakeSpoolCopy(const std::string& file, const std::string& name, bool reset);
 
 /// Hands `file` (the machine command file of process `name`) to the panel program, starting it
-/// when it does not run and waiting for its window up to kPanelStartWaitMs. 1 when the spool
-/// copy's path was handed over; when the panel answers that it is still outputting and `warn` is
-/// set, message 43060 is shown first. 0 when the panel could not be found, started or reached,
-/// or the spool copy failed (each shown to the user where it arose).
-int SendFileToPanel(QWidget* window, const std::string& file, const std::string& name, bool reset, bool warn);
+/// when it does not run and waiting for its window up to kPanelStartWaitMs. A panel it starts
+/// opens with `machine` when one is given (a running panel keeps the machine its user chose).
+/// 1 when the spool copy's path was handed over; when the panel answers that it is still
+/// outputting and `warn` is set, message 43060 is shown first. 0 when the panel could not be
+/// found, started or reached, or the spool copy failed (each shown to the user where it arose).
+int SendFileToPanel(QWidget* window, const std::string& file, const std::string& name, bool reset, bool warn,
+                    const PanelMachine* machine = nullptr);
 
 /// Copies `file` into `folder` under its own name, overwriting; false after a busy box when
 /// that fails.

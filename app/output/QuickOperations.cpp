@@ -134,9 +134,11 @@ bool PostAndSendQuickPath(CCarvonaDoc* document, const QuickOutput& output)
     if (!post())
         return false;
     switch (RouteOfModel(machine.machine_name)) {
-    case CommandRoute::Panel:
+    case CommandRoute::Panel: {
+        const PanelMachine panel = PanelMachineOf(machine.machine_name, machine.output);
         return SendFileToPanel(document != nullptr ? document->GetMainWindow() : nullptr, file, title, /*reset=*/true,
-                               /*warn=*/false) == 1;
+                               /*warn=*/false, &panel) == 1;
+    }
     case CommandRoute::Printer:
         return SpoolFileToPrinter(machine.output, file);
     case CommandRoute::Cedar:

@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -59,6 +60,9 @@ constexpr double kOffsetToleranceMm = 1e-7;
 /// Minimum sizes at or below this (mm) are unset.
 constexpr double kUnsetMinimumMm = 1e-4;
 constexpr int kFieldCharacters = 10;
+/// The way back from a stock the clamp cannot hold.
+constexpr const char* kAskClampAgain = "クランプのタイプと「モデルの中心を原点に」を選び直しますか？\n"
+                                       "選び直すと、モデルを配置し直して「モデルのサイズと向き」からやり直します。";
 
 /// The path-state pictures: red, amber and green discs.
 QPixmap pathPicture(int state)
@@ -618,6 +622,12 @@ bool CMainPP3::OnSetActive()
         m_pGetSize->setEnabled(false);
         EnableCreate(false);
         ShowPathStatus(GetPathState());
+        // What made the stock too big (the clamp, the model's place in it) was chosen at the
+        // import: the way back is offered once the page is up.
+        if ((m_CurMachine.IsMachineId9or10() || m_CurMachine.IsMachineId11()) && !m_bClampOfferPending) {
+            m_bClampOfferPending = true;
+            QTimer::singleShot(0, this, [this] { offerClampAgain(); });
+        }
     } else {
         const bool xyEmpty = sizeEdit(0)->text().isEmpty() && sizeEdit(1)->text().isEmpty();
         allEmpty = IsCylinder() ? xyEmpty : xyEmpty && sizeEdit(2)->text().isEmpty();
@@ -642,6 +652,22 @@ bool CMainPP3::OnSetActive()
         m_bCommitted = false;
     }
     return CPanelPage::OnSetActive();
+}
+
+void CMainPP3::offerClampAgain()
+{
+    m_bClampOfferPending = false;
+    // Only while this page still shows the stock that does not fit.
+    if (m_pDocument == nullptr || m_pPanelSet == nullptr || m_pPanelSet->GetActivePage() != this ||
+        sizeEdit(0)->isEnabled())
+        return;
+    if (BusyMessageBox(QString::fromUtf8(kAskClampAgain), gui::MB_YESNO | gui::MB_ICONQUESTION) != gui::IDYES)
+        return;
+    // The stock of the old placement goes with it: the page lets go without a question.
+    (void)m_pDocument->AskClampAgain([this] {
+        m_bResetArmed = true;
+        OnJobReset();
+    });
 }
 
 void CMainPP3::setFieldAndCommit(int axis, double mm)

@@ -175,6 +175,9 @@ private:
     /// Runs display-list work with the view's context current.
     void rebuildStockDisplay(bool second);
     void proposeJewelleryStock();
+    /// While the stock the model needs does not fit the jewellery machine's clamp: the question
+    /// whether to choose the clamp and the model's origin again, and the clamp dialog on Yes.
+    void offerClampAgain();
     void setFieldAndCommit(int axis, double mm);
 
     struct Snapshot {
@@ -210,6 +213,7 @@ private:
     bool m_bFieldCommit = false;
     int m_nReachableStep = 3;
     bool m_bResetArmed = true;
+    bool m_bClampOfferPending = false;
     Snapshot m_Snapshot;
     std::vector<int> m_PositionMap;
     int m_nUsedPositions = 0;

@@ -179,7 +179,7 @@ void CMainPP3::commitField(int axis)
     const int id = kSizeIds[index];
     const QString text = sizeEdit(axis)->text();
     if (!HandleEmptiedField(axis, text)) {
-        m_Snapshot.texts[index] = text;
+        m_Snapshot.texts[index] = sizeEdit(axis)->text();
         return;
     }
 
@@ -206,7 +206,9 @@ void CMainPP3::commitField(int axis)
     if (axis != 0 || ok) {
         TPMVec3D size = work->GetWorkSize();
         if (std::fabs(size[axis] - v[axis]) < kUnchangedMm) {
-            m_Snapshot.texts[index] = text;
+            // The field as the check rewrote it ("20" shows as "20.00"): leaving the page later
+            // must find nothing changed.
+            m_Snapshot.texts[index] = sizeEdit(axis)->text();
             return;
         }
         // The early store: the old size stays in the cylinder's length or radius for now.

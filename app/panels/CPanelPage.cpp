@@ -32,7 +32,7 @@ CPanelPage::CPanelPage(QWidget* parent, bool stepButtons) :
             const char* page = kStepPageNames[i];
             connect(button, &QPushButton::clicked, this, [this, page] {
                 if (m_pPanelSet != nullptr)
-                    (void)m_pPanelSet->SetActive(page);
+                    (void)m_pPanelSet->SetActiveStep(page);
             });
             layout->addWidget(button);
             m_stepButtons[i] = button;

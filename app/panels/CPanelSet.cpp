@@ -55,6 +55,26 @@ bool CPanelSet::AddPage(const std::string& name, CPanelPage* page)
 
 bool CPanelSet::SetActive(const std::string& name)
 {
+    return activate(name, /*onlyReachable=*/false);
+}
+
+bool CPanelSet::SetActiveStep(const std::string& name)
+{
+    return activate(name, /*onlyReachable=*/true);
+}
+
+bool CPanelSet::isReachable(const std::string& name) const
+{
+    const auto& names = CPanelPage::kStepPageNames;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (name == names[i])
+            return m_pDocument == nullptr || static_cast<std::int32_t>(i) < m_pDocument->GetStepIndex();
+    }
+    return true;
+}
+
+bool CPanelSet::activate(const std::string& name, bool onlyReachable)
+{
     TraceLog("CPanelSet::SetActive", name.c_str());
     CPanelPage* next = GetPage(name);
     if (next == nullptr || next == m_pActive)
@@ -64,6 +84,10 @@ bool CPanelSet::SetActive(const std::string& name)
     if (old != nullptr) {
         if (!old->OnKillActive())
             return false;
+        if (onlyReachable && !isReachable(name)) {
+            (void)old->OnSetActive();
+            return false;
+        }
         old->setEnabled(false);
         if (isSubPanel(old))
             transition = Transition::Leave;

@@ -36,6 +36,11 @@ public:
     /// Leaves the active page (false, nothing changed, when it refuses) and shows `name`; an
     /// unknown name or the active page is a success that changes nothing.
     virtual bool SetActive(const std::string& name);
+    /// SetActive for a step button: leaving the active page can take away the step (a leave
+    /// that deletes the tool paths leaves the 4th and 5th steps out of reach); a step out of
+    /// reach once the page was left is not shown, and the page that was left is shown again
+    /// (false).
+    bool SetActiveStep(const std::string& name);
     /// The active page's step buttons; 0.
     virtual std::int32_t UpdateStepButtons();
     /// Every page updates itself, in the order they were added; without `reset` the cylinder
@@ -82,6 +87,9 @@ public:
     static void SetAnimationEnabled(bool enabled);
 
 private:
+    bool activate(const std::string& name, bool onlyReachable);
+    /// Whether the step page `name` is within the document's reachable steps; other pages are.
+    [[nodiscard]] bool isReachable(const std::string& name) const;
     void slideIn(CPanelPage* page, Transition transition);
 
     QStackedWidget* m_pOwner;

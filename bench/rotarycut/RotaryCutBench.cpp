@@ -19,7 +19,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <numbers>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -70,6 +73,21 @@ void BM_FastTube(benchmark::State& state)
 }
 BENCHMARK(BM_FastTube)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+/// The twin without the bounds, on range(0) threads (0: every core).
+void BM_UnfilteredTube(benchmark::State& state)
+{
+    const TPMCLPath path = scanFinish(kPasses);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<Op5Sol4> shells = tubeShells();
+        state.ResumeTiming();
+        for (Op5Sol4& shell : shells)
+            benchmark::DoNotOptimize(cutRotarySolidUnfiltered(shell, path, int(state.range(0))));
+    }
+    state.SetItemsProcessed(state.iterations() * kPasses);
+}
+BENCHMARK(BM_UnfilteredTube)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_PlainTube(benchmark::State& state)
 {
     const TPMCLPath path = scanFinish(kPlainPasses);
@@ -85,7 +103,7 @@ void BM_PlainTube(benchmark::State& state)
 BENCHMARK(BM_PlainTube)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 /// The shell and path of a real job, cut once by the cutter of range(0): 0 plain, 1 fast on
-/// every core, 2 fast on one thread.
+/// every core, 2 fast on one thread, 3 the fast one's twin without the bounds on every core.
 void BM_RealShell(benchmark::State& state)
 {
     const char* clFile = std::getenv("CARVONA_BENCH_ROTARY_CL");
@@ -106,11 +124,59 @@ void BM_RealShell(benchmark::State& state)
         Op5Sol4 shell;
         (void)shell.ReadSolidFile(ys4File);
         state.ResumeTiming();
-        changed = state.range(0) == 0 ? cutRotarySolidPlain(shell, path)
-                                      : cutRotarySolid(shell, path, {}, state.range(0) == 1 ? 0 : 1);
+        switch (state.range(0)) {
+        case 0:
+            changed = cutRotarySolidPlain(shell, path);
+            break;
+        case 3:
+            changed = cutRotarySolidUnfiltered(shell, path);
+            break;
+        default:
+            changed = cutRotarySolid(shell, path, {}, state.range(0) == 1 ? 0 : 1);
+            break;
+        }
     }
     state.counters["cells"] = double(changed);
 }
-BENCHMARK(BM_RealShell)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_RealShell)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+/// Every run of a real preview, cut once each on every core: range(0) 1 the fast cutter, 0 its
+/// twin without the bounds. Counts the runs as items.
+void BM_RealJob(benchmark::State& state)
+{
+    const char* folder = std::getenv("CARVONA_BENCH_ROTARY_JOB");
+    if (folder == nullptr) {
+        state.SkipWithError("set CARVONA_BENCH_ROTARY_JOB");
+        return;
+    }
+    std::vector<std::pair<TPMCLPath, std::string>> runs;
+    for (int n = 0;; ++n) {
+        const std::string stem = std::string(folder) + "/";
+        TPMCLPath path;
+        Op5Sol4 shell;
+        const std::string ys4 = stem + "in" + std::to_string(n) + ".ys4";
+        if (!path.ReadYCLFormat((stem + "sol" + std::to_string(n) + ".ycl").c_str()) || !shell.ReadSolidFile(ys4))
+            break;
+        runs.emplace_back(std::move(path), ys4);
+    }
+    if (runs.empty()) {
+        state.SkipWithError("no sol0.ycl and in0.ys4 in $CARVONA_BENCH_ROTARY_JOB");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::unique_ptr<Op5Sol4>> shells;
+        for (const auto& run : runs) {
+            shells.push_back(std::make_unique<Op5Sol4>());
+            (void)shells.back()->ReadSolidFile(run.second);
+        }
+        state.ResumeTiming();
+        for (std::size_t r = 0; r < runs.size(); ++r)
+            benchmark::DoNotOptimize(state.range(0) == 1 ? cutRotarySolid(*shells[r], runs[r].first)
+                                                         : cutRotarySolidUnfiltered(*shells[r], runs[r].first));
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(runs.size()));
+}
+BENCHMARK(BM_RealJob)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace

@@ -8,6 +8,11 @@
 // is cut into bands of columns, each cut by one worker that takes the block's places in path
 // order, so every cell sees the places in the same order as on one thread and the result does
 // not depend on the number of workers.
+//
+// Most cells a place looks at it cannot lower: they are empty, below the tool's reach or beside
+// it. Bounds that hold for a whole column, for a tile of rows of one column or for one cell leave
+// them out before the entry is searched. Each bound only leaves out cells the search would not
+// have changed, so the cut is the same to the bit as without them (cutRotarySolidUnfiltered).
 #include "RotaryCutter.h"
 
 #include "core/sim/Op5Sol4.h"
@@ -36,6 +41,15 @@ constexpr int kEntryIterations = 40;
 constexpr std::size_t kPlacesPerBlock = 16384;
 constexpr int kBandsPerWorker = 4;
 constexpr int kProgressScale = 1000;
+/// Rows of one column whose highest cell is kept as one bound.
+constexpr int kTileRows = 16;
+/// How far a bound stays on the safe side: far above any rounding, far below a cell's change.
+constexpr double kBoundMarginMm = 1e-6;
+constexpr float kNoMaterial = -std::numeric_limits<float>::infinity();
+/// Rows of the table of cosine bounds at most (a shell's tool reaches a hundred or so).
+constexpr int kMaxBoundRows = 1 << 16;
+/// The mark of a ray whose cosine is not computed yet (a cosine is never above 1).
+constexpr double kNotComputed = 2.0;
 
 struct Tool {
     double radius; // half the diameter
@@ -88,6 +102,38 @@ double entryRadius(const Tool& tool, double h, double dx2, double c, double s)
     return rho;
 }
 
+/// Height of the tool's surface above its tip at distance q (at most the radius) from its axis.
+double profile(const Tool& tool, double q)
+{
+    const double inner = tool.radius - tool.corner;
+    if (q <= inner)
+        return 0.0;
+    const double t = q - inner;
+    return tool.corner - std::sqrt(std::max(tool.corner * tool.corner - t * t, 0.0));
+}
+
+/// True when entryRadius of the ray is sure to lie beyond `top`, whose point lies inside the
+/// tool's radius: there the ray is still below the tool's surface (f(top) < 0) and climbs
+/// towards it (f'(top) > 0). As f is concave, it climbs all the way from h / c to top, so
+/// Newton's method, whose steps stay where f <= 0 and which stops only where f >= -tolerance,
+/// stops beyond top or finds no entry.
+bool surelyBeyond(const Tool& tool, double h, double dx2, double c, double s, double top)
+{
+    const double inner = tool.radius - tool.corner;
+    const double q2 = dx2 + top * s * top * s;
+    if (q2 > tool.radius * tool.radius)
+        return false;
+    const double q = std::sqrt(q2);
+    if (q <= inner)
+        return false;
+    const double t = q - inner;
+    const double root = std::sqrt(std::max(tool.corner * tool.corner - t * t, 0.0));
+    const double f = top * c - h - (tool.corner - root);
+    if (!(f < -kEntryToleranceMm - kBoundMarginMm) || root <= 0.0)
+        return false;
+    return c - t / root * (top * s * s / q) > 0.0;
+}
+
 /// Threads that stay for the whole cut: each block of places is handed to all of them at once,
 /// and the block is done when every one is through.
 class WorkerPool {
@@ -137,11 +183,42 @@ private:
     bool stop_ = false; // written before the start barrier, which orders it for the workers
 };
 
+/// Where a place reaches: its columns, its own row and the rows on either side it can reach
+/// (-1: none).
+struct Span {
+    int c0;
+    int c1;
+    int center;
+    int reach;
+};
+
 class Cutter {
 public:
-    Cutter(Op5Sol4& solid, const Tool& tool, int workers) :
-        solid_(solid), tool_(tool), pool_(std::clamp(workers, 1, std::max(solid.header.cols, 1)))
+    /// `turns`: the most whole turns the path's angles stand from 0, either way. `filtered`:
+    /// whether the bounds leave out the cells the tool cannot lower.
+    Cutter(Op5Sol4& solid, const Tool& tool, int workers, double turns, bool filtered) :
+        solid_(solid), tool_(tool), filtered_(filtered), pool_(std::clamp(workers, 1, std::max(solid.header.cols, 1)))
     {
+        // The ray k rows from the tool's own row stands (|k| - 1/2) to (|k| + 1/2) rows from the
+        // tool's axis, give or take what the rows' float pitch misses of a whole turn, once for
+        // every turn the place's angle stands from 0; while that stays under half a turn its
+        // cosine is at most that of the nearer end, and beyond, where it may come round, at
+        // most 1. cosBound(|k|) is the largest bound from |k| on, so that it falls with |k|; the
+        // table reaches the farthest row a place can reach (rowReach).
+        const double pitchA = solid_.header.pitchY;
+        const double slack =
+            (turns + 1.0) * std::fabs(solid_.header.rows * pitchA - 2.0 * std::numbers::pi) + kBoundMarginMm;
+        const double reachRows = std::ceil(std::numbers::pi / 2 / pitchA) + 3.0;
+        cosBound_.resize(std::size_t(std::clamp(reachRows, 1.0, double(kMaxBoundRows))));
+        for (std::size_t m = 0; m < cosBound_.size(); ++m) {
+            const double nearest = std::max(0.0, (double(m) - 0.5) * pitchA - slack);
+            const double farthest = (double(m) + 0.5) * pitchA + slack;
+            cosBound_[m] = farthest >= std::numbers::pi      ? 1.0
+                           : nearest >= std::numbers::pi / 2 ? 0.0
+                                                             : std::min(1.0, std::cos(nearest) + kBoundMarginMm);
+        }
+        for (std::size_t m = cosBound_.size() - 1; m > 0; --m)
+            cosBound_[m - 1] = std::max(cosBound_[m - 1], cosBound_[m]);
         // Cells only ever fall: no tool whose tip stands at or beyond the highest one reaches any.
         for (std::size_t i = 0; i < solid_.top.size(); ++i) {
             if (solid_.code[i] != 0)
@@ -156,9 +233,11 @@ public:
         // Each place's columns, and their share of the work, to cut the grid into bands that
         // take about the same time.
         std::vector<double> weight(std::size_t(cols) + 1, 0.0);
-        for (const Place& place : places) {
-            const auto [c0, c1] = columns(place);
-            const int reach = rowReach(place.h);
+        spans_.resize(places.size());
+        for (std::size_t p = 0; p < places.size(); ++p) {
+            const auto [c0, c1] = columns(places[p]);
+            const int reach = rowReach(places[p].h);
+            spans_[p] = {c0, c1, int(std::lround(places[p].a / solid_.header.pitchY)), reach};
             if (c0 > c1 || reach < 0)
                 continue;
             const double rows = 2.0 * reach + 1.0;
@@ -219,62 +298,137 @@ private:
         return int(std::ceil(span / solid_.header.pitchY)) + 1;
     }
 
+    /// The bound on the cosine of the ray m rows from the tool's own; the table falls with m, so
+    /// its last value bounds every ray beyond it.
+    double cosBound(int m) const { return cosBound_[std::min(std::size_t(m), cosBound_.size() - 1)]; }
+
+    /// The highest material of each tile of the columns first to last, tile t of column col at
+    /// (col - first) * tiles + t; kNoMaterial where all is empty.
+    std::vector<float> tileTops(int first, int last, int tiles) const
+    {
+        const int rows = solid_.header.rows, cols = solid_.header.cols;
+        std::vector<float> tops(std::size_t(last - first + 1) * std::size_t(tiles), kNoMaterial);
+        for (int row = 0; row < rows; ++row) {
+            const std::size_t at = std::size_t(row) * std::size_t(cols);
+            for (int col = first; col <= last; ++col) {
+                if (solid_.code[at + std::size_t(col)] == 0)
+                    continue;
+                float& tile = tops[std::size_t(col - first) * std::size_t(tiles) + std::size_t(row / kTileRows)];
+                tile = std::max(tile, solid_.top[at + std::size_t(col)]);
+            }
+        }
+        return tops;
+    }
+
+    /// A run of steps k0 to k1 from the tool's own row whose rows row0, row0 + 1, ... lie in one
+    /// tile, and the largest cosine a ray of the run can have.
+    struct Run {
+        int k0;
+        int k1;
+        int tile;
+        int row0;
+        double cosine;
+    };
+
     long long cutBand(const std::vector<Place>& places, int first, int last) const
     {
-        const int rows = solid_.header.rows;
+        const int rows = solid_.header.rows, cols = solid_.header.cols;
         const double pitchX = solid_.header.pitchX, pitchA = solid_.header.pitchY;
         const double core = solid_.header.minZ;
         const double radius2 = tool_.radius * tool_.radius;
+        const int tiles = (rows + kTileRows - 1) / kTileRows;
+        // Cells only fall, so what is highest at the start of the band stays a bound while the
+        // band is cut.
+        std::vector<float> tileTop;
+        std::vector<float> columnTop;
+        if (filtered_) {
+            tileTop = tileTops(first, last, tiles);
+            columnTop.assign(std::size_t(last - first + 1), kNoMaterial);
+            for (std::size_t col = 0; col < columnTop.size(); ++col) {
+                const auto from = tileTop.begin() + std::ptrdiff_t(col * std::size_t(tiles));
+                columnTop[col] = *std::max_element(from, from + tiles);
+            }
+        }
+        std::vector<Run> runs;
         std::vector<double> cosines, sines;
-        std::vector<std::size_t> rowOf;
         long long changed = 0;
-        for (const Place& place : places) {
-            auto [c0, c1] = columns(place);
-            c0 = std::max(c0, first);
-            c1 = std::min(c1, last);
-            const int reach = rowReach(place.h);
+        for (std::size_t p = 0; p < places.size(); ++p) {
+            const Place& place = places[p];
+            const Span& span = spans_[p];
+            const int c0 = std::max(span.c0, first), c1 = std::min(span.c1, last);
+            const int reach = span.reach;
             if (c0 > c1 || reach < 0)
                 continue;
-            const int center = int(std::lround(place.a / pitchA));
-            cosines.clear();
-            sines.clear();
-            rowOf.clear();
-            for (int k = -reach; k <= reach; ++k) {
-                const int row = ((center + k) % rows + rows) % rows;
-                const double d = std::remainder(row * pitchA - place.a, 2.0 * std::numbers::pi);
-                if (std::cos(d) <= 0.0)
-                    continue; // the ray points away from the tool
-                cosines.push_back(std::cos(d));
-                sines.push_back(std::fabs(std::sin(d)));
-                rowOf.push_back(std::size_t(row));
+            runs.clear();
+            for (int k = -reach; k <= reach;) {
+                const int row0 = ((span.center + k) % rows + rows) % rows;
+                const int tile = row0 / kTileRows;
+                const int k1 = std::min(reach, k + std::min((tile + 1) * kTileRows, rows) - 1 - row0);
+                // The ray of the run nearest the tool's axis has the largest cosine.
+                const int nearest = k > 0 ? k : (k1 < 0 ? -k1 : 0);
+                runs.push_back({k, k1, tile, row0, cosBound(nearest)});
+                k = k1 + 1;
             }
+            cosines.assign(std::size_t(2 * reach + 1), kNotComputed);
+            sines.resize(cosines.size());
             for (int col = c0; col <= c1; ++col) {
                 const double dx = solid_.header.originX + col * pitchX - place.x;
                 const double halfWidth2 = radius2 - dx * dx;
                 if (halfWidth2 < 0.0)
                     continue;
+                // The surface of the tool stands at least this far above the tip along the
+                // column, so every ray of the column enters it at this over its cosine or beyond.
+                const double lowest = filtered_ ? place.h + profile(tool_, std::fabs(dx)) - kBoundMarginMm
+                                                : -std::numeric_limits<double>::infinity();
+                if (filtered_ && !(lowest < columnTop[std::size_t(col - first)]))
+                    continue;
                 const double halfWidth = std::sqrt(halfWidth2);
-                const std::size_t base = std::size_t(solid_.index(col, 0));
-                for (std::size_t k = 0; k < rowOf.size(); ++k) {
-                    const std::size_t i = base + rowOf[k] * std::size_t(solid_.header.cols);
-                    if (solid_.code[i] == 0)
-                        continue;
-                    const double top = solid_.top[i];
-                    const double c = cosines[k], s = sines[k];
-                    // The entry lies at h / c or beyond, and the shank must reach the top.
-                    if (place.h >= top * c || (s > 1e-12 && halfWidth < top * s))
-                        continue;
-                    const double rho = entryRadius(tool_, place.h, dx * dx, c, s);
-                    if (!(rho < top))
-                        continue;
-                    if (rho <= core) {
-                        solid_.top[i] = float(core);
-                        solid_.code[i] = 0;
-                    } else {
-                        solid_.top[i] = float(rho);
-                        solid_.code[i] = kCutCode;
+                for (const Run& run : runs) {
+                    int k0 = run.k0, k1 = run.k1;
+                    if (filtered_) {
+                        const double high =
+                            tileTop[std::size_t(col - first) * std::size_t(tiles) + std::size_t(run.tile)];
+                        if (!(lowest < high * run.cosine))
+                            continue;
+                        // Only rays this near the tool's axis can reach the tile's highest cell.
+                        int m = std::max(-k0, k1);
+                        while (m > 0 && !(lowest < high * cosBound(m)))
+                            --m;
+                        k0 = std::max(k0, -m);
+                        k1 = std::min(k1, m);
                     }
-                    ++changed;
+                    std::size_t i = std::size_t(run.row0 + (k0 - run.k0)) * std::size_t(cols) + std::size_t(col);
+                    for (int k = k0; k <= k1; ++k, i += std::size_t(cols)) {
+                        if (solid_.code[i] == 0)
+                            continue;
+                        const double top = solid_.top[i];
+                        const std::size_t ray = std::size_t(k + reach);
+                        if (cosines[ray] == kNotComputed) { // EXACT: the mark itself
+                            const int row = run.row0 + (k - run.k0);
+                            const double d = std::remainder(row * pitchA - place.a, 2.0 * std::numbers::pi);
+                            cosines[ray] = std::cos(d);
+                            sines[ray] = std::fabs(std::sin(d));
+                        }
+                        const double c = cosines[ray], s = sines[ray];
+                        if (c <= 0.0)
+                            continue; // the ray points away from the tool
+                        // The entry lies at h / c or beyond, and the shank must reach the top.
+                        if (place.h >= top * c || (s > 1e-12 && halfWidth < top * s))
+                            continue;
+                        if (filtered_ && (lowest >= top * c || surelyBeyond(tool_, place.h, dx * dx, c, s, top)))
+                            continue;
+                        const double rho = entryRadius(tool_, place.h, dx * dx, c, s);
+                        if (!(rho < top))
+                            continue;
+                        if (rho <= core) {
+                            solid_.top[i] = float(core);
+                            solid_.code[i] = 0;
+                        } else {
+                            solid_.top[i] = float(rho);
+                            solid_.code[i] = kCutCode;
+                        }
+                        ++changed;
+                    }
                 }
             }
         }
@@ -283,6 +437,9 @@ private:
 
     Op5Sol4& solid_;
     Tool tool_;
+    bool filtered_;
+    std::vector<double> cosBound_;
+    std::vector<Span> spans_;
     WorkerPool pool_;
     double highest_ = 0.0;
 };
@@ -325,10 +482,8 @@ template <typename Visit> long long walkPlaces(const TPMCLPath& path, double ste
     return count;
 }
 
-} // namespace
-
-long long cutRotarySolid(Op5Sol4& solid, const TPMCLPath& path, const std::function<void(int, int)>& progress,
-                         int workers)
+long long cutRotary(Op5Sol4& solid, const TPMCLPath& path, const std::function<void(int, int)>& progress, int workers,
+                    bool filtered)
 {
     const int cols = solid.header.cols, rows = solid.header.rows;
     if (cols <= 0 || rows <= 0 || !solid.hasCells() || !(solid.header.pitchX > 0.0f) || !(solid.header.pitchY > 0.0f))
@@ -338,8 +493,15 @@ long long cutRotarySolid(Op5Sol4& solid, const TPMCLPath& path, const std::funct
         return 0;
     const double stepX = 0.5 * solid.header.pitchX, stepA = 0.5 * solid.header.pitchY;
     const long long total = walkPlaces(path, stepX, stepA, [](const Place&) {});
+    // Places lie between the path's points, so no place's angle stands further from 0.
+    double turns = 0.0;
+    for (int e = 0; e < path.GetSize(); ++e) {
+        const TPMCLPathElm& elm = path.GetElm(e);
+        for (int k = 0; k < elm.GetPointNumber(); ++k)
+            turns = std::max(turns, std::ceil(std::fabs(elm.GetPoint(k).z) / (2.0 * std::numbers::pi)));
+    }
     const int cores = std::max(int(std::thread::hardware_concurrency()), 1);
-    Cutter cutter(solid, tool, workers > 0 ? workers : cores);
+    Cutter cutter(solid, tool, workers > 0 ? workers : cores, turns, filtered);
     long long changed = 0, done = 0;
     std::vector<Place> block;
     block.reserve(kPlacesPerBlock);
@@ -360,4 +522,17 @@ long long cutRotarySolid(Op5Sol4& solid, const TPMCLPath& path, const std::funct
     if (!block.empty())
         cutBlock();
     return changed;
+}
+
+} // namespace
+
+long long cutRotarySolid(Op5Sol4& solid, const TPMCLPath& path, const std::function<void(int, int)>& progress,
+                         int workers)
+{
+    return cutRotary(solid, path, progress, workers, /*filtered=*/true);
+}
+
+long long cutRotarySolidUnfiltered(Op5Sol4& solid, const TPMCLPath& path, int workers)
+{
+    return cutRotary(solid, path, {}, workers, /*filtered=*/false);
 }

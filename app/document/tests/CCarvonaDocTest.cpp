@@ -584,6 +584,97 @@ TEST_F(CCarvonaDocMachineTest, NoKeepsTheUsersMachineAndYesTakesTheProjects)
     EXPECT_EQ(doc.GetTAVFile()->GetTAVProject()->GetProcessNumber(), 1) << "nothing to reset";
 }
 
+/// A text STL of a 10 mm cube whose lowest corner is `corner`.
+void writeCube(const fs::path& file, const TPMVec3D& corner)
+{
+    std::ofstream out(file);
+    out << "solid cube\n";
+    const int at[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    const int triangles[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                                  {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    for (const auto& t : triangles) {
+        out << "facet normal 0 0 0\nouter loop\n";
+        for (int v : t)
+            out << "vertex " << corner.x + 10 * at[v][0] << ' ' << corner.y + 10 * at[v][1] << ' '
+                << corner.z + 10 * at[v][2] << "\n";
+        out << "endloop\nendfacet\n";
+    }
+    out << "endsolid cube\n";
+}
+
+TEST_F(CCarvonaDocMachineTest, TheClampAskedAgainPlacesTheModelAsAnImportWithThatAnswer)
+{
+    // A Willow with the Tube; a 10 mm cube from (20, 30, 40), imported with its centre at the
+    // origin, and one process.
+    CMachineConfig& machine = rig.settings.settings.machine;
+    machine.machine_id = 9;
+    machine.table_id = 10;
+    machine.rotation_id = 6;
+    const fs::path cube = rig.hives.root() / "offset-cube.stl";
+    writeCube(cube, TPMVec3D(20.0, 30.0, 40.0));
+    ASSERT_TRUE(doc.OpenFile(cube.string()));
+    TAVFile& job = *doc.GetTAVFile();
+    job.GetTAVProject()->Append(new TAVProcess);
+    // The dialog: OK or Cancel, the no-shift answer, and the rotary unit of the clamp chosen
+    // (which the dialog itself stores in the settings).
+    struct Answer {
+        bool ok;
+        bool noShift;
+        std::int32_t rotation;
+    };
+    std::vector<Answer> answers;
+    std::size_t asked = 0;
+    CCarvonaDoc::JobDialogs dialogs;
+    dialogs.clamp = [&](gui::FileService&, QWidget*, int machineId, bool& noShift) {
+        EXPECT_EQ(machineId, 9);
+        const Answer answer = answers.at(asked++);
+        noShift = answer.noShift;
+        machine.rotation_id = answer.rotation;
+        return answer.ok;
+    };
+    CCarvonaDoc::SetJobDialogs(dialogs);
+    int letGo = 0;
+    const auto askAgain = [&](std::vector<Answer> given) {
+        answers = std::move(given);
+        asked = 0;
+        return doc.AskClampAgain([&] { ++letGo; });
+    };
+    const auto expectCubeFrom = [&](const TPMVec3D& lo) {
+        const TPMBox3D box = job.GetModel()->GetTriMdl().GetBox3D();
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(box.GetMin()[axis], lo[axis], 1e-9) << axis;
+            EXPECT_NEAR(box.GetMax()[axis], lo[axis] + 10.0, 1e-9) << axis;
+        }
+    };
+    const TPMVec3D centred(-5.0, -5.0, -5.0);
+    expectCubeFrom(centred);
+
+    // Cancelled, or the clamp and the centre as they are: nothing changes.
+    EXPECT_FALSE(askAgain({{false, true, 7}}));
+    machine.rotation_id = 6;
+    EXPECT_FALSE(askAgain({{true, false, 6}}));
+    EXPECT_EQ(letGo, 0);
+    EXPECT_EQ(job.GetTAVProject()->GetProcessNumber(), 1);
+    expectCubeFrom(centred);
+
+    // 「モデルの中心を原点に」 unticked: the cube where its file has it, the job from step 1 again.
+    EXPECT_TRUE(askAgain({{true, true, 6}}));
+    EXPECT_EQ(letGo, 1);
+    EXPECT_EQ(job.GetTypeAdjustModelOrigin(), 1);
+    expectCubeFrom(TPMVec3D(20.0, 30.0, 40.0));
+    EXPECT_EQ(job.GetTAVProject()->GetProcessNumber(), 0);
+    EXPECT_EQ(doc.GetStepIndex(), 2);
+
+    // Ticked again with another clamp: centred again, and the job takes the clamp.
+    EXPECT_TRUE(askAgain({{true, false, 7}}));
+    EXPECT_EQ(job.GetTypeAdjustModelOrigin(), 0);
+    expectCubeFrom(centred);
+    std::int32_t id = 0, spindle = 0, rotation = 0, atc = 0, stock = 0, table = 0;
+    job.GetCoreSetting()->GetMachineData(id, spindle, rotation, atc, stock, table);
+    EXPECT_EQ(rotation, 7);
+    CCarvonaDoc::SetJobDialogs({});
+}
+
 TEST_F(CCarvonaDocMachineTest, ProjectMaterialOfATakenNameMergesUnderANewOne)
 {
     CTAVdbCuttingDB user;

@@ -341,6 +341,10 @@ TEST_F(CMainPP3Test, OnlyAChangedHeightAsksBeforeThePathsGo)
     type(2, "12");
     EXPECT_TRUE(env.texts().empty()) << "the same value asks nothing";
     EXPECT_TRUE(hasPath(process));
+    // Shown as "12.00" once typed as "12": leaving the page finds nothing changed either.
+    leaveAndEnter();
+    EXPECT_TRUE(env.texts().empty()) << env.texts().front();
+    EXPECT_TRUE(hasPath(process));
 
     type(0, "70");
     EXPECT_TRUE(env.texts().empty()) << "X never asks";

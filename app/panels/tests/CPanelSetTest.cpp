@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,21 @@ public:
 template <typename Base> class Listening : public Base {
 public:
     explicit Listening(std::string name) : name_(std::move(name)) { }
-    bool OnKillActive() override { return allowLeave; }
+    bool OnKillActive() override
+    {
+        if (onLeave)
+            onLeave();
+        return allowLeave;
+    }
+    bool OnSetActive() override
+    {
+        g_heard.push_back(name_ + ".shown");
+        return Base::OnSetActive();
+    }
     void UpdatePage(bool reset) override { g_heard.push_back(name_ + (reset ? ".reset" : ".update")); }
     void OnProcessListChanged() override { g_heard.push_back(name_ + ".processes"); }
     bool allowLeave = true;
+    std::function<void()> onLeave;
 
 private:
     std::string name_;
@@ -144,6 +156,27 @@ TEST_F(CPanelSetTest, StepButtonsSwitchPages)
     gui::control<QPushButton>(set.GetPage("1st"), 1005)->click();
     EXPECT_EQ(set.GetActiveName(), "3rd");
     gui::control<QPushButton>(set.GetPage("3rd"), 1004)->click();
+    EXPECT_EQ(set.GetActiveName(), "2nd");
+}
+
+TEST_F(CPanelSetTest, AStepTheLeaveTookAwayIsNotShown)
+{
+    // Leaving the 3rd step deletes the tool paths (the user said Yes to the question): the 4th
+    // step is then out of reach, and its button does not open it.
+    document.makeJob();
+    document.SetStepIndex(5);
+    ASSERT_TRUE(set.SetActive("3rd"));
+    auto* third = static_cast<Listening<StepPage>*>(set.GetPage("3rd"));
+    third->onLeave = [this] { document.SetStepIndex(3); };
+    g_heard.clear();
+    gui::control<QPushButton>(third, 1006)->click();
+    EXPECT_EQ(set.GetActiveName(), "3rd");
+    EXPECT_EQ(host.currentWidget(), third);
+    EXPECT_EQ(g_heard, std::vector<std::string>{"3rd.shown"}) << "the page left is shown again";
+    EXPECT_FALSE(gui::control<QWidget>(third, 1006)->isEnabled());
+    EXPECT_TRUE(third->isEnabled());
+    // A step still in reach after the leave opens.
+    gui::control<QPushButton>(third, 1004)->click();
     EXPECT_EQ(set.GetActiveName(), "2nd");
 }
 

@@ -407,6 +407,30 @@ TEST_F(MachineRoutesProcessTest, TheWillowTurnsAModelInsideItsCylinderStockWithT
     }
 }
 
+TEST_F(MachineRoutesProcessTest, AStockTheTubeCannotHoldLeadsBackToTheClampAndTheModelsCentre)
+{
+    // The Willow with the Tube and 「モデルの中心を原点に」 left unticked as the clamp dialog opens:
+    // the cube, 22.75 mm from the origin, turns about the rotary axis within a diameter of
+    // 2 x 22.75 x sqrt(2) = 64.35, past the Tube's 40. The way back from the 3rd step: the
+    // clamp chosen again with the centre ticked, the job from the 1st step again; about its
+    // centre the cube needs a diameter of 22.75 x sqrt(2) = 32.17, and X 60 by 36 is cut.
+    ASSERT_TRUE(server.addQueue("willow-1", "Velmor Willow")) << server.error();
+    newcomer::Run program(folders.root(), space, /*printServer=*/true);
+    const std::string seen = program.run(cube, folders.root() / "tube",
+                                         {{"CARVONA_DRIVER_MACHINE", "Willow (willow-1)"},
+                                          {"CARVONA_DRIVER_SCRIPT", "clamp again"},
+                                          {"CARVONA_DRIVER_CYLINDER", "1"},
+                                          {"CARVONA_DRIVER_MODEL_Y", "22.75"},
+                                          {"CARVONA_DRIVER_STOCK", "60,36"}});
+    const std::size_t tooBig = seen.find("box: 切削に必要な材料サイズが切削範囲を超えています。");
+    ASSERT_NE(tooBig, std::string::npos) << seen;
+    EXPECT_NE(seen.find("box: クランプのタイプと「モデルの中心を原点に」を選び直しますか？", tooBig), std::string::npos)
+        << seen;
+    EXPECT_EQ(logValue(seen, "after the clamp again").rfind("1st |", 0), 0u) << seen;
+    EXPECT_NE(logValue(seen, "smallest stock").find("|(32.17～)|"), std::string::npos) << seen;
+    EXPECT_EQ(logValue(seen, "path status"), "生成済") << seen;
+}
+
 TEST_F(MachineRoutesProcessTest, ALookAtTheRotaryRoughingsFramePageKeepsItsPath)
 {
     // A new user of the Willow builds the rotary job of the quick path, opens 編集... and clicks

@@ -19,6 +19,9 @@
 // leaves the settings sheet open on its machine tab, for a picture. The calculation's bars
 // and its time line are logged whenever they change ("bars: <process> <all> <percent> <time>").
 // With "facing" it faces the stock from the menu, the command file going to a folder, and closes.
+// With "typed stock" it types the 3rd step's stock with the keyboard and clicks with the mouse,
+// as a user at the desk does (typedStockSteps says what); with "clamp again" it takes the way
+// back from a stock the jewellery machine's clamp cannot hold (clampAgainSteps).
 // With "detail visit" it makes the paths, opens 編集..., clicks the roughing, its 型枠 and its
 // 全て (深さ) in the process tree, typing nothing, goes back to the 3rd step and closes. With
 // "wider tool" it makes the paths, gives the roughing the tool of $CARVONA_DRIVER_TOOL (which
@@ -62,6 +65,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRect>
+#include <QScreen>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
 #include <QTextStream>
@@ -107,6 +113,7 @@ public:
         m_fastTickMs = qEnvironmentVariableIntValue("CARVONA_DRIVER_TICK_MS");
         m_keepLinks = qEnvironmentVariable("CARVONA_DRIVER_KEEP_LINKS");
         m_settingsPicture = script == "settings";
+        m_centreAgain = script == "clamp again";
         if (script.startsWith("look"))
             return; // LookDriver.cpp drives these
         if (script == "facing")
@@ -119,6 +126,10 @@ public:
             m_steps = detailVisitSteps();
         else if (script == "wider tool" || script == "wider tool, frame filled")
             m_steps = widerToolSteps(script.endsWith("filled"));
+        else if (script == "typed stock")
+            m_steps = typedStockSteps();
+        else if (script == "clamp again")
+            m_steps = clampAgainSteps();
         else if (!m_boxesOnly)
             m_steps = mainWindowSteps();
         connect(&m_timer, &QTimer::timeout, this, &Driver::tick);
@@ -372,6 +383,12 @@ private:
             if (auto* clamp = modal.findChild<QRadioButton*>(qEnvironmentVariable("CARVONA_DRIVER_CLAMP"));
                 clamp != nullptr && !clamp->isChecked())
                 clamp->click();
+            // A clamp dialog that comes again after the import's: the model's centre as origin.
+            if (kind.endsWith("Clamp") && ++m_clampDialogs > 1 && m_centreAgain) {
+                for (QCheckBox* box : modal.findChildren<QCheckBox*>())
+                    if (!box->isChecked())
+                        box->click();
+            }
             for (QRadioButton* radio : modal.findChildren<QRadioButton*>()) {
                 if (radio->isChecked())
                     log("clamp: " + radio->text());
@@ -692,6 +709,150 @@ private:
                              }});
         }
         steps.push_back(mainWindowSteps().back()); // close
+        return steps;
+    }
+
+    /// Makes the window of `widget` the active one, as the desktop does once a box over it has
+    /// closed: only the active window's widgets take and lose the keyboard focus.
+    static void activate(QWidget& widget)
+    {
+        widget.window()->activateWindow();
+        (void)QTest::qWaitForWindowActive(widget.window(), 1000);
+    }
+
+    /// Types `text` into field `id` with the keyboard after a click into it, as a user does: the
+    /// old text selected and typed over; with `tab` the field is left by the Tab key.
+    static Step typed(const QString& id, const QString& text, bool tab)
+    {
+        return {"typed with the keyboard", [id, text, tab](QMainWindow& frame) {
+                    auto* edit = visible<QLineEdit>(&frame, id);
+                    if (edit == nullptr)
+                        return false;
+                    // From the event loop: a refusal's box runs a loop of its own.
+                    QTimer::singleShot(0, edit, [edit, text, tab] {
+                        activate(*edit);
+                        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+                        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                        QTest::keyClicks(edit, text);
+                        if (tab)
+                            QTest::keyClick(edit, Qt::Key_Tab);
+                    });
+                    return true;
+                }};
+    }
+
+    /// A click with the mouse on the visible, enabled button `id`, from the event loop (what it
+    /// starts may run a loop of its own): the press takes the focus, the release clicks.
+    static Step clicked(const char* name, const char* id)
+    {
+        return {name, [id](QMainWindow& frame) {
+                    QAbstractButton* b = visible<QAbstractButton>(&frame, id);
+                    if (b == nullptr)
+                        return false;
+                    QTimer::singleShot(0, b, [b] {
+                        activate(*b);
+                        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+                    });
+                    return true;
+                }};
+    }
+
+    /// What the panel column shows, logged as "<key>: <page> | steps <1..5 on or off> | <path
+    /// status> | <estimate>" once no box is up.
+    Step panelShown(const QString& key)
+    {
+        return {"the panel shown", [this, key](QMainWindow& frame) {
+                    QString page;
+                    const QStringList pages{"1st", "2nd", "3rd", "4th", "5th"};
+                    for (auto* stack : frame.findChildren<QStackedWidget*>()) {
+                        if (stack->isVisible() && stack->currentWidget() != nullptr &&
+                            pages.contains(stack->currentWidget()->objectName()))
+                            page = stack->currentWidget()->objectName();
+                    }
+                    QString steps;
+                    for (const char* id : {"1003", "1004", "1005", "1006", "1007"}) {
+                        auto* b = visible<QAbstractButton>(&frame, id);
+                        steps += b != nullptr ? "+" : "-";
+                    }
+                    auto* status = visible<QLabel>(&frame, "1238");
+                    auto* time = visible<QLabel>(&frame, "1045");
+                    QWidget* focus = QApplication::focusWidget();
+                    log(key + ": " + page + " | steps " + steps + " | " + (status != nullptr ? status->text() : "") +
+                        " | " + (time != nullptr ? time->text().trimmed() : "") + " | focus " +
+                        (focus != nullptr ? focus->objectName() : QString("none")));
+                    return true;
+                }};
+    }
+
+    /// To the 3rd step; there, typed with the keyboard and each left with Tab, the fields of
+    /// $CARVONA_DRIVER_ENTER ("<id>=<value>", comma separated; a stock X below the smallest by
+    /// default, whose refusal is answered OK), then the X, Y and Z of $CARVONA_DRIVER_STOCK, and
+    /// a click on 切削データ作成; once the paths are made, a click on the 4th step button. Back
+    /// on the 3rd step the same Z is typed again and the 4th step clicked, then back once more
+    /// the same X, Y and Z typed again. The panel column is logged after each ("<what>: <page> |
+    /// steps <+ on, - off for 1st..5th> | <path status> | <estimate> | focus <id>"), and the
+    /// program closed.
+    std::vector<Step> typedStockSteps()
+    {
+        std::vector<Step> steps = mainWindowSteps();
+        steps.resize(5); // to the 3rd step
+        const std::vector<QString> ids{"1010", "1011", "1189"};
+        const QStringList size = setting("CARVONA_DRIVER_STOCK", "50,60,20").split(',');
+        const auto typeStock = [&](int from) {
+            for (int axis = from; axis < size.size() && axis < 3; ++axis)
+                steps.push_back(typed(ids[static_cast<std::size_t>(axis)], size[axis], /*tab=*/true));
+        };
+        for (const QString& entry : setting("CARVONA_DRIVER_ENTER", "1010=1").split(',', Qt::SkipEmptyParts)) {
+            const QStringList field = entry.split('=');
+            if (field.size() == 2)
+                steps.push_back(typed(field[0], field[1], /*tab=*/true));
+        }
+        steps.push_back(panelShown("after the refused stock"));
+        typeStock(0);
+        steps.push_back(clicked("切削データ作成", "1042"));
+        steps.push_back({"paths made", [this](QMainWindow& frame) { return logPathStatus(frame, "path status"); }});
+        steps.push_back(clicked("the 4th step", "1006"));
+        steps.push_back(panelShown("after the 4th step click"));
+        steps.push_back(clicked("the 3rd step", "1005"));
+        typeStock(size.size() - 1);
+        steps.push_back(clicked("the 4th step", "1006"));
+        steps.push_back(panelShown("after the same height and the 4th step click"));
+        steps.push_back(clicked("the 3rd step", "1005"));
+        typeStock(0);
+        steps.push_back(panelShown("after the same stock typed again"));
+        steps.push_back(mainWindowSteps().back()); // close
+        return steps;
+    }
+
+    /// To the 3rd step with a stock the clamp cannot hold: the question whether to choose the
+    /// clamp again is answered Yes, and the clamp dialog that comes gets 「モデルの中心を原点に」
+    /// ticked. Once the 1st step is up again ("after the clamp again: ..." logged as in
+    /// panelShown), the 2nd step's choices again, the 3rd step with its smallest stock logged
+    /// ("smallest stock: <X hint>|<Y hint>|<Z hint>"), the stock of $CARVONA_DRIVER_STOCK and
+    /// the calculation ("path status: ..."); then the program closes.
+    std::vector<Step> clampAgainSteps()
+    {
+        const std::vector<Step> whole = mainWindowSteps();
+        std::vector<Step> steps(whole.begin(), whole.begin() + 5); // to the 3rd step
+        steps.push_back({"the 1st step again", [this](QMainWindow& frame) {
+                             if (m_clampDialogs < 2 || visible<QWidget>(&frame, "1013") == nullptr)
+                                 return false;
+                             return true;
+                         }});
+        steps.push_back(panelShown("after the clamp again"));
+        steps.insert(steps.end(), whole.begin() + 2, whole.begin() + 5); // the 2nd and 3rd steps
+        steps.push_back({"smallest stock", [this](QMainWindow& frame) {
+                             QStringList hints;
+                             for (const char* id : {"1184", "1185", "1186"}) {
+                                 auto* hint = visible<QLabel>(&frame, id);
+                                 hints << (hint != nullptr ? hint->text() : QString());
+                             }
+                             log("smallest stock: " + hints.join('|'));
+                             return true;
+                         }});
+        steps.insert(steps.end(), whole.begin() + 5, whole.begin() + 7); // the stock, the calculation
+        steps.push_back({"paths made", [this](QMainWindow& frame) { return logPathStatus(frame, "path status"); }});
+        steps.push_back(whole.back()); // close
         return steps;
     }
 
@@ -1102,6 +1263,8 @@ private:
     QString m_lastPage;
     QString m_lastListed;
     int m_commandFiles = 0;
+    int m_clampDialogs = 0;
+    bool m_centreAgain = false;
     QPointer<QFileDialog> m_seenChooser;
     bool m_boxesOnly = false;
     bool m_cancelWizard = false;
@@ -1125,10 +1288,13 @@ private:
     QElapsedTimer m_boxClock;
 };
 
-/// The user at the control panel that Carvona starts for the Hazel and the Alder: the panel is
-/// taken to its origin once, then Output is clicked every few seconds and the handed-over files
-/// are sent as soon as they are listed. Its log is $CARVONA_DRIVER_LOG.panel; the panel closes
-/// once a file $CARVONA_DRIVER_LOG.panel.quit appears.
+/// The user at the control panel that Carvona starts for the Hazel and the Alder: where the panel
+/// opened and with which machine are written down ("panel frame", "screen": x,y,w,h; "return to
+/// origin": enabled or disabled; "select machine": model / queue, from its Select Machine dialog,
+/// opened once and cancelled), the panel is taken to its origin once ("output button" says
+/// whether Output can then be pressed), then Output is clicked every few seconds and the
+/// handed-over files are sent as soon as they are listed. Its log is $CARVONA_DRIVER_LOG.panel;
+/// the panel closes once a file $CARVONA_DRIVER_LOG.panel.quit appears.
 class PanelUser : public QObject {
 public:
     explicit PanelUser(QObject* parent) : QObject(parent)
@@ -1179,9 +1345,23 @@ private:
                     press(b);
                 return;
             }
+            if (kind == "CSelectMachineDlg") {
+                const auto* model = modal->findChild<QComboBox*>("1020");
+                const auto* queue = modal->findChild<QComboBox*>("1019");
+                log("select machine: " + (model != nullptr ? model->currentText() : QString()) + " / " +
+                    (queue != nullptr ? queue->currentText() : QString()));
+                if (QAbstractButton* cancel = modal->findChild<QAbstractButton*>("2"))
+                    press(cancel);
+                return;
+            }
             if (QAbstractButton* ok = modal->findChild<QAbstractButton*>("1"); ok != nullptr && ok->isEnabled())
                 press(ok); // the origin's confirmation
         }
+    }
+
+    static QString rectText(const QRect& r)
+    {
+        return QString("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     }
 
     void panel(QWidget& dialog)
@@ -1189,9 +1369,23 @@ private:
         auto* output = dialog.findChild<QAbstractButton*>("1008");
         if (output == nullptr)
             return;
+        auto* origin = dialog.findChild<QAbstractButton*>("1007");
+        if (!m_opened) {
+            m_opened = true;
+            log("panel frame: " + rectText(dialog.frameGeometry()));
+            if (const QScreen* screen = dialog.screen())
+                log("screen: " + rectText(screen->availableGeometry()));
+            log(QString("return to origin: ") + (origin != nullptr && origin->isEnabled() ? "enabled" : "disabled"));
+            if (QAbstractButton* select = dialog.findChild<QAbstractButton*>("1006"))
+                press(select);
+            return;
+        }
+        if (m_originAsked && !m_outputSeen) {
+            m_outputSeen = true;
+            log(QString("output button: ") + (output->isEnabled() ? "enabled" : "disabled"));
+        }
         if (!output->isEnabled()) {
-            if (QAbstractButton* origin = dialog.findChild<QAbstractButton*>("1007");
-                origin != nullptr && !m_originAsked) {
+            if (origin != nullptr && !m_originAsked) {
                 m_originAsked = true;
                 log("to the origin");
                 press(origin);
@@ -1207,7 +1401,9 @@ private:
     QString m_quit;
     QTimer m_timer;
     int m_ticks = 0;
+    bool m_opened = false;
     bool m_originAsked = false;
+    bool m_outputSeen = false;
 };
 
 void startDriver()

@@ -129,6 +129,26 @@ TEST_F(NewcomerProcessTest, ASavedJobThatIsOnlyLookedAtStaysAsItWasSaved)
     }
 }
 
+TEST_F(NewcomerProcessTest, AStockTypedAgainAsItStandsKeepsThePathsAndTheStepsAfterThem)
+{
+    // The 3rd step with the keyboard and the mouse: a stock X below the smallest refused, a
+    // 20 x 20 x 12 block typed and the paths made; then the same height typed again (it shows as
+    // "12.00" once typed as "12") and the 4th step clicked, and the whole stock typed again.
+    const fs::path cube = folders.root() / "cube.stl";
+    newcomer::writeCube(cube);
+    const std::string seen = run(cube, folders.root() / "typed",
+                                 {{"CARVONA_DRIVER_SCRIPT", "typed stock"},
+                                  {"CARVONA_DRIVER_MODEL_Y", "10"},
+                                  {"CARVONA_DRIVER_STOCK", "20,20,12"}});
+    EXPECT_NE(seen.find("box: 材料が小さくモデルを削り出せません。"), std::string::npos) << seen;
+    EXPECT_EQ(logValue(seen, "path status"), "生成済") << seen;
+    EXPECT_EQ(seen.find("設定が変わったため"), std::string::npos) << "nothing changed, nothing deleted: " << seen;
+    // Each click on the 4th step opens it with every step on; what was typed again changes nothing.
+    for (const char* after : {"after the 4th step click", "after the same height and the 4th step click"})
+        EXPECT_EQ(logValue(seen, after).rfind("4th | steps +++++ |", 0), 0u) << after << "\n" << seen;
+    EXPECT_EQ(logValue(seen, "after the same stock typed again").rfind("3rd | steps +++++ | 生成済", 0), 0u) << seen;
+}
+
 /// A model of some 50,000 triangles or more: its calculation runs long enough to watch the bar.
 fs::path largeOrganicModel()
 {

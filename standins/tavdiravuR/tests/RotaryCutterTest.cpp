@@ -1,5 +1,6 @@
-// The fast rotary cutter against the plain one it replaced, its independence of the number of
-// workers, and a progress that moves inside one long move.
+// The fast rotary cutter against the plain one it replaced and against its own twin without the
+// bounds that leave cells out, its independence of the number of workers, and a progress that
+// moves inside one long move.
 #include "standins/tavdiravuR/RotaryCutter.h"
 #include "standins/tavdiravuR/RotaryCutterPlain.h"
 #include "standins/tavdiravuR/tests/RotaryShell.h"
@@ -105,6 +106,67 @@ TEST(RotaryCutter, CutsAsThePlainCutterDoes)
         EXPECT_GT(cut, 500);
         EXPECT_LE(far, cut / 100) << "of " << cut << " cells cut";
         EXPECT_LE(codeDiffers, cut / 100);
+    }
+}
+
+/// Levels around the axis from the stock's radius down, as a rotary roughing cuts them: a pass
+/// along X at each angle step at each level, the angles running on over `turns` turns from
+/// `startTurn` (negative: below 0).
+TPMCLPath levels(double diameter, double corner, double startTurn, int turns, double from, double to)
+{
+    TPMCLPath path;
+    path.SetTAVCuttingType(2);
+    path.SetToolDia(diameter);
+    path.SetToolConerR(corner);
+    int pass = 0;
+    for (double h = from; h >= to; h -= 1.5) {
+        for (int step = 0; step < 36 * turns; ++step, ++pass) {
+            const double a = 2.0 * std::numbers::pi * (startTurn + step / 36.0);
+            TPMCLPathElm elm;
+            elm.SetElmMode(550);
+            const bool back = pass % 2 == 1;
+            elm.AddPoint(back ? 18.0 : 2.0, h + 0.7 * std::sin(3.0 * a), a);
+            elm.AddPoint(back ? 2.0 : 18.0, h + 0.7 * std::sin(3.0 * a + 1.0), a);
+            path.AddElm(elm);
+        }
+    }
+    return path;
+}
+
+TEST(RotaryCutter, TheBoundsLeaveOutOnlyCellsTheToolCannotLower)
+{
+    // Each job cuts a full shell, then cuts on into what it left (uneven radii, empty cells),
+    // with and without the bounds: the results must be the same to the bit.
+    struct Case {
+        const char* name;
+        int rows;
+        TPMCLPath first;
+        TPMCLPath then;
+        bool empties = true; // some cells are cut down to the core
+    };
+    const Case cases[] = {
+        {"a ball: levels, then a spiral", 120, levels(3.0, 1.5, 0.0, 1, 11.0, 5.0), spiral(3.0, 1.5, 2.0)},
+        {"a flat end: levels, then passes to the core", 120, levels(2.0, 0.0, 0.0, 1, 11.0, 6.5), passes(2.0, 0.0)},
+        {"a corner radius: passes, then levels", 120, passes(4.0, 1.0), levels(4.0, 1.0, 0.0, 1, 10.0, 7.0)},
+        {"angles many turns below and above 0", 120, levels(3.0, 1.5, -7.0, 2, 11.0, 8.0),
+         levels(3.0, 1.5, 40.0, 2, 9.0, 5.0)},
+        {"rows that fill no whole tile", 100, levels(3.0, 1.5, 0.0, 1, 11.0, 6.0), spiral(4.0, 0.5, 2.0)},
+        {"fewer rows than a tile", 9, levels(3.0, 1.5, 0.0, 1, 11.0, 7.0), passes(3.0, 1.5)},
+        {"one row: the tool reaches round to itself", 1, passes(3.0, 1.5), levels(3.0, 1.5, 0.0, 1, 9.0, 7.0), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Op5Sol4 fast, plain;
+        ASSERT_TRUE(rotary_test::fillShell(fast, 100, c.rows, 0.2f, 6.0f, 12.0f));
+        ASSERT_TRUE(rotary_test::fillShell(plain, 100, c.rows, 0.2f, 6.0f, 12.0f));
+        for (const TPMCLPath* path : {&c.first, &c.then}) {
+            const long long changed = cutRotarySolid(fast, *path, {}, 3);
+            EXPECT_EQ(changed, cutRotarySolidUnfiltered(plain, *path, 3));
+            EXPECT_GT(changed, 0);
+            EXPECT_EQ(fast.top, plain.top);
+            EXPECT_EQ(fast.code, plain.code);
+        }
+        EXPECT_EQ(std::count(fast.code.begin(), fast.code.end(), 0) > 0, c.empties);
     }
 }
 
