@@ -7,7 +7,15 @@
 # tests that start the machine simulator, whose channel names are the same for every process.
 # HEAVY names the cases that take many minutes under the sanitizers (real models calculated
 # again and again); they carry the label "heavy" too, which the sanitizer run of .ci/run leaves
-# out. Keep the list short: every other case runs under the sanitizers.
+# out. Keep the list short: every other case runs under the sanitizers. A heavy case calculates
+# on every core, so CTest counts it as kHeavyProcessors of its parallel slots: with every test
+# run at once, a few heavy cases share the machine instead of a dozen stretching each other past
+# any limit. Their own time limit is kHeavyTimeout, a guard against a hang like CTest's default
+# for the others (scripts/test), above it because a case of minutes alone takes longer beside
+# the rest of the run.
+set(kHeavyProcessors 4)
+set(kHeavyTimeout 1500)
+
 function(carvona_test target)
   cmake_parse_arguments(T "" "LABEL;RESOURCE_LOCK" "SOURCES;LIBS;HEAVY" ${ARGN})
   if(NOT T_LABEL)
@@ -37,7 +45,8 @@ function(carvona_test target)
     set(heavy ${CMAKE_CURRENT_BINARY_DIR}/${target}_heavy.cmake)
     set(text "")
     foreach(name ${T_HEAVY})
-      string(APPEND text "set_tests_properties([==[${name}]==] PROPERTIES LABELS \"${T_LABEL};heavy\")\n")
+      string(APPEND text "set_tests_properties([==[${name}]==] PROPERTIES LABELS \"${T_LABEL};heavy\" "
+                         "PROCESSORS ${kHeavyProcessors} TIMEOUT ${kHeavyTimeout})\n")
     endforeach()
     file(WRITE ${heavy} "${text}")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${heavy})
