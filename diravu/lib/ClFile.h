@@ -1,7 +1,7 @@
-#pragma once
 // The optimiser's side of the CL file: the reader that hands the input's records to the run loop
 // (points moved into the cutting plane, long moves, arcs, splines and drilling cycles broken into
 // pieces) and the writer of the output file in the same record format.
+#pragma once
 
 #include <cstddef>
 #include <cstdint>

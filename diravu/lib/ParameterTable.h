@@ -1,5 +1,5 @@
-#pragma once
 // The optimiser's static parameter table: every key with its type and storage slot.
+#pragma once
 
 #include <optional>
 #include <span>

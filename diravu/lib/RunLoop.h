@@ -1,8 +1,8 @@
-#pragma once
 // The CL run loop: every move of the input cuts the stock; feeds follow the cut amount; the
 // tool, holder and rapids are checked for interference; air stretches are held in the move
 // buffer and rewritten into escape, safe-height and approach sequences; at the end the solid,
 // the list report and the optimised CL file are written.
+#pragma once
 
 #include "diravu/lib/ClFile.h"
 #include "diravu/lib/CutMove.h"
