@@ -96,7 +96,6 @@ public:
         arcWarning_.reset();
         return w;
     }
-    [[nodiscard]] int recordCount() const { return recordCount_; }
     /// Bytes of the input read so far.
     [[nodiscard]] std::size_t position() const { return offset_; }
 
@@ -205,10 +204,6 @@ public:
     /// malformed input).
     int CopyInputToOutput(OpsCLR& input, ToolComments& comments);
 
-    [[nodiscard]] double lowestZ() const { return lowestZ_; }
-    [[nodiscard]] double highestZ() const { return highestZ_; }
-    [[nodiscard]] double totalFeedLength() const { return totalFeed_; }
-    [[nodiscard]] double totalCutLength() const { return totalCut_; }
     [[nodiscard]] double minutes() const { return minutes_; }
 
     /// Comment text: a 610 record when plain, else a 630 record with subcode 200 and four blanks

@@ -81,12 +81,6 @@ public:
     /// OptimiserRun's message path.
     void run();
 
-    // Exposed for tests.
-    [[nodiscard]] const CutState& cutState() const { return cut_; }
-    [[nodiscard]] double largestRatio() const { return largestRatio_; }
-    /// Capacity of the move buffer in entries (grows by 10000).
-    [[nodiscard]] std::size_t bufferCapacity() const { return buffer_.capacity(); }
-
 private:
     struct Searched {
         int entry = -1;      // buffer entry of the path point
