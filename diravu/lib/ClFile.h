@@ -204,8 +204,6 @@ public:
     /// malformed input).
     int CopyInputToOutput(OpsCLR& input, ToolComments& comments);
 
-    [[nodiscard]] double minutes() const { return minutes_; }
-
     /// Comment text: a 610 record when plain, else a 630 record with subcode 200 and four blanks
     /// in front. The text is zero-padded to a multiple of 4 and the length word is that size.
     void WriteComment(std::string_view text, bool plain);

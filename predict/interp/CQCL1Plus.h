@@ -62,7 +62,6 @@ public:
     std::int64_t GetFileTotalTime() override { return fileTotal_[0]; }
 
     // Read-only views for the run and for tests.
-    const char* jobName() const { return jobName_; }
     const Axis6& origin() const { return origin_; }
     std::int32_t xySpeed() const { return xySpeed_; }
     std::int32_t zSpeed() const { return zSpeed_; }
