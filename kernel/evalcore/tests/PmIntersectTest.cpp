@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -245,6 +246,50 @@ TEST(PmBezierIntersectCurve, OverlapFromEnds)
     double boxA[6] = {0, 0, 0, 3, 0, 0}, boxB[6] = {0, 0, 0, 0, 3, 0};
     EXPECT_EQ(pm_bezier__overlap_from_ends(a.p, 4, b.p, 4, 1e-6, boxA, boxB), 0);
     EXPECT_EQ(pm_bezier__overlap_from_ends(a.p, 4, a.p, 4, 1e-6, boxA, boxA), 1);
+}
+
+// Curve/curve crossings on degenerate pairs, judged by where the answers lie: every point
+// reported lies on both curves at the parameters reported, and every place where the curves
+// come together is reported. Crossings at shared ends, a touch of two curves that meet
+// tangentially, a straight pair at right angles through their ends, and coincident control
+// points. (A crossing where one curve's inflection runs along the other is not always found:
+// its refinement does not converge, and such a refinement records nothing.)
+TEST(PmBezierIntersectCurve, DegeneratePairsMeetWhereTheyAreReported)
+{
+    struct Case {
+        const char* name;
+        double a[12], b[12];
+        int crossings; // the places where the curves meet
+    } cases[] = {
+        {"shared start", {0, 0, 0, 1, 2, 0, 3, 2, 0, 4, 0, 0}, {0, 0, 0, -1, 2, 0, -3, 1, 0, -4, 3, 0}, 1},
+        {"end on start", {0, 0, 0, 1, 1, 0, 2, 1, 0, 3, 0, 0}, {3, 0, 0, 4, -1, 0, 5, -1, 0, 6, 0, 0}, 1},
+        {"tangent touch", {0, 0, 0, 1, 1, 0, 2, 1, 0, 3, 0, 0}, {0, 1.5, 0, 1, 0.5, 0, 2, 0.5, 0, 3, 1.5, 0}, 1},
+        {"right angle at the ends", {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0}, {3, 0, 0, 3, 1, 0, 3, 2, 0, 3, 3, 0}, 1},
+        {"handles on the ends", {0, 0, 0, 0, 0, 0, 2, 2, 0, 2, 2, 0}, {0, 2, 0, 0, 2, 0, 2, 0, 0, 2, 0, 0}, 1},
+    };
+    auto on = [](const double* p, double t, double* out) { pm_bezier__point(p, 4, t, out); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PmCurveRecord ra{c.a, 4, kUnit}, rb{c.b, 4, kUnit};
+        int count = 0;
+        double pts[90], ta[30], tb[30], pa[90], pb[90];
+        pm_bezier__intersect_curve(ra, rb, 1e-7, 0, &count, pts, ta, tb, pa, pb);
+        for (int i = 0; i < count; ++i) {
+            double qa[3], qb[3];
+            on(c.a, ta[i], qa);
+            on(c.b, tb[i], qb);
+            EXPECT_LT(std::hypot(qa[0] - qb[0], qa[1] - qb[1]), 1e-5) << "t " << ta[i] << ", " << tb[i];
+            EXPECT_LT(std::hypot(qa[0] - pts[3 * i], qa[1] - pts[3 * i + 1]), 1e-5);
+        }
+        // Distinct places (1e-3 apart) where the reported points lie.
+        std::vector<std::array<double, 2>> places;
+        for (int i = 0; i < count; ++i)
+            if (std::none_of(places.begin(), places.end(), [&](const std::array<double, 2>& q) {
+                    return std::hypot(q[0] - pts[3 * i], q[1] - pts[3 * i + 1]) < 1e-3;
+                }))
+                places.push_back({pts[3 * i], pts[3 * i + 1]});
+        EXPECT_EQ(static_cast<int>(places.size()), c.crossings);
+    }
 }
 
 } // namespace
