@@ -84,7 +84,6 @@ public:
     void mergeBox(const double* box);
     /// Adds to the face count, saturating at the largest int32.
     void addFaceCount(std::int64_t n);
-    [[nodiscard]] bool hasBox() const { return hasBox_; }
 
 protected:
     void setLayer(std::string_view name) { layer_.assign(name); }
@@ -122,7 +121,6 @@ public:
     /// The face's triangles written to `out` (room for 18 doubles); how many.
     int triangles(double* out) const;
     [[nodiscard]] const double* corner(int i) const { return corners_[i]; }
-    [[nodiscard]] unsigned edgeFlags() const { return edgeFlags_; }
 
 private:
     [[nodiscard]] bool isTriangle() const;

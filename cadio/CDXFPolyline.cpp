@@ -94,11 +94,6 @@ int CDXFPolyline::positionCount() const
     return vertices_ ? vertices_->itemCount() : 0;
 }
 
-int CDXFPolyline::faceRecordCount() const
-{
-    return faces_ ? faces_->itemCount() : 0;
-}
-
 std::int64_t CDXFPolyline::faceCount()
 {
     if (isPolygonMesh()) {

@@ -20,12 +20,10 @@ public:
     /// A face record (first index above 0): 1 when the fourth index is 0, else 2; otherwise 0.
     std::int64_t faceCount() override;
 
-    [[nodiscard]] bool hasPoint() const { return hasPoint_; }
     [[nodiscard]] const double* point() const { return point_; }
     [[nodiscard]] int flags() const { return flags_; }
     /// Corner i (0-3) of a face record, as a positive 1-based index; 0 when absent.
     [[nodiscard]] int index(int i) const { return index_[i]; }
-    [[nodiscard]] bool hasIndices() const { return hasIndices_; }
     /// A vertex of a polygon or polyface mesh (flag 64 or 128).
     [[nodiscard]] bool isMeshVertex() const { return (flags_ & (kFlagMesh | kFlagFace)) != 0; }
 
@@ -64,7 +62,6 @@ public:
     [[nodiscard]] int m() const { return m_; }
     [[nodiscard]] int n() const { return n_; }
     [[nodiscard]] int positionCount() const;
-    [[nodiscard]] int faceRecordCount() const;
 
 private:
     [[nodiscard]] bool isPolygonMesh() const { return (flags_ & kFlagPolygonMesh) != 0; }

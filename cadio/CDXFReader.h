@@ -124,8 +124,6 @@ public:
     [[nodiscard]] int keywordId(std::string_view word) const;
 
     [[nodiscard]] std::int64_t countedFaces() const { return faceCount_; }
-    /// The counted faces' box, or null when none was found.
-    [[nodiscard]] const double* faceBox() const { return hasFaceBox_ ? faceBox_ : nullptr; }
     [[nodiscard]] bool hasEntities() const { return hasEntities_; }
     [[nodiscard]] PmList* layers() const { return layers_; }
     [[nodiscard]] PmList* blocks() const { return blocks_; }

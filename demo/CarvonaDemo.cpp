@@ -1,7 +1,9 @@
-// One whole job, end to end, the way the main program will drive it: a model is imported into
-// a new job, a drilling process is added, its link file is written and calculated by the
-// calculation program, the path is turned into a QCL-1 command file, the machining time is
-// predicted, the stock is cut along the path, and the job is saved as a project archive.
+// One whole drilling job, end to end, without the window: a model (an STL file read in place, or
+// a block of the stock's size) goes into a new job, a drilling process of four holes is added,
+// its link file is written and calculated by tavcam, the path becomes a QCL-1 command file, the
+// machining time is predicted by CedarPredictAPI, the stock is cut along the path, and the job is
+// saved as a project archive. Each step prints one line; the first that fails ends the program
+// with 1. The main program drives the same libraries through its own runners and dialogs.
 #include "core/TAVCAMCommon.h"
 #include "core/job/TAVFile.h"
 #include "core/job/TAVProcess.h"

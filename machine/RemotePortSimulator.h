@@ -20,7 +20,6 @@ public:
     bool Attach(const std::string& name, std::uint32_t notifyValue);
     /// Tells the simulator the client leaves and unmaps the block.
     void Detach();
-    [[nodiscard]] bool isAttached() const { return block_.isOpen(); }
 
     /// A control transfer from the simulator; the bytes received or -1.
     int ControlIn(std::uint8_t requestType, std::uint8_t request, std::uint16_t value, std::uint8_t* buffer,

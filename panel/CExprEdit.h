@@ -11,7 +11,6 @@ public:
     explicit CExprEdit(QWidget* parent = nullptr) : QLineEdit(parent) { }
     /// Decimals of the result: 3 for mm, 4 for inch, 0 for steps.
     void setPrecision(int decimals) { precision_ = decimals; }
-    [[nodiscard]] int precision() const { return precision_; }
     /// Evaluates the text and writes the result back; false (text unchanged) on an error.
     bool evaluateText();
 

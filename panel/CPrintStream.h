@@ -38,8 +38,6 @@ public:
     [[nodiscard]] bool writeBytes(const char* data, std::size_t length) override;
 
     [[nodiscard]] const std::string& queueName() const { return queueName_; }
-    /// The print server's id of the job last opened (0 before that).
-    [[nodiscard]] int jobId() const { return job_.jobId(); }
 
 private:
     std::string queueName_;

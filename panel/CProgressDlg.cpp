@@ -79,14 +79,3 @@ void CProgressDlg::setPosition(int position)
     if (percent_->text() != text)
         percent_->setText(text);
 }
-
-void CProgressDlg::stepIt()
-{
-    setPosition(position_ + step_);
-}
-
-bool CProgressDlg::checkCancelButton()
-{
-    QApplication::processEvents();
-    return cancelled_.exchange(false);
-}

@@ -23,9 +23,6 @@ public:
     /// Moves the bar and shows the percentage: (position − lower) × 100 / (upper − lower),
     /// where 100 stays 100 and anything else is taken modulo 100.
     void setPosition(int position);
-    void stepIt();
-    /// The cancel flag, reset by asking.
-    bool checkCancelButton();
     /// Raised by the Cancel button; work on another thread watches it.
     [[nodiscard]] const std::atomic<bool>& cancelFlag() const { return cancelled_; }
     /// What the Cancel button does.
@@ -41,7 +38,6 @@ private:
     QLabel* status_;
     int lower_ = 0;
     int upper_ = 100;
-    int step_ = 10;
     int position_ = 0;
     std::atomic<bool> cancelled_{false};
 };

@@ -33,7 +33,6 @@ public:
         wall_ += duration;
         steady_ += duration;
     }
-    void setNow(std::chrono::system_clock::time_point wall) { wall_ = wall; }
 
 private:
     std::chrono::system_clock::time_point wall_;

@@ -19,10 +19,6 @@ inline std::uint64_t loadU64(const std::uint8_t* p)
 {
     return std::uint64_t(loadU32(p)) | std::uint64_t(loadU32(p + 4)) << 32;
 }
-inline std::int16_t loadI16(const std::uint8_t* p)
-{
-    return static_cast<std::int16_t>(loadU16(p));
-}
 inline std::int32_t loadI32(const std::uint8_t* p)
 {
     return static_cast<std::int32_t>(loadU32(p));

@@ -919,16 +919,6 @@ RegistryStatus Registry::findDword(std::string_view keyPath, std::string_view na
     return RegistryStatus::Ok;
 }
 
-RegistryStatus Registry::findString(std::string_view keyPath, std::string_view name, std::string& text)
-{
-    RegistryValue found;
-    if (const RegistryStatus status = findValue(keyPath, name, found); status != RegistryStatus::Ok)
-        return status;
-    if (!found.asString(text))
-        return fail(RegistryStatus::WrongType, "value \"" + std::string(name) + "\" is not a string");
-    return RegistryStatus::Ok;
-}
-
 RegistryStatus Registry::apply(Hive hive, const RegistryBatch& batch)
 {
     // Check every path and name before touching the file.

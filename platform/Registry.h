@@ -129,7 +129,6 @@ public:
     [[nodiscard]] RegistryStatus findValue(std::string_view keyPath, std::string_view name, RegistryValue& value,
                                            Hive* from = nullptr);
     [[nodiscard]] RegistryStatus findDword(std::string_view keyPath, std::string_view name, std::uint32_t& value);
-    [[nodiscard]] RegistryStatus findString(std::string_view keyPath, std::string_view name, std::string& text);
 
     /// Creates the key and its missing parents; Ok when it exists already.
     [[nodiscard]] RegistryStatus createKey(Hive hive, std::string_view keyPath);

@@ -75,7 +75,6 @@ public:
     const Axis6& position() const { return position_; }
     /// The segment queued last (for diagnostics and tests).
     const MotionSegment& lastQueued() const { return *write_->previous; }
-    const CPredictMotorSpeed& speedModel() const { return speed_; }
 
 private:
     void QueueMove(const Axis6& target, std::int32_t speed, bool positioning);

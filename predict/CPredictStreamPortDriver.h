@@ -29,8 +29,6 @@ public:
     void SetFile(std::FILE* file);
     std::FILE* file() const { return file_; }
     std::uint64_t fileLength() const { return fileLength_; }
-    /// True once a read has found the end of the file (or failed).
-    bool atEnd() const { return atEnd_; }
     /// True when the file ended (or a read failed) before the length it had when it was set.
     bool cutShort() const { return cutShort_; }
 

@@ -70,8 +70,6 @@ public:
     }
     void Skip(std::size_t n) { read_ += n; }
     std::uint64_t baseOffset() const { return baseOffset_; }
-    /// True when an unread byte is waiting without asking the port.
-    bool HasBuffered() const { return read_ < end_; }
 
 protected:
     void ResetBuffer();

@@ -18,6 +18,7 @@
 #include "platform/CNumber.h"
 #include "platform/RegularFile.h"
 #include "platform/TerminationHandler.h"
+#include "tavcam/ExitCodes.h"
 #include "tavcam/LinkFileCheck.h"
 
 #include <cstdio>
@@ -33,13 +34,11 @@ namespace {
 // main program shows the last line it is told.
 std::string g_lastNote;
 
-// Exit codes. The runner reads a path after 0 and stops the whole run after 2 (out of memory);
-// any other code counts the process as finished without a path.
-constexpr int kExitPathWritten = 0;
-constexpr int kExitModeNotAvailable = 1;
-constexpr int kExitOutOfMemory = 2;
-constexpr int kExitNoPath = 3;
-constexpr int kExitUsage = 4;
+using tavcam::kExitModeNotAvailable;
+using tavcam::kExitNoPath;
+using tavcam::kExitOutOfMemory;
+using tavcam::kExitPathWritten;
+using tavcam::kExitUsage;
 
 // The runner's command line quotes the file name; a quoted argument that reaches us whole keeps
 // them, so they are taken off here.

@@ -29,6 +29,9 @@
 #include "platform/Process.h"
 #include "platform/ProgramFolder.h"
 
+#include "cadio/CCadConverter.h"
+#include "tavcam/ExitCodes.h"
+
 #include <QWidget>
 
 #include <algorithm>
@@ -73,8 +76,6 @@ constexpr const char* kCalcErrors = "tavcam.err";
 constexpr int kIdsPathNotMade = 43018;
 // What is kept of a child's standard error for its last line (the reason the user is given).
 constexpr std::size_t kErrorTailBytes = 64 * 1024;
-constexpr int kExitPathWritten = 0;
-constexpr int kExitOutOfMemory = 2;
 constexpr double kDefaultToleranceMm = 0.01;
 constexpr std::size_t kCommandLineLimit = 1023;
 constexpr int kProgressStep = 5;
@@ -429,13 +430,13 @@ bool CCalcRunner::CalculatePaths(TAVFile& job, const CalcRunOptions& options)
                 fs::remove(process->GetYCLFileName(), ignored);
                 break;
             }
-            if (code == kExitOutOfMemory) {
+            if (code == tavcam::kExitOutOfMemory) {
                 (void)message(43063);
                 break;
             }
             if (dialog != nullptr)
                 dialog->SetPos(100);
-            if (code == kExitPathWritten) {
+            if (code == tavcam::kExitPathWritten) {
                 unread = process;
                 continue;
             }
@@ -739,7 +740,7 @@ bool CCalcRunner::ImportCadModel(CCarvonaDoc* /*document*/, const std::string& p
     const std::string said = takeErrors(errors);
 
     if (!fs::exists(output, ignored)) {
-        if (code == kExitOutOfMemory) {
+        if (code == CCadConverter::kExitOutOfMemory) {
             (void)message(43063);
         } else {
             const std::string reason = CadImportReason(said, path);

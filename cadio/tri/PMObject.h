@@ -17,7 +17,6 @@ public:
         if (--references_ <= 0)
             delete this;
     }
-    [[nodiscard]] int GetRefCount() const { return references_; }
 
 protected:
     virtual ~PMObject() = default;

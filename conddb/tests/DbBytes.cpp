@@ -1,6 +1,8 @@
 // Test helpers: database bytes built item by item, files and scratch folders.
 #include "DbBytes.h"
 
+#include "platform/tests/TestData.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -111,8 +113,7 @@ std::string readText(const std::filesystem::path& path)
 
 std::filesystem::path testData(const std::string& name)
 {
-    const char* folder = std::getenv("CARVONA_TESTDATA");
-    return std::filesystem::path(folder != nullptr ? folder : "testdata") / name;
+    return platform::test::testDataFile(name);
 }
 
 ScratchDir::ScratchDir()

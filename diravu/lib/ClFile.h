@@ -1,7 +1,7 @@
-#pragma once
 // The optimiser's side of the CL file: the reader that hands the input's records to the run loop
 // (points moved into the cutting plane, long moves, arcs, splines and drilling cycles broken into
 // pieces) and the writer of the output file in the same record format.
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -96,7 +96,6 @@ public:
         arcWarning_.reset();
         return w;
     }
-    [[nodiscard]] int recordCount() const { return recordCount_; }
     /// Bytes of the input read so far.
     [[nodiscard]] std::size_t position() const { return offset_; }
 
@@ -204,12 +203,6 @@ public:
     /// parses and completes. 0, or the message code that ends the run (the record error for a
     /// malformed input).
     int CopyInputToOutput(OpsCLR& input, ToolComments& comments);
-
-    [[nodiscard]] double lowestZ() const { return lowestZ_; }
-    [[nodiscard]] double highestZ() const { return highestZ_; }
-    [[nodiscard]] double totalFeedLength() const { return totalFeed_; }
-    [[nodiscard]] double totalCutLength() const { return totalCut_; }
-    [[nodiscard]] double minutes() const { return minutes_; }
 
     /// Comment text: a 610 record when plain, else a 630 record with subcode 200 and four blanks
     /// in front. The text is zero-padded to a multiple of 4 and the length word is that size.

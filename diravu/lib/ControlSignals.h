@@ -1,5 +1,5 @@
-#pragma once
 // The caller's pause and resume requests arrive as signals: SIGUSR1 pauses, SIGUSR2 resumes.
+#pragma once
 
 namespace tavdiravu {
 

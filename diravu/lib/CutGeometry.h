@@ -1,7 +1,7 @@
-#pragma once
 // Geometry shared by the cutting kernels and the stock queries: a move's frame, where a cell
 // centre lies relative to it, the row stretch within a radius of the move, and the lower
 // profiles of the corner-radius and conical bodies.
+#pragma once
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#pragma once
 // The optimiser's cutting core: one straight move of one body of the tool assembly through the
 // grid stock, lowering the cells whose material stands above the body's swept lower surface
 // (a cutting pass) or only recording what was met (a checking pass), and the read-only height
 // and touch queries that the rapid and clearance logic use.
+#pragma once
 
 #include "diravu/lib/ToolAssembly.h"
 

@@ -1,5 +1,5 @@
-#pragma once
 // The optimiser's message texts and its exit codes.
+#pragma once
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#pragma once
 // One optimiser run on the worker thread: parameters from the link file, its ".ccm" companion,
 // the file arguments and the overrides; the list file; the input solid; messages and the run code.
+#pragma once
 
 #include "diravu/lib/ParameterStore.h"
 #include "diravu/lib/ToolAssembly.h"

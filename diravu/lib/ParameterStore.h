@@ -1,7 +1,7 @@
-#pragma once
 // The optimiser's parameter store: one value and one "given" flag per slot of the parameter
 // table, filled from the link file, its ".ccm" companion, the file arguments and the
 // KEY=VALUE overrides, then completed and checked.
+#pragma once
 
 #include "diravu/lib/ParameterTable.h"
 

@@ -223,11 +223,6 @@ const ParameterRow* lookup(const std::unordered_map<std::string_view, const Para
 
 } // namespace
 
-std::span<const ParameterRow> parameterRows()
-{
-    return kRows;
-}
-
 const ParameterRow* findByLongKey(std::string_view key)
 {
     return lookup(index().byLong, key);

@@ -1,8 +1,7 @@
-#pragma once
 // The optimiser's static parameter table: every key with its type and storage slot.
+#pragma once
 
 #include <optional>
-#include <span>
 #include <string_view>
 
 namespace tavdiravu {
@@ -19,9 +18,6 @@ struct ParameterRow {
 inline constexpr int kStringSlots = 16;
 inline constexpr int kIntegerSlots = 128;
 inline constexpr int kDoubleSlots = 144;
-
-// Every keyed row in table order.
-[[nodiscard]] std::span<const ParameterRow> parameterRows();
 
 // The first row whose long key equals key exactly (case-sensitive); files and overrides use it.
 [[nodiscard]] const ParameterRow* findByLongKey(std::string_view key);

@@ -1,6 +1,6 @@
-#pragma once
 // The post-steps after a run: the auxiliary programs Rurezi (point reduction), slow (corner
 // slow-down) and pathfit (arc or NURBS fitting) pass over the output CL file in this order.
+#pragma once
 
 #include <filesystem>
 #include <string>

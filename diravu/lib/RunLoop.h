@@ -1,8 +1,8 @@
-#pragma once
 // The CL run loop: every move of the input cuts the stock; feeds follow the cut amount; the
 // tool, holder and rapids are checked for interference; air stretches are held in the move
 // buffer and rewritten into escape, safe-height and approach sequences; at the end the solid,
 // the list report and the optimised CL file are written.
+#pragma once
 
 #include "diravu/lib/ClFile.h"
 #include "diravu/lib/CutMove.h"
@@ -80,12 +80,6 @@ public:
     /// Runs the input to its end and the end-of-run steps; messages end the run through the
     /// OptimiserRun's message path.
     void run();
-
-    // Exposed for tests.
-    [[nodiscard]] const CutState& cutState() const { return cut_; }
-    [[nodiscard]] double largestRatio() const { return largestRatio_; }
-    /// Capacity of the move buffer in entries (grows by 10000).
-    [[nodiscard]] std::size_t bufferCapacity() const { return buffer_.capacity(); }
 
 private:
     struct Searched {

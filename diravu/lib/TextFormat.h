@@ -1,5 +1,5 @@
-#pragma once
 // printf-style formatting into a std::string, for the optimiser's messages and comment texts.
+#pragma once
 
 #include <cstdio>
 #include <string>

@@ -1,5 +1,5 @@
-#pragma once
 // The tool, its shank, chucks and holder as a stack of bodies of revolution around the tool axis.
+#pragma once
 
 #include <array>
 

@@ -1,7 +1,7 @@
-#pragma once
 // Tool comments of a CL file ("F DIAM=6.0000,RADI=1.0000,RADI", "F CHUCK-LENG1=..."): values the
 // parameters left open are taken from them, values the parameters set are written back, and
 // holder groups with missing lines are completed.
+#pragma once
 
 #include <optional>
 #include <string>

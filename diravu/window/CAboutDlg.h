@@ -1,5 +1,5 @@
-#pragma once
 // The about box: the program's version and date lines.
+#pragma once
 
 #include <QDialog>
 

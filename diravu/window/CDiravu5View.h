@@ -1,5 +1,5 @@
-#pragma once
 // The optimiser's view: shows the latest image the worker drew, on black.
+#pragma once
 
 #include <QImage>
 #include <QWidget>

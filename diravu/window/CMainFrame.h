@@ -1,8 +1,8 @@
-#pragma once
 // The optimiser's main window: created minimised with a status bar and the view-point toolbar,
 // it shows the progress in its title while minimised, draws only while restored, refuses to be
 // closed while the run goes on, and keeps its placement under "Window size" in the user's
 // registry.
+#pragma once
 
 #include <QMainWindow>
 #include <QRect>

@@ -1,6 +1,6 @@
-#pragma once
 // The modeless view-point dialog: fast mode (no drawing) and the four buttons that tilt and turn
 // the view by 5 degrees.
+#pragma once
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
-#pragma once
 // The optimiser's progress drawing: the worker draws the stock, the tool and the current move
 // into a 1028 x 1028 image and hands each finished image to the window by a queued signal.
 // Nothing is drawn while the drawing switch (ANIM-MODE) is 0, as while the window is minimised.
+#pragma once
 
 #include "diravu/lib/RunLoop.h"
 

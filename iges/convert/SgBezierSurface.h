@@ -38,7 +38,6 @@ public:
                     const double* uknots, const double* wknots);
 
     int numberOfKnotU() const { return npu + 1; }
-    int numberOfKnotW() const { return npw + 1; }
     int numberOfPoint() const { return nu * nw * npu * npw; }
     UtDoubleArray& uknot() { return uknots; }
     UtDoubleArray& wknot() { return wknots; }

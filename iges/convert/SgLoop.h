@@ -28,7 +28,6 @@ public:
     void cloop() { kind = -1; }
     int isPloop() const { return kind == 1; }
     int isCloop() const { return kind == -1; }
-    int loopKind() const { return kind; }
     SgList* contourList() const { return contours; }
 
     /// Reverses every curve and the order of the list.

@@ -84,7 +84,6 @@ public:
     static int srev_vdomain_type;
 
     Directory* directory() const { return directory_entry; }
-    const Factory* factoryInfo() const { return factory_info; }
     int entityType() const;
     int entityForm() const;
     int directorySequenceNumber() const;

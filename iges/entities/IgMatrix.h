@@ -24,8 +24,6 @@ public:
     /// The composed matrix of the matrix entity with this DE sequence number; null when it
     /// cannot be made or its chain returns to itself (last error 2004).
     static double* getApplyMatrix(int sequence);
-    /// This entity's own 4 x 4 matrix (row vectors times it give R x + T).
-    const double* ownMatrix() const { return matrix; }
 
     /// A new file is parsed: cached matrices of the old one are no longer found (their
     /// entries stay allocated, so pointers handed out remain valid).

@@ -20,10 +20,6 @@ public:
     int levelNo() const { return level; }
     int colorNo() const { return color_number; }
     int transformationMatrixNo() const { return transformation_matrix; }
-    int lineFontPattern() const { return line_font_pattern; }
-    int lineWeightNo() const { return line_weight_number; }
-    int viewNo() const { return view; }
-    int subscriptNo() const { return entity_subscript; }
     const char* entityLabel() const { return entity_label; }
 
     bool isVisible() const { return status[0] == 0; }

@@ -21,7 +21,6 @@ public:
     /// Prints the tree and the totals to `stream`, and "CUR <total>" on standard output.
     void print(std::FILE* stream);
     int getTotal() const { return total; }
-    int getCount() const { return count; }
     /// The three-letter code of (type, form), or "%3d(%d)".
     static const char* checkName(int type, int form);
 

@@ -23,8 +23,6 @@ public:
     explicit SgResult(int sequence) : directory_seq(sequence) { }
 
     int sequenceNo() const { return directory_seq; }
-    int resultCode() const { return result_code; }
-    int errorLevel() const { return error_level; }
 
     /// Pushes a result for the entity. Beyond the stack's 50 slots the result is neither
     /// stored nor logged; "Woops !! Stack over flow" goes to standard error once per pass.

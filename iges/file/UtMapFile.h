@@ -22,7 +22,6 @@ public:
     /// First byte, or null when closed.
     const char* address() const { return opened_ ? bytes_.data() : nullptr; }
     long long size() const { return size_; }
-    bool isOpen() const { return opened_; }
     const std::string& name() const { return name_; }
 
 private:

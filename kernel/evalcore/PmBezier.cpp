@@ -299,7 +299,15 @@ int pm_points__plane_normal(const double* p, int n, int* collinear, double* norm
     // point's direction from P0 is perpendicular to the first such normal. The normal
     // returned is that of the last point off the chord, as the polygon's own orientation.
     double chord[3];
-    pm_vector__unit_direction(p, p + 3 * (n - 1), chord);
+    if (pm_vector__unit_direction(p, p + 3 * (n - 1), chord) == 0.0) {
+        // A closed polygon has no chord: the line it would lie on runs to its point farthest
+        // from P0 (one point throughout leaves no line, and every point on it).
+        int far = 0;
+        for (int i = 1; i < n; ++i)
+            if (pm_vector__distance_squared(p, p + 3 * i) > pm_vector__distance_squared(p, p + 3 * far))
+                far = i;
+        pm_vector__unit_direction(p, p + 3 * far, chord);
+    }
     *collinear = 1;
     double reference[3] = {0.0, 0.0, 0.0};
     double last[3] = {0.0, 0.0, 0.0};

@@ -108,8 +108,18 @@ int pm_bezier1d__breakpoints(const double* c, int n, double tol, int capacity, d
         return 0;
     }
     double d[kBezierMaxOrder];
-    for (int i = 0; i + 1 < n; ++i)
+    double largestC = 0.0, largestD = 0.0;
+    for (int i = 0; i + 1 < n; ++i) {
         d[i] = (n - 1) * (c[i + 1] - c[i]);
+        largestD = std::max(largestD, std::fabs(d[i]));
+    }
+    for (int i = 0; i < n; ++i)
+        largestC = std::max(largestC, std::fabs(c[i]));
+    // The derivative's roots are accepted to the same tolerance relative to its own size: its
+    // coefficients grow by up to 2 (n - 1) a level, and at a fixed tolerance Newton's result on
+    // a high derivative cannot come below it, so its roots, the breakpoints that split the
+    // polynomial into monotone pieces, went missing and with them the roots between.
+    const double derivativeTol = largestC > 0.0 ? tol * (largestD / largestC) : tol;
     const int room = (n - 1) * (n - 2) / 2 + 2;
     std::vector<double> lt, lv;
     try {
@@ -119,7 +129,7 @@ int pm_bezier1d__breakpoints(const double* c, int n, double tol, int capacity, d
         return 0;
     }
     int lcount = 0;
-    pm_bezier1d__breakpoints(d, n - 1, tol, room, lt.data(), lv.data(), &lcount);
+    pm_bezier1d__breakpoints(d, n - 1, derivativeTol, room, lt.data(), lv.data(), &lcount);
     if (lcount == 0)
         return 0; // no memory further down
     for (int q = 0; q < lcount; ++q) {

@@ -323,8 +323,14 @@ bool curveCurveStep(int rational, const double* c1, int n1, const double* c2, in
     d[0] = -2.0 * dot(dv, a + 3);
     d[1] = 2.0 * dot(dv, b + 3);
     double det = 0.0;
-    if (pm_matrix__solve_det(h, 2, kPivotTol, d, 1, &det) != 0)
-        return false;
+    if (pm_matrix__solve_det(h, 2, kPivotTol, d, 1, &det) != 0) {
+        // Curves that touch (a double root of the distance) leave the system singular right on
+        // the answer: there the answer is found, not lost.
+        if (dot(dv, dv) > 1e-16)
+            return false;
+        d[0] = d[1] = moved[0] = moved[1] = 0.0;
+        return true;
+    }
     for (int i = 0; i < 2; ++i) {
         const double next = clampTo(v[i] + d[i], ranges[i]);
         moved[i] = next - v[i];

@@ -537,7 +537,11 @@ PmGeom* readPatch(const View& v, std::int64_t offset)
     const std::int64_t nw = v.i32(offset + 20);
     const std::int64_t npu = v.i16(offset + 24);
     const std::int64_t npw = v.i16(offset + 26);
-    if (nu < 2 || nw < 2 || npu < 1 || npw < 1 || nu * nw * npu * npw > static_cast<std::int64_t>(v.data.size()))
+    // Each count is bounded by the file before they are multiplied, so that the product cannot
+    // wrap past 64 bits into a small number.
+    const auto bytes = static_cast<std::int64_t>(v.data.size());
+    if (nu < 2 || nw < 2 || npu < 1 || npw < 1 || nu > bytes || nw > bytes || nu * nw > bytes ||
+        nu * nw * npu * npw > bytes)
         return nullptr;
     std::vector<double> uKnots;
     std::vector<double> wKnots;

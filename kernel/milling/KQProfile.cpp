@@ -4,6 +4,7 @@
 
 #include "kernel/milling/KQCamParameter.h"
 #include "kernel/milling/KQPolyline.h"
+#include "kernel/milling/KQProject.h"
 #include "kernel/milling/PaddedText.h"
 #include "kernel/model/ChunkIo.h"
 #include "kernel/model/ObjectRefs.h"
@@ -12,6 +13,8 @@
 #include "kernel/model/PmParam.h"
 #include "kernel/model/PmSurface.h"
 #include "kernel/model/PrFile.h"
+#include "kernel/model/PrHash.h"
+#include "kernel/numeric/KernelNotes.h"
 
 #include "platform/ByteWriter.h"
 
@@ -555,6 +558,17 @@ int KQProfile::GetCuttingDirectionProperty() const
 }
 
 // Record ---------------------------------------------------------------------------------------
+
+int KQProfile::registerLoad()
+{
+    if (pmListReaches(millingArea, this, kqMillingHeldLists)) {
+        kernelNotes().add("ERROR : KQProfile::registerLoad the milling area holds the process");
+        kq::release(millingArea);
+        if (hash_entity != nullptr)
+            hash_entity->markDamaged();
+    }
+    return PmObject::registerLoad();
+}
 
 void KQProfile::registerSave()
 {

@@ -208,6 +208,9 @@ public:
     void registerSave() override;
     int savePart(PrFile* file) override;
     int loadPart(PrFile* file) override;
+    /// A milling area that holds the process itself (a ring of references a damaged file can
+    /// make) is dropped and the document marked damaged.
+    int registerLoad() override;
     /// A copy of names, ids, type and every kept object, with a fresh result text and the
     /// state of a new process (requirement 1, status 0).
     PmObject* duplicate() const override;

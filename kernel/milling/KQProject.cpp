@@ -5,6 +5,7 @@
 #include "kernel/milling/KQDisplayLines.h"
 #include "kernel/milling/KQGeneralParameter.h"
 #include "kernel/milling/KQLayerInfo.h"
+#include "kernel/milling/KQMillingInfo.h"
 #include "kernel/milling/KQProfile.h"
 #include "kernel/milling/PaddedText.h"
 #include "kernel/model/ChunkIo.h"
@@ -12,6 +13,8 @@
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmParam.h"
 #include "kernel/model/PrFile.h"
+#include "kernel/model/PrHash.h"
+#include "kernel/numeric/KernelNotes.h"
 
 #include "platform/ByteWriter.h"
 
@@ -588,6 +591,35 @@ KQProject* KQProject::CopyPropertyOnly(const KQProject* source, int)
 }
 
 // Record --------------------------------------------------------------------------------------
+
+void kqMillingHeldLists(PmObject* item, std::vector<PmList*>& lists)
+{
+    if (auto* project = dynamic_cast<KQProject*>(item)) {
+        lists.push_back(project->GetExtensionList());
+        lists.push_back(project->profiles());
+    } else if (auto* process = dynamic_cast<KQProfile*>(item)) {
+        lists.push_back(process->GetMillingArea());
+    } else if (auto* milling = dynamic_cast<KQMillingInfo*>(item)) {
+        lists.push_back(milling->projectList());
+        lists.push_back(milling->workPieceList());
+    }
+}
+
+int KQProject::registerLoad()
+{
+    for (PmList** slot : {&extensionList, &profileList}) {
+        if (!pmListReaches(*slot, this, kqMillingHeldLists))
+            continue;
+        // Cut here, so that the project and its lists can be freed with the document.
+        kernelNotes().add("ERROR : KQProject::registerLoad a list of the project holds the project");
+        kq::release(*slot);
+        if (hash_entity != nullptr)
+            hash_entity->markDamaged();
+    }
+    if (profileList == nullptr)
+        profileList = kq::held(new PmList);
+    return PmObject::registerLoad();
+}
 
 void KQProject::registerSave()
 {

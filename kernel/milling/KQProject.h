@@ -14,6 +14,7 @@
 #include "kernel/values/SpString.h"
 
 #include <cstdint>
+#include <vector>
 
 class KQAxisLines;
 class KQCubicLines;
@@ -28,6 +29,11 @@ class PmGeom;
 class PmList;
 class PmParamStr;
 class PmSurface;
+
+/// The lists a milling record holds of its own, for `pmListReaches`: a project's extension and
+/// process lists, a process's milling area, the milling information's project and work-piece
+/// lists.
+KQ_EXPORT void kqMillingHeldLists(PmObject* item, std::vector<PmList*>& lists);
 
 class KQ_EXPORT KQProject : public PmObject {
 public:
@@ -48,6 +54,9 @@ public:
     void registerSave() override;
     int savePart(PrFile* file) override;
     int loadPart(PrFile* file) override;
+    /// A process or extension list that holds the project itself (a ring of references a
+    /// damaged file can make) is dropped and the document marked damaged.
+    int registerLoad() override;
     PmObject* duplicate() const override;
 
     [[nodiscard]] const SpString& GetProjectName() const { return projectName; }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -379,4 +380,34 @@ int PmListTag::loadPart(PrFile* file)
 PmObject* PmListTag::duplicate() const
 {
     return new PmListTag(this, 1);
+}
+
+bool pmListReaches(PmList* list, const PmObject* target, const PmHeldLists& held)
+{
+    if (list == nullptr)
+        return false;
+    std::vector<PmList*> pending{list};
+    std::unordered_set<const PmList*> seen{list};
+    std::vector<PmList*> inner;
+    while (!pending.empty()) {
+        PmList* l = pending.back();
+        pending.pop_back();
+        const int saved = l->getCurrentPos();
+        const std::vector<PmObject*> items = pmListItems<PmObject>(l);
+        if (saved >= 0)
+            l->current(saved);
+        for (PmObject* item : items) {
+            if (item == target)
+                return true;
+            inner.clear();
+            if (auto* asList = dynamic_cast<PmList*>(item))
+                inner.push_back(asList);
+            if (held)
+                held(item, inner);
+            for (PmList* i : inner)
+                if (i != nullptr && seen.insert(i).second)
+                    pending.push_back(i);
+        }
+    }
+    return false;
 }

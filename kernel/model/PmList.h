@@ -8,6 +8,7 @@
 #include "kernel/model/PmObject.h"
 #include "kernel/values/SpString.h"
 
+#include <functional>
 #include <vector>
 
 class KQ_EXPORT PmList : public PmObject {
@@ -147,3 +148,13 @@ template <class T> std::vector<T*> pmListItems(PmList* list)
     } while (list->next() != 0);
     return out;
 }
+
+/// The lists an item of a list holds of its own (an entity's second list, a project's process
+/// list): the walk of `pmListReaches` goes on into them.
+using PmHeldLists = std::function<void(PmObject* item, std::vector<PmList*>& lists)>;
+
+/// True when the list holds `target`, directly or through the lists within it and those that
+/// `held` names for its items; each list is walked once, without recursion, and keeps its
+/// cursor. A loaded object whose own list reaches it is a ring of references that nothing
+/// would ever free.
+KQ_EXPORT bool pmListReaches(PmList* list, const PmObject* target, const PmHeldLists& held);

@@ -10,7 +10,6 @@
 #include "platform/ByteCursor.h"
 
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -161,32 +160,15 @@ int SfEntity::removeAux(PmObject* object)
 namespace {
 
 // True when the list holds `target`, directly or through the lists, and the entities' own
-// lists, within it; each list is walked once, without recursion.
+// lists, within it.
 bool listReaches(PmList* list, const PmObject* target)
 {
-    std::vector<PmList*> pending{list};
-    std::unordered_set<const PmList*> seen{list};
-    while (!pending.empty()) {
-        PmList* l = pending.back();
-        pending.pop_back();
-        const int saved = l->getCurrentPos();
-        const std::vector<PmObject*> items = pmListItems<PmObject>(l);
-        if (saved >= 0)
-            l->current(saved); // the walk leaves the list's cursor where it was
-        for (PmObject* item : items) {
-            if (item == target)
-                return true;
-            PmList* inner[3] = {dynamic_cast<PmList*>(item), nullptr, nullptr};
-            if (auto* e = dynamic_cast<SfEntity*>(item)) {
-                inner[1] = e->secondList();
-                inner[2] = e->record().auxList;
-            }
-            for (PmList* i : inner)
-                if (i != nullptr && seen.insert(i).second)
-                    pending.push_back(i);
+    return pmListReaches(list, target, [](PmObject* item, std::vector<PmList*>& lists) {
+        if (auto* e = dynamic_cast<SfEntity*>(item)) {
+            lists.push_back(e->secondList());
+            lists.push_back(e->record().auxList);
         }
-    }
-    return false;
+    });
 }
 
 } // namespace

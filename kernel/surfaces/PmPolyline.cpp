@@ -6,6 +6,7 @@
 #include "kernel/model/PmPoint.h"
 #include "kernel/values/SpRelation.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -245,7 +246,11 @@ PmPoint* PmPolyline::getPointByParam(double t, double /*t2*/)
     if (line == nullptr)
         return nullptr;
     SpCoord3 p = line->startP();
-    line->getPointByDistance((t - fraction) * length(), p, 1);
+    // At a vertex the distance along the segment can come out a rounding past its length, and a
+    // line leaves the point where it was for a distance beyond it: the segment's start, a whole
+    // segment back. The walk ends on the segment instead.
+    const double along = std::clamp((t - fraction) * length(), 0.0, line->length());
+    line->getPointByDistance(along, p, 1);
     line->unref();
     return new PmPoint(p);
 }

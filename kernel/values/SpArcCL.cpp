@@ -91,8 +91,15 @@ int ca_arc__box_2d(double su, double sv, double eu, double ev, double cu, double
             min[1] = cv - radius;
         if (j > 4)
             max[0] = cu + radius;
-    } else if (((h == 1 || h == 2) && su < eu) || ((h == 3 || h == 4) && eu < su)) {
-        fullCircle(); // the arc runs nearly all the way round
+    } else {
+        // Both ends in one quadrant: the arc runs nearly all the way round when the end lies
+        // clockwise of the start. Next to the u axis the two ends can share their u to the last
+        // bit, so the turn from start to end decides, and u only where the ends are in line.
+        const double turn = (su - cu) * (ev - cv) - (sv - cv) * (eu - cu);
+        const bool back =
+            turn != 0.0 ? turn < 0.0 : (((h == 1 || h == 2) && su < eu) || ((h == 3 || h == 4) && eu < su));
+        if (back)
+            fullCircle();
     }
     return 1;
 }

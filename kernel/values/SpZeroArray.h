@@ -5,6 +5,8 @@
 #include "kernel/KqExport.h"
 
 #include <algorithm>
+#include <limits>
+#include <new>
 
 template <class T> class KQ_EXPORT SpZeroArray {
 public:
@@ -47,9 +49,16 @@ public:
     /// `resize`(n), then n values from src.
     void copy(const T* src, int n)
     {
-        resize(n);
-        if (n > 0)
-            std::copy(src, src + n, data);
+        if (n <= 0) {
+            resize(n);
+            return;
+        }
+        // New storage first: src may lie in the storage being replaced.
+        T* fresh = new T[n]();
+        std::copy(src, src + n, fresh);
+        delete[] data;
+        data = fresh;
+        count = n;
     }
     /// i < 0: nothing; i >= count: grows to i + 1 (zeros in the gap) with v last; otherwise
     /// v is inserted at i.
@@ -57,6 +66,8 @@ public:
     {
         if (i < 0)
             return;
+        if (i == std::numeric_limits<int>::max())
+            throw std::bad_array_new_length(); // i + 1 values cannot be counted
         T* old = data;
         const int n = count;
         if (i >= n) {

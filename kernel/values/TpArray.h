@@ -5,6 +5,9 @@
 
 #include "kernel/KqExport.h"
 
+#include <limits>
+#include <new>
+
 template <class T> class KQ_EXPORT TpArray {
 public:
     TpArray() = default;
@@ -58,7 +61,9 @@ public:
     {
         if (i < 0)
             return;
-        const T value = v; // v may live in the storage about to be released
+        if (i == std::numeric_limits<int>::max())
+            throw std::bad_array_new_length(); // i + 1 elements cannot be counted
+        const T value = v;                     // v may live in the storage about to be released
         T* old = data;
         const int n = count;
         if (i >= n) {

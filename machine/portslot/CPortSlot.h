@@ -42,8 +42,6 @@ public:
     /// 1 when nothing was open.
     std::int32_t Close();
 
-    [[nodiscard]] bool isOpen() const { return device_ != nullptr; }
-
 private:
     std::int32_t get(const std::uint8_t (&packet)[3], void* buffer, std::uint32_t size, std::uint32_t* bytesReturned,
                      portslot::Overlapped* overlapped);

@@ -6,6 +6,7 @@
 #include "SimulatorProcess.h"
 
 #include "platform/DynamicLibrary.h"
+#include "platform/tests/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -77,11 +78,11 @@ TEST_F(ControlLibraryTest, ConnectionStatusAndTexts)
 
 TEST_F(ControlLibraryTest, CommandFilesArriveByteForByte)
 {
+    const std::filesystem::path program = platform::test::testDataFile("demo-drilling.prn");
     SimulatorProcess simulator;
     ASSERT_TRUE(simulator.serving()) << simulator.error();
     ASSERT_TRUE(cedar->OpenSimulatorPort(0));
 
-    const std::filesystem::path program = std::filesystem::path(std::getenv("CARVONA_TESTDATA")) / "demo-drilling.prn";
     const std::filesystem::path large = simulator.folder() / "large.prn";
     {
         std::mt19937 random(30);

@@ -36,7 +36,6 @@ public:
     Axis6 GetPosition() const;
     const Axis6& origin() const { return origin_; }
     void SetOrigin(const Axis6& origin) { origin_ = origin; }
-    const Axis6& lastTarget() const { return lastTarget_; }
     bool failed() const { return failed_; }
     CycleRecord& cycle() { return cycleObj_.cycle; }
     void ResetCycle() { cycleObj_.Reset(); }

@@ -62,14 +62,9 @@ public:
     std::int64_t GetFileTotalTime() override { return fileTotal_[0]; }
 
     // Read-only views for the run and for tests.
-    const char* jobName() const { return jobName_; }
-    std::uint64_t jobSeconds() const { return jobSeconds_; }
     const Axis6& origin() const { return origin_; }
     std::int32_t xySpeed() const { return xySpeed_; }
     std::int32_t zSpeed() const { return zSpeed_; }
-    std::int32_t commandOffset() const { return commandOffset_; }
-    const std::int32_t* progressTime() const { return progressTime_; }
-    const std::int32_t* previousProgressTime() const { return previousProgressTime_; }
     CMovingHead& head() const { return *head_; }
 
     /// Where the command, NC word or NC block that set the error code begins, and why it was

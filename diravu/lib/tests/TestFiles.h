@@ -1,5 +1,5 @@
-#pragma once
 // Files for the optimiser's tests: a fresh folder per test and whole-file reads.
+#pragma once
 
 #include "platform/ScratchFile.h"
 

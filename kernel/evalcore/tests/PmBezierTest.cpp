@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -165,6 +166,39 @@ TEST(PmBezierPolygon, BoxAndPlanarity)
     EXPECT_NEAR(std::fabs(normal[2]), 1.0, 1e-15);
     EXPECT_EQ(pm_points__plane_normal(kCubic, 4, &collinear, normal), 0);
     EXPECT_EQ(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2], 0.0);
+}
+
+// Polygons whose chord says nothing: closed ones (first point on the last), one point, two
+// coincident points, and a closed polygon out of its plane. A closed planar loop is planar and
+// not in line, its normal the plane's; a closed loop out of one plane is not planar.
+TEST(PmBezierPolygon, ClosedAndDegeneratePolygons)
+{
+    const struct {
+        const char* name;
+        std::vector<double> p;
+        int planar, collinear;
+        double normalZ; // |normal . z| expected when planar and not in line
+    } cases[] = {
+        {"closed triangle in z = 2", {0, 0, 2, 3, 0, 2, 0, 3, 2, 0, 0, 2}, 1, 0, 1.0},
+        {"closed square", {1, 1, 0, 2, 1, 0, 2, 2, 0, 1, 2, 0, 1, 1, 0}, 1, 0, 1.0},
+        {"closed, out of its plane", {0, 0, 0, 1, 0, 0, 1, 1, 1, 0, 1, 0, 0, 0, 0}, 0, 0, 0.0},
+        {"closed, back along a line", {0, 0, 0, 2, 2, 0, 4, 4, 0, 0, 0, 0}, 1, 1, 0.0},
+        {"one point", {5, 5, 5, 5, 5, 5, 5, 5, 5}, 1, 1, 0.0},
+        {"two coincident, then away", {0, 0, 0, 0, 0, 0, 1, 2, 0, 3, 0, 0}, 1, 0, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int collinear = -1;
+        double normal[3] = {9, 9, 9};
+        const int n = static_cast<int>(c.p.size() / 3);
+        EXPECT_EQ(pm_points__plane_normal(c.p.data(), n, &collinear, normal), c.planar);
+        if (c.planar == 1) {
+            EXPECT_EQ(collinear, c.collinear);
+        }
+        if (c.planar == 1 && c.collinear == 0) {
+            EXPECT_NEAR(std::fabs(normal[2]), c.normalZ, 1e-12);
+        }
+    }
 }
 
 TEST(PmBasis, SampleMatricesOfOrdersTwoAndThreeAndRefusedOrders)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -46,6 +48,86 @@ TEST(PmBezierRoots, BernsteinTable)
     pm_bezier__flatness_depth(straight, 4, 0.01, &levels, &pieces);
     EXPECT_EQ(levels, 0);
     EXPECT_EQ(pieces, 2);
+}
+
+/// The Bernstein coefficients of scale * (t - r0)(t - r1)..., multiplied out in Bernstein form:
+/// t - r is -r (1 - t) + (1 - r) t, and f of degree m times it has h_k = ((m + 1 - k) f_k g_0 +
+/// k f_(k-1) g_1) / (m + 1), every weight positive, so the coefficients stay exact to rounding.
+std::vector<double> bernsteinOfRoots(const std::vector<double>& roots, double scale)
+{
+    std::vector<double> f{scale};
+    for (double r : roots) {
+        const double g0 = -r, g1 = 1.0 - r;
+        const auto m = static_cast<int>(f.size()) - 1;
+        std::vector<double> h(f.size() + 1, 0.0);
+        for (int k = 0; k <= m + 1; ++k) {
+            double v = 0.0;
+            if (k <= m)
+                v += (m + 1 - k) * f[static_cast<std::size_t>(k)] * g0;
+            if (k >= 1)
+                v += k * f[static_cast<std::size_t>(k - 1)] * g1;
+            h[static_cast<std::size_t>(k)] = v / (m + 1);
+        }
+        f = h;
+    }
+    return f;
+}
+
+// Roots judged against the roots the polynomial was built from: each root in [0, 1] is found
+// once, whatever its neighbours, and nothing else is returned. Tangent (double) roots, roots
+// at the ends, pairs that nearly touch, and roots just outside the interval.
+TEST(PmBezierRoots, EveryRootFoundOnceAgainstItsFactors)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> roots; // factors (t - r); those in [0, 1] are to be found
+        double tolerance;          // how near a found root lies to its factor
+    } cases[] = {
+        {"simple, spread", {0.1, 0.45, 0.8}, 1e-9},
+        {"at both ends", {0.0, 1.0, 0.5}, 1e-9},
+        {"tangent in the middle", {0.3, 0.3}, 1e-5},
+        {"tangent at an end", {0.0, 0.0, 0.7}, 1e-5},
+        {"tangent and simple", {0.25, 0.25, 0.75}, 1e-5},
+        {"pair 1e-3 apart", {0.5, 0.501}, 1e-7},
+        {"pair 1e-5 apart", {0.5, 0.50001}, 1e-7},
+        {"pair 1e-7 apart, near 1", {0.9999, 0.9999001}, 1e-6},
+        {"just outside", {-1e-4, 1.0001, 0.6}, 1e-9},
+        {"degree 15, spread",
+         {0.02, 0.09, 0.15, 0.21, 0.3, 0.37, 0.44, 0.5, 0.58, 0.63, 0.7, 0.77, 0.83, 0.9, 0.97},
+         1e-7},
+        {"triple", {0.4, 0.4, 0.4}, 1e-4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (double scale : {1.0, -1e3, 1e-3}) {
+            SCOPED_TRACE(scale);
+            const std::vector<double> b = bernsteinOfRoots(c.roots, scale);
+            double ts[40], vs[40];
+            int count = -1;
+            pm_polynomial__real_roots(b.data(), static_cast<int>(b.size()), 40, ts, vs, &count);
+            // The distinct roots to be found: factors in [0, 1], those nearer than the case's
+            // tolerance taken as one.
+            std::vector<double> wanted;
+            for (double r : c.roots)
+                if (r >= 0.0 && r <= 1.0 && std::none_of(wanted.begin(), wanted.end(), [&](double w) {
+                        return std::fabs(w - r) < c.tolerance;
+                    }))
+                    wanted.push_back(r);
+            for (double w : wanted) {
+                int near = 0;
+                for (int i = 0; i < count; ++i)
+                    near += std::fabs(ts[i] - w) < std::max(c.tolerance, 1e-4) ? 1 : 0;
+                EXPECT_GE(near, 1) << "root " << w << " missed";
+            }
+            for (int i = 0; i < count; ++i) {
+                double nearest = 1e9;
+                for (double r : c.roots)
+                    nearest = std::min(nearest, std::fabs(ts[i] - r));
+                EXPECT_LT(nearest, c.tolerance) << "t " << ts[i];
+                EXPECT_TRUE(ts[i] >= 0.0 && ts[i] <= 1.0) << ts[i];
+            }
+        }
+    }
 }
 
 struct PatchHits {
@@ -164,6 +246,50 @@ TEST(PmBezierIntersectCurve, OverlapFromEnds)
     double boxA[6] = {0, 0, 0, 3, 0, 0}, boxB[6] = {0, 0, 0, 0, 3, 0};
     EXPECT_EQ(pm_bezier__overlap_from_ends(a.p, 4, b.p, 4, 1e-6, boxA, boxB), 0);
     EXPECT_EQ(pm_bezier__overlap_from_ends(a.p, 4, a.p, 4, 1e-6, boxA, boxA), 1);
+}
+
+// Curve/curve crossings on degenerate pairs, judged by where the answers lie: every point
+// reported lies on both curves at the parameters reported, and every place where the curves
+// come together is reported. Crossings at shared ends, a touch of two curves that meet
+// tangentially, a straight pair at right angles through their ends, and coincident control
+// points. (A crossing where one curve's inflection runs along the other is not always found:
+// its refinement does not converge, and such a refinement records nothing.)
+TEST(PmBezierIntersectCurve, DegeneratePairsMeetWhereTheyAreReported)
+{
+    struct Case {
+        const char* name;
+        double a[12], b[12];
+        int crossings; // the places where the curves meet
+    } cases[] = {
+        {"shared start", {0, 0, 0, 1, 2, 0, 3, 2, 0, 4, 0, 0}, {0, 0, 0, -1, 2, 0, -3, 1, 0, -4, 3, 0}, 1},
+        {"end on start", {0, 0, 0, 1, 1, 0, 2, 1, 0, 3, 0, 0}, {3, 0, 0, 4, -1, 0, 5, -1, 0, 6, 0, 0}, 1},
+        {"tangent touch", {0, 0, 0, 1, 1, 0, 2, 1, 0, 3, 0, 0}, {0, 1.5, 0, 1, 0.5, 0, 2, 0.5, 0, 3, 1.5, 0}, 1},
+        {"right angle at the ends", {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0}, {3, 0, 0, 3, 1, 0, 3, 2, 0, 3, 3, 0}, 1},
+        {"handles on the ends", {0, 0, 0, 0, 0, 0, 2, 2, 0, 2, 2, 0}, {0, 2, 0, 0, 2, 0, 2, 0, 0, 2, 0, 0}, 1},
+    };
+    auto on = [](const double* p, double t, double* out) { pm_bezier__point(p, 4, t, out); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PmCurveRecord ra{c.a, 4, kUnit}, rb{c.b, 4, kUnit};
+        int count = 0;
+        double pts[90], ta[30], tb[30], pa[90], pb[90];
+        pm_bezier__intersect_curve(ra, rb, 1e-7, 0, &count, pts, ta, tb, pa, pb);
+        for (int i = 0; i < count; ++i) {
+            double qa[3], qb[3];
+            on(c.a, ta[i], qa);
+            on(c.b, tb[i], qb);
+            EXPECT_LT(std::hypot(qa[0] - qb[0], qa[1] - qb[1]), 1e-5) << "t " << ta[i] << ", " << tb[i];
+            EXPECT_LT(std::hypot(qa[0] - pts[3 * i], qa[1] - pts[3 * i + 1]), 1e-5);
+        }
+        // Distinct places (1e-3 apart) where the reported points lie.
+        std::vector<std::array<double, 2>> places;
+        for (int i = 0; i < count; ++i)
+            if (std::none_of(places.begin(), places.end(), [&](const std::array<double, 2>& q) {
+                    return std::hypot(q[0] - pts[3 * i], q[1] - pts[3 * i + 1]) < 1e-3;
+                }))
+                places.push_back({pts[3 * i], pts[3 * i + 1]});
+        EXPECT_EQ(static_cast<int>(places.size()), c.crossings);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Newton refiners, the sequence accelerator and the fine-mode tolerance.
 #include "kernel/evalcore/PmNewton.h"
 
+#include "kernel/evalcore/PmBezier.h"
 #include "kernel/evalcore/PmBezierPatch.h"
 
 #include "kernel/evalcore/tests/NetFixtures.h"
@@ -165,6 +166,61 @@ TEST(PmNewtonOthers, LineSegmentPlaneZAndView)
     const double arch[9] = {-1, 2, 0, 0, 2, 2, 1, 2, 0};
     EXPECT_EQ(pm_newton__curve_view_extremum(arch, 3, kUnitRange, 0.3, point, &t), 0);
     EXPECT_NEAR(t, 0.5, 1e-9);
+}
+
+// Closest approach of two cubics on the pairs where Newton is weakest: a tangent touch (a double
+// root of the distance), a start on the answer, a start where one curve's tangent runs along the
+// other, and a pair that never meets. Whatever the status, a success is a real meeting: the
+// points written are the curves at the parameters written, and they coincide; a pair that never
+// meets is never reported as met.
+TEST(PmNewtonCurveCurve, DegenerateStartsAndDoubleRoots)
+{
+    // x = 2t - 1, y = (2t - 1)^2 + lift, as a cubic.
+    auto parabola = [](double lift, double* p) {
+        const double q[12] = {-1, 1, 0, -1.0 / 3, -1.0 / 3, 0, 1.0 / 3, -1.0 / 3, 0, 1, 1, 0};
+        for (int i = 0; i < 12; ++i)
+            p[i] = q[i] + (i % 3 == 1 ? lift : 0.0);
+    };
+    const double a0[3] = {-1, 0, 0}, a1[3] = {1, 0, 0};
+    const Straight line(a0, a1);
+    const struct {
+        const char* name;
+        double lift, start[2];
+        int status; // 3: no meeting, or the stationary point Newton is drawn to
+    } cases[] = {
+        {"touch, start near", 0.0, {0.45, 0.55}, 0},
+        {"touch, start on the answer", 0.0, {0.5, 0.5}, 0},
+        {"touch, start far", 0.0, {0.05, 0.9}, 0},
+        {"crossing, start near", -0.25, {0.72, 0.76}, 0},
+        {"crossing, start on the answer", -0.25, {0.75, 0.75}, 0},
+        {"crossing, start near the vertex", -0.25, {0.45, 0.55}, 3},
+        {"apart by 1e-3", 1e-3, {0.5, 0.5}, 3},
+        {"apart by 1", 1.0, {0.2, 0.7}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        double curve[12];
+        parabola(c.lift, curve);
+        double p1[3], p2[3], st[2] = {-9, -9}, dist = -1;
+        const int status =
+            pm_newton__curve_curve(0, curve, 4, kUnitRange, line.p, 4, kUnitRange, c.start, p1, p2, st, &dist);
+        if (status < 0) {
+            EXPECT_EQ(st[0], -9.0); // nothing written
+            EXPECT_NE(c.status, 0) << "a meeting reported as a singular system";
+            continue;
+        }
+        ASSERT_TRUE(std::isfinite(dist));
+        double e1[3], e2[3];
+        pm_bezier__point(curve, 4, st[0], e1);
+        pm_bezier__point(line.p, 4, st[1], e2);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(p1[k], e1[k], 1e-12);
+            EXPECT_NEAR(p2[k], e2[k], 1e-12);
+        }
+        EXPECT_NEAR(dist, std::hypot(e1[0] - e2[0], e1[1] - e2[1], e1[2] - e2[2]), 1e-12);
+        EXPECT_EQ(status == 0, dist <= 1e-8);
+        EXPECT_EQ(status, c.status) << "distance " << dist;
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 // opens can be drawn, measured and saved.
 #include "kernel/milling/KQLayerInfo.h"
 #include "kernel/milling/KQMillingInfo.h"
+#include "kernel/milling/KQProfile.h"
+#include "kernel/milling/KQProject.h"
 #include "kernel/milling/KQWorkbay.h"
 #include "kernel/model/PmComposit.h"
 #include "kernel/model/PmLine.h"
@@ -85,7 +87,9 @@ std::vector<Record> parse(const std::vector<std::uint8_t>& s)
             if (at + 8 > s.size())
                 return records;
             const std::int32_t id = wordAt(s, at);
-            const auto length = static_cast<std::size_t>(static_cast<std::uint32_t>(wordAt(s, at + 4)));
+            auto length = static_cast<std::size_t>(static_cast<std::uint32_t>(wordAt(s, at + 4)));
+            if (id == KQProject::kTypeId)
+                length += 4; // a project's length word counts 4 bytes less than follow it
             if (length > s.size() - at - 8)
                 break; // the next record's head (a record of a class that adds no chunk of its own)
             r.lengths.push_back(at + 4);
@@ -130,7 +134,14 @@ void buildDocument(const std::string& path)
     KQMillingInfo* milling = bay.GetMillingRoot();
     const int piece = milling->NewWorkPiece("stock", size, position);
     milling->SetCurrentWorkPiecId(piece);
-    bay.NewProject("job", piece, true);
+    const int project = bay.NewProject("job", piece, true);
+    ASSERT_GT(project, 0);
+    const int process = milling->NewProfile(1, "rough", project);
+    ASSERT_GT(process, 0);
+    PmList area;
+    area.appendLast(new PmLine(SpCoord3(0, 0, 0), SpCoord3(5, 0, 0)));
+    milling->GetProject(project)->GetProfile(process)->CopyMillingArea(&area);
+    ASSERT_EQ(milling->GetProject(project)->SetNoteString("clamped on the left"), 0);
     ASSERT_EQ(bay.SaveDocument(path.c_str(), 0, nullptr), 0);
 }
 
@@ -158,8 +169,62 @@ void openAndUse(const std::string& path, const std::string& again)
     (void)bay.SaveDocument(again.c_str(), 0, nullptr);
 }
 
-TEST(DocumentDamage, EveryWordChangedOpensOrIsRefused)
+// One reference changed: a project's extension or process list, or a process's milling area,
+// names the list that holds the project or process. The ring of references would outlive the
+// document; the document is refused as damaged instead.
+TEST(DocumentDamage, ListsHoldingTheirOwnerAreRefused)
 {
+    platform::PrivateTempFolder folder("damage");
+    const std::string path = (folder.path() / "doc.tvm").string();
+    const std::string bad = (folder.path() / "bad.tvm").string();
+    buildDocument(path);
+    const std::vector<std::uint8_t> stream = inflate(path);
+    const std::vector<Record> records = parse(stream);
+    std::map<std::int32_t, std::int32_t> holder; // identity -> the list record that holds it
+    std::set<std::int32_t> lists;
+    for (const Record& r : records) {
+        if (r.type != PmList::kTypeId)
+            continue;
+        lists.insert(r.identity);
+        for (const Word& w : r.payload)
+            if (w.index % 2 == 1)
+                holder.emplace(wordAt(stream, w.at), r.identity);
+    }
+    int rings = 0;
+    for (const Record& r : records) {
+        if (r.type != KQProject::kTypeId && r.type != KQProfile::kTypeId)
+            continue;
+        const auto list = holder.find(r.identity);
+        ASSERT_NE(list, holder.end());
+        for (const Word& w : r.payload) {
+            if (!lists.contains(wordAt(stream, w.at)))
+                continue;
+            SCOPED_TRACE(testing::Message() << "record " << r.type << ", word " << w.index);
+            std::vector<std::uint8_t> damaged = stream;
+            platform::storeI32(damaged.data() + w.at, list->second);
+            deflate(bad, damaged);
+            testing::internal::CaptureStdout();
+            {
+                KQWorkbay bay;
+                EXPECT_NE(bay.OpenDocument(bad.c_str()), 0);
+            }
+            (void)testing::internal::GetCapturedStdout();
+            EXPECT_FALSE(kernelNotes().take().empty());
+            ++rings;
+        }
+    }
+    EXPECT_EQ(rings, 3); // the project's two lists, the process's milling area
+}
+
+// The records are shared out over a few parts, each its own test, so that each part stays well
+// within a test's time under the sanitizers.
+constexpr int kDamageParts = 3;
+
+class EveryWordChanged : public testing::TestWithParam<int> { };
+
+TEST_P(EveryWordChanged, OpensOrIsRefused)
+{
+    const int part = GetParam();
     platform::PrivateTempFolder folder("damage");
     const std::string path = (folder.path() / "doc.tvm").string();
     const std::string bad = (folder.path() / "bad.tvm").string();
@@ -194,7 +259,8 @@ TEST(DocumentDamage, EveryWordChangedOpensOrIsRefused)
         (void)kernelNotes().take();
         ++variants;
     };
-    for (const Record& r : records) {
+    for (std::size_t k = static_cast<std::size_t>(part); k < records.size(); k += kDamageParts) {
+        const Record& r = records[k];
         SCOPED_TRACE(testing::Message() << "record " << r.type << " " << r.identity);
         const auto parent = referrer.find(r.identity);
         for (const auto& [at, index] : r.payload) {
@@ -225,7 +291,9 @@ TEST(DocumentDamage, EveryWordChangedOpensOrIsRefused)
             return;
     }
     RecordProperty("variants", variants);
-    EXPECT_GT(variants, 1000);
+    EXPECT_GT(variants, 300);
 }
+
+INSTANTIATE_TEST_SUITE_P(DocumentDamage, EveryWordChanged, testing::Range(0, kDamageParts));
 
 } // namespace

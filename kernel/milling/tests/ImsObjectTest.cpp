@@ -11,6 +11,7 @@
 #include "kernel/model/PmPoint.h"
 #include "kernel/model/PmPolygonSurface.h"
 #include "kernel/surfaces/PmBezSurf.h"
+#include "kernel/values/SpBox.h"
 #include "platform/LittleEndian.h"
 #include "platform/PrivateTempFolder.h"
 #include "platform/ScratchFile.h"
@@ -22,6 +23,7 @@
 #include <iterator>
 #include <memory>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -408,4 +410,147 @@ TEST(ImsObject, DamagedFilesEndCleanly)
         EXPECT_EQ(im_object__end(), 0);
     }
     im_object__import_use_registration(nullptr);
+}
+
+namespace {
+
+/// The most that any double of the damage fixture holds: every corner, knot and curve point
+/// lies in [0, kFixtureReach].
+constexpr double kFixtureReach = 13.0;
+
+/// Reads every loop of the file at path as the import does; each surface handed out must lie
+/// in what the file's arrays hold. Returns how many surfaces were read.
+int importAllWithin(const fs::path& path)
+{
+    if (im_object__begin(path.c_str(), 1) != 0)
+        return 0;
+    static int surfaces;
+    surfaces = 0;
+    im_object__import_use_registration([](void* s) {
+        auto* geometry = static_cast<PmGeom*>(s);
+        SpBox box;
+        if (geometry->getBoundary(box) == 0) {
+            for (int k = 0; k < 6; ++k)
+                EXPECT_TRUE(box[k] >= -1e-9 && box[k] <= kFixtureReach) << "type " << geometry->isA();
+        }
+        ++surfaces;
+        geometry->unref();
+    });
+    im_object__import_loop_all();
+    for (int loop = 0; loop < 3; ++loop)
+        (void)importLoop(1, loop);
+    im_object__import_use_registration(nullptr);
+    EXPECT_EQ(im_object__end(), 0);
+    return surfaces;
+}
+
+} // namespace
+
+// Structure-aware damage: every word of every chunk head, record and offset list, and of the
+// directory, is set to the limits of its type, to 0 and its neighbours, and, where it holds an
+// offset, to the chunk itself, to a chunk of another kind and past the file. Each file is read
+// or refused; nothing read reaches past the arrays it names.
+TEST(ImsObject, EveryWordChangedReadsOrIsRefused)
+{
+    platform::PrivateTempFolder folder("ims");
+    const fs::path path = folder.path() / "sur.ims";
+    const fs::path bad = folder.path() / "bad.ims";
+    auto trimmed = imstest::trimmedPatch(1, 2, 3);
+    auto triangles = mesh(2);
+    const double curvePoints[6] = {1, 2, 3, 4, 5, 6};
+    auto curve = hold(new PmBezier(2, 1, kKnots, curvePoints, 0));
+    auto plain = patch(1);
+    beginJob(path);
+    ASSERT_EQ(writeLoop(0, {trimmed.get()}), 0);
+    ASSERT_EQ(writeLoop(1, {triangles.get(), curve.get()}), 0);
+    ASSERT_EQ(writeLoop(2, {plain.get()}), 0);
+    ASSERT_EQ(im_object__end(), 0);
+    const auto good = bytesOf(path);
+    ASSERT_EQ(importAllWithin(path), 4);
+
+    const std::vector<imstest::Chunk> chunks = imstest::walk(good);
+    std::set<std::int32_t> offsets;
+    for (const auto& c : chunks)
+        offsets.insert(static_cast<std::int32_t>(c.offset));
+    const auto size = static_cast<std::int64_t>(good.size());
+    const std::int32_t fileSize = static_cast<std::int32_t>(size);
+
+    int variants = 0;
+    auto tryWith = [&](std::int64_t at, std::int32_t value) {
+        if (word(good, at) == value)
+            return;
+        SCOPED_TRACE(testing::Message() << "word at " << at << " = " << value);
+        auto b = good;
+        platform::storeI32(b.data() + at, value);
+        writeBytes(bad, b);
+        (void)importAllWithin(bad);
+        ++variants;
+    };
+    auto damageWord = [&](std::int64_t at, std::int32_t kind) {
+        const std::int32_t was = word(good, at);
+        if (offsets.contains(was)) {
+            for (const auto& other : chunks)
+                if (other.kind != kind && other.offset != was) {
+                    tryWith(at, static_cast<std::int32_t>(other.offset));
+                    break;
+                }
+            tryWith(at, was + 4);
+            tryWith(at, fileSize - 8);
+            tryWith(at, fileSize);
+        }
+        for (std::int32_t value : {INT_MAX, INT_MIN, -1, 0, 1, was + 1, was - 1, 0x7FFF7FFF, -0x7FFF8000})
+            tryWith(at, value);
+    };
+    for (const imstest::Chunk& c : chunks) {
+        SCOPED_TRACE(testing::Message() << "chunk " << c.kind << " at " << c.offset);
+        for (int k = 0; k < 4; ++k)
+            damageWord(c.offset + 4 * k, c.kind);
+        if (c.kind == 2 || c.kind == 3)
+            continue; // coordinates and text: no structure
+        for (std::int64_t at = c.offset + 16; at + 4 <= c.offset + c.size; at += 4) {
+            damageWord(at, c.kind);
+            // A record's field naming its own chunk.
+            tryWith(at, static_cast<std::int32_t>(c.offset));
+        }
+        if (HasFatalFailure())
+            return;
+    }
+    for (std::int64_t at = size - 4 - 8 * word(good, size - 4); at < size; at += 4)
+        damageWord(at, 0);
+    EXPECT_GT(variants, 500);
+}
+
+// A patch record whose point counts multiply past 64 bits: 2^30 x 2^30 points of 16 x 1
+// patches wrap to none at all, and its knots name an array long enough for 16 spans. The
+// patch is refused, not built from an empty array.
+TEST(ImsObject, PatchCountsWhoseProductWrapsAreRefused)
+{
+    platform::PrivateTempFolder folder("ims");
+    const fs::path path = folder.path() / "sur.ims";
+    double points[27];
+    for (int i = 0; i < 27; ++i)
+        points[i] = i % 3 == 2 ? 0.0 : i / 3;
+    auto surface = hold(new PmBezPatch(kType, kNavel, 3, 3, points, 1, 1, kKnots, kKnots));
+    beginJob(path);
+    ASSERT_EQ(writeLoop(0, {surface.get()}), 0);
+    ASSERT_EQ(im_object__end(), 0);
+    auto b = bytesOf(path);
+    const auto chunks = imstest::walk(b);
+    const imstest::Chunk* record = find(chunks, 201);
+    ASSERT_NE(record, nullptr);
+    const std::int64_t at = record->offset;
+    platform::storeI32(b.data() + at + 16, 1 << 30);
+    platform::storeI32(b.data() + at + 20, 1 << 30);
+    platform::storeU16(b.data() + at + 24, 16);
+    platform::storeU16(b.data() + at + 26, 1);
+    platform::storeI32(b.data() + at + 28, word(b, at + 36)); // u knots: the 27 point values
+    writeBytes(path, b);
+    ASSERT_EQ(im_object__begin(path.c_str(), 1), 0);
+    {
+        SurfSet set = importLoop(1, 0);
+        ASSERT_TRUE(set);
+        ASSERT_EQ(set->surfaceCount, 1);
+        EXPECT_EQ(set->surfaces[0], nullptr);
+    }
+    EXPECT_EQ(im_object__end(), 0);
 }

@@ -144,3 +144,43 @@ TEST(ZeDuvLoopPropertyFile, FilesAreLetGoWhenTheyCannotBeFinishedOrAreForgotten)
     ASSERT_EQ(b.size(), 24u);
     EXPECT_EQ(wordAt(b, 4), 1);
 }
+
+// The record count of a file of two records set to the limits of its word: a count the bytes
+// cannot hold is refused; a smaller one reads that many records and no more.
+TEST(ZeDuvLoopPropertyFile, RecordCountsAtTheirLimits)
+{
+    platform::PrivateTempFolder folder("lpi");
+    const auto path = folder.path() / "pro.lpi";
+    ZeDuvLoopPropertyFile f;
+    ASSERT_EQ(f.create(path.c_str()), 0);
+    ASSERT_EQ(f.loopProperty(1, 0, 3), 0);
+    ASSERT_EQ(f.startLoop(1, 1, 1), 0);
+    ASSERT_EQ(f.close(), 0);
+    const auto good = bytesOf(path);
+    const struct {
+        std::int32_t count;
+        int opened;
+    } cases[] = {{INT32_MAX, -1}, {INT32_MIN, -1}, {-1, -1}, {3, -1}, {0x15555556, -1}, {0, 0}, {1, 0}, {2, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        auto b = good;
+        for (int k = 0; k < 4; ++k)
+            b[4 + static_cast<std::size_t>(k)] =
+                static_cast<unsigned char>(static_cast<std::uint32_t>(c.count) >> (8 * k));
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        ZeDuvLoopPropertyFile r;
+        ASSERT_EQ(r.open(path.c_str()), c.opened);
+        if (c.opened != 0) {
+            EXPECT_EQ(r.get(), nullptr);
+            continue;
+        }
+        int records = 0;
+        if (r.top() == 0 && r.get() != nullptr) {
+            for (records = 1; r.next() == 0; ++records)
+                ASSERT_NE(r.get(), nullptr);
+        }
+        EXPECT_EQ(records, c.count);
+        EXPECT_EQ(r.close(), 0);
+    }
+}

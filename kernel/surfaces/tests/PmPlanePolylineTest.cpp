@@ -8,7 +8,9 @@
 #include "kernel/surfaces/PmPolyline.h"
 #include "kernel/values/SpMat44.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -239,6 +241,80 @@ TEST(PmPolyline, CoincidentVerticesGiveTheVertex)
         EXPECT_NEAR(distance, from.distance(c.nearest), 1e-12);
         EXPECT_TRUE(std::isfinite(parameter));
         l->unref();
+    }
+}
+
+// Polylines of repeated, closed, back-tracking and single-segment forms against a plain walk of
+// their vertices: the point at t lies t of the length along, and the nearest point is no
+// farther than the nearest foot on any segment, worked out here segment by segment.
+TEST(PmPolyline, DegenerateFormsAgainstAPlainWalk)
+{
+    const struct {
+        const char* name;
+        std::vector<double> xyz;
+    } cases[] = {
+        {"repeated vertices", {0, 0, 0, 0, 0, 0, 2, 0, 0, 2, 0, 0, 2, 0, 0, 2, 3, 0}},
+        {"closed", {0, 0, 0, 4, 0, 0, 4, 4, 1, 0, 4, 1, 0, 0, 0}},
+        {"back on itself", {0, 0, 0, 5, 0, 0, 1, 0, 0, 3, 0, 0}},
+        {"one segment", {1, 2, 3, 4, 6, 3}},
+        {"repeated at the ends", {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1}},
+    };
+    auto lerp = [](const SpCoord3& a, const SpCoord3& b, double f) {
+        return SpCoord3(a.xcd() + f * (b.xcd() - a.xcd()), a.ycd() + f * (b.ycd() - a.ycd()),
+                        a.zcd() + f * (b.zcd() - a.zcd()));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int count = static_cast<int>(c.xyz.size() / 3);
+        std::vector<SpCoord3> v;
+        for (int i = 0; i < count; ++i)
+            v.emplace_back(c.xyz[3 * i], c.xyz[3 * i + 1], c.xyz[3 * i + 2]);
+        double total = 0.0;
+        for (int i = 0; i + 1 < count; ++i)
+            total += v[i].distance(v[i + 1]);
+        auto* line = new PmPolyline(count, c.xyz.data());
+        line->ref();
+        EXPECT_NEAR(line->length(), total, 1e-12);
+        for (const double t : {0.0, 0.1, 0.25, 0.5, 0.77, 1.0}) {
+            SCOPED_TRACE(t);
+            // The plain walk: the first segment whose end reaches t of the length.
+            double goal = t * total, before = 0.0;
+            SpCoord3 expected = v.back();
+            for (int i = 0; i + 1 < count; ++i) {
+                const double segment = v[i].distance(v[i + 1]);
+                if (goal <= before + segment && segment > 0.0) {
+                    expected = lerp(v[i], v[i + 1], (goal - before) / segment);
+                    break;
+                }
+                before += segment;
+            }
+            PmPoint* p = line->getPointByParam(t, 0.0);
+            ASSERT_NE(p, nullptr);
+            p->ref();
+            EXPECT_LT(p->pointData().distance(expected), 1e-9);
+            p->unref();
+        }
+        for (const SpCoord3& q : {SpCoord3(2, 1, 0), SpCoord3(-1, -1, 5), SpCoord3(3, 0, 0), SpCoord3(4, 6, 2)}) {
+            double least = 1e300;
+            for (int i = 0; i + 1 < count; ++i) {
+                const double dx = v[i + 1].xcd() - v[i].xcd(), dy = v[i + 1].ycd() - v[i].ycd(),
+                             dz = v[i + 1].zcd() - v[i].zcd();
+                const double l2 = dx * dx + dy * dy + dz * dz;
+                double f = 0.0;
+                if (l2 > 0.0)
+                    f = std::clamp(
+                        ((q.xcd() - v[i].xcd()) * dx + (q.ycd() - v[i].ycd()) * dy + (q.zcd() - v[i].zcd()) * dz) / l2,
+                        0.0, 1.0);
+                least = std::min(least, lerp(v[i], v[i + 1], f).distance(q));
+            }
+            int segment = -1;
+            double parameter = -1, distance = -1;
+            SpCoord3 nearest;
+            ASSERT_EQ(line->getNearestPoint(q, segment, parameter, nearest, distance), 0);
+            EXPECT_NEAR(distance, least, 1e-9);
+            EXPECT_NEAR(nearest.distance(q), distance, 1e-9);
+        }
+        line->unref();
     }
 }
 

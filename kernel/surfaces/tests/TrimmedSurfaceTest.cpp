@@ -316,6 +316,61 @@ TEST(TrimmedPolygons, RingFaceAreaAndNoVertexInTheHole)
     surface->unref();
 }
 
+// Faces whose loops meet the grid and each other at the edges that matter, on a 2 x 2 flat grid
+// over [0, 10]², judged by the polygons' area against the kept region's own (a plain sum of the
+// loops' shoelace areas): an outer loop that is not the whole square, holes on the patches'
+// shared edges and corner, holes touching the outer loop and each other, a sliver, a triangle.
+TEST(TrimmedPolygons, DegenerateFacesPaintTheirOwnArea)
+{
+    using Loops = std::vector<std::vector<Uw>>;
+    const struct {
+        const char* name;
+        Loops loops; // the outer loop first, then the holes (clockwise)
+    } cases[] = {
+        {"outer inside the grid", {square(0.1, 0.9)}},
+        {"hole on the shared edge", {square(0, 1), {{0.3, 0.4}, {0.3, 0.6}, {0.5, 0.6}, {0.5, 0.4}}}},
+        {"hole around the shared corner", {square(0, 1), square(0.4, 0.6, false)}},
+        {"hole touching the outer loop", {square(0, 1), {{0, 0.2}, {0, 0.4}, {0.3, 0.4}, {0.3, 0.2}}}},
+        {"holes touching each other",
+         {square(0, 1),
+          {{0.1, 0.1}, {0.1, 0.3}, {0.3, 0.3}, {0.3, 0.1}},
+          {{0.3, 0.1}, {0.3, 0.3}, {0.5, 0.3}, {0.5, 0.1}}}},
+        {"sliver", {{{0.1, 0.5}, {0.9, 0.5}, {0.9, 0.502}, {0.1, 0.502}}}},
+        {"triangle over all four patches", {{{0.05, 0.05}, {0.95, 0.2}, {0.3, 0.95}}}},
+    };
+    auto shoelace = [](const std::vector<Uw>& loop) {
+        double a = 0.0;
+        for (std::size_t i = 0; i < loop.size(); ++i) {
+            const Uw& p = loop[i];
+            const Uw& q = loop[(i + 1) % loop.size()];
+            a += p[0] * q[1] - q[0] * p[1];
+        }
+        return a / 2.0;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* face = new PmFace();
+        double expected = 0.0;
+        for (const auto& loop : c.loops) {
+            face->addPCurve(polygonLoop<PmLoop>(loop));
+            expected += 100.0 * shoelace(loop); // (u, w) in [0, 1]² is [0, 10]²
+        }
+        auto* surface = new PmBezSurf(flatGrid(2), face);
+        surface->ref();
+        const double saved = PmSurface::polygon_resol;
+        PmSurface::polygon_resol = 0.05;
+        PmGeom* shown = surface->createPolygonWithNormal();
+        PmSurface::polygon_resol = saved;
+        auto* points = dynamic_cast<PmGLPoints*>(shown);
+        ASSERT_NE(points, nullptr);
+        points->ref();
+        const Survey s = survey(points->GetPolygonList());
+        EXPECT_NEAR(s.area, expected, 1e-3 * expected);
+        points->unref();
+        surface->unref();
+    }
+}
+
 TEST(TrimmedPolygons, EveryOuterLoopIsPaintedAtTheSurfaceResolution)
 {
     // Two separate outer squares, [0, 0.3]² and [0.5, 0.9]², on a curved patch: the second

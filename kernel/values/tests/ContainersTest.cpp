@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <new>
+#include <random>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -172,6 +176,76 @@ TEST(TStringHash, CleanUpRunsNewestFirst)
     EXPECT_EQ(seen, 3);
     EXPECT_EQ(order[0], 3);
     EXPECT_EQ(order[2], 1);
+}
+
+// Inserts, removals and resizes at the indices that matter (before the first, the first, the
+// last, one past it, far past it) drawn at random against a std::vector doing the same; then the
+// extremes: an index whose successor an int cannot count is refused as an allocation would be,
+// and a copy from the array's own storage keeps the values it was asked for.
+template <class Array, class Value> void sweepAgainstVector(Value (*make)(int))
+{
+    std::mt19937 rng(97);
+    Array a;
+    std::vector<Value> oracle;
+    for (int step = 0; step < 400; ++step) {
+        const int n = static_cast<int>(oracle.size());
+        const int picks[] = {-1, INT_MIN, 0, n - 1, n, n + 3, n / 2};
+        const int i = picks[rng() % 7];
+        const Value v = make(step);
+        switch (rng() % 4) {
+        case 0:
+        case 1:
+            a.insertData(v, i);
+            if (i >= n) {
+                oracle.resize(static_cast<std::size_t>(i) + 1, make(-1));
+                oracle[i] = v;
+            } else if (i >= 0) {
+                oracle.insert(oracle.begin() + i, v);
+            }
+            break;
+        case 2:
+            if constexpr (requires { a.removeData(i); }) {
+                a.removeData(i);
+                if (i >= 0 && i < n)
+                    oracle.erase(oracle.begin() + i);
+            }
+            break;
+        default:
+            if (i >= 0 && i < 40) {
+                a.resize(i);
+                oracle.resize(static_cast<std::size_t>(i), make(-1));
+            }
+            break;
+        }
+        ASSERT_EQ(a.arraySize(), static_cast<int>(oracle.size())) << "step " << step;
+        for (int k = 0; k < a.arraySize(); ++k)
+            ASSERT_TRUE(a[k] == oracle[k]) << "step " << step << " index " << k;
+        if (a.arraySize() == 0) {
+            EXPECT_EQ(a.data, nullptr);
+        }
+    }
+    const int before = a.arraySize();
+    EXPECT_THROW(a.insertData(make(1), INT_MAX), std::bad_alloc);
+    EXPECT_EQ(a.arraySize(), before);
+}
+
+TEST(Containers, EditsAgainstAVector)
+{
+    sweepAgainstVector<TpArray<SpCoord3>, SpCoord3>(+[](int k) { return k < 0 ? SpCoord3() : SpCoord3(k, -k, 2 * k); });
+    sweepAgainstVector<TpArray<int>, int>(+[](int k) { return k < 0 ? 0 : k + 1; });
+    sweepAgainstVector<SpArrayD, double>(+[](int k) { return k < 0 ? 0.0 : k + 0.5; });
+    sweepAgainstVector<SpArrayI, int>(+[](int k) { return k < 0 ? 0 : -k - 1; });
+
+    for (const int from : {0, 1, 3}) {
+        SCOPED_TRACE(testing::Message() << "copy from own index " << from);
+        SpArrayD d;
+        for (int k = 0; k < 6; ++k)
+            d.insertData(10.0 + k, k);
+        d.copy(d.ptr(from), 3);
+        ASSERT_EQ(d.arraySize(), 3);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(d[k], 10.0 + from + k);
+    }
 }
 
 } // namespace

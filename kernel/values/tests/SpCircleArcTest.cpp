@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -159,6 +160,82 @@ TEST(SpArc3, ThreePointsTwoPointsAndCircle)
     SpArc3 unchanged = d;
     EXPECT_EQ(unchanged.createArcForCircleAndTwoPoints(c, SpCoord3(0, 0, 4), SpCoord3(0, 3, -1)), -1);
     EXPECT_TRUE(unchanged == d);
+}
+
+// Arcs through three points in tilted planes, judged by where the answer lies: it starts at the
+// first point, ends at the last, passes through the middle one, and its box holds every point of
+// it and no more. Points nearly in line (huge radii), a half circle, arcs over the angle 0, and
+// arcs of almost the whole circle; points in line or repeated are refused.
+TEST(SpArc3, ThroughThreePointsAndBoxedAgainstSampling)
+{
+    struct Case {
+        const char* name;
+        double a0, a1, a2; // angles of the three points on the unit circle, in radians
+        double radius;
+        // How near the arc keeps to the points, in mm: the kernel's 1e-6, except where the
+        // points lie so nearly in line (1 mm apart, 1.25e-5 mm off their chord) that they fix a
+        // radius of 10 m only to some 1e-8 of it.
+        double tol;
+    } cases[] = {
+        {"quarter", 0.1, 0.6, 1.4, 2.0, 1e-6},
+        {"half", 0.0, kPi / 2, kPi, 1.0, 1e-6},
+        {"over the angle 0", -0.7, 0.05, 0.9, 3.0, 1e-6},
+        {"almost whole", 0.0, kPi, 2 * kPi - 1e-3, 1.5, 1e-6},
+        {"nearly in line", 0.0, 5e-5, 1e-4, 1e4, 2e-4},
+        {"backwards", 2.0, 1.0, 0.2, 1.0, 1e-6},
+    };
+    const SpCoord3 frames[][3] = {
+        {SpCoord3(1, 0, 0), SpCoord3(0, 1, 0), SpCoord3(0, 0, 0)},
+        {SpCoord3(0.6, 0, 0.8), SpCoord3(0, 1, 0), SpCoord3(5, -2, 7)},
+        {SpCoord3(0, 0, 1), SpCoord3(0.8, 0.6, 0), SpCoord3(-3, 4, 1)},
+    };
+    for (const Case& c : cases) {
+        for (const auto& frame : frames) {
+            SCOPED_TRACE(testing::Message() << c.name << " in frame " << &frame - frames);
+            auto at = [&](double angle) {
+                const double u = c.radius * std::cos(angle), v = c.radius * std::sin(angle);
+                return SpCoord3(frame[2].xcd() + u * frame[0].xcd() + v * frame[1].xcd(),
+                                frame[2].ycd() + u * frame[0].ycd() + v * frame[1].ycd(),
+                                frame[2].zcd() + u * frame[0].zcd() + v * frame[1].zcd());
+            };
+            const SpCoord3 p1 = at(c.a0), p2 = at(c.a1), p3 = at(c.a2);
+            SpArc3 arc;
+            ASSERT_EQ(arc.createBy3p(p1, p2, p3), 0);
+            const double tol = c.tol;
+            SpCoord3 ps, pe;
+            arc.getEdgePoints(ps, pe);
+            EXPECT_LT(ps.distance(p1), tol);
+            EXPECT_LT(pe.distance(p3), tol);
+            EXPECT_NEAR(arc.corigin().distance(p2), arc.cradius(), tol);
+            double nearestToMiddle = 1e300;
+            SpBox box;
+            ASSERT_EQ(arc.boundingBox(box), 0);
+            double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+            constexpr int kSamples = 20000;
+            for (int i = 0; i <= kSamples; ++i) {
+                SpCoord3 q;
+                arc.getPointByDistance(arc.length() * i / kSamples, q, 1);
+                nearestToMiddle = std::min(nearestToMiddle, q.distance(p2));
+                const double xyz[3] = {q.xcd(), q.ycd(), q.zcd()};
+                for (int k = 0; k < 3; ++k) {
+                    lo[k] = std::min(lo[k], xyz[k]);
+                    hi[k] = std::max(hi[k], xyz[k]);
+                }
+            }
+            EXPECT_LT(nearestToMiddle, arc.length() / kSamples + tol) << "the middle point is off the arc";
+            // The box holds the samples, and is no larger than the sampling's own spacing allows.
+            const double slack = tol;
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_LE(box[k], lo[k] + tol);
+                EXPECT_GE(box[3 + k], hi[k] - tol);
+                EXPECT_GE(box[k], lo[k] - slack - arc.length() / kSamples);
+                EXPECT_LE(box[3 + k], hi[k] + slack + arc.length() / kSamples);
+            }
+        }
+    }
+    SpArc3 none;
+    EXPECT_EQ(none.createBy3p(SpCoord3(0, 0, 0), SpCoord3(1, 1, 1), SpCoord3(3, 3, 3)), -1);
+    EXPECT_EQ(none.createBy3p(SpCoord3(1, 2, 3), SpCoord3(4, 5, 6), SpCoord3(1, 2, 3)), -1);
 }
 
 TEST(SpArc3, InArcReversalAndDirections)

@@ -4,6 +4,7 @@
 #include "kernel/values/SpEllipse3.h"
 
 #include "kernel/values/SpBezier.h"
+#include "kernel/values/SpBox.h"
 #include "kernel/values/SpCoord3.h"
 #include "kernel/values/SpMat44.h"
 
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -89,6 +91,59 @@ TEST(SpEllArc3, ReverseTwiceAndDistances)
     arc.getPointByDistance(arc.length() / 2, a, 1);
     arc.getPointByDistance(arc.length() / 2, b, 0);
     expectAt(a, b.xcd(), b.ycd(), b.zcd(), 1e-6);
+}
+
+// Boxes of elliptic arcs against a dense sampling of the arc: turned and tilted, nearly round,
+// nearly flat, over the angle 0, the whole ellipse and a sliver of arc. The box holds every
+// sample and is no larger than the sampling's spacing allows.
+TEST(SpEllArc3, BoxesAgainstSampling)
+{
+    const struct {
+        const char* name;
+        double rl, rs, rotation, s, e;
+    } cases[] = {
+        {"turned", 5, 2, 0.6, 0.3, 2.9},          {"nearly round", 3, 3 - 1e-9, 1.0, 0.0, 4.0},
+        {"nearly flat", 4, 1e-3, -0.4, 0.2, 3.5}, {"over the angle 0", 6, 1, 2.0, 5.5, 0.8},
+        {"whole", 2, 1, 0.3, 0.0, 2 * kPi},       {"sliver", 5, 3, 0.0, 1.0, 1.0 + 1e-4},
+    };
+    for (const auto& c : cases) {
+        for (const SpCoord3& normal : {SpCoord3(0, 0, 1), SpCoord3(0.3, -0.5, 0.8), SpCoord3(1, 0, 0)}) {
+            SCOPED_TRACE(testing::Message() << c.name << " normal " << normal.xcd() << " " << normal.ycd());
+            const SpEllArc3 arc(SpCoord3(1, -2, 3), c.rl, c.rs, c.rotation, normal, c.s, c.e);
+            SpBox box;
+            ASSERT_EQ(arc.boundingBox(box), 0);
+            double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+            // Sampled evenly in the eccentric angle t (x = rl cos t, y = rs sin t), whose polar
+            // angle is atan2(rs sin t, rl cos t): even polar angles would leave a flat ellipse's
+            // tips unsampled.
+            auto eccentric = [&](double polar) { return std::atan2(c.rl * std::sin(polar), c.rs * std::cos(polar)); };
+            const double t0 = eccentric(c.s);
+            double sweep = eccentric(c.e) - t0;
+            if (c.e - c.s >= 2 * kPi - 1e-12)
+                sweep = 2 * kPi;
+            else if (sweep <= 0.0)
+                sweep += 2 * kPi;
+            constexpr int kSamples = 20000;
+            for (int i = 0; i <= kSamples; ++i) {
+                const double t = t0 + sweep * i / kSamples;
+                SpCoord3 q;
+                arc.getPointByParam(std::atan2(c.rs * std::sin(t), c.rl * std::cos(t)), q);
+                const double xyz[3] = {q.xcd(), q.ycd(), q.zcd()};
+                for (int k = 0; k < 3; ++k) {
+                    lo[k] = std::min(lo[k], xyz[k]);
+                    hi[k] = std::max(hi[k], xyz[k]);
+                }
+            }
+            // Two samples apart on the long radius, plus the kernel's 1e-6.
+            const double slack = 2 * c.rl * sweep / kSamples + 1e-6;
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_LE(box[k], lo[k] + 1e-6);
+                EXPECT_GE(box[3 + k], hi[k] - 1e-6);
+                EXPECT_GE(box[k], lo[k] - slack);
+                EXPECT_LE(box[3 + k], hi[k] + slack);
+            }
+        }
+    }
 }
 
 TEST(SpEllArc3, PointsAndLengthsAgreeWithTheOutsideModeller)

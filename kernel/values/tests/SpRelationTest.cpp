@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cmath>
 
 namespace {
@@ -101,6 +103,72 @@ TEST(SpRelation, SegmentPairsAndCommonPlanes)
     const SpPointLineRelation onIt(SpCoord3(3, 4, 0), ground);
     EXPECT_EQ(onIt.onBase, 1);
     EXPECT_EQ(onIt.foot, SpCoord3(3, 4, 0));
+}
+
+// Closest points of two segments' lines on degenerate pairs, judged by the property they must
+// have: on lines that are not parallel the points lie on the lines at the parameters given and
+// the gap between them is perpendicular to both; parallel pairs (either way round, overlapping or
+// apart) report the mean distance of the ends; a segment of no length is refused.
+TEST(SpRelation, ClosestPointsOfDegeneratePairs)
+{
+    const struct {
+        const char* name;
+        SpLine3 a, b;
+        int relation; // -9: not parallel, the kind is not judged
+    } cases[] = {
+        {"skew", {{0, 0, 0}, {4, 0, 0}}, {{1, -1, 2}, {1, 3, 3}}, -9},
+        {"touching at an end", {{0, 0, 0}, {4, 0, 0}}, {{4, 0, 0}, {4, 5, 0}}, 1},
+        {"crossing beyond both", {{0, 0, 0}, {1, 0, 0}}, {{5, 5, 0}, {6, 4, 0}}, -9},
+        {"nearly parallel", {{0, 0, 0}, {10, 0, 0}}, {{0, 1, 0}, {10, 1.001, 0}}, -9},
+        {"parallel", {{0, 0, 0}, {10, 0, 0}}, {{2, 3, 0}, {7, 3, 0}}, 2},
+        {"anti-parallel", {{0, 0, 0}, {10, 0, 0}}, {{7, 0, 4}, {2, 0, 4}}, 2},
+        {"collinear apart", {{0, 0, 0}, {1, 1, 1}}, {{3, 3, 3}, {5, 5, 5}}, 3},
+        {"collinear, reversed and overlapping", {{0, 0, 0}, {4, 0, 0}}, {{6, 0, 0}, {1, 0, 0}}, 3},
+        {"one of no length", {{0, 0, 0}, {4, 0, 0}}, {{2, 2, 2}, {2, 2, 2}}, -1},
+    };
+    auto along = [](const SpLine3& l, double t) {
+        return SpCoord3(l.cstart().xcd() + t * (l.cend().xcd() - l.cstart().xcd()),
+                        l.cstart().ycd() + t * (l.cend().ycd() - l.cstart().ycd()),
+                        l.cstart().zcd() + t * (l.cend().zcd() - l.cstart().zcd()));
+    };
+    auto direction = [](const SpLine3& l) {
+        const double d[3] = {l.cend().xcd() - l.cstart().xcd(), l.cend().ycd() - l.cstart().ycd(),
+                             l.cend().zcd() - l.cstart().zcd()};
+        const double n = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        return SpCoord3(d[0] / n, d[1] / n, d[2] / n);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SpLineCrossRelation r(c.a, c.b);
+        if (c.relation != -9) {
+            EXPECT_EQ(r.relation, c.relation);
+        }
+        if (c.relation == -1)
+            continue;
+        if (r.relation == 2 || r.relation == 3) {
+            // The mean distance of the four ends, each from the other segment's line.
+            auto fromLine = [&](const SpCoord3& end, const SpLine3& l) {
+                const SpCoord3 u = direction(l);
+                const SpCoord3 d(end.xcd() - l.cstart().xcd(), end.ycd() - l.cstart().ycd(),
+                                 end.zcd() - l.cstart().zcd());
+                const double t = d.xcd() * u.xcd() + d.ycd() * u.ycd() + d.zcd() * u.zcd();
+                return std::sqrt(std::max(0.0, d.xcd() * d.xcd() + d.ycd() * d.ycd() + d.zcd() * d.zcd() - t * t));
+            };
+            const double sum = fromLine(c.b.cstart(), c.a) + fromLine(c.b.cend(), c.a) + fromLine(c.a.cstart(), c.b) +
+                               fromLine(c.a.cend(), c.b);
+            EXPECT_NEAR(r.distance, sum / 4, 1e-9);
+            continue;
+        }
+        EXPECT_LT(along(c.a, r.paramA).distance(r.closestA), 1e-9);
+        EXPECT_LT(along(c.b, r.paramB).distance(r.closestB), 1e-9);
+        const SpCoord3 gap(r.closestB.xcd() - r.closestA.xcd(), r.closestB.ycd() - r.closestA.ycd(),
+                           r.closestB.zcd() - r.closestA.zcd());
+        for (const SpLine3* l : {&c.a, &c.b}) {
+            const SpCoord3 u = direction(*l);
+            EXPECT_NEAR(gap.xcd() * u.xcd() + gap.ycd() * u.ycd() + gap.zcd() * u.zcd(), 0.0, 1e-9);
+        }
+        EXPECT_NEAR(r.distance, r.closestA.distance(r.closestB), 1e-9);
+    }
 }
 
 TEST(NearPointPack, UniqueParamsKeepsTheNearestChain)
