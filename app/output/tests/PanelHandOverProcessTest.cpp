@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -89,6 +90,10 @@ TEST(PanelHandOverProcessTest, TheStartedPanelOpensWithTheJobsMachineBesideTheWi
     const fs::path log = driverLog.string() + ".panel";
     setenv("CARVONA_DRIVER_LOG", driverLog.c_str(), 1);
     setenv("LD_PRELOAD", (bin / "libCarvonaTestNewcomerDriver.so").c_str(), 1);
+    // Under the address sanitizer the driver comes before its runtime in the panel's library list.
+    const char* const sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    const std::string keptOptions = sanitizerOptions != nullptr ? sanitizerOptions : "";
+    setenv("ASAN_OPTIONS", (keptOptions + ":verify_asan_link_order=0").c_str(), 1);
     CVLRMachine::SetFactory([] { return std::make_unique<Unreachable>(); });
     CMachineConfig& machine = env.host.settings.machine;
     machine.machine_id = 2;
@@ -114,6 +119,10 @@ TEST(PanelHandOverProcessTest, TheStartedPanelOpensWithTheJobsMachineBesideTheWi
         sheet.PressNext();
         unsetenv("LD_PRELOAD");
         unsetenv("CARVONA_DRIVER_LOG");
+        if (sanitizerOptions != nullptr)
+            setenv("ASAN_OPTIONS", keptOptions.c_str(), 1);
+        else
+            unsetenv("ASAN_OPTIONS");
         EXPECT_EQ(sheet.m_nOutputCount, 1);
     }
     std::vector<std::string> sent;
