@@ -12,6 +12,7 @@
 //
 // Speed goals: calculation type 3 within 4 times type 0 on the same model and under 2 GB at full
 // size; at rest 12 of the 15 threads runnable on average for each job.
+#include "bench/LoadAverage.h"
 #include "core/model/TAVTriModel.h"
 #include "core/strategy/tests/CastPartJob.h"
 #include "core/strategy/tests/RoughingLinkFile.h"
@@ -36,14 +37,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-double loadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    double load = -1;
-    in >> load;
-    return load;
-}
 
 /// The number of threads of process `pid` in state R (running or waiting for a core).
 int runnableThreads(int pid)
@@ -200,7 +193,7 @@ void BM_HousingJob(benchmark::State& state)
     setenv("TAVCAM_PROGRESS_BLOCK", block.c_str(), 1);
     setenv("TAVCAM_PROGRESS_SEMAPHORE", semaphore.c_str(), 1);
     const fs::path ycl = folder / ("job" + std::to_string(job) + ".ycl");
-    const double loadBefore = loadAverage();
+    const double loadBefore = bench::loadAverage();
     Run all, one;
     bool same = true;
     for (auto _ : state) {
@@ -213,7 +206,7 @@ void BM_HousingJob(benchmark::State& state)
             same = !path.empty() && path == yclWithoutDate(ycl.string());
         }
     }
-    const double loadAfter = loadAverage();
+    const double loadAfter = bench::loadAverage();
     unsetenv("TAVCAM_PROGRESS_BLOCK");
     unsetenv("TAVCAM_PROGRESS_SEMAPHORE");
     platform::NamedSemaphore::remove(semaphore);

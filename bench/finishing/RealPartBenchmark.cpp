@@ -6,6 +6,7 @@
 // work on a shared machine takes cores away).
 //
 // Speed goal: on all cores at most a quarter of the wall time on one core.
+#include "bench/LoadAverage.h"
 #include "core/strategy/tests/CastPartJob.h"
 #include "platform/NamedSemaphore.h"
 #include "platform/Process.h"
@@ -24,14 +25,6 @@
 #include <vector>
 
 namespace {
-
-double loadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    double load = -1;
-    in >> load;
-    return load;
-}
 
 struct Times {
     double wall = -1, processor = -1;
@@ -92,7 +85,7 @@ void finishPart(benchmark::State& state, const char* name, const char* stl)
     setenv("TAVCAM_PROGRESS_SEMAPHORE", semaphore.c_str(), 1);
     std::vector<double> all, one, allCpu, oneCpu;
     bool same = true;
-    const double loadBefore = loadAverage();
+    const double loadBefore = bench::loadAverage();
     for (auto _ : state)
         for (int round = 0; round < 3; ++round) {
             const Times a = runTavcam(folder, false);
@@ -126,7 +119,7 @@ void finishPart(benchmark::State& state, const char* name, const char* stl)
                   : state.range(0) == 3 ? "contour method"
                                         : "scans",
                   std::thread::hardware_concurrency(), tAll, median(allCpu), tOne, median(oneCpu), tOne / tAll,
-                  same ? "same YCL file" : "YCL FILES DIFFER", loadBefore, loadAverage());
+                  same ? "same YCL file" : "YCL FILES DIFFER", loadBefore, bench::loadAverage());
     state.SetLabel(label);
     std::filesystem::remove_all(folder);
 }

@@ -8,6 +8,7 @@
 // tool: dots per second of the exact heights (type 2) and of the rendered grids; the exact
 // heights against the yardstick, an exact grid drop-cutter, dot by dot, and in speed on one
 // thread and on all cores; the time to file the block's elements into the contact cells.
+#include "bench/LoadAverage.h"
 #include "bench/kernel/GridDropCutter.h"
 #include "core/engine/IofBasePolygon.h"
 #include "core/engine/IofContactPoint.h"
@@ -226,14 +227,6 @@ void BM_ExactAgainstYardstick(benchmark::State& state)
     state.SetLabel(label);
 }
 
-double loadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    double load = -1;
-    in >> load;
-    return load;
-}
-
 /// The exact heights against the yardstick in speed, on one thread and on all cores (the
 /// yardstick built anew each time, as the exact Z-map files its cells anew, its rows shared out
 /// over plain threads), in dots per second. Five rounds, each of the kernel on one thread, on
@@ -256,7 +249,7 @@ void BM_KernelAgainstYardstick(benchmark::State& state)
     Block one(m, 2, tool, 1);
     Block all(m, 2, tool, allCores());
     std::vector<double> heights(static_cast<std::size_t>(kDots) * kDots);
-    const double loadBefore = loadAverage();
+    const double loadBefore = bench::loadAverage();
     auto timed = [](auto&& f) {
         const auto t0 = std::chrono::steady_clock::now();
         f();
@@ -296,7 +289,7 @@ void BM_KernelAgainstYardstick(benchmark::State& state)
         "%s, %s: exact heights %.3g / %.3g dots/s on 1 / %d threads, yardstick %.3g / %.3g; x%.2f on 1, x%.2f on %d; "
         "after idle cores x%.2f; load %.2f / %.2f",
         m.name, kToolNames[toolIndex], inRow[0], inRow[1], allCores(), inRow[2], inRow[3], inRow[0] / inRow[2],
-        inRow[1] / inRow[3], allCores(), afterIdle[0] / afterIdle[1], loadBefore, loadAverage());
+        inRow[1] / inRow[3], allCores(), afterIdle[0] / afterIdle[1], loadBefore, bench::loadAverage());
     state.SetLabel(label);
     state.counters["kernel 1"] = inRow[0];
     state.counters["kernel all"] = inRow[1];

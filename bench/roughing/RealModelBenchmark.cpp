@@ -7,6 +7,7 @@
 //
 // Models: OpenCASCADE's cast housing (67,498 triangles, 506 x 500 x 320 mm) and matplotlib's
 // sample terrain as a closed solid (275,000 triangles, 201 x 171 x 27 mm).
+#include "bench/LoadAverage.h"
 #include "core/engine/tests/TerrainModel.h"
 #include "core/model/TAVTriModel.h"
 #include "core/strategy/tests/CastPartJob.h"
@@ -29,14 +30,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-double loadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    double load = -1;
-    in >> load;
-    return load;
-}
 
 struct Timing {
     double wallS = -1;
@@ -99,7 +92,7 @@ void roughModel(benchmark::State& state, const char* name, bool (*write)(const f
     setenv("TAVCAM_PROGRESS_SEMAPHORE", semaphore.c_str(), 1);
     std::vector<Timing> all, one;
     bool same = true;
-    const double loadBefore = loadAverage();
+    const double loadBefore = bench::loadAverage();
     for (auto _ : state)
         for (int round = 0; round < 3; ++round) {
             all.push_back(runTavcam(folder, false));
@@ -131,7 +124,7 @@ void roughModel(benchmark::State& state, const char* name, bool (*write)(const f
     std::snprintf(label, sizeof label,
                   "%u cores: %.1f s wall, %.1f s cpu; one core: %.1f s wall; one/all x%.2f; %s; load %.1f / %.1f",
                   std::thread::hardware_concurrency(), wallAll, cpuAll, wallOne, wallOne / wallAll,
-                  same ? "same YCL file" : "YCL FILES DIFFER", loadBefore, loadAverage());
+                  same ? "same YCL file" : "YCL FILES DIFFER", loadBefore, bench::loadAverage());
     state.SetLabel(label);
 }
 

@@ -8,6 +8,7 @@
 // one after the other as the window runs them. Three rounds, alternating; the medians of the
 // window's time and of the program's, their difference in percent, and the load average before
 // and after (other work on a shared machine takes cores away).
+#include "bench/LoadAverage.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Process.h"
 
@@ -34,14 +35,6 @@ constexpr std::uint32_t kRunLimitMs = 300000;
 /// How often the driver looks from the button to the 4th step: the window's time is known to
 /// within this.
 constexpr const char* kDriverTickMs = "5";
-
-double loadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    double load = -1;
-    in >> load;
-    return load;
-}
 
 std::string fileText(const fs::path& path)
 {
@@ -162,7 +155,7 @@ void BM_QuickJobWindowAgainstTavcam(benchmark::State& state)
     }
     const fs::path top = fs::temp_directory_path() / ("carvona-bench-window-" + std::to_string(std::random_device{}()));
     std::vector<double> window, alone;
-    const double loadBefore = loadAverage();
+    const double loadBefore = bench::loadAverage();
     for (auto _ : state)
         for (int k = 0; k < kRounds; ++k) {
             const fs::path root = top / std::to_string(k);
@@ -171,7 +164,7 @@ void BM_QuickJobWindowAgainstTavcam(benchmark::State& state)
             window.push_back(round.windowS);
             alone.push_back(round.tavcamS);
         }
-    const double loadAfter = loadAverage();
+    const double loadAfter = bench::loadAverage();
     fs::remove_all(top);
     const auto failed = [](double s) { return s < 0; };
     if (std::any_of(window.begin(), window.end(), failed) || std::any_of(alone.begin(), alone.end(), failed)) {
