@@ -28,5 +28,4 @@ struct PmToolTaper {
 
     /// 5 when the two radii differ by less than 1e-7, else 3.
     static std::int32_t ShapeCodeFor(double lowerRad_, double upperRad_);
-    bool IsTapered() const { return shapeCode == kShapeTapered; }
 };

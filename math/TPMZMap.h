@@ -96,7 +96,6 @@ public:
     void TranslateZ(double dz);
 
     // ---- grid access ------------------------------------------------------------------------
-    const TPMMap2D& GetGrid() const { return m_grid; }
     int GetNi() const { return m_grid.GetNi(); }
     int GetNj() const { return m_grid.GetNj(); }
     double GetDx() const { return m_grid.GetDx(); }

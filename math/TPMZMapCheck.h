@@ -89,7 +89,6 @@ public:
 
     /// Path points found interfering in collect mode, in the order found.
     const TPMPntsLine& GetCollectedPoints() const { return m_collectedPoints; }
-    const TPMIntArray& GetCollectedIndices() const { return m_collectedIndices; }
 
 private:
     struct ProfilePoint {
