@@ -28,7 +28,6 @@ public:
     /// Chooses the form of the next `OpenWrite`: true writes a gzip member at zlib's default
     /// level, false a plain file. Ignored when reading.
     void SetGzip(bool gzip) { isGzip = gzip; }
-    [[nodiscard]] bool IsGzip() const { return isGzip; }
     [[nodiscard]] bool IsOpen() const { return isOpen; }
     [[nodiscard]] bool IsRead() const { return isRead; }
     [[nodiscard]] bool IsWrite() const { return isWrite; }

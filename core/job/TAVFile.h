@@ -244,11 +244,6 @@ public:
     bool SetCalcModel(TAVProcess* process);
     [[nodiscard]] const std::string& GetCalcModelPath() const { return calcModelPath; }
     [[nodiscard]] const TPMBox3D& GetCalcArea() const { return calcArea; }
-    void GetCalcModelRadius(double& inner, double& outer) const
-    {
-        inner = innerRadius;
-        outer = outerRadius;
-    }
 
 private:
     struct SaveItem;

@@ -121,14 +121,6 @@ public:
     }
     [[nodiscard]] TPMVec3D GetPP3TransVec() const { return pp3TransVec; }
 
-    /// The target model's move vector and temporary radius as last taken over.
-    void SetModelEdit(const TPMVec3D& move, double tempRadius)
-    {
-        modelMove = move;
-        modelTempRadius = tempRadius;
-    }
-    [[nodiscard]] const TPMVec3D& GetModelMove() const { return modelMove; }
-    [[nodiscard]] double GetModelTempRadius() const { return modelTempRadius; }
     /// Takes over the target model's move vector and temporary radius; gives them back. Null
     /// does nothing.
     void SetModelEdtMethod(TAVModel* model);

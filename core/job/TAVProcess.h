@@ -148,10 +148,7 @@ public:
     [[nodiscard]] std::vector<TPMHoleInfo> GetHoleInfo() const { return holeInfo; }
     void SetHoleInfo(const std::vector<TPMHoleInfo>& v) { holeInfo = v; }
     [[nodiscard]] double GetStartX() const { return startX; }
-    void SetStartX(const double& v) { startX = v; }
     [[nodiscard]] double GetStartY() const { return startY; }
-    void SetStartY(const double& v) { startY = v; }
-    [[nodiscard]] double GetStartZ() const { return startZ; }
     void SetStartZ(const double& v) { startZ = v; }
     [[nodiscard]] double GetMgnLeft() const { return mgnLeft; }
     void SetMgnLeft(const double& v) { mgnLeft = v; }

@@ -28,11 +28,8 @@ public:
     [[nodiscard]] double GetEndHeight(int index) const;
 
     void SetCutXYRate(double rate) { m_cutXYRate = rate; }
-    [[nodiscard]] double GetCutXYRate() const { return m_cutXYRate; }
     void SetCutSlantRate(double rate) { m_cutSlantRate = rate; }
-    [[nodiscard]] double GetCutSlantRate() const { return m_cutSlantRate; }
     void SetCutUpDown(std::int32_t upDown) { m_cutUpDown = upDown; }
-    [[nodiscard]] std::int32_t GetCutUpDown() const { return m_cutUpDown; }
 
     [[nodiscard]] bool ReadEachProcessYLK() override;
     [[nodiscard]] bool WriteEachProcessYLK() override;

@@ -105,15 +105,6 @@ bool ByteSource::readInt32(std::int32_t& v)
     return true;
 }
 
-bool ByteSource::readDouble(double& v)
-{
-    const std::uint8_t* p = take(8);
-    if (p == nullptr)
-        return false;
-    v = loadDouble(p);
-    return true;
-}
-
 ReplacingFile::~ReplacingFile()
 {
     discard();

@@ -38,7 +38,6 @@ public:
     /// Skips n bytes; false when fewer are left.
     [[nodiscard]] bool skip(std::uint64_t n);
     [[nodiscard]] bool readInt32(std::int32_t& v);
-    [[nodiscard]] bool readDouble(double& v);
 
 private:
     bool refill(std::size_t need);

@@ -73,7 +73,6 @@ public:
     void SetMdlFileName(const std::string& path) { m_MdlFileName = path; }
     /// The job's work-space folder; only a model file inside it is deleted with the model.
     void SetMdlWorkSpace(const std::string& folder) { m_MdlWorkSpace = folder; }
-    const std::string& GetMdlWorkSpace() const { return m_MdlWorkSpace; }
     const TAVTriModel& GetTriMdl() const { return m_TriMdl; }
     TPMBox3D GetDspMinMax() const { return m_DspMinMax; }
     /// (inner, outer).

@@ -88,7 +88,6 @@ public:
     [[nodiscard]] const Op5Point* pointsOf(int cell) const { return lists[std::size_t(cell)].data(); }
     [[nodiscard]] int tempCountOf(int cell) const { return tempCount[std::size_t(cell)]; }
     [[nodiscard]] const Op5Point* tempPointsOf(int cell) const { return tempLists[std::size_t(cell)].data(); }
-    [[nodiscard]] bool hasTempSolid() const { return !tempCount.empty(); }
 
     std::vector<std::int16_t> count;
     std::vector<std::vector<Op5Point>> lists;

@@ -154,7 +154,6 @@ public:
 
     // Stock access for callers and tests.
     [[nodiscard]] TPMZMap* GetZMap() const { return zMap.get(); }
-    [[nodiscard]] Op5Sol4* GetCylSolid() const { return cylSolid.get(); }
     [[nodiscard]] Op5Sol5N* GetIndexSolid() const { return indexSolid.get(); }
     [[nodiscard]] const std::vector<SimSolidEntry>& GetCylGroup() const { return cylGroup; }
     [[nodiscard]] TAVTriModel& GetViewTriModel() { return viewTriModel; }
