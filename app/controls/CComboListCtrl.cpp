@@ -163,15 +163,6 @@ bool CComboListCtrl::IsComboColumn(int column) const
     return std::find(m_comboColumns.begin(), m_comboColumns.end(), column) != m_comboColumns.end();
 }
 
-void CComboListCtrl::SetReadOnlyColumn(int column, bool readOnly)
-{
-    const auto found = std::find(m_readOnlyColumns.begin(), m_readOnlyColumns.end(), column);
-    if (readOnly && found == m_readOnlyColumns.end())
-        m_readOnlyColumns.push_back(column);
-    else if (!readOnly && found != m_readOnlyColumns.end())
-        m_readOnlyColumns.erase(found);
-}
-
 bool CComboListCtrl::HitTestEx(const QPoint& point, int& item, int& column) const
 {
     QTreeWidgetItem* row = itemAt(point);

@@ -32,7 +32,6 @@ public:
 
     [[nodiscard]] int item() const { return m_nItem; }
     [[nodiscard]] int column() const { return m_nColumn; }
-    [[nodiscard]] bool isCancelled() const { return m_bCancelled; }
     [[nodiscard]] const QString& previousText() const { return m_strPreviousText; }
     /// Whether an edit is under way.
     [[nodiscard]] bool isEditing() const { return m_bEditing; }
@@ -73,8 +72,6 @@ public:
     /// Adds the column to the combo columns (once), or removes it.
     void SetComboColumn(int column, bool enable);
     [[nodiscard]] bool IsComboColumn(int column) const;
-    /// Refuses label editing of the column (nothing adds one by default).
-    void SetReadOnlyColumn(int column, bool readOnly);
 
     /// The cell under `point` (viewport coordinates); false on empty space.
     bool HitTestEx(const QPoint& point, int& item, int& column) const;

@@ -61,7 +61,6 @@ public:
     [[nodiscard]] bool IsChecked() const { return m_bChecked; }
     /// Opened with the desktop on click; up to 260 characters; none clears it.
     int SetLinkTarget(const std::optional<QString>& target);
-    [[nodiscard]] const QString& GetLinkTarget() const { return m_strLinkTarget; }
     /// Transparent mode: the background is the parent's pixels under the button, taken again at
     /// the next paint.
     int EnableTransparentDrawing(bool repaint = true);
@@ -94,7 +93,6 @@ public:
     int FitToImage();
 
     [[nodiscard]] bool isHovered() const { return m_bMouseOnButton; }
-    [[nodiscard]] bool isFlat() const { return m_bIsFlat; }
 
     /// Every non-black pixel becomes grey round(0.299 R + 0.587 G + 0.114 B); black stays black
     /// and the alpha is kept.

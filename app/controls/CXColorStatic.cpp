@@ -26,28 +26,9 @@ void CXColorStatic::SetBold(bool bold, bool redraw)
     SetFont(font(), redraw);
 }
 
-void CXColorStatic::SetTextColor(std::uint32_t colour, bool redraw)
-{
-    m_textColor = FromPackedRgb(colour);
-    redrawIf(redraw);
-}
-
 void CXColorStatic::SetBackgroundColor(std::uint32_t colour, bool redraw)
 {
     m_backgroundColor = FromPackedRgb(colour);
-    redrawIf(redraw);
-}
-
-void CXColorStatic::SetMargins(int x, int y, bool redraw)
-{
-    m_nMarginX = x;
-    m_nMarginY = y;
-    redrawIf(redraw);
-}
-
-void CXColorStatic::SetIcon(const QIcon& icon, bool redraw)
-{
-    m_icon = icon;
     redrawIf(redraw);
 }
 

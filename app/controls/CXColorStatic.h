@@ -18,13 +18,8 @@ public:
     void SetFont(const QFont& font, bool redraw = true);
     /// Stores bold and sets the control's current font again.
     void SetBold(bool bold, bool redraw = true);
-    [[nodiscard]] bool GetBold() const { return m_bBold; }
-    /// Packed RGB colours.
-    void SetTextColor(std::uint32_t colour, bool redraw = true);
+    /// Packed RGB colour.
     void SetBackgroundColor(std::uint32_t colour, bool redraw = true);
-    void SetMargins(int x, int y, bool redraw = true);
-    /// An icon drawn centred instead of the text; a null icon goes back to the text.
-    void SetIcon(const QIcon& icon, bool redraw = true);
     /// Single line and vertically centred (else the text wraps).
     void SetCenterImage(bool centre, bool redraw = true);
 

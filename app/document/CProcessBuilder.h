@@ -99,7 +99,6 @@ public:
     /// True when the job has a drilling process (the job then needs a drill among My Tools).
     [[nodiscard]] bool HasProcessMode4() const;
 
-    [[nodiscard]] TAVProcess* Slot(int index) const { return m_pProcess.at(static_cast<std::size_t>(index)); }
     [[nodiscard]] const std::vector<TAVdbToolInfo>& EnabledTools() const { return m_EnableToolList; }
 
 private:

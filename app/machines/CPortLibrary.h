@@ -32,8 +32,6 @@ public:
     int WriteSlotPort(const void* data, std::uint32_t slot, std::uint32_t address, std::uint32_t length);
     int DevIoCtlPort(std::uint32_t code, const void* in, std::uint32_t inLength, void* out, std::uint32_t outLength,
                      std::uint32_t* returned, portslot::Overlapped* overlapped);
-    [[nodiscard]] std::uint32_t LastReadCount() const { return m_lastReadCount; }
-    [[nodiscard]] bool IsOpen() const { return m_open != 0; }
 
 private:
     std::int32_t m_open = 0;

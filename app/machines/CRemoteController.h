@@ -92,8 +92,6 @@ public:
     /// The attachment code, -1 when it cannot be read.
     int ReadAttachment();
 
-    [[nodiscard]] const std::string& DeviceName() const { return m_deviceName; }
-
 private:
     std::string m_deviceName;
     machine::CUSBRemotePortSimulator m_simulator;

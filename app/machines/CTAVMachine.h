@@ -70,7 +70,6 @@ public:
 
     /// The model code (1 Maple .. 12 Cedar).
     [[nodiscard]] std::int32_t Kind() const { return m_nKind; }
-    [[nodiscard]] const std::string& Name() const { return m_strName; }
     [[nodiscard]] const std::string& ComMutexName() const { return m_strComMutexName; }
     [[nodiscard]] const std::string& UseMutexName() const { return m_strUseMutexName; }
 

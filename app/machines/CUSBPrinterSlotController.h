@@ -78,10 +78,6 @@ public:
     int GetWords(std::uint16_t* words, std::uint32_t count);
     int GetDwords(std::int32_t* dwords, std::uint32_t count);
 
-    [[nodiscard]] std::uint32_t Size() const { return m_size; }
-    /// The whole packet as it goes over the wire.
-    [[nodiscard]] const std::vector<std::uint8_t>& Packet() const { return m_buffer; }
-
 private:
     [[nodiscard]] std::uint8_t* data() { return m_buffer.data() + 3; }
     bool room(std::uint32_t at, std::uint32_t bytes) const { return at <= m_size && bytes <= m_size - at; }

@@ -52,8 +52,6 @@ public:
     /// Whether a command has waited too long for the machine.
     [[nodiscard]] virtual bool IsTimedOut(std::chrono::milliseconds elapsed) const;
 
-    [[nodiscard]] CUSBPrinterSlotControllerG0& Slot() { return m_slot; }
-
 protected:
     /// Runs the command in the packet: parameters with an idle command byte, then the command
     /// byte alone, then reads back until the machine clears it (success) or writes another

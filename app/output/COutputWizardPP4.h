@@ -50,7 +50,6 @@ private:
     /// The answer that shows the page at `position`.
     [[nodiscard]] int goTo(COutputWizardPS::PagePosition position) const;
     void traceOffset(const TPMVec3D& offset) const;
-    [[nodiscard]] bool postProcess(TAVProcess& process, std::int32_t stockNo, bool lastProcess, TPMVec3D origin);
     /// The click itself; OnWizardNext drops what a failed click left queued.
     int outputClick();
     /// Adds a posted Cedar file to the batch, remembering the counters before the batch's first.

@@ -27,7 +27,6 @@ public:
     /// Withdraws the open job, so that nothing of a job that failed part-way is printed.
     virtual void Abort();
 
-    [[nodiscard]] bool IsOpen() const { return m_job.isOpen(); }
     /// The print server's id of the job last opened (0 before that).
     [[nodiscard]] int GetJobId() const { return m_job.jobId(); }
     /// Why the last open, write or close failed.

@@ -48,7 +48,6 @@ public:
     [[nodiscard]] QCheckBox* CentreOrigin() const { return m_pCentre; }
     [[nodiscard]] QRadioButton* Radio(int choice) const { return m_radios[static_cast<std::size_t>(choice)]; }
     [[nodiscard]] int Choice() const;
-    [[nodiscard]] int InitialChoice() const { return m_initialChoice; }
     [[nodiscard]] bool Changed() const { return m_changed; }
 
     /// The clamp types in group order for either model.

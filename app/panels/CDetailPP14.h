@@ -42,9 +42,8 @@ public:
     void OnViewLButtonUp(const TPMVec3D& point, const QPoint& window) override;
     void OnViewMouseMove(const TPMVec3D& point, const QPoint& window) override;
 
-    /// Where the markers were drawn last (hole centres, the current hole last) and in which
-    /// colours (0xRRGGBB).
-    [[nodiscard]] const std::vector<TPMVec3D>& MarkerCentres() const { return m_markerCentres; }
+    /// The colours (0xRRGGBB) the markers were drawn in last (hole centres, the current hole
+    /// last).
     [[nodiscard]] const std::vector<std::uint32_t>& MarkerColours() const { return m_markerColours; }
     [[nodiscard]] const panels::WorkArea& Limits() const { return m_limits; }
 

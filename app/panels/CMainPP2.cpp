@@ -226,12 +226,6 @@ bool CMainPP2::hasRotaryUnit() const
     return machine != nullptr && machine->HasRotaryUnit();
 }
 
-std::int32_t CMainPP2::rotaryUnit() const
-{
-    const CMachineConfig* machine = configuredMachine();
-    return machine != nullptr ? machine->rotation_id : 0;
-}
-
 bool CMainPP2::isJewelleryOr11() const
 {
     const CMachineConfig* machine = configuredMachine();

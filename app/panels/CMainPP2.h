@@ -103,7 +103,6 @@ private:
     void applyMachineDefaults();
     void refuseLeaving();
     [[nodiscard]] bool hasRotaryUnit() const;
-    [[nodiscard]] std::int32_t rotaryUnit() const;
     [[nodiscard]] bool isJewelleryOr11() const;
 
     QRadioButton* m_pFine;

@@ -64,7 +64,6 @@ public:
 
     /// The largest width and thickness the stock allows (mm).
     [[nodiscard]] double WidthLimit() const { return 2.0 * m_dHalfWidthLimit; }
-    [[nodiscard]] double ThicknessLimit() const { return m_dThicknessLimit; }
     /// The drag code of the view's preset (top 0, front 6, right 5, back 7, left 4), -1 when the
     /// preset allows no dragging.
     [[nodiscard]] int ViewCode() const;

@@ -44,9 +44,8 @@ public:
     /// The model's outer radius about the rotation axis, as the panel limits the position.
     [[nodiscard]] double OuterRadius() const { return m_dOuterRadius; }
     /// Where the guides were drawn last: the eccentric centre (Y, Z, relative to the applied
-    /// position) and the guide circle's radius.
+    /// position).
     [[nodiscard]] TPMVec3D GuideCentre() const { return m_vGuideCentre; }
-    [[nodiscard]] double GuideRadius() const { return m_dGuideRadius; }
 
 private:
     [[nodiscard]] bool editsFilled() const;

@@ -152,8 +152,6 @@ public:
     [[nodiscard]] int ReachableStep() const { return m_nReachableStep; }
     [[nodiscard]] bool IsEntered(int axis) const { return m_bEntered.at(static_cast<std::size_t>(axis)); }
     [[nodiscard]] bool IsCylinder() const { return m_CurChoice.work_shape == 0; }
-    /// The materials in combo order (GUIDs of the list entries).
-    [[nodiscard]] const std::vector<int>& PositionMap() const { return m_PositionMap; }
 
 private:
     void commitField(int axis);

@@ -57,7 +57,6 @@ public:
     /// Replaces how the output wizard runs (tests record the request).
     void SetWizardRunner(WizardRunner runner) { m_wizardRunner = std::move(runner); }
 
-    [[nodiscard]] const CUsedToolList& UsedTools() const { return m_UsedTools; }
     [[nodiscard]] int ListLayout() const { return m_nLayout; }
 
 private:

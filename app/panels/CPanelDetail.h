@@ -71,7 +71,6 @@ public:
     /// the saved view state back.
     void ClearOverlays();
 
-    [[nodiscard]] int DialogId() const { return m_nDialogId; }
     [[nodiscard]] CPanelSet* Owner() const { return m_pOwner; }
     [[nodiscard]] CCarvonaDoc* GetDocument() const;
 

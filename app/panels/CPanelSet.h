@@ -72,7 +72,6 @@ public:
     [[nodiscard]] TAVProcess* GetCurrentItemData() const;
     /// The process tree of the "Detail" panel, registered by the panel; may be null.
     void SetProcessTree(CMainPP3DTreeCtrl* tree) { m_pTree = tree; }
-    [[nodiscard]] CMainPP3DTreeCtrl* GetProcessTree() const { return m_pTree; }
     /// Redraws the label of the sub-item in the tree (nothing without tree or sub-item).
     void RefreshCurrentSubItem(int how);
     /// Redraws the tree item of kind `*kind` of `process` (nothing for a null process).

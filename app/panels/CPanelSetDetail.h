@@ -43,7 +43,6 @@ public:
     [[nodiscard]] CPanelDetail* GetActivePage() const { return m_pActive; }
     /// The key of the shown page, empty when none.
     [[nodiscard]] std::string GetActiveKey() const;
-    [[nodiscard]] CCarvonaDoc* GetDocument() const { return m_pDocument; }
 
     /// Where the page goes in the frame: half the horizontal slack across, three quarters of the
     /// vertical slack down (a page larger than the frame moves left or up by the same rule).

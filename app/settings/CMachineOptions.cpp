@@ -98,11 +98,6 @@ CMachineOptions::CMachineOptions(Variant variant, const Controls& ids, QWidget* 
     });
 }
 
-bool CMachineOptions::needsRotaryForTable10() const
-{
-    return m_config.IsMachineId9or10() && m_config.table_id == 10 && m_config.rotation_id == 0;
-}
-
 void CMachineOptions::Activate()
 {
     m_bRotary = m_config.rotation_id > 0;

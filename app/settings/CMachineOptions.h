@@ -76,8 +76,6 @@ Q_SIGNALS:
     void modified();
 
 private:
-    /// The machines 9 and 10 on table 10 without a rotary unit.
-    [[nodiscard]] bool needsRotaryForTable10() const;
     [[nodiscard]] std::int32_t stockFromCombo() const;
 
     Variant m_variant;

@@ -85,8 +85,6 @@ public:
     /// The Cancel button (its text and state are the pages' to set).
     [[nodiscard]] QPushButton* CancelButton() const { return m_pCancel; }
     [[nodiscard]] QPushButton* OkButton() const { return m_pOk; }
-    [[nodiscard]] QPushButton* ApplyButton() const { return m_pApply; }
-    [[nodiscard]] QPushButton* BackButton() const { return m_pBack; }
     [[nodiscard]] QPushButton* NextButton() const { return m_pNext; }
     [[nodiscard]] QPushButton* FinishButton() const { return m_pFinish; }
 

@@ -568,13 +568,6 @@ int CCarvonaApp::DoMessageBox(const QString& text, unsigned type, unsigned /*pro
                               defaultButton);
 }
 
-int CCarvonaApp::ShowMessage(const QString& text, const QString& caption, unsigned type)
-{
-    if (m_services.messages == nullptr)
-        return gui::IDCANCEL;
-    return m_services.messages->messageBox(m_pFrame.get(), text, caption, type);
-}
-
 void CCarvonaApp::OnAppAbout()
 {
     (void)DoMessageBox(QString("Carvona Version 1.30"), gui::MB_OK | gui::MB_ICONINFORMATION, 0);

@@ -96,8 +96,6 @@ public:
     /// Every message box of the program: the caption "Carvona V1.30", inside the busy gate.
     int DoMessageBox(const QString& text, unsigned type, unsigned promptId,
                      gui::DefaultButton defaultButton = gui::DefaultButton::First);
-    /// A box under its own caption, inside the busy gate (the print stream's "Output").
-    int ShowMessage(const QString& text, const QString& caption, unsigned type);
 
     // ---- Condition database ----
     bool LoadMachineDB();
@@ -154,8 +152,6 @@ public:
     CUserSettings* Settings() override { return m_pSettings.get(); }
     CTAVdbCuttingDB* CuttingDB() override { return m_pCuttingDB.get(); }
 
-    /// The chooser service (folder browsing of the output side), or null.
-    [[nodiscard]] gui::FileService* GetFileService() const { return m_services.files; }
     [[nodiscard]] CMainFrame* GetMainFrame() const { return m_pFrame.get(); }
     /// The file and folder choosers of the program.
     [[nodiscard]] gui::FileService* Files() const override { return m_services.files; }
@@ -164,7 +160,6 @@ public:
     [[nodiscard]] QWidget* MainWindow() const override;
     [[nodiscard]] bool GemworksSwitch() const override { return m_bGemworks; }
     [[nodiscard]] CCarvonaDoc* GetActiveDocument() const { return m_pDocument.get(); }
-    [[nodiscard]] const std::vector<std::string>& RecentFiles() const { return m_recentFiles; }
     /// Puts `path` first in the recent-file list and stores the list.
     void AddToRecentFileList(const std::string& path);
     /// The help folder of the interface language.

@@ -81,10 +81,6 @@ public:
     /// Draws into `host`'s context from now on (an off-screen context of `width` x `height`
     /// pixels in the benchmarks); false when it gives none.
     bool AttachHost(TAVGLHost* host, int width, int height);
-    /// Whether frames are drawn (the platform gave an OpenGL surface).
-    [[nodiscard]] bool HasSurface() const { return m_pSurface != nullptr; }
-    /// The drawing surface, or null.
-    [[nodiscard]] CViewSurface* Surface() const { return m_pSurface; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -69,9 +69,6 @@ public:
     [[nodiscard]] static std::uintptr_t OnPowerBroadcast(std::uint32_t event, std::uintptr_t data);
 
     [[nodiscard]] CMainPanel* Panel() const { return m_pPanel; }
-    [[nodiscard]] CCarvonaView* View() const { return m_pView; }
-    [[nodiscard]] CTAVDropTarget* DropTarget() const { return m_pDropTarget; }
-    [[nodiscard]] CCarvonaDoc* Document() const { return m_pDocument; }
     /// The menu or tool-bar command `id`, or null.
     [[nodiscard]] QAction* Command(int id) const;
     /// Enables the document's commands and sets their check marks.
