@@ -58,7 +58,6 @@ public:
     [[nodiscard]] int position(int axis) const { return position_[axis]; }
     [[nodiscard]] int previous(int axis) const { return previous_[axis]; }
     [[nodiscard]] int origin(int axis) const { return origin_[axis]; }
-    [[nodiscard]] bool originSet(int axis) const { return originSet_[axis]; }
     [[nodiscard]] int stepsPerMm(int axis) const { return stepsPerMm_[axis]; }
     [[nodiscard]] int areaMin(int axis) const { return areaMin_[axis]; }
     [[nodiscard]] int areaMax(int axis) const { return areaMax_[axis]; }
@@ -68,9 +67,7 @@ public:
     [[nodiscard]] const std::string& printerName() const { return printerName_; }
     [[nodiscard]] bool initialised() const { return initialised_; }
     [[nodiscard]] bool afterOutput() const { return afterOutput_; }
-    void setAfterOutput(bool value) { afterOutput_ = value; }
     [[nodiscard]] bool pending() const { return pending_; }
-    void setPending(bool value) { pending_ = value; }
     [[nodiscard]] bool spindleOn() const { return spindleOn_; }
     [[nodiscard]] double speed() const { return speed_; }
     [[nodiscard]] int padPicture() const { return padPicture_; }
