@@ -92,7 +92,6 @@ public:
 
     void ReplaceObject(PmObject* base, PmGeom* geometry);
     [[nodiscard]] PmObject* GetBaseObject() const { return base_; }
-    [[nodiscard]] PmGeom* GetGeometry() const { return geometry_; }
     /// 1 only when all four visibility bytes are 255.
     [[nodiscard]] int IsVisible() const;
     /// Sets the system byte (255 or 0) and returns its old value.

@@ -71,9 +71,6 @@ public:
     /// Drops the tree and the results (the sources stay). Returns 0.
     int Clear();
 
-    /// Nodes a search may make (at least 1); a search that reaches it stops, keeps the
-    /// contours found so far and says so on the console.
-    void SetNodeBudget(int nodes) { nodeBudget = nodes < 1 ? 1 : nodes; }
     /// Whether the last search stopped at the node budget.
     [[nodiscard]] bool IsNodeBudgetReached() const { return budgetReached; }
 

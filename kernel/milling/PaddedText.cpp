@@ -19,11 +19,6 @@ void putPaddedText(platform::ByteWriter& w, const SpString& text)
     w.zeros(static_cast<std::size_t>(n - length));
 }
 
-int paddedTextBytes(const SpString& text)
-{
-    return 4 + text.saveSize();
-}
-
 bool readPaddedText(PrFile* file, SpString& text, long long limit, int& used)
 {
     std::int32_t n = 0;

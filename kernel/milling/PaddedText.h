@@ -11,8 +11,6 @@ namespace kq {
 
 /// Appends N and the padded bytes of text.
 void putPaddedText(platform::ByteWriter& w, const SpString& text);
-/// Bytes putPaddedText writes for text (4 + N).
-int paddedTextBytes(const SpString& text);
 /// Reads N and N bytes, keeping the text up to its first zero byte. False (text untouched)
 /// when N is negative or more bytes than `limit` or than the file holds; `used` receives the
 /// bytes consumed (4 + N) on success.

@@ -93,7 +93,6 @@ public:
     GmString& operator=(const GmString&) = delete;
 
     const char* textData() const { return text; }
-    int flagA() const { return textFlags[0]; }
     int flagB() const { return textFlags[1]; }
     /// The text becomes number printed with digits decimals ("%.<digits>lf"), however long.
     void setValueText(double number, int digits);

@@ -42,7 +42,6 @@ public:
     PmList* temporaryPickList() { return pick; }
     PmList* markerList() { return marker; }
     PmList* systemList() { return system; }
-    PmList* extraList() { return extra; }
 
     /// Replaces the work coordinate picture of the system list; the new picture.
     virtual SfPicture* setWorkC(const SfWorkC* workC, const SfWorkCStat* state, int color);

@@ -48,8 +48,6 @@ public:
     [[nodiscard]] int kind() const { return kind_; }
     [[nodiscard]] bool isApplied() const { return applied != 0; }
     [[nodiscard]] int parts() const { return parts_; }
-    [[nodiscard]] const Attributes& savedAttributes() const { return saved; }
-    [[nodiscard]] const Attributes& newAttributes() const { return fresh; }
 
 protected:
     ~SfEvolution() override;

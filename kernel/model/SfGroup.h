@@ -23,7 +23,6 @@ public:
 
     int memberCount() const { return members; }
     void memberCount(int n) { members = n; }
-    int secondWord() const { return word; }
 
 protected:
     explicit SfGroup(const SfGroup* other);
@@ -71,7 +70,6 @@ public:
     int clearCount();
     /// Counts one member more for the group of a number: the new count, or -1 without group.
     int countUp(int number);
-    int slotCount() const { return slots.arraySize(); }
 
 protected:
     explicit SfGroupList(const SfGroupList* other);

@@ -23,13 +23,6 @@ constexpr int kStatBytes = 80;
 
 // --- SfWorkCStat ---
 
-void SfWorkCStat::show(int axesOn, int frameOn, int gridOn)
-{
-    flags[0] = static_cast<std::uint8_t>(axesOn);
-    flags[1] = static_cast<std::uint8_t>(frameOn);
-    flags[2] = static_cast<std::uint8_t>(gridOn);
-}
-
 int SfWorkCStat::snapToGrid(SpCoord3& p) const
 {
     const double px = pitch.px, py = pitch.py;

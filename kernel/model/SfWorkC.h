@@ -36,7 +36,6 @@ public:
     void setAxisLength(double l) { axes.set(l, l, l); }
     void setFrameSize(double x, double y, double z) { frame.set(x, y, z); }
     void setGridPitch(double p) { pitch.set(p, p, p); }
-    void show(int axesOn, int frameOn, int gridOn);
 
     /// Snaps a point in work coordinates to the grid: x and y to the nearest pitch, z to 0;
     /// 1, or 0 (point unchanged) when the pitch's x or y is below 1e-6.
@@ -116,7 +115,6 @@ public:
     SfWorkC* current() const { return currentSystem; }
     void setCurrent(SfWorkC* system);
     SfWorkCStat* state() const { return stat; }
-    PmList* systems() const { return list; }
     int appendLast(SfWorkC* system);
     int removeByName(const char* name);
     int setCurrentByName(const char* name);

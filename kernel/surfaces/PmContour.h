@@ -195,8 +195,6 @@ protected:
     ~PmCompCurveContourQ3() override = default;
 
 private:
-    /// Builds the members from a rectangle or spiral list in the plane of the frame.
-    void buildFromList(PmList* list, bool closed);
     void transformMarks(SpMat44* matrix);
     /// The fallback of `infoStart` and `infoEnd` without a mark.
     SpCoord3 markFallback(const SpCoord3& contourPoint);

@@ -33,7 +33,6 @@ public:
     /// or header too short; -3 wrong magic; -4 cannot open.
     [[nodiscard]] int status() const { return state; }
     [[nodiscard]] const std::int32_t* header() const { return head; }
-    [[nodiscard]] bool isOpen() const { return file != nullptr; }
 
     /// A written file gets h2 = 0 in its header; then the file is closed.
     void close();

@@ -33,7 +33,6 @@ public:
     [[nodiscard]] int getChamferResult() const { return chamferResult; }
     [[nodiscard]] const SpCoord3& getCorner() const { return corner; }
     [[nodiscard]] PmList* getCandidates() const { return candidates; }
-    [[nodiscard]] PmGeom* getChamferLine() const { return chamferLine; }
 
 protected:
     ~GtChamfer() override;

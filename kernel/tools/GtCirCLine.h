@@ -51,9 +51,6 @@ public:
     /// A new circle of the preferred solution; none without solutions.
     void selectCircle() override;
 
-    /// The preferred solution's index into the solutions.
-    [[nodiscard]] int preferredIndex() const { return selectedIndex; }
-
 protected:
     ~GtCirCLine() override = default;
 

@@ -133,8 +133,4 @@ private:
 
     void calculateByOffsets();
     void calculateWithPoint(PmGeom* s, PmGeom* t, const SpCoord3& b, const SpCoord3& a);
-
-public:
-    [[nodiscard]] const SpCoord3& getTouch1() const { return touch1; }
-    [[nodiscard]] const SpCoord3& getTouch2() const { return touch2; }
 };

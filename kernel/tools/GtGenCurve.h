@@ -48,9 +48,6 @@ public:
     GtBlendCv(const GtBlendCv&) = delete;
     GtBlendCv& operator=(const GtBlendCv&) = delete;
 
-    /// Points the blend passes through between its ends, in order.
-    void setPassPoints(const TpArray<SpCoord3>& points) { passPoints = points; }
-
     /// Builds the blend: 0 when a curve was created (state 2, result 0), -1 otherwise (wrong
     /// state, a curve that is not a Bezier curve, or chosen ends closer than 1e-6; nothing
     /// changes then).

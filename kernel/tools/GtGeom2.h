@@ -189,7 +189,6 @@ public:
     void setGeom(PmGeom* geom);
     [[nodiscard]] PmGeom* getGeom() const { return entity; }
     void setPoint(const SpCoord3& p) { point = p; }
-    SpCoord3& getPoint() { return point; }
 
 protected:
     ~GtGeomHolder() override;

@@ -28,7 +28,6 @@ public:
     /// 0: corners cut and extended; 2: no corner work; other: cut, gaps closed by arcs. A chain
     /// of one element always keeps 2.
     void setCornerMode(int mode);
-    void setBezierTolerance(double t) { bezierTolerance = t; }
 
     /// Offsets the chain; 1 when the last side produced a piece.
     int doit() override;
@@ -36,7 +35,6 @@ public:
     /// The result elements (`GtChainElement`), owned by the tool.
     [[nodiscard]] PmList* getResultList() const { return resultList; }
     [[nodiscard]] int getCornerMode() const { return cornerMode; }
-    [[nodiscard]] int getSide() const { return side; }
 
 protected:
     ~GtOffset() override;

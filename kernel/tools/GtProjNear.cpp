@@ -2,14 +2,11 @@
 // seam, collapsed-edge and jump tests; sampling of a curve into sections of projected points.
 #include "kernel/tools/GtProjNear.h"
 
-#include "kernel/model/PmBezier.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmSurface.h"
-#include "kernel/values/SpBox.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 // ---- PointPack ----
 
@@ -267,38 +264,6 @@ void GtProjNear::makeNavelSegments()
         navelSegment[e][0] = p - n;
         navelSegment[e][1] = p + n;
     }
-}
-
-int GtProjNear::isOnEntryCurve(const SpCoord3& p)
-{
-    for (PmObject* item : pmListItems<PmObject>(entries)) {
-        auto* g = dynamic_cast<PmGeom*>(item);
-        if (g == nullptr || g->geometryId() == 0)
-            continue;
-        SpBox box;
-        g->getBoundary(box);
-        if (box.isBoundInCross(SpBox(p, p), 1e-6) == 0)
-            continue;
-        PmGeom* c = convertToBezier(g);
-        c->ref();
-        double t = 0.0;
-        SpCoord3 q;
-        const int found = static_cast<PmBezier*>(c)->bezierData().getNearestPointOfCurve(p, &t, q);
-        c->unref();
-        if (found == 1 && p.distance(q) < 1e-6)
-            return 1;
-    }
-    return 0;
-}
-
-void GtProjNear::printPointPack(const PointPack& pk)
-{
-    if (pk.valid == 0) {
-        std::printf("無効な点です param = %9.5lf\n", pk.param);
-        return;
-    }
-    std::printf("real (%12.8lf,%12.8lf,%12.8lf)\n", pk.point.xcd(), pk.point.ycd(), pk.point.zcd());
-    std::printf("uw   (%12.8lf,%12.8lf,%12.8lf)\n", pk.uw.xcd(), pk.uw.ycd(), pk.uw.zcd());
 }
 
 // ---- Sampling ----

@@ -140,7 +140,6 @@ public:
     /// Makes the surface (null to release) the piece being projected onto, with a reference,
     /// and sets up its closedness (check mode 0) and navel segments.
     void setPiece(PmSurface* surface);
-    [[nodiscard]] PmSurface* getPiece() const { return piece; }
 
     /// The nearest point of the piece in pk: 0, or -1 when the point is rejected.
     int projectOnePoint(const SpCoord3& p, PointPack& pk);
@@ -157,8 +156,6 @@ public:
     /// Writes closedU and closedW of the surface's patch.
     void checkClosed(PmSurface* surface);
     void makeNavelSegments();
-    /// 1 when p lies within 1e-6 of one of the entries' curves, else 0.
-    int isOnEntryCurve(const SpCoord3& p);
 
     // Sampling into sections.
     int sampleCurve(BezPointPack* bp);
@@ -192,8 +189,6 @@ public:
     static PmGeom* convertToBezier(PmGeom* entry);
     /// The pieces of the curve cut where it passes a collapsed edge, or null.
     PmList* divideAtNavel(PmGeom* curve);
-
-    static void printPointPack(const PointPack& pk);
 
     int closedU = 0;
     int closedW = 0;

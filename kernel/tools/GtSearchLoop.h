@@ -22,7 +22,6 @@ public:
     void addGeometryId(int id);
     void setOptions(int a, int b);
     void setTolerance(double t) { tolerance = t; }
-    [[nodiscard]] int getStatus() const { return status; }
 
 protected:
     GtLoopSearchSettings() = default;

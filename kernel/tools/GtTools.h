@@ -63,7 +63,6 @@ public:
     CaGenSurf& genericParameter() { return parameter; }
     /// Holds the input list (one reference; list must not be null).
     void setGeomList(PmList* list);
-    [[nodiscard]] PmList* geomList() const { return geometry; }
 
     /// The result surfaces; null until the concrete tool made them.
     virtual PmList* surafceList() { return surfaces; }

@@ -49,11 +49,6 @@ SpCoord3 GtTrim::crossPoint(int i) const
     return i >= 0 && i < crossPoints.arraySize() ? crossPoints[i] : SpCoord3();
 }
 
-double GtTrim::crossParam(int i) const
-{
-    return i >= 0 && i < crossParams.arraySize() ? crossParams[i] : 0.0;
-}
-
 void GtTrim::holdPieces(PmList* list)
 {
     if (pieceList != nullptr)

@@ -38,7 +38,6 @@ public:
     [[nodiscard]] int crossingCount() const { return crossCount; }
     /// Crossing i (0 with boundary1, 1 with boundary2) and its parameter on the curve.
     [[nodiscard]] SpCoord3 crossPoint(int i) const;
-    [[nodiscard]] double crossParam(int i) const;
 
 protected:
     ~GtTrim() override;

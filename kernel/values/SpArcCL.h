@@ -37,7 +37,6 @@ public:
     int plane() const { return planeCode; }
     int direction() const { return sense; }
     int isFull() const { return full; }
-    int isValid() const { return valid; }
 
     /// Fills the arc from the start point and the nine floats; returns 1.
     int initData(const SpCoord3& start, int direction, int plane, const float* data);

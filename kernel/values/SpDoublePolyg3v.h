@@ -71,7 +71,6 @@ public:
     SpDoublePolyg3v_list* next() const { return following; }
     SpDoublePolyg3v& polygonData() { return polygon; }
     const SpDoublePolyg3v& polygonData() const { return polygon; }
-    int hasMoreLoops() const { return moreLoops; }
     static void deleteList(SpDoublePolyg3v_list* head);
 
     /// The convex pieces of every group of the list, in list order (null when none).

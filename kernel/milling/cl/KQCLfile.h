@@ -103,7 +103,6 @@ public:
     int timeCheck() const;
     /// Stores the four last-point values; 0.
     int setValue(float x, float y, float z, float w);
-    [[nodiscard]] const float* lastPoint() const { return lastPointValues.data(); }
     /// Does nothing; 0.
     int dumpMemory() const { return 0; }
 
@@ -137,7 +136,6 @@ private:
     void releasePool();
     int appendEntry(int kind, int flags, int colourValue, const void* payload, int payloadBytes);
     int acceptRecord(const Record& record);
-    void appendArc(const Record& record);
     void convertPoint(double& x, double& y, double& z, bool singlePrecision) const;
 
     [[nodiscard]] const char* at(Place place) const;

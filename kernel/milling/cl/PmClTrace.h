@@ -55,7 +55,6 @@ public:
     /// The next run starts at the segment, the tool at its start with its feed.
     void setTracePoint(PmSegment* segment, TwCanvas* canvas);
 
-    [[nodiscard]] const SpCoord3& currentPoint() const { return current_; }
     [[nodiscard]] int lastKind() const { return lastKind_; }
 
 private:

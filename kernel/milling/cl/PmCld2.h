@@ -75,7 +75,6 @@ public:
 
     /// The block being read and its table index.
     [[nodiscard]] std::int32_t* currentBlock() const { return blocks_[current_].words; }
-    [[nodiscard]] int currentBlockIndex() const { return current_; }
     /// Words of the last record delivered by `readCld`.
     [[nodiscard]] int recordWords() const { return recordWords_; }
     [[nodiscard]] int pageCapacity() const { return pageCapacity_; }

@@ -41,8 +41,6 @@ public:
     void setWordPosition(int p) { wordPosition_ = p; }
     [[nodiscard]] std::int32_t* block() const { return block_; }
     void setBlock(std::int32_t* b) { block_ = b; }
-    [[nodiscard]] int endPosition() const { return endPosition_; }
-    [[nodiscard]] std::int32_t* endBlock() const { return endBlock_; }
     [[nodiscard]] int visible() const { return visible_; }
     void setVisible(int v) { visible_ = static_cast<std::uint8_t>(v != 0); }
     [[nodiscard]] int kind() const { return kind_; }
