@@ -10,6 +10,7 @@
 #include "core/engine/IofLogFile.h"
 #include "core/engine/IofMeshModel.h"
 #include "core/engine/IofTargetShape.h"
+#include "core/engine/IofTolerances.h"
 #include "core/engine/contour/ContourState.h"
 
 #include <algorithm>
@@ -21,6 +22,12 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
+/// Degrees: a taper angle under this is a straight tool (a cone's side under it would stand
+/// within 1e-5 mm per mm of upright, under what any bound sees).
+constexpr double kLeastTaperDeg = 0.001;
+/// mm: the finest path tolerance a job can ask for; a smaller one is taken as this. Under it
+/// the refinement would chase the rounding of the exact heights.
+constexpr double kFinestPathTolMm = 1e-6;
 
 std::string withExtension(const std::string& path, const char* extension)
 {
@@ -31,11 +38,11 @@ std::string withExtension(const std::string& path, const char* extension)
 std::unique_ptr<IofHoPolyline> rectangle(double x0, double y0, double x1, double y1)
 {
     auto poly = std::make_unique<IofHoPolyline>(0.0, 5);
-    poly->AddPoint({x0, y0}, true, 0.0001);
-    poly->AddPoint({x0, y1}, true, 0.0001);
-    poly->AddPoint({x1, y1}, true, 0.0001);
-    poly->AddPoint({x1, y0}, true, 0.0001);
-    poly->AddPoint({x0, y0}, false, 0.0001);
+    poly->AddPoint({x0, y0}, true, ioftol::kPolylinePointMm);
+    poly->AddPoint({x0, y1}, true, ioftol::kPolylinePointMm);
+    poly->AddPoint({x1, y1}, true, ioftol::kPolylinePointMm);
+    poly->AddPoint({x1, y0}, true, ioftol::kPolylinePointMm);
+    poly->AddPoint({x0, y0}, false, ioftol::kPolylinePointMm);
     poly->UpdateBox();
     return poly;
 }
@@ -342,7 +349,7 @@ bool InvCamZLScRoughing::ComputeZLevels(double top, double bottom, double pitch,
         levels.push_back(value);
         value = top - k * pitch;
     }
-    if (std::fabs(pitch - std::fabs(value - bottom)) > 1e-6)
+    if (std::fabs(pitch - std::fabs(value - bottom)) > ioftol::kSameHeightMm)
         levels.push_back(bottom);
     return true;
 }
@@ -373,7 +380,7 @@ bool InvCamZLScRoughing::SetCondition()
         contour::SetContDirectionMode(1);
 
     int status = 0;
-    if (gd("TOOL_TAPER_ANG") > 0.001) {
+    if (gd("TOOL_TAPER_ANG") > kLeastTaperDeg) {
         m_toolDiam = gd("TOOL_TAPER_DIAM");
         m_toolShape = kFlat;
         status = m_pInvOffset->SetTool(InvOffset::FLAT, gd("TOOL_TAPER_BOTTOM_DIAM"), 0.0, 1,
@@ -396,8 +403,8 @@ bool InvCamZLScRoughing::SetCondition()
     m_pathTol = gd("CUT_RUREZIION");
     if (m_pathTol == 0)
         m_pathTol = 0.01;
-    else if (m_pathTol < 1e-6)
-        m_pathTol = 1e-6;
+    else if (m_pathTol < kFinestPathTolMm)
+        m_pathTol = kFinestPathTolMm;
 
     // The per-area values the strategies write for every area; a missing one fails the area.
     static const char* const kAreaKeys[] = {"CAM_Z_START",       "CAM_Z_END",         "CAM_WORKAREA_MINX",
@@ -517,7 +524,7 @@ bool InvCamZLScRoughing::GetMillingAreaFromIMS()
         }
         auto poly = std::make_unique<IofHoPolyline>(0.0, n);
         for (int i = 0; i < n; ++i)
-            poly->AddPoint({points[3 * i], points[3 * i + 1]}, true, 0.0001);
+            poly->AddPoint({points[3 * i], points[3 * i + 1]}, true, ioftol::kPolylinePointMm);
         poly->UpdateBox();
         if (type == 1) {
             firstIsWorkArea = curve == 1;

@@ -14,6 +14,7 @@
 #include "core/engine/IofMeshModel.h"
 #include "core/engine/IofParallel.h"
 #include "core/engine/IofReduce.h"
+#include "core/engine/IofTolerances.h"
 #include "core/engine/contour/CutZone.h"
 #include "core/engine/contour/MillingArea.h"
 #include "core/engine/contour/PocketPath.h"
@@ -33,7 +34,17 @@
 namespace {
 
 constexpr double kFinished = 1e9;
+/// mm: how far a level that gives no closed contour (it lies on a flat of the tool-centre
+/// surface) is raised before it is traced again. Small against the allowance the roughing
+/// keeps (its stock less 0.02), large against the rounding that kept the level on the flat.
 constexpr double kRetryRise = 0.005;
+/// mm: flat faces whose heights lie closer than this are one height, and a work level this near
+/// one is raised by kRetryRise: a level that near a flat slices it along the rounding of its
+/// vertices and leaves no closed contour. Half the tightest bound a path keeps (0.002 mm).
+constexpr double kFlatHeightsMm = 0.001;
+/// mm: a loop's last point further than this from its first, in x or y, gets a closing element.
+/// Only a point that is the same to rounding is left closed by itself.
+constexpr double kOpenLoopGapMm = 1e-9;
 /// Loops of a level enclosing less than this (mm^2) get no cut zone of their own.
 constexpr double kMinLoopArea = 0.1;
 
@@ -50,7 +61,7 @@ std::unique_ptr<contour::ElemList> LoopOf(const IofHoPolyline& poly, double z, i
     if (n > 2) {
         const IofPoint2d a = poly.m_pPoints[n - 1];
         const IofPoint2d b = poly.m_pPoints[0];
-        if (std::fabs(a.x - b.x) > 1e-9 || std::fabs(a.y - b.y) > 1e-9)
+        if (std::fabs(a.x - b.x) > kOpenLoopGapMm || std::fabs(a.y - b.y) > kOpenLoopGapMm)
             (void)contour::AddElem(*list, contour::ContElem::Line({a.x, a.y}, {b.x, b.y}, z, z), tag);
     }
     return list;
@@ -86,13 +97,13 @@ int InvCamZLScRoughing::GetHorizontalHeights(InvOffset& offset, IofMeshModel* me
             if (offset.SetBlockMesh(bx, by, mesh, 1, 0) != 0)
                 return -2;
             std::vector<double> block;
-            if (mesh->GetHorizontalZ(block, 0.001) != 0)
+            if (mesh->GetHorizontalZ(block, kFlatHeightsMm) != 0)
                 return -3;
             all.insert(all.end(), block.begin(), block.end());
         }
     std::sort(all.begin(), all.end(), std::greater<>());
     for (double h : all)
-        if (heights.empty() || heights.back() - h > 0.001)
+        if (heights.empty() || heights.back() - h > kFlatHeightsMm)
             heights.push_back(h);
     return static_cast<int>(heights.size());
 }
@@ -101,7 +112,7 @@ void InvCamZLScRoughing::ShiftOffHorizontalFaces(const std::vector<double>& hori
 {
     for (double& z : work)
         for (double h : horizontal) {
-            if (std::fabs(z - h) < 0.001) {
+            if (std::fabs(z - h) < kFlatHeightsMm) {
                 z += kRetryRise;
                 break;
             }
@@ -211,7 +222,7 @@ bool InvCamZLScRoughing::CreateContour()
                 ok = false;
             if (ok) {
                 for (auto* p : whole[k])
-                    if (!p->IsClosed(0.0001))
+                    if (!p->IsClosed(ioftol::kPolylinePointMm))
                         ok = false;
             }
             ok = ok && reduced;
@@ -306,7 +317,7 @@ void InvCamZLScRoughing::SplitCrossedContours()
     for (auto* list : m_levelContours)
         if (list)
             for (auto it = list->begin(); it != list->end(); ++it)
-                if ((*it)->IsClosed(0.0001))
+                if ((*it)->IsClosed(ioftol::kPolylinePointMm))
                     splits.push_back({list, it, {}});
     const int count = static_cast<int>(splits.size());
     IofParallelFor(IofThreadCount(0, count), count, 1, [&](int begin, int end) {
@@ -793,7 +804,8 @@ int InvCamZLScRoughing::CreateCLData_CutZone(InvCutZoneTree& node, bool notFirst
             cl.WriteMode500(500);
         else
             cl.WriteMode400(400);
-    } else if (std::fabs(m_curPos.x - p0.x) < 1e-6 && std::fabs(m_curPos.y - p0.y) < 1e-6) {
+    } else if (std::fabs(m_curPos.x - p0.x) < ioftol::kSamePointMm &&
+               std::fabs(m_curPos.y - p0.y) < ioftol::kSamePointMm) {
         overP0 = true;
     } else {
         CreateCLData_Escape(m_clearance);

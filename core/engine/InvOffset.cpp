@@ -7,11 +7,19 @@
 #include "core/engine/IofPathPrecision.h"
 #include "core/engine/IofTaperTip.h"
 #include "core/engine/IofTargetShape.h"
+#include "core/engine/IofTolerances.h"
 #include "core/engine/IofZmap.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+
+namespace {
+/// mm: a stock under this is none (the pitch of the tool-centre mesh is set as for no stock).
+constexpr double kNoStockMm = 0.0001;
+/// mm: an extent that whole blocks reach within this needs no block more.
+constexpr double kBlockFitMm = 0.0001;
+} // namespace
 
 InvOffset::InvOffset(int zmapType) : m_nZmapType(zmapType) { }
 
@@ -62,7 +70,7 @@ int InvOffset::SetTool(int toolKind, double diameter, double cornerRadius, int t
     } else if (toolKind == FLAT) {
         m_dCornerRadius = 0.0;
     } else if (toolKind == RADIUS) {
-        if (cornerRadius < 0.0001 || cornerRadius > diameter / 2 - 0.0001) {
+        if (cornerRadius < ioftol::kToolSizeMm || cornerRadius > diameter / 2 - ioftol::kToolSizeMm) {
             m_log << "### InvOffset::SetTool : bad ToolRadius.\n";
             return -3;
         }
@@ -72,7 +80,7 @@ int InvOffset::SetTool(int toolKind, double diameter, double cornerRadius, int t
     if (taperKind <= 0)
         return 0;
 
-    double a = taperAngle < 0.0016 ? 0.0 : taperAngle;
+    double a = taperAngle < ioftol::kLeastTaperRad ? 0.0 : taperAngle;
     if (a > 1.23) {
         m_log << "### InvOffset::SetTool : too large ToolTaperAngle\n";
         return -4;
@@ -82,7 +90,7 @@ int InvOffset::SetTool(int toolKind, double diameter, double cornerRadius, int t
     double length = taperValue;
     if (taperKind == 1) {
         const double top = taperValue;
-        if (top < diameter + 0.0001) {
+        if (top < diameter + ioftol::kToolSizeMm) {
             m_log << "### InvOffset::SetTool : bad ToolTaperDia\n";
             return -5;
         }
@@ -185,7 +193,7 @@ int InvOffset::InitializeBlock(bool margin)
     const double d = m_dDiameter;
 
     double p;
-    if (s < 0.0001)
+    if (s < kNoStockMm)
         p = 0.05;
     else if (s < 0.3)
         p = s + 0.05;
@@ -270,7 +278,7 @@ namespace {
 int blocksAlong(double extent, int size)
 {
     int i = static_cast<int>(extent / size);
-    if (size * i + 0.0001 < extent)
+    if (size * i + kBlockFitMm < extent)
         ++i;
     return i;
 }

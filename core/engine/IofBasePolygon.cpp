@@ -3,6 +3,7 @@
 #include "core/engine/IofBasePolygon.h"
 
 #include "core/engine/IofTaperTip.h"
+#include "core/engine/IofTolerances.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,14 +42,14 @@ int IofBasePolygon::Create(double diameter, double cornerRadius, double taperAng
     }
     m_dToolRad = m_dDiameter / 2;
     double R = stock + cornerRadius;
-    if (R < 0.0001)
+    if (R < ioftol::kToolSizeMm)
         R = 0;
-    else if (R > m_dToolRad - 0.0001)
+    else if (R > m_dToolRad - ioftol::kToolSizeMm)
         R = m_dToolRad;
-    if (std::fabs(m_dToolRad - R) < 0.0001) {
+    if (std::fabs(m_dToolRad - R) < ioftol::kToolSizeMm) {
         m_nToolKind = BALL;
         R = m_dToolRad;
-    } else if (R < 0.0001) {
+    } else if (R < ioftol::kToolSizeMm) {
         m_nToolKind = FLAT;
         R = 0;
     } else {
@@ -56,7 +57,7 @@ int IofBasePolygon::Create(double diameter, double cornerRadius, double taperAng
     }
     m_dCornerRad = R;
     double a = taperAngle;
-    if (a < 0.0016)
+    if (a < ioftol::kLeastTaperRad)
         a = 0;
     if (a > 1.23) {
         m_log << "### IofBasePolygon::Create : too large ToolTaperAngle\n";

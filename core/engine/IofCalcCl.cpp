@@ -2,6 +2,7 @@
 
 #include "core/engine/IofLinkFile.h"
 #include "core/engine/IofLogFile.h"
+#include "core/engine/IofTolerances.h"
 #include "platform/CNumber.h"
 
 #include <algorithm>
@@ -10,6 +11,9 @@
 #include <cstring>
 
 namespace {
+
+/// mm: an approach, escape, edge or inside length under this is none, and its move is left out.
+constexpr double kNoLengthMm = 0.0001;
 
 // Lenient conversions: a value that does not start with a number reads as 0.
 int toInt(const std::string& text)
@@ -40,7 +44,7 @@ struct Item {
 // Vertical moves: only flag 1 with a length counts; otherwise all off.
 void normaliseVertical(int& flag, double& leng, double& rate)
 {
-    if (flag != 1 || leng < 0.0001)
+    if (flag != 1 || leng < kNoLengthMm)
         flag = 0;
     if (flag == 0)
         leng = rate = 0;
@@ -162,9 +166,9 @@ int IofCalcCl::SetCalcParam()
     m_clearanceZ += m_toolRadi;
 
     m_insideDiam = m_toolDiam - 2 * m_edgeWidth;
-    if (m_insideDiam < 0.0001)
+    if (m_insideDiam < kNoLengthMm)
         m_insideDiam = 0;
-    if (m_edgeLeng < 0.0001)
+    if (m_edgeLeng < kNoLengthMm)
         m_insideDiam = m_edgeLeng = 0;
     if (m_taperOrigin != 0 && m_taperOrigin != 1)
         m_taperOrigin = 0;
@@ -294,15 +298,15 @@ int IofCalcCl::CheckToolParam()
         m_log << "### IofCalcCl::CheckToolParam : bad ToolRadius.\n";
         return -2;
     }
-    if (m_toolRadi < 0.0001) {
+    if (m_toolRadi < ioftol::kToolSizeMm) {
         m_toolShape = kFlat;
         m_toolRadi = 0;
-    } else if (std::fabs(d - 2 * m_toolRadi) < 0.0001) {
+    } else if (std::fabs(d - 2 * m_toolRadi) < ioftol::kToolSizeMm) {
         m_toolShape = kBall;
         m_toolRadi = d / 2;
     } else {
         m_toolShape = kRadius;
-        if (m_toolRadi > d / 2 - 0.0001) {
+        if (m_toolRadi > d / 2 - ioftol::kToolSizeMm) {
             m_log << "### IofCalcCl::CheckToolParam : bad ToolRadius.\n";
             return -3;
         }
@@ -395,7 +399,7 @@ int IofCalcCl::SetApproahParam()
     normaliseVertical(m_escZFlag, m_escZLeng, m_escZRate);
     if (m_appXyFlag == 1) {
         if (m_appXyMethod == 0) {
-            if (m_appXyLeng < 0.0001)
+            if (m_appXyLeng < kNoLengthMm)
                 m_appXyFlag = 0;
         } else if (m_appXyMethod == 1) {
             if (m_appXyRadi < 0.05)

@@ -12,6 +12,12 @@
 
 namespace {
 
+/// mm/min: a feed at or under this takes no time into the cutting time (no division by it).
+constexpr double kNoFeed = 0.000001;
+/// mm: a tool whose diameter is within this of twice its corner radius is written as a ball
+/// (both sizes come from a tool table of four decimals).
+constexpr double kBallSizeMm = 0.00002;
+
 constexpr std::int32_t kRecFrom = 100;
 constexpr std::int32_t kRecToolChange = 130;
 constexpr std::int32_t kRec151 = 151;
@@ -189,7 +195,7 @@ void IofClFile::CountMove(bool rapid, const IofPoint3d& to)
             if (m_spindle <= 0)
                 m_bCutTimeOn = false;
         }
-        if (m_bCutTimeOn && feed > 0.000001)
+        if (m_bCutTimeOn && feed > kNoFeed)
             m_cutTime += length / feed;
     }
 }
@@ -471,7 +477,7 @@ bool IofClFile::WriteToolShape(double diameter, double radius)
 {
     if (diameter < m_lengthTol || radius < m_lengthTol || diameter < radius - m_lengthTol)
         return false;
-    if (std::fabs(diameter - 2 * radius) < 0.00002)
+    if (std::fabs(diameter - 2 * radius) < kBallSizeMm)
         return Comment("F DIAM=%.4f,RADI=%.4f,BALL", diameter, radius);
     return Comment("F DIAM=%.4f,RADI=%.4f,RADI", diameter, radius);
 }

@@ -7,6 +7,10 @@
 
 namespace {
 
+/// mm: the least span the segment grid's cells are sized from, so that the contour of a single
+/// point still gets cells of a size.
+constexpr double kLeastSpanMm = 1e-9;
+
 double cross(const IofPoint2d& o, const IofPoint2d& a, const IofPoint2d& b)
 {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
@@ -66,7 +70,7 @@ IofSegmentGrid::IofSegmentGrid(const IofPoint2d* p, std::size_t m, double grow) 
         length += std::hypot(p[k + 1].x - p[k].x, p[k + 1].y - p[k].y);
     }
     m_x0 -= grow, m_y0 -= grow, x1 += grow, y1 += grow;
-    const double span = std::max({x1 - m_x0, y1 - m_y0, 1e-9});
+    const double span = std::max({x1 - m_x0, y1 - m_y0, kLeastSpanMm});
     m_cell = std::max(2 * length / static_cast<double>(m), span / (2 * std::sqrt(static_cast<double>(m)) + 1));
     m_cols = static_cast<long>((x1 - m_x0) / m_cell) + 1;
     m_rows = static_cast<long>((y1 - m_y0) / m_cell) + 1;

@@ -5,6 +5,7 @@
 #include "core/engine/IofContactPoint.h"
 #include "core/engine/IofCutMeshModel.h"
 #include "core/engine/IofParallel.h"
+#include "core/engine/IofTolerances.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +49,22 @@ struct IofCutMeshModel::ContourState {
 namespace {
 
 constexpr int kInconsistent = -777;
+/// mm: the slack of the side tests that sort a face's crossings into rising and falling: a
+/// vertex this close to the level counts on either side, so that rounding of a vertex computed
+/// on the level sorts its crossing neither way alone.
+constexpr double kCrossingSideMm = 1e-10;
+/// mm: how far a face's crossing may lie on the wrong side of the level before the face counts as
+/// broken, and how far under the level a face's top may stand and still be followed. The
+/// crossings' heights come from the exact surface, whose rounding stays far under it.
+constexpr double kLevelSlackMm = 1e-4;
+/// mm: a face whose heights span less than this is flat and starts no contour; a face whose top
+/// lies within kTopOnLevelMm over the level only touches it. Both keep contours off flats, which
+/// the roughing cuts just above.
+constexpr double kFlatFaceSpanMm = 3e-4;
+constexpr double kTopOnLevelMm = 2e-6;
+/// mm: boxes of a small loop and of another are grown by this when merging, so that loops that
+/// nearly touch are looked at.
+constexpr double kLoopBoxMarginMm = 0.01;
 
 bool sameElement(int kindA, IofMeshIndex a, int kindB, IofMeshIndex b)
 {
@@ -94,11 +111,11 @@ int IofCutMeshModel::GetEdgeCrossing(double z, IofMeshIndex face, const std::vec
     const double da = std::fabs(a.z - z);
     const double db = std::fabs(p.z - z);
     int code;
-    if (da < 1e-6 && db > 1e-6)
+    if (da < ioftol::kSameHeightMm && db > ioftol::kSameHeightMm)
         code = 1;
-    else if (da > 1e-6 && db < 1e-6)
+    else if (da > ioftol::kSameHeightMm && db < ioftol::kSameHeightMm)
         code = 2;
-    else if (da < 1e-6 && db < 1e-6)
+    else if (da < ioftol::kSameHeightMm && db < ioftol::kSameHeightMm)
         return 0;
     else if ((a.z - z) * (p.z - z) > 0)
         return -1;
@@ -129,7 +146,8 @@ int IofCutMeshModel::GetEdgeCrossing(double z, IofMeshIndex face, const std::vec
     }
     c.kind = 1;
     c.point.z = z;
-    if ((c.before.z > z + 1e-6 && c.after.z > z + 1e-6) || (c.before.z < z - 1e-6 && c.after.z < z - 1e-6))
+    if ((c.before.z > z + ioftol::kSameHeightMm && c.after.z > z + ioftol::kSameHeightMm) ||
+        (c.before.z < z - ioftol::kSameHeightMm && c.after.z < z - ioftol::kSameHeightMm))
         return 0;
     return code;
 }
@@ -156,7 +174,7 @@ void IofCutMeshModel::ClassifyLevelEdge(double z, IofMeshIndex edge, int codes[2
                 if (o.start != ends[end] && o.end != ends[end])
                     continue;
                 const double oz = m_pMesh->GetVertexPoint(b.vertices[o.start == ends[end] ? o.end : o.start]).z;
-                marks[end][side] = oz > z + 1e-6 ? 1 : (oz < z - 1e-6 ? -1 : 0);
+                marks[end][side] = oz > z + ioftol::kSameHeightMm ? 1 : (oz < z - ioftol::kSameHeightMm ? -1 : 0);
                 break;
             }
         }
@@ -185,8 +203,12 @@ int IofCutMeshModel::Get1stContLine(ContourState& st, double z, IofMeshIndex fac
             found.push_back(c);
         }
     }
-    const auto up = [z](const Crossing& c) { return c.before.z < z + 1e-10 || c.after.z > z - 1e-10; };
-    const auto down = [z](const Crossing& c) { return c.before.z > z + 1e-10 || c.after.z < z - 1e-10; };
+    const auto up = [z](const Crossing& c) {
+        return c.before.z < z + kCrossingSideMm || c.after.z > z - kCrossingSideMm;
+    };
+    const auto down = [z](const Crossing& c) {
+        return c.before.z > z + kCrossingSideMm || c.after.z < z - kCrossingSideMm;
+    };
     int segments = 0;
     for (std::size_t k = 0; k < found.size(); ++k) {
         const Crossing& next = found[(k + 1) % found.size()];
@@ -249,7 +271,7 @@ int IofCutMeshModel::GetNextContLine0(ContourState& st, double z, IofMeshIndex f
     for (std::size_t k = 1; k < ring.size(); ++k) {
         Crossing c;
         const int code = GetEdgeCrossing(z, face, ring, k, forward, c);
-        if (code > 0 && !(c.before.z < z - 1e-4) && !(c.after.z > z + 1e-4)) {
+        if (code > 0 && !(c.before.z < z - kLevelSlackMm) && !(c.after.z > z + kLevelSlackMm)) {
             line.AddPoint({c.point.x, c.point.y}, false, 0);
             next = c;
             SetFaceMarkIfSingle(st, z, face, ring, 1, ring.size() - 1);
@@ -288,7 +310,7 @@ int IofCutMeshModel::GetNextContLine1(ContourState& st, double z, IofMeshIndex f
         const int code = GetEdgeCrossing(z, face, ring, k, forward, c);
         if (code <= 0)
             continue;
-        if (c.before.z < z - 1e-4 || c.after.z > z + 1e-4) {
+        if (c.before.z < z - kLevelSlackMm || c.after.z > z + kLevelSlackMm) {
             m_log << "### IofCutMeshModel::GetNextContLine1 : bad face\n";
             LogBlock();
             if (line.m_nCount > 0) {
@@ -392,7 +414,7 @@ int IofCutMeshModel::TraceContLine(ContourState& st, double z, IofMeshIndex face
                     return -3;
                 }
                 const IofMeshBox& box = b.boxes[b.faces[reached].box];
-                if (!(box.v[5] - 1e-4 < z)) {
+                if (!(box.v[5] - kLevelSlackMm < z)) {
                     const int status = GetNextContLine1(st, z, reached, v, forward, line, next);
                     if (status == kInconsistent)
                         return status;
@@ -501,7 +523,8 @@ int IofCutMeshModel::CutLevel(double z, std::vector<IofHoPolyline>& list, bool d
         if (broken)
             break;
         const IofMeshBox& box = b.boxes[b.faces[face].box];
-        if (st.faceMarked(face) || box.v[5] - box.v[2] < 3e-4 || box.v[2] > z || box.v[5] - 2e-6 < z)
+        if (st.faceMarked(face) || box.v[5] - box.v[2] < kFlatFaceSpanMm || box.v[2] > z ||
+            box.v[5] - kTopOnLevelMm < z)
             continue;
         Crossing seg[2];
         const int first = Get1stContLine(st, z, face, seg);
@@ -511,7 +534,7 @@ int IofCutMeshModel::CutLevel(double z, std::vector<IofHoPolyline>& list, bool d
             continue;
         IofHoPolyline line(z, 500);
         line.AddPoint({seg[0].point.x, seg[0].point.y}, false, 0);
-        line.AddPoint({seg[1].point.x, seg[1].point.y}, true, 1e-4);
+        line.AddPoint({seg[1].point.x, seg[1].point.y}, true, ioftol::kPolylinePointMm);
         int status = TraceContLine(st, z, face, seg, true, line);
         if (status == 0) {
             IofHoPolyline back(z, 500);
@@ -565,7 +588,7 @@ int IofCutMeshModel::MergeSmallLoops(std::vector<IofHoPolyline>& list) const
     for (std::size_t li = 0; li < list.size();) {
         IofHoPolyline& loop = list[li];
         const int n = loop.m_nCount;
-        if (n >= 6 || !loop.IsClosed(1e-4)) {
+        if (n >= 6 || !loop.IsClosed(ioftol::kPolylinePointMm)) {
             ++li;
             continue;
         }
@@ -584,7 +607,7 @@ int IofCutMeshModel::MergeSmallLoops(std::vector<IofHoPolyline>& list) const
                 continue;
             IofHoPolyline& other = list[oi];
             other.SetBox();
-            if (!overlap(other.m_box, loop.m_box, 0.01))
+            if (!overlap(other.m_box, loop.m_box, kLoopBoxMarginMm))
                 continue;
             for (int i = 1; i < other.m_nCount && !merged; ++i) {
                 const IofPoint2d s = other.m_pPoints[i - 1];
@@ -602,7 +625,7 @@ int IofCutMeshModel::MergeSmallLoops(std::vector<IofHoPolyline>& list) const
                     const IofPoint2d bb = p[k];
                     const double loopBox[6] = {std::min(a.x, bb.x), std::min(a.y, bb.y), 0,
                                                std::max(a.x, bb.x), std::max(a.y, bb.y), 0};
-                    if (!overlap(segBox, loopBox, 0.01))
+                    if (!overlap(segBox, loopBox, kLoopBoxMarginMm))
                         continue;
                     bool ok = true;
                     for (const IofPoint2d& q : {a, bb}) {

@@ -5,6 +5,7 @@
 #include "core/engine/IofContactPoint.h"
 #include "core/engine/IofCutMeshModel.h"
 #include "core/engine/IofParallel.h"
+#include "core/engine/IofTolerances.h"
 #include "core/engine/IofVector.h"
 
 #include <algorithm>
@@ -28,6 +29,19 @@ constexpr double kTan20 = 0.36397023426620234;
 /// How far over a concave corner's height a point of its legs may lie before the legs are
 /// taken to cross the material.
 constexpr double kLegInMaterialMm = 0.001;
+/// None: a direction whose x (or y) is under this runs along the other axis.
+constexpr double kAxisDir = 1e-10;
+/// mm: boxes this close still overlap, so a segment that ends on a block's side is tested
+/// against it.
+constexpr double kBoxTouchMm = 1e-9;
+/// mm: a point that a walk or a push leaves within this of where it stood has not moved.
+/// Only the rounding of the walk's own steps stays under it.
+constexpr double kNotMovedMm = 1e-9;
+/// mm: the halving for the place where the exact surface comes down to the level stops when its
+/// interval is this narrow: far under every tolerance, within the 30 halvings it may take.
+constexpr double kBisectMm = 1e-7;
+/// mm: a segment shorter than this in the plane has no slope (it is taken as level).
+constexpr double kLeastRunMm = 1e-9;
 /// Exact points one segment of a polyline may take before it is left as it is.
 constexpr int kMaxPointsPerSegment = 4096;
 
@@ -59,7 +73,7 @@ double len(const IofPoint2d& a)
 IofPoint2d unit(const IofPoint2d& a)
 {
     const double l = len(a);
-    return l > 1e-10 ? IofPoint2d{a.x / l, a.y / l} : a;
+    return l > ioftol::kUnitLengthMm ? IofPoint2d{a.x / l, a.y / l} : a;
 }
 
 /// `w` turned clockwise (negative tangent: counter-clockwise) by the angle of tangent `t`.
@@ -101,7 +115,7 @@ double IofCutMeshModel::CoarseCell() const
 int IofCutMeshModel::DivideSegment(int mode, IofPoint2d& a, IofPoint2d& b, IofPoint2d& d, double& step, int& count)
 {
     double l = len(sub(b, a));
-    d = l > 1e-10 ? unit(sub(b, a)) : sub(b, a);
+    d = l > ioftol::kUnitLengthMm ? unit(sub(b, a)) : sub(b, a);
     const double m = std::max(step / 10, 0.001);
     if (l < m)
         return 1;
@@ -131,7 +145,7 @@ int IofCutMeshModel::GetContactPntDown(Walk& w)
     const auto below = [&](const IofPoint2d& p, int& status) {
         double z = 0;
         status = ExactZ(p, z);
-        return status == 1 || (status == 0 && z < w.z + 1e-6);
+        return status == 1 || (status == 0 && z < w.z + ioftol::kSameHeightMm);
     };
     for (int i = 0; i <= count; ++i) {
         const IofPoint2d p = add(a, mul(d, i * w.step));
@@ -180,7 +194,7 @@ int IofCutMeshModel::GetContactPntUp(Walk& w)
             m_log << "### IofCutMeshModel::GetContactPntUp : status = -1\n";
             return -1;
         }
-        if (status == 0 && z >= w.z + 1e-6)
+        if (status == 0 && z >= w.z + ioftol::kSameHeightMm)
             break;
         last = i;
     }
@@ -197,7 +211,7 @@ int IofCutMeshModel::GetContactPntUp(Walk& w)
                 m_log << "### IofCutMeshModel::GetContactPntUp : status = -2\n";
                 return -2;
             }
-            if (status == 0 && z >= w.z + 1e-6)
+            if (status == 0 && z >= w.z + ioftol::kSameHeightMm)
                 break;
             w.out = q;
         }
@@ -212,7 +226,7 @@ int IofCutMeshModel::IntersectSegments2d(const IofHoLine& a, const IofHoLine& b,
     const IofPoint2d db = sub(b.m_end, b.m_start);
     const double la = len(da);
     const double lb = len(db);
-    if (la < 0.0001 || lb < 0.0001)
+    if (la < ioftol::kPolylinePointMm || lb < ioftol::kPolylinePointMm)
         return 0;
     IofPoint2d x;
     if (!intersect(a.m_start, unit(da), b.m_start, unit(db), x))
@@ -237,13 +251,13 @@ bool IofCutMeshModel::IsOnCoarseGridLine(const IofPoint2d& p, const IofPoint2d& 
     if (g <= 0)
         return false;
     double r;
-    if (std::fabs(d.x) < 1e-10)
+    if (std::fabs(d.x) < kAxisDir)
         r = std::fmod(p.x - m_pMesh->m_box[0], g);
-    else if (std::fabs(d.y) < 1e-10)
+    else if (std::fabs(d.y) < kAxisDir)
         r = std::fmod(p.y - m_pMesh->m_box[1], g);
     else
         return false;
-    return r < 1e-6 || std::fabs(r - g) < 1e-6;
+    return r < ioftol::kSamePointMm || std::fabs(r - g) < ioftol::kSamePointMm;
 }
 
 int IofCutMeshModel::CheckContCalcPnt(const IofPoint2d& p, IofPoint2d& q)
@@ -265,8 +279,8 @@ int IofCutMeshModel::CheckContCalcPnt(const IofPoint2d& p, IofPoint2d& q)
     const IofHoLine sides[4] = {IofHoLine(x0, y0, x1, y0), IofHoLine(x1, y0, x1, y1), IofHoLine(x1, y1, x0, y1),
                                 IofHoLine(x0, y1, x0, y0)};
     for (const IofHoLine& s : sides) {
-        if (std::max(s.m_box[0], pq.m_box[0]) > std::min(s.m_box[3], pq.m_box[3]) + 1e-9 ||
-            std::max(s.m_box[1], pq.m_box[1]) > std::min(s.m_box[4], pq.m_box[4]) + 1e-9)
+        if (std::max(s.m_box[0], pq.m_box[0]) > std::min(s.m_box[3], pq.m_box[3]) + kBoxTouchMm ||
+            std::max(s.m_box[1], pq.m_box[1]) > std::min(s.m_box[4], pq.m_box[4]) + kBoxTouchMm)
             continue;
         IofPoint2d x;
         if (IntersectSegments2d(pq, s, x, true, 0.0001) == 1 && len(sub(p, x)) > 0.002) {
@@ -301,7 +315,7 @@ int IofCutMeshModel::GetContDetailPntTotu(const IofPoint2d& p0, const IofPoint2d
             break;
         }
     }
-    if (out.empty() || !near(out.back(), chosen, 1e-4))
+    if (out.empty() || !near(out.back(), chosen, ioftol::kPolylinePointMm))
         out.push_back(chosen);
     return 0;
 }
@@ -337,7 +351,7 @@ int IofCutMeshModel::GetContDetailPntHeko1(const IofPoint2d& p0, const IofPoint2
     if (found == 1)
         return 1;
     out = down.out;
-    if (near(out, x1, 0.0001)) {
+    if (near(out, x1, ioftol::kPolylinePointMm)) {
         IofPoint2d y = sub(x1, mul(q, CoarseCell()));
         const int c2 = CheckContCalcPnt(s, y);
         if (c2 < 0)
@@ -532,7 +546,7 @@ int IofCutMeshModel::SetContDetailPoint(IofHoPolyline* contour, bool setTarget)
         std::vector<IofPoint2d> kept;
         for (int i = 0; i < contour->m_nCount; ++i) {
             const IofPoint2d& p = contour->m_pPoints[i];
-            if (!kept.empty() && near(kept.back(), p, 0.0001)) {
+            if (!kept.empty() && near(kept.back(), p, ioftol::kPolylinePointMm)) {
                 if (i == contour->m_nCount - 1)
                     kept.back() = p;
                 continue;
@@ -544,7 +558,7 @@ int IofCutMeshModel::SetContDetailPoint(IofHoPolyline* contour, bool setTarget)
     const int count = contour->m_nCount;
     if (count < 3)
         return 0;
-    const bool closed = contour->IsClosed(0.0001);
+    const bool closed = contour->IsClosed(ioftol::kPolylinePointMm);
     const IofPoint2d* pts = contour->m_pPoints;
     const double g = CoarseCell();
     const double p = m_pMesh->m_dPitch[0];
@@ -674,7 +688,7 @@ int IofCutMeshModel::CheckDetailContour(IofHoPolyline* contour, double z)
         return fail(-1);
     const double p = m_pMesh->m_dPitch[0];
     for (int pass = 0; pass < 10; ++pass) {
-        const bool closed = contour->IsClosed(0.0001);
+        const bool closed = contour->IsClosed(ioftol::kPolylinePointMm);
         int count = contour->m_nCount;
         if (ReducePoints2d(contour->m_pPoints, count, 0.0001, 0.017, closed) != 0)
             return fail(-2);
@@ -691,12 +705,12 @@ int IofCutMeshModel::CheckDetailContour(IofHoPolyline* contour, double z)
             return pts[i];
         };
         bool moved = false;
-        if (closed && len(sub(pts[count - 1], pts[count - 2])) < 1e-6)
+        if (closed && len(sub(pts[count - 1], pts[count - 2])) < ioftol::kShortMm)
             return fail(-3);
         for (int i = closed ? 1 : 2; i < count; ++i) {
             const IofPoint2d prev = sub(at(i - 1), at(i - 2));
             const IofPoint2d cur = sub(at(i), at(i - 1));
-            if (len(cur) < 1e-6)
+            if (len(cur) < ioftol::kShortMm)
                 return fail(-4);
             const IofPoint2d pu = unit(prev);
             const IofPoint2d cu = unit(cur);
@@ -739,7 +753,7 @@ int IofCutMeshModel::CheckDetailContour(IofHoPolyline* contour, double z)
             const int status = span > 0 ? GetContactPntDown(down) : 1;
             if (status < 0)
                 return fail(-10);
-            if (status == 0 && !near(down.out, corner, 1e-9)) {
+            if (status == 0 && !near(down.out, corner, kNotMovedMm)) {
                 corner = down.out;
                 moved = true;
                 if (closed && i - 1 == 0)
@@ -756,7 +770,7 @@ int IofCutMeshModel::CheckDetailContour(IofHoPolyline* contour, double z)
 int IofCutMeshModel::KeepContourOffSurface(IofHoPolyline& contour, double tolerance, double spacing, bool touch)
 {
     const int n = contour.m_nCount;
-    const bool closed = contour.IsClosed(1e-4);
+    const bool closed = contour.IsClosed(ioftol::kPolylinePointMm);
     if (n < (closed ? 4 : 2) || !(spacing > 0))
         return 0;
     const double z = contour.GetZ();
@@ -787,7 +801,7 @@ int IofCutMeshModel::KeepContourOffSurface(IofHoPolyline& contour, double tolera
             }
         if (hi == 0)
             return q;
-        for (int i = 0; i < 30 && hi - lo > 1e-7; ++i) {
+        for (int i = 0; i < 30 && hi - lo > kBisectMm; ++i) {
             const double mid = (lo + hi) / 2;
             (height(add(q, mul(side, mid))) <= z ? hi : lo) = mid;
         }
@@ -846,8 +860,10 @@ int IofCutMeshModel::KeepContourOffSurface(IofHoPolyline& contour, double tolera
         IofPoint2d along{0, 0};
         if (!touch || !block)
             return along;
-        const bool onX = std::fabs(p.x - block->box[0]) < 1e-6 || std::fabs(p.x - block->box[3]) < 1e-6;
-        const bool onY = std::fabs(p.y - block->box[1]) < 1e-6 || std::fabs(p.y - block->box[4]) < 1e-6;
+        const bool onX = std::fabs(p.x - block->box[0]) < ioftol::kSamePointMm ||
+                         std::fabs(p.x - block->box[3]) < ioftol::kSamePointMm;
+        const bool onY = std::fabs(p.y - block->box[1]) < ioftol::kSamePointMm ||
+                         std::fabs(p.y - block->box[4]) < ioftol::kSamePointMm;
         if (onX == onY)
             return along; // inside, or at a corner of the block
         along = onX ? IofPoint2d{0, 1} : IofPoint2d{1, 0};
@@ -903,7 +919,7 @@ int IofCutMeshModel::KeepContourOffSurface(IofHoPolyline& contour, double tolera
                 p = off > 0 ? pushOut(q, side) : pullIn(q, side);
                 // A sample that the pull leaves where it stands (the material is within
                 // half the tolerance across, or far away) is on the contour.
-                if (!near(p, q, off > 0 ? 1e-9 : 1e-6))
+                if (!near(p, q, off > 0 ? kNotMovedMm : ioftol::kSamePointMm))
                     break;
             }
             if (k >= steps)
@@ -1017,7 +1033,7 @@ int IofCutMeshModel::KeepPolylineOffSurface(std::vector<IofPoint3d>& points, dou
     // point's new neighbour's slope.
     const auto slope = [](const IofPoint3d& a, const IofPoint3d& b) {
         const double l = std::hypot(b.x - a.x, b.y - a.y);
-        return l > 1e-9 ? (b.z - a.z) / l : 0.0;
+        return l > kLeastRunMm ? (b.z - a.z) / l : 0.0;
     };
     std::vector<IofPoint3d> creased;
     const auto crease = [&](auto&& self, const IofPoint3d& a, const IofPoint3d& b, double before, double after,

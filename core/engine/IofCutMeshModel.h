@@ -19,7 +19,7 @@ public:
     /// direction, the first being the first pitch multiple from `start` that meets the block.
     /// Each plane that crosses the mesh gives one polyline running along `direction` (the
     /// polylines with at least two points, in plane order). 0, or -1 no active block,
-    /// -2 a direction shorter than 1e-6, -3 a pitch below 1e-4 (`lines` emptied).
+    /// -2 a direction shorter than ioftol::kShortMm, -3 a pitch below 1e-4 mm (`lines` emptied).
     int GetScanPolyline(const IofPoint2d& start, const IofPoint2d& direction, double pitch,
                         std::vector<IofPolyline>& lines);
 

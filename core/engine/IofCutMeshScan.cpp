@@ -4,12 +4,26 @@
 
 #include "core/engine/IofMeshModel.h"
 #include "core/engine/IofParallel.h"
+#include "core/engine/IofTolerances.h"
 
 #include <cmath>
 #include <utility>
 #include <vector>
 
 namespace {
+
+/// mm: a vertex this close to a scan plane lies on it, and so does a block corner this close to
+/// a pitch multiple; it keeps a plane through a vertex from crossing the mesh twice there.
+constexpr double kOnPlaneMm = 1e-6;
+/// None: a component of a unit direction under this is zero: the direction runs along an axis.
+constexpr double kAxisComponent = 1e-6;
+/// mm: box corners this close are one (they are copies of the box's own values).
+constexpr double kSameCornerMm = 1e-12;
+/// mm: the finest pitch of scan planes; under it the planes of a block would run into millions.
+constexpr double kLeastPitchMm = 1e-4;
+/// mm: a border edge's crossing this close to the entry point in x and y is where the plane
+/// enters the block.
+constexpr double kEntryMatchMm = 3e-4;
 
 double planeValue(const double plane[4], const IofPoint3d& p)
 {
@@ -22,8 +36,8 @@ int IofCutMeshModel::IntersectPlane(const IofPoint3d& p1, const IofPoint3d& p2, 
 {
     const double s1 = planeValue(plane, p1);
     const double s2 = planeValue(plane, p2);
-    const bool on1 = std::fabs(s1) < 1e-6;
-    const bool on2 = std::fabs(s2) < 1e-6;
+    const bool on1 = std::fabs(s1) < kOnPlaneMm;
+    const bool on2 = std::fabs(s2) < kOnPlaneMm;
     if (on1 && on2)
         return 0;
     if (on1) {
@@ -46,12 +60,12 @@ void IofCutMeshModel::GetScanEntryEdges(const IofPoint3d& advance, const IofPoin
 {
     const double* box = m_pMesh->ActiveBlock()->box;
     // The corner that the planes meet first.
-    const IofPoint3d first{advance.x > 1e-6 ? box[0] : (advance.x < -1e-6 ? box[3] : box[0]),
-                           advance.y > 1e-6 ? box[1] : (advance.y < -1e-6 ? box[4] : box[1]), 0};
+    const IofPoint3d first{advance.x > kAxisComponent ? box[0] : (advance.x < -kAxisComponent ? box[3] : box[0]),
+                           advance.y > kAxisComponent ? box[1] : (advance.y < -kAxisComponent ? box[4] : box[1]), 0};
     sides.clear();
-    if (std::fabs(advance.x) < 1e-6 || std::fabs(advance.y) < 1e-6) {
+    if (std::fabs(advance.x) < kAxisComponent || std::fabs(advance.y) < kAxisComponent) {
         // One side, across the advance, where the scan direction enters.
-        if (std::fabs(advance.x) < 1e-6) {
+        if (std::fabs(advance.x) < kAxisComponent) {
             const double x = scan.x < 0 ? box[3] : box[0];
             const double y0 = advance.y > 0 ? box[1] : box[4];
             sides.push_back({{x, y0, 0}, {x, advance.y > 0 ? box[4] : box[1], 0}});
@@ -64,7 +78,7 @@ void IofCutMeshModel::GetScanEntryEdges(const IofPoint3d& advance, const IofPoin
     }
     // Two sides meeting at the corner where the scan direction enters.
     const IofPoint3d entry{scan.x < 0 ? box[3] : box[0], scan.y > 0 ? box[1] : box[4], 0};
-    if (std::fabs(first.y - entry.y) < 1e-12) {
+    if (std::fabs(first.y - entry.y) < kSameCornerMm) {
         sides.push_back({first, entry});
         sides.push_back({entry, {entry.x, entry.y == box[1] ? box[4] : box[1], 0}});
     } else {
@@ -82,19 +96,20 @@ int IofCutMeshModel::GetScanPolyline(const IofPoint2d& start, const IofPoint2d& 
         return -1;
     }
     const IofPoint3d r{direction.x, direction.y, 0};
-    if (std::hypot(r.x, r.y) < 1e-6) {
+    if (std::hypot(r.x, r.y) < ioftol::kShortMm) {
         m_log << "### IofCutMeshModel::GetScanPolyline : scan direction error\n";
         return -2;
     }
     const IofPoint3d n{r.y, -r.x, 0};
     lines.clear();
-    if (std::fabs(pitch) < 1e-4) {
+    if (std::fabs(pitch) < kLeastPitchMm) {
         m_log << "### IofCutMeshModel::GetScanPolyline : status = -3\n";
         return -3;
     }
     const double* box = block->box;
     const double startValue = n.x * start.x + n.y * start.y;
-    const bool opposite = (n.x > 1e-6 && n.y < -1e-6) || (n.x < -1e-6 && n.y > 1e-6);
+    const bool opposite =
+        (n.x > kAxisComponent && n.y < -kAxisComponent) || (n.x < -kAxisComponent && n.y > kAxisComponent);
     const IofPoint3d c1{box[3], opposite ? box[1] : box[4], box[5]};
     const IofPoint3d c2{box[0], opposite ? box[4] : box[1], box[2]};
     const double span =
@@ -104,11 +119,11 @@ int IofCutMeshModel::GetScanPolyline(const IofPoint2d& start, const IofPoint2d& 
     // The first plane: the first pitch multiple from the start that is not behind the box.
     const double p = std::fabs(pitch);
     const IofPoint3d pn = pitch < 0 ? IofPoint3d{-n.x, -n.y, 0} : n;
-    const double cx = pn.x > 1e-6 ? box[0] : (pn.x < -1e-6 ? box[3] : box[0]);
-    const double cy = pn.y > 1e-6 ? box[1] : (pn.y < -1e-6 ? box[4] : box[1]);
+    const double cx = pn.x > kAxisComponent ? box[0] : (pn.x < -kAxisComponent ? box[3] : box[0]);
+    const double cy = pn.y > kAxisComponent ? box[1] : (pn.y < -kAxisComponent ? box[4] : box[1]);
     const double d = pn.x * (cx - start.x) + pn.y * (cy - start.y);
     double k = std::trunc(d / p);
-    if (d - k * p > 1e-6)
+    if (d - k * p > kOnPlaneMm)
         k += 1;
     const IofPoint3d step{pitch * n.x, pitch * n.y, 0};
     IofPoint3d origin{start.x + k * step.x, start.y + k * step.y, 0};
@@ -175,7 +190,7 @@ bool IofCutMeshModel::TraceScanPolyline(const double plane[4], const IofPoint3d&
             IofPoint3d a, c, x;
             edgeEnds(e, a, c);
             const int code = IntersectPlane(a, c, plane, x);
-            if (code >= 1 && std::fabs(x.x - entry.x) < 3e-4 && std::fabs(x.y - entry.y) < 3e-4) {
+            if (code >= 1 && std::fabs(x.x - entry.x) < kEntryMatchMm && std::fabs(x.y - entry.y) < kEntryMatchMm) {
                 face = f;
                 edge = ei;
                 point = x;
@@ -185,7 +200,7 @@ bool IofCutMeshModel::TraceScanPolyline(const double plane[4], const IofPoint3d&
     }
     if (face == kIofNone)
         return false;
-    line.AddPoint(point, true, 1e-4);
+    line.AddPoint(point, true, ioftol::kPolylinePointMm);
     for (std::size_t steps = 0; steps < b.faces.size(); ++steps) {
         const IofMeshFace& f = b.faces[face];
         if (f.edgeCount == 0)
@@ -199,10 +214,10 @@ bool IofCutMeshModel::TraceScanPolyline(const double plane[4], const IofPoint3d&
             IofPoint3d a, c, x;
             edgeEnds(b.edges[mi], a, c);
             const int code = IntersectPlane(a, c, plane, x);
-            if (code == 3 ||
-                ((code == 1 || code == 2) && (std::fabs(x.x - point.x) >= 1e-4 || std::fabs(x.y - point.y) >= 1e-4 ||
-                                              std::fabs(x.z - point.z) >= 1e-4))) {
-                line.AddPoint(x, true, 1e-4);
+            if (code == 3 || ((code == 1 || code == 2) && (std::fabs(x.x - point.x) >= ioftol::kPolylinePointMm ||
+                                                           std::fabs(x.y - point.y) >= ioftol::kPolylinePointMm ||
+                                                           std::fabs(x.z - point.z) >= ioftol::kPolylinePointMm))) {
+                line.AddPoint(x, true, ioftol::kPolylinePointMm);
                 point = x;
                 way = mi;
                 taken = true;

@@ -1,5 +1,7 @@
 #include "core/engine/IofElements.h"
 
+#include "core/engine/IofTolerances.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -7,6 +9,10 @@
 namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
+// mm: an arc whose sweep is shorter than this along it, or short of the full turn by less, is
+// a full circle. The sweep's ends are one point then; larger, a short real arc would become a
+// circle.
+constexpr double kNoSweepMm = 1e-12;
 
 /// An angle reduced into [0, 2 pi).
 double reduced(double a)
@@ -22,7 +28,7 @@ double reduced(double a)
 bool unit2d(double x, double y, IofPoint2d& v)
 {
     const double l = std::hypot(x, y);
-    if (l < 1e-6)
+    if (l < ioftol::kShortMm)
         return false;
     v = {x / l, y / l};
     return true;
@@ -31,7 +37,7 @@ bool unit2d(double x, double y, IofPoint2d& v)
 bool unit3d(const IofPoint3d& d, IofPoint3d& v)
 {
     const double l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    if (l < 1e-6)
+    if (l < ioftol::kShortMm)
         return false;
     v = {d.x / l, d.y / l, d.z / l};
     return true;
@@ -262,7 +268,7 @@ void IofHoLine::Transform(const IofTransform& t)
 {
     const IofPoint3d a = t.Apply({m_start.x, m_start.y, GetZ()});
     const IofPoint3d b = t.Apply({m_end.x, m_end.y, GetZ()});
-    if (std::fabs(a.z - b.z) > 1e-6)
+    if (std::fabs(a.z - b.z) > ioftol::kSameHeightMm)
         return;
     m_start = {a.x, a.y};
     m_end = {b.x, b.y};
@@ -296,7 +302,7 @@ double IofHoArc::GetSweepAngle() const
 {
     const double h = reduced(m_dEnd) - reduced(m_dStart);
     const double r = m_dRadius;
-    if (r * std::fabs(h) < 1e-12 || r * kTwoPi - r * std::fabs(h) < 1e-12)
+    if (r * std::fabs(h) < kNoSweepMm || r * kTwoPi - r * std::fabs(h) < kNoSweepMm)
         return kTwoPi;
     if (!m_bClockwise)
         return h > 0 ? h : h + kTwoPi;
@@ -340,7 +346,7 @@ void IofHoArc::SetBox()
     const IofPoint2d s = PointAt(m_dStart);
     const IofPoint2d e = PointAt(m_dEnd);
     const double r = m_dRadius;
-    if (std::fabs(s.x - e.x) < 1e-6 && std::fabs(s.y - e.y) < 1e-6) {
+    if (std::fabs(s.x - e.x) < ioftol::kSamePointMm && std::fabs(s.y - e.y) < ioftol::kSamePointMm) {
         m_box[0] = m_centre.x - r;
         m_box[1] = m_centre.y - r;
         m_box[3] = m_centre.x + r;
@@ -466,9 +472,9 @@ bool IofHoArc::GetTangentAt2d(const IofPoint2d& p, IofPoint2d& v) const
 {
     IofPoint2d d{p.x - m_centre.x, p.y - m_centre.y};
     const double l = std::hypot(d.x, d.y);
-    if (std::fabs(l - m_dRadius) > 1e-6)
+    if (std::fabs(l - m_dRadius) > ioftol::kSamePointMm)
         return false;
-    if (l > 1e-6)
+    if (l > ioftol::kShortMm)
         d = {d.x / l, d.y / l};
     v = m_bClockwise ? IofPoint2d{d.y, -d.x} : IofPoint2d{-d.y, d.x};
     return true;
@@ -501,7 +507,7 @@ void IofHoArc::Transform(const IofTransform& t)
     const IofPoint3d c = t.Apply({m_centre.x, m_centre.y, z});
     const IofPoint3d ts = t.Apply({s.x, s.y, z});
     const IofPoint3d te = t.Apply({e.x, e.y, z});
-    if (std::fabs(ts.z - c.z) > 1e-6 || std::fabs(te.z - c.z) > 1e-6)
+    if (std::fabs(ts.z - c.z) > ioftol::kSameHeightMm || std::fabs(te.z - c.z) > ioftol::kSameHeightMm)
         return;
     double a0, a1;
     if (!GetDirAngle({1, 0}, {ts.x - c.x, ts.y - c.y}, false, a0) ||
@@ -572,10 +578,10 @@ bool IofPolyline::IsParallel3d(const IofPoint3d& a, const IofPoint3d& b, int& se
     const double la = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
     const double lb = std::sqrt(b.x * b.x + b.y * b.y + b.z * b.z);
     sense = 0;
-    if (la < 1e-6 || lb < 1e-6)
+    if (la < ioftol::kShortMm || lb < ioftol::kShortMm)
         return false;
     const double c = (a.x * b.x + a.y * b.y) / (la * lb);
-    sense = 1 - std::fabs(c) < 1e-6 ? (c > 0 ? 1 : -1) : 0;
+    sense = 1 - std::fabs(c) < ioftol::kParallelCos ? (c > 0 ? 1 : -1) : 0;
     return sense != 0;
 }
 
@@ -650,15 +656,15 @@ bool IofPolyline::GetEndVector2d(IofPoint2d& v) const
 
 namespace {
 
-// True when a and b (both at least 1e-6 long) point the same way within the parallel test's
-// 1e-6, in all three coordinates: a vertical segment holds its points too.
+// True when a and b (both at least ioftol::kShortMm long) point the same way within the parallel test's
+// ioftol::kParallelCos, in all three coordinates: a vertical segment holds its points too.
 bool sameDirection3d(const IofPoint3d& a, const IofPoint3d& b)
 {
     const double la = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
     const double lb = std::sqrt(b.x * b.x + b.y * b.y + b.z * b.z);
-    if (la < 1e-6 || lb < 1e-6)
+    if (la < ioftol::kShortMm || lb < ioftol::kShortMm)
         return false;
-    return 1 - (a.x * b.x + a.y * b.y + a.z * b.z) / (la * lb) < 1e-6;
+    return 1 - (a.x * b.x + a.y * b.y + a.z * b.z) / (la * lb) < ioftol::kParallelCos;
 }
 
 } // namespace
@@ -668,10 +674,11 @@ int IofPolyline::TangentSegment(const IofPoint3d& p, bool plane) const
     const int n = Count();
     for (int i = 0; i < n; ++i) {
         const IofPoint3d& q = m_points[static_cast<std::size_t>(i)];
-        if (std::fabs(p.x - q.x) < 0.0001 && std::fabs(p.y - q.y) < 0.0001 && std::fabs(p.z - q.z) < 0.0001) {
+        if (std::fabs(p.x - q.x) < ioftol::kPolylinePointMm && std::fabs(p.y - q.y) < ioftol::kPolylinePointMm &&
+            std::fabs(p.z - q.z) < ioftol::kPolylinePointMm) {
             if (i > 0)
                 return i - 1;
-            return IsClosed(0.0001) ? n - 2 : 0;
+            return IsClosed(ioftol::kPolylinePointMm) ? n - 2 : 0;
         }
         if (i == 0)
             continue;

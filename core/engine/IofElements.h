@@ -133,8 +133,8 @@ public:
     int Count() const { return static_cast<int>(m_points.size()); }
     int Capacity() const { return m_nCapacity; }
 
-    /// Parallel within 1e-6 (the cosine from x and y, the lengths in 3D); sense 1 same way,
-    /// -1 opposite, 0 not parallel. False for a vector shorter than 1e-6.
+    /// Parallel within ioftol::kParallelCos (the cosine from x and y, the lengths in 3D); sense 1 same way,
+    /// -1 opposite, 0 not parallel. False for a vector shorter than ioftol::kShortMm.
     static bool IsParallel3d(const IofPoint3d& a, const IofPoint3d& b, int& sense);
 
     IofGeometry* Clone() const override { return new IofPolyline(*this); }

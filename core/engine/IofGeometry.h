@@ -43,8 +43,8 @@ public:
     virtual double GetZ() const { return m_box[2]; }
     virtual double GetMaxZ() const { return m_box[5]; }
 
-    /// True when parallel within 1e-6, with sense 1 the same way and -1 opposite; false
-    /// (sense 0) otherwise or for a vector shorter than 1e-6.
+    /// True when parallel within ioftol::kParallelCos, with sense 1 the same way and -1 opposite; false
+    /// (sense 0) otherwise or for a vector shorter than ioftol::kShortMm.
     static bool IsParallel2d(const IofPoint2d& a, const IofPoint2d& b, int& sense);
 
     /// Min x, min y, min z, max x, max y, max z. Horizontal elements keep their height in z.

@@ -2,12 +2,12 @@
 // horizontal.
 #include "core/engine/IofHoPolyline.h"
 
+#include "core/engine/IofTolerances.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
-constexpr double kPointTolerance = 0.0001;
-constexpr double kTinyLength = 0.000001;
 constexpr int kMaxInitialCapacity = 10000;
 } // namespace
 
@@ -175,21 +175,22 @@ bool IofHoPolyline::GetTangentAt2d(const IofPoint2d& p, IofPoint2d& v) const
     if (m_nCount < 2)
         return false;
     for (int i = 0; i < m_nCount; ++i) {
-        if (std::fabs(m_pPoints[i].x - p.x) >= kPointTolerance || std::fabs(m_pPoints[i].y - p.y) >= kPointTolerance)
+        if (std::fabs(m_pPoints[i].x - p.x) >= ioftol::kPolylinePointMm ||
+            std::fabs(m_pPoints[i].y - p.y) >= ioftol::kPolylinePointMm)
             continue;
         int s = 0;
         int e = 1;
         if (i > 0) {
             s = i - 1;
             e = i;
-        } else if (IsClosed(kPointTolerance)) {
+        } else if (IsClosed(ioftol::kPolylinePointMm)) {
             s = m_nCount - 2;
             e = 0;
         }
         double dx = m_pPoints[e].x - m_pPoints[s].x;
         double dy = m_pPoints[e].y - m_pPoints[s].y;
         const double len = std::sqrt(dx * dx + dy * dy);
-        if (len <= kTinyLength)
+        if (len <= ioftol::kShortMm)
             return false;
         v = {dx / len, dy / len};
         return true;
@@ -239,7 +240,7 @@ void IofHoPolyline::Transform(const IofTransform& t)
     const IofPoint3d first = t.Apply({m_pPoints[0].x, m_pPoints[0].y, z});
     for (int i = 1; i < m_nCount; ++i) {
         const IofPoint3d q = t.Apply({m_pPoints[i].x, m_pPoints[i].y, z});
-        if (std::fabs(q.z - first.z) > kTinyLength)
+        if (std::fabs(q.z - first.z) > ioftol::kSameHeightMm)
             return;
     }
     for (int i = 0; i < m_nCount; ++i) {

@@ -45,8 +45,8 @@ public:
     /// as a creator does for the objects it makes.
     void CopyReferences(const IofObject& other);
 
-    /// normal = (p3 - p2) x (p1 - p2), made unit when longer than 1e-10; true when its length
-    /// exceeds 1e-6.
+    /// normal = (p3 - p2) x (p1 - p2), made unit when longer than ioftol::kUnitLengthMm; true when its length
+    /// exceeds ioftol::kShortMm.
     static bool GetTriangleNormal(const IofPoint3d& p1, const IofPoint3d& p2, const IofPoint3d& p3, IofPoint3d& normal);
     /// A diagnostic drawing into the CL file: the triangle's outline and, for d above 0.001, a
     /// whisker of length d along its normal from the centroid. False when a record was refused.

@@ -1,6 +1,7 @@
 // Triangle normals and the triangle drawing of the CL file, kept beside the CL writer.
 #include "core/engine/IofClFile.h"
 #include "core/engine/IofObject.h"
+#include "core/engine/IofTolerances.h"
 
 #include <cmath>
 
@@ -10,12 +11,12 @@ bool IofObject::GetTriangleNormal(const IofPoint3d& p1, const IofPoint3d& p2, co
     const IofPoint3d b{p1.x - p2.x, p1.y - p2.y, p1.z - p2.z};
     normal = {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
     const double length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
-    if (length > 1e-10) {
+    if (length > ioftol::kUnitLengthMm) {
         normal.x /= length;
         normal.y /= length;
         normal.z /= length;
     }
-    return length > 0.000001;
+    return length > ioftol::kShortMm;
 }
 
 bool IofObject::WriteTriangle(const IofPoint3d& p1, const IofPoint3d& p2, const IofPoint3d& p3, double d)

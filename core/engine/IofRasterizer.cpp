@@ -1,11 +1,25 @@
-// Scan conversion with fixed tolerances: a dot within 1e-6 of a row or column position, or
-// within 1e-5 of an edge, counts as covered. All positions are relative to the buffer centre
+// Scan conversion with fixed tolerances: a dot within kOnRowPitches of a row or column position,
+// or within kEdgeReachMm of an edge, counts as covered. All positions are relative to the buffer centre
 // and kept as floats; rows and columns are clamped to the buffer (or its row window), so no
 // input writes outside it.
 #include "core/engine/IofRasterizer.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+// Pitches: a position this close under a row or a column (in pitches) takes it, so that an edge
+// through a dot's position covers the dot whatever way its division rounds.
+constexpr double kOnRowPitches = 1e-6;
+// mm: a first row this little outside an edge still counts as covered; the float positions
+// relative to the buffer centre round by under this.
+constexpr double kEdgeReachMm = 1e-5;
+// mm: two float coordinates this close are one: an edge whose ends are this close in y covers no
+// row, a span whose ends are this close in z is flat. Floats of some 100 mm round by 8e-6.
+constexpr float kFloatSameMm = 1e-5f;
+// mm: a span narrower than this has no slope; its one dot takes the left end's height.
+constexpr double kNoWidthMm = 1e-8;
+} // namespace
 
 IofRasterizer::IofRasterizer(double pitch, double x0, double y0, float floor, int width, int height, float* buffer,
                              int gridMode, int f) :
@@ -111,13 +125,13 @@ bool IofRasterizer::RowRange(float lo, float hi, double origin, double pitch, in
 {
     // Clamp in double before converting so that far-away input cannot overflow an int.
     const double limit = static_cast<double>(last) + 2.0;
-    const double a = std::clamp((lo - origin) / pitch + 1e-6, -2.0, limit);
+    const double a = std::clamp((lo - origin) / pitch + kOnRowPitches, -2.0, limit);
     r0 = static_cast<int>(std::trunc(a));
-    if (r0 * pitch + origin < lo - 1e-5)
+    if (r0 * pitch + origin < lo - kEdgeReachMm)
         ++r0;
     if (r0 < 0)
         r0 = 0;
-    const double b = std::clamp((hi - origin) / pitch + 1e-6, -2.0, limit);
+    const double b = std::clamp((hi - origin) / pitch + kOnRowPitches, -2.0, limit);
     r1 = static_cast<int>(std::trunc(b));
     if (hi < origin)
         --r1;
@@ -128,7 +142,7 @@ bool IofRasterizer::RowRange(float lo, float hi, double origin, double pitch, in
 void IofRasterizer::SetupEdge(const V& a, const V& b, const Grid& g, Edge& e) const
 {
     e.valid = false;
-    if (std::fabs(a.y - b.y) < 1e-5f)
+    if (std::fabs(a.y - b.y) < kFloatSameMm)
         return;
     const V& lo = a.y < b.y ? a : b;
     const V& hi = a.y < b.y ? b : a;
@@ -169,9 +183,9 @@ void IofRasterizer::FillPair(const Edge& a, const Edge& b, const Grid& g)
         int c1 = 0;
         if (!RowRange(xl, xr, g.xOrigin, g.xPitch, g.lastCol, c0, c1))
             continue;
-        const bool flatZ = std::fabs(zr - zl) < 1e-5f;
+        const bool flatZ = std::fabs(zr - zl) < kFloatSameMm;
         const double width = static_cast<double>(xr) - xl;
-        const double slope = std::fabs(width) < 1e-8 ? 0.0 : (static_cast<double>(zr) - zl) / width;
+        const double slope = std::fabs(width) < kNoWidthMm ? 0.0 : (static_cast<double>(zr) - zl) / width;
         const double xc0 = c0 * g.xPitch + g.xOrigin;
         const float zc0 = (flatZ || xc0 < xl) ? zl : static_cast<float>(zl + slope * (xc0 - xl));
         const int bufRow = g.rowStart + r * g.rowStep;
@@ -183,7 +197,7 @@ void IofRasterizer::FillPair(const Edge& a, const Edge& b, const Grid& g)
         float* dot = row + g.colStart + c0 * g.colStep;
         if (zc0 > *dot)
             *dot = zc0;
-        if (!flatZ && std::fabs(width) < 1e-8)
+        if (!flatZ && std::fabs(width) < kNoWidthMm)
             continue;
         const float step = flatZ ? 0.0f : static_cast<float>(slope * g.xPitch);
         for (int c = c0 + 1; c <= c1; ++c) {

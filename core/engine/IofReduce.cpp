@@ -2,14 +2,13 @@
 
 #include "core/engine/IofHoPolyline.h"
 #include "core/engine/IofObject.h"
+#include "core/engine/IofTolerances.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace {
-
-constexpr double kShort = 0.0001;
 
 bool unitOf(const IofPoint2d& a, const IofPoint2d& b, IofPoint2d& d, double minimum)
 {
@@ -18,7 +17,7 @@ bool unitOf(const IofPoint2d& a, const IofPoint2d& b, IofPoint2d& d, double mini
     const double l = std::hypot(dx, dy);
     if (l < minimum)
         return false;
-    d = l > 1e-10 ? IofPoint2d{dx / l, dy / l} : IofPoint2d{dx, dy};
+    d = l > ioftol::kUnitLengthMm ? IofPoint2d{dx / l, dy / l} : IofPoint2d{dx, dy};
     return true;
 }
 
@@ -35,12 +34,12 @@ bool thinPass(const IofPoint2d* p, int f, int l, double tolerance, double cosAng
     IofPoint2d prev{0, 0};
     for (int j = f + 1; j <= l; ++j) {
         IofPoint2d cur;
-        if (!unitOf(p[j - 1], p[j], cur, kShort))
+        if (!unitOf(p[j - 1], p[j], cur, ioftol::kPolylinePointMm))
             continue;
         ++counter;
         if (counter > 2) {
             IofPoint2d chord;
-            if (!unitOf(p[k], p[j], chord, kShort))
+            if (!unitOf(p[k], p[j], chord, ioftol::kPolylinePointMm))
                 return false;
             bool drop = prev.x * cur.x + prev.y * cur.y > cosAngle;
             for (int m = k + 1; drop && m <= j - 1; ++m)
@@ -63,13 +62,13 @@ int closeTest(std::vector<IofPoint2d>& out, double tolerance, double cosAngle)
 {
     const std::size_t n = out.size();
     IofPoint2d d1, d2, chord;
-    if (!unitOf(out[n - 2], out[n - 1], d1, kShort))
+    if (!unitOf(out[n - 2], out[n - 1], d1, ioftol::kPolylinePointMm))
         return 1;
-    if (!unitOf(out[0], out[1], d2, kShort))
+    if (!unitOf(out[0], out[1], d2, ioftol::kPolylinePointMm))
         return 2;
     if (d1.x * d2.x + d1.y * d2.y <= cosAngle)
         return 0;
-    if (!unitOf(out[n - 2], out[1], chord, kShort))
+    if (!unitOf(out[n - 2], out[1], chord, ioftol::kPolylinePointMm))
         return 3;
     if (lineDistance(out[0], out[1], chord) < tolerance) {
         out.erase(out.begin());
@@ -93,8 +92,8 @@ int IofObject::ReducePoints2d(IofPoint2d* points, int& count, double tolerance, 
         return -1;
     }
     out.push_back(points[count - 1]);
-    if (closed && out.size() >= 4 && std::fabs(out.front().x - out.back().x) < kShort &&
-        std::fabs(out.front().y - out.back().y) < kShort) {
+    if (closed && out.size() >= 4 && std::fabs(out.front().x - out.back().x) < ioftol::kPolylinePointMm &&
+        std::fabs(out.front().y - out.back().y) < ioftol::kPolylinePointMm) {
         if (const int bad = closeTest(out, tolerance, cosAngle); bad != 0) {
             m_log << "### IofObject::ReducePoints2d : status = " << -(bad + 1) << "\n";
             return -(bad + 1);
@@ -116,7 +115,7 @@ int IofReduceContPolyline(const IofObject& logger, IofHoPolyline* polyline, doub
         return fail(-1);
     if (head < 0 || tail < 0)
         return fail(-2);
-    const bool closed = polyline->IsClosed(kShort) && open == 0;
+    const bool closed = polyline->IsClosed(ioftol::kPolylinePointMm) && open == 0;
     const int count = polyline->m_nCount;
     if (count < 3)
         return 0;

@@ -4,6 +4,7 @@
 
 #include "core/engine/IofLogFile.h"
 #include "core/engine/IofParallel.h"
+#include "core/engine/IofTolerances.h"
 #include "core/engine/IofVector.h"
 
 #include <algorithm>
@@ -13,7 +14,18 @@
 
 namespace {
 
+// mm: a triangle's or an edge's box is grown by this so that a query on its border, and the
+// float copy of the box, still find it (floats of 100 mm round by some 4e-6 mm).
 constexpr double kBoxGrowth = 0.0001;
+
+// None: two faces meet in a concave edge when their normals' cross product points against the
+// edge's direction by more than this; under it, rounding of nearly coplanar faces would mark
+// flat edges concave.
+constexpr double kConcaveTurn = 1e-6;
+
+// None (dz over the edge's length): an edge from a vertex that falls by less than this does not
+// go down, so the vertex is no peak; rounding of a level edge stays under it.
+constexpr double kDownSlope = 1e-10;
 
 /// Largest vertex-key cell index: coordinates beyond it (and non-finite ones) share the last
 /// cell, so that far-out or broken coordinates from a file cannot overflow the bucket sums.
@@ -541,7 +553,7 @@ int IofTargetShape::SetEdge(IofMesh* mesh, IofEdgeBlock*& block, IofFace* face)
                 IofUnitize2d(d);
                 double c[3];
                 IofCross3d(found->face1->plane, found->face2->plane, c);
-                if (c[0] * d[0] + c[1] * d[1] + c[2] * d[2] < -1e-6)
+                if (c[0] * d[0] + c[1] * d[1] + c[2] * d[2] < -kConcaveTurn)
                     found->concave = 1;
             }
             face->edge[i] = found;
@@ -590,8 +602,8 @@ int IofTargetShape::SetVertexInfo(IofMesh* mesh)
             const IofVertex* w = e->vertex1 == v ? e->vertex2 : e->vertex1;
             const double dz = w->z - v->z;
             const double len = std::sqrt((w->x - v->x) * (w->x - v->x) + (w->y - v->y) * (w->y - v->y) + dz * dz);
-            const double c = len > 1e-10 ? dz / len : dz;
-            if (c > -1e-10) {
+            const double c = len > ioftol::kUnitLengthMm ? dz / len : dz;
+            if (c > -kDownSlope) {
                 peak = false;
                 if (c > m_dSlopeTol && std::fabs(dz) > m_dSlopeTol)
                     top = false;

@@ -72,8 +72,19 @@ public:
     /// Memory charged by the block-mesh budget for this mesh, in bytes.
     long long MemorySize() const;
 
-    double m_dSlopeTol = 1e-6;
+    /// The slope (none, dz over the edge's length) and the height (mm) under which an edge from
+    /// a vertex counts as level when the vertex's kind is set, and the slope under which an
+    /// edge counts as level in a Z-map block. Over the rounding of a model's coordinates,
+    /// under any slope or step a model means.
+    static constexpr double kSlopeTol = 1e-6;
+    double m_dSlopeTol = kSlopeTol;
+    /// None: a face whose unit normal's z is under this stands upright and is left out (the
+    /// tool meets it through its edges). About 0.006 degrees from upright: smaller, a face
+    /// under rounding noise of upright would give a normal of that noise.
     double m_dFlatTol = 0.0001;
+    /// mm: corners closer than this in each coordinate are one vertex, and a triangle with two
+    /// such corners has no area. A model's written coordinates (six digits) round by far less;
+    /// a thousandth of a millimetre is under every bound a path keeps.
     double m_dPointTol = 0.001;
     std::string m_fileName;
 

@@ -1,9 +1,29 @@
 // Vector helpers shared by the whole kernel, with its fixed tolerances.
 #include "core/engine/IofVector.h"
 
+#include "core/engine/IofTolerances.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+namespace {
+// None: the cross product of two line directions (the sine of their angle for unit ones).
+// Below this the lines are parallel: their crossing would lie beyond any model by 1e14 mm.
+constexpr double kParallelCross = 1e-14;
+// None: below this the lines are so nearly parallel that the crossing is checked from the
+// second line too (kSamePointMm apart at most), since rounding moves it along them.
+constexpr double kNearParallelCross = 1e-10;
+// mm: a line this close outside a circle, or inside it, touches it in one point; it keeps the
+// tangent case from giving two points of the same place by rounding.
+constexpr double kTangentMm = 1e-12;
+// mm: two crossings of a line with a circle this close are one (a twentieth of the tightest
+// bound a path keeps: the chord between them carries no direction a path could use).
+constexpr double kOneCrossingMm = 0.0001;
+// None: a line whose unit direction meets a plane's normal this nearly square is parallel to
+// it; the crossing would lie 1e10 times the line's offset away.
+constexpr double kParallelDot = 1e-10;
+} // namespace
 
 void IofCross3d(const double a[3], const double b[3], double c[3])
 {
@@ -38,25 +58,25 @@ static double unitize2(double v[2], double threshold)
 
 double IofUnitize3d(double v[3])
 {
-    return unitize3(v, 1e-10);
+    return unitize3(v, ioftol::kUnitLengthMm);
 }
 double IofUnitize2d(double v[2])
 {
-    return unitize2(v, 1e-10);
+    return unitize2(v, ioftol::kUnitLengthMm);
 }
 double IofUnitize3dCoarse(double v[3])
 {
-    return unitize3(v, 1e-6);
+    return unitize3(v, ioftol::kShortMm);
 }
 double IofUnitize2dCoarse(double v[2])
 {
-    return unitize2(v, 1e-6);
+    return unitize2(v, ioftol::kShortMm);
 }
 
 double IofUnitize2dTo(const double v[2], double out[2])
 {
     const double len = std::sqrt(v[0] * v[0] + v[1] * v[1]);
-    if (len > 1e-10) {
+    if (len > ioftol::kUnitLengthMm) {
         out[0] = v[0] / len;
         out[1] = v[1] / len;
     }
@@ -76,7 +96,7 @@ bool IofTriangleNormal(const double p1[3], const double p2[3], const double p3[3
     const double a[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
     const double b[3] = {p3[0] - p1[0], p3[1] - p1[1], p3[2] - p1[2]};
     IofCross3d(a, b, n);
-    return IofUnitize3d(n) > 1e-6;
+    return IofUnitize3d(n) > ioftol::kShortMm;
 }
 
 void IofMidPoint2d(const double a[2], const double b[2], double m[2])
@@ -88,19 +108,19 @@ void IofMidPoint2d(const double a[2], const double b[2], double m[2])
 int IofIntersectLines2d(const double P[2], const double D[2], const double Q[2], const double E[2], double out[2])
 {
     const double cross = D[0] * E[1] - D[1] * E[0];
-    if (std::fabs(cross) < 1e-14)
+    if (std::fabs(cross) < kParallelCross)
         return -1;
     const double wx = Q[0] - P[0];
     const double wy = Q[1] - P[1];
     const double t = (wx * E[1] - wy * E[0]) / cross;
     const double x = P[0] + t * D[0];
     const double y = P[1] + t * D[1];
-    if (std::fabs(cross) < 1e-10) {
+    if (std::fabs(cross) < kNearParallelCross) {
         // Nearly parallel: the point must come out the same from the second line.
         const double s = (wx * D[1] - wy * D[0]) / cross;
         const double x2 = Q[0] + s * E[0];
         const double y2 = Q[1] + s * E[1];
-        if (std::fabs(x - x2) > 1e-6 || std::fabs(y - y2) > 1e-6)
+        if (std::fabs(x - x2) > ioftol::kSamePointMm || std::fabs(y - y2) > ioftol::kSamePointMm)
             return -1;
     }
     out[0] = x;
@@ -114,10 +134,10 @@ int IofLineCircle2d(const double P[2], const double D[2], const double C[2], dou
     const double F[2] = {P[0] + t * D[0], P[1] + t * D[1]};
     double fc[2] = {F[0] - C[0], F[1] - C[1]};
     const double f = std::sqrt(fc[0] * fc[0] + fc[1] * fc[1]);
-    if (r - f < -1e-6)
+    if (r - f < -ioftol::kSamePointMm)
         return 0;
-    if (r - f < 1e-12) {
-        if (f > 1e-10) {
+    if (r - f < kTangentMm) {
+        if (f > ioftol::kUnitLengthMm) {
             fc[0] /= f;
             fc[1] /= f;
         }
@@ -130,13 +150,13 @@ int IofLineCircle2d(const double P[2], const double D[2], const double C[2], dou
     out1[1] = F[1] - h * D[1];
     out2[0] = F[0] + h * D[0];
     out2[1] = F[1] + h * D[1];
-    return 2.0 * h < 0.0001 ? 1 : 2;
+    return 2.0 * h < kOneCrossingMm ? 1 : 2;
 }
 
 bool IofLinePlane(const double D[3], const double P[3], const double plane[4], double out[3])
 {
     const double dn = D[0] * plane[0] + D[1] * plane[1] + D[2] * plane[2];
-    if (std::fabs(dn) < 1e-10)
+    if (std::fabs(dn) < kParallelDot)
         return false;
     const double t = -(plane[0] * P[0] + plane[1] * P[1] + plane[2] * P[2] + plane[3]) / dn;
     out[0] = P[0] + t * D[0];

@@ -8,6 +8,13 @@
 #include <string>
 #include <vector>
 
+namespace iofzmap {
+/// None: an edge whose unit direction rises by less than this is level, and its cone and
+/// corner profiles are those of a level edge. Only rounding of a level edge's heights stays
+/// under it; a real slope of 1e-10 would move the profile by nothing a dot could show.
+inline constexpr double kLevelDir = 1e-10;
+} // namespace iofzmap
+
 struct IofZmapBackend {
     enum Kind { POLYGON = 1001, TRIANGLE_FAN = 1002, QUAD_STRIP = 1003, TRIANGLES = 1004 };
 

@@ -2,6 +2,7 @@
 // swept torus (radius), each only over the angular range between the two faces' normals.
 #include "core/engine/IofBasePolygon.h"
 #include "core/engine/IofTargetShape.h"
+#include "core/engine/IofTolerances.h"
 #include "core/engine/IofVector.h"
 #include "core/engine/IofZmapBackend.h"
 
@@ -17,6 +18,18 @@ constexpr double kPi = std::numbers::pi;
 /// Slope (vertical part of the unit direction) below which a radius tool's edge also gets the
 /// corner's profile.
 constexpr double kShallowEdge = 0.05;
+/// None: an edge whose unit direction's horizontal part is under this stands so nearly upright
+/// that a cone touches it all round; the range of its contact lines is the whole half turn.
+constexpr double kNearUpright = 0.0001;
+/// mm: an edge whose ends differ in height by less than this is exactly level (drawn as the flat
+/// tool's level edge, without the step between its ends). Rounding of a level face only.
+constexpr double kExactLevelMm = 1e-8;
+/// mm: the flat tool's rectangle along an edge is widened by this on both sides, so that it meets
+/// its end discs and its neighbours with no gap a dot between them could fall through.
+constexpr double kRectangleOverlapMm = 0.0001;
+/// Radians: a corner's angular ranges that both come this close to a quarter turn reach the top
+/// of the corner arc, and the edge gets the corner's top line too.
+constexpr double kTopAngleRad = 0.0001;
 
 struct EdgeData {
     double A[3];
@@ -39,7 +52,7 @@ int edgeStart(IofZmapBackend& be, const IofEdge* e, EdgeData& ed, bool flatTaper
     for (int k = 0; k < 3; ++k)
         ed.d[k] = ed.B[k] - ed.A[k];
     ed.dz = ed.d[2];
-    if (IofUnitize3d(ed.d) < 1e-6)
+    if (IofUnitize3d(ed.d) < ioftol::kShortMm)
         return -1;
     ed.n1 = e->face1 ? e->face1->plane : nullptr;
     ed.n2 = e->face2 ? e->face2->plane : nullptr;
@@ -116,9 +129,9 @@ void drawBallEdgeStrip(IofZmapBackend& be, const EdgeData& ed, const double E[3]
 int drawRectangle(IofZmapBackend& be, const double A[3], const double B[3], const double d[3], double w)
 {
     double p[2] = {-d[1], d[0]};
-    if (IofUnitize2d(p) < 1e-6)
+    if (IofUnitize2d(p) < ioftol::kShortMm)
         return -1;
-    const double g = w + 0.0001;
+    const double g = w + kRectangleOverlapMm;
     be.Begin(IofZmapBackend::POLYGON);
     be.Vertex(A[0] - g * p[0], A[1] - g * p[1], A[2]);
     be.Vertex(B[0] - g * p[0], B[1] - g * p[1], B[2]);
@@ -142,7 +155,7 @@ bool faceDirection(const double* n, const double d[3], bool first, double f[2])
         f[0] = d[1];
         f[1] = -d[0];
     }
-    return IofUnitize2d(f) >= 1e-10;
+    return IofUnitize2d(f) >= ioftol::kUnitLengthMm;
 }
 
 int flatCircleIndex(const IofBasePolygon* poly, const double f[2])
@@ -204,7 +217,7 @@ void drawTorusEdge(IofZmapBackend& be, int level, const EdgeData& ed, const doub
         IofUnitize2d(oh);
         const double sg = ed.d[2] >= 0 ? 1.0 : -1.0;
         double w[3] = {sg * ed.d[2] * oh[0], sg * ed.d[2] * oh[1], -sg * (oh[0] * ed.d[0] + oh[1] * ed.d[1])};
-        if (IofUnitize3d(w) < 1e-10) {
+        if (IofUnitize3d(w) < ioftol::kUnitLengthMm) {
             w[0] = 0;
             w[1] = 0;
             w[2] = 1;
@@ -216,8 +229,9 @@ void drawTorusEdge(IofZmapBackend& be, int level, const EdgeData& ed, const doub
                   ed.B[2] + off[2] + lengthen * ed.d[2]);
         if (steep) {
             const std::array<double, 3> p = {hi[0] + off[0], hi[1] + off[1], hi[2] + off[2]};
-            if (cap.empty() || std::fabs(cap.back()[0] - p[0]) > 0.0001 || std::fabs(cap.back()[1] - p[1]) > 0.0001 ||
-                std::fabs(cap.back()[2] - p[2]) > 0.0001)
+            if (cap.empty() || std::fabs(cap.back()[0] - p[0]) > ioftol::kPolylinePointMm ||
+                std::fabs(cap.back()[1] - p[1]) > ioftol::kPolylinePointMm ||
+                std::fabs(cap.back()[2] - p[2]) > ioftol::kPolylinePointMm)
                 cap.push_back(p);
         }
     });
@@ -235,7 +249,7 @@ int drawRadiusHoEdge(IofZmapBackend& be, const EdgeData& ed)
 {
     const IofBasePolygon* poly = be.z.m_pPolygon;
     double h[2] = {ed.d[0], ed.d[1]};
-    if (IofUnitize2d(h) < 1e-6)
+    if (IofUnitize2d(h) < ioftol::kShortMm)
         return -1;
     const double side[2] = {-h[1], h[0]};
     const double Z[3] = {0, 0, 1};
@@ -265,7 +279,7 @@ int drawRadiusHoEdge(IofZmapBackend& be, const EdgeData& ed)
         }
     }
     const double R = be.z.m_dCornerRad;
-    if (range[0][1] > kPi / 2 - 0.0001 && range[1][1] > kPi / 2 - 0.0001) {
+    if (range[0][1] > kPi / 2 - kTopAngleRad && range[1][1] > kPi / 2 - kTopAngleRad) {
         const double A2[3] = {ed.A[0], ed.A[1], ed.A[2] + R};
         const double B2[3] = {ed.B[0], ed.B[1], ed.B[2] + R};
         (void)drawRectangle(be, A2, B2, ed.d, be.z.m_dFlatRad);
@@ -318,7 +332,7 @@ int IofZmap::GetTaperEdgeRange(const double dIn[3], double& o1, double& o2) cons
         for (double& c : d)
             c = -c;
     const double dh = std::hypot(d[0], d[1]);
-    if (d[2] < 1e-10 || dh < 0.0001)
+    if (d[2] < iofzmap::kLevelDir || dh < kNearUpright)
         return 0;
     const double h[2] = {d[0] / dh, d[1] / dh};
     const double k = std::fabs(d[2]) / m_dCosTaper * m_dSinTaper / dh;
@@ -375,7 +389,7 @@ int IofDrawBallEdge(IofZmapBackend& be)
         const double Z[3] = {0, 0, 1};
         double E[3];
         IofCross3d(Z, ed.d, E);
-        if (IofUnitize3d(E) < 1e-10)
+        if (IofUnitize3d(E) < ioftol::kUnitLengthMm)
             return be.Fail("DrawBallEdge", -2);
         double N[3];
         IofCross3d(ed.d, E, N);
@@ -384,7 +398,7 @@ int IofDrawBallEdge(IofZmapBackend& be)
         if (be.z.m_bTaper) {
             double o1 = be.z.m_dTaperAngle;
             double o2 = kPi - be.z.m_dTaperAngle;
-            if (std::fabs(ed.d[2]) >= 1e-6)
+            if (std::fabs(ed.d[2]) >= IofTargetShape::kSlopeTol)
                 (void)be.z.GetTaperEdgeRange(ed.d, o1, o2);
             s = std::max(s, o1);
             t = std::min(t, o2);
@@ -405,7 +419,7 @@ int IofDrawBallEdge(IofZmapBackend& be)
 int IofDrawFlatEdge(IofZmapBackend& be)
 {
     const IofBasePolygon* poly = be.z.m_pPolygon;
-    const double tT = be.z.m_pTarget ? be.z.m_pTarget->m_dSlopeTol : 1e-6;
+    const double tT = be.z.m_pTarget ? be.z.m_pTarget->m_dSlopeTol : IofTargetShape::kSlopeTol;
     const int count = poly->m_nFlatCircle;
     const double sf = poly->m_dFlatCircleStep;
     for (const IofEdge* e : be.edges) {
@@ -416,10 +430,10 @@ int IofDrawFlatEdge(IofZmapBackend& be)
         if (s0 > 0)
             continue;
         const bool level = std::fabs(ed.d[2]) < tT || std::fabs(ed.dz) < tT;
-        const bool exact = std::fabs(ed.dz) < 1e-8;
+        const bool exact = std::fabs(ed.dz) < kExactLevelMm;
         bool nextToHorizontal = false;
         double angle[2] = {0, 0};
-        if (!(level && exact) && std::hypot(ed.d[0], ed.d[1]) < 1e-10)
+        if (!(level && exact) && std::hypot(ed.d[0], ed.d[1]) < ioftol::kUnitLengthMm)
             return be.Fail("DrawFlatEdge", -2);
         const double* normals[2] = {ed.n1, ed.n2};
         for (int j = 0; j < 2; ++j) {
@@ -482,7 +496,7 @@ int IofDrawFlatEdge(IofZmapBackend& be)
 
 int IofDrawRadiusEdge(IofZmapBackend& be)
 {
-    const double tT = be.z.m_pTarget ? be.z.m_pTarget->m_dSlopeTol : 1e-6;
+    const double tT = be.z.m_pTarget ? be.z.m_pTarget->m_dSlopeTol : IofTargetShape::kSlopeTol;
     for (const IofEdge* e : be.edges) {
         EdgeData ed;
         const int s0 = edgeStart(be, e, ed, false);
@@ -495,10 +509,11 @@ int IofDrawRadiusEdge(IofZmapBackend& be)
             h[0] = -h[0];
             h[1] = -h[1];
         }
-        if (IofUnitize2d(h) < 1e-6)
+        if (IofUnitize2d(h) < ioftol::kShortMm)
             return be.Fail("DrawRadiusEdge", -2);
         const double P[2] = {h[1], -h[0]};
-        const bool level = (std::fabs(ed.d[2]) < tT || std::fabs(ed.dz) < tT) && std::fabs(ed.dz) < 1e-6;
+        const bool level =
+            (std::fabs(ed.d[2]) < tT || std::fabs(ed.dz) < tT) && std::fabs(ed.dz) < ioftol::kSameHeightMm;
         bool ho = level;
         double angle[2] = {0, 0};
         const double* normals[2] = {ed.n1, ed.n2};

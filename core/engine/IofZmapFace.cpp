@@ -1,6 +1,7 @@
 // Inverted face shapes: every face moved to where the tool centre stands when the tool rests on
 // the face's plane.
 #include "core/engine/IofBasePolygon.h"
+#include "core/engine/IofTolerances.h"
 #include "core/engine/IofZmapBackend.h"
 
 #include <cmath>
@@ -15,7 +16,7 @@ namespace {
 bool horizontalNormal(const IofFace* f, double u[2])
 {
     const double l = std::hypot(f->plane[0], f->plane[1]);
-    if (l <= 1e-10) {
+    if (l <= ioftol::kUnitLengthMm) {
         u[0] = u[1] = 0.0;
         return false;
     }

@@ -1,6 +1,7 @@
 // Inverted taper shapes: where the target is steeper than the tool's cone, the cone touches
 // first; around vertices a cone band, along edges the cone's contact lines and its end rim.
 #include "core/engine/IofBasePolygon.h"
+#include "core/engine/IofTolerances.h"
 #include "core/engine/IofVector.h"
 #include "core/engine/IofZmapBackend.h"
 
@@ -15,6 +16,14 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr int kMaxRanges = 256;
+/// None (the sine between a face's horizontal normal and the edge's): a face this nearly along
+/// the edge's side gives no side for the cone's contact line.
+constexpr double kFaceAlongEdge = 0.0001;
+/// None: a cone generator whose horizontal part meets the edge this nearly square has no
+/// contact on the edge (the division by it would run away).
+constexpr double kAcrossEdge = 1e-12;
+/// Radians: a face's end direction this little beyond a start's span still closes it.
+constexpr double kSpanSlackRad = 0.0001;
 
 struct TaperSide {
     double dir[2] = {0, 0};
@@ -35,7 +44,7 @@ FaceInfo faceInfo(const IofFace* f)
         return fi;
     fi.n[0] = f->plane[0];
     fi.n[1] = f->plane[1];
-    fi.usable = IofUnitize2d(fi.n) > 1e-10;
+    fi.usable = IofUnitize2d(fi.n) > ioftol::kUnitLengthMm;
     return fi;
 }
 
@@ -52,12 +61,12 @@ void getTaperLines(const IofZmap& z, const double e[3], bool level, const double
         const double sign = s == 0 ? 1.0 : -1.0;
         if (own.face) {
             const double t = own.n[1] * h[0] - h[1] * own.n[0];
-            if (!own.usable || std::fabs(t) < 0.0001 || (s == 0 ? t < 0 : t > 0))
+            if (!own.usable || std::fabs(t) < kFaceAlongEdge || (s == 0 ? t < 0 : t > 0))
                 continue;
         }
         if (!level) {
             const double eh = h[0] * e[0] + h[1] * e[1];
-            if (std::fabs(eh) < 1e-12)
+            if (std::fabs(eh) < kAcrossEdge)
                 continue;
             const double k = std::fabs(e[2]) / cosA * sinA / eh;
             if (1 - k * k < 0)
@@ -184,11 +193,11 @@ int IofDrawTaperVertex(IofZmapBackend& be)
             const IofEdge* e = n->edge;
             const IofVertex* w = e->vertex1 == v ? e->vertex2 : e->vertex1;
             double u[3] = {v->x - w->x, v->y - w->y, v->z - w->z};
-            if (IofUnitize3d(u) < 1e-6)
+            if (IofUnitize3d(u) < ioftol::kShortMm)
                 return be.Fail("DrawTaperVertex", -1);
-            const bool level = std::fabs(u[2]) < 1e-10;
+            const bool level = std::fabs(u[2]) < iofzmap::kLevelDir;
             double h[2] = {u[0], u[1]};
-            if (IofUnitize2d(h) < 1e-10)
+            if (IofUnitize2d(h) < ioftol::kUnitLengthMm)
                 continue;
             if (u[2] > z.m_dCosTaper)
                 continue;
@@ -248,7 +257,7 @@ int IofDrawTaperVertex(IofZmapBackend& be)
                         best = static_cast<int>(k);
                     }
                 }
-                if (best < 0 || phi > starts[i].span + 0.0001)
+                if (best < 0 || phi > starts[i].span + kSpanSlackRad)
                     continue;
                 double nearest = 1e300;
                 for (std::size_t k = 0; k < starts.size(); ++k) {
@@ -287,13 +296,13 @@ int IofDrawTaperEdge(IofZmapBackend& be)
         const double A[3] = {e->vertex1->x, e->vertex1->y, e->vertex1->z};
         const double B[3] = {e->vertex2->x, e->vertex2->y, e->vertex2->z};
         double d[3] = {B[0] - A[0], B[1] - A[1], B[2] - A[2]};
-        if (IofUnitize3d(d) < 1e-6)
+        if (IofUnitize3d(d) < ioftol::kShortMm)
             return be.Fail("DrawTaperEdge", -1);
         if (be.SkipConcave(e))
             continue;
-        const bool level = std::fabs(d[2]) < 1e-10;
+        const bool level = std::fabs(d[2]) < iofzmap::kLevelDir;
         double h[2] = {d[0], d[1]};
-        if (IofUnitize2d(h) < 1e-10)
+        if (IofUnitize2d(h) < ioftol::kUnitLengthMm)
             continue;
         FaceInfo fi[2] = {faceInfo(e->face1), faceInfo(e->face2)};
         TaperSide side[2];

@@ -1,6 +1,7 @@
 // Inverted vertex shapes: discs (flat tool), spheres and tori (ball and radius tools) around the
 // target's vertices, limited to the sector and latitudes where they can be the highest contact.
 #include "core/engine/IofBasePolygon.h"
+#include "core/engine/IofTolerances.h"
 #include "core/engine/IofVector.h"
 #include "core/engine/IofZmapBackend.h"
 
@@ -14,6 +15,11 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr int kMaxDirections = 256;
+/// None (the sine between unit directions): a direction this little outside a sector's bounds
+/// still lies in it, so that neighbour faces sharing a bound join their sectors.
+constexpr double kInSector = 1e-10;
+/// Radians: a sector narrower than this is one direction (drawn from its start only).
+constexpr double kNarrowSectorRad = 1e-6;
 
 const IofVertex* otherEnd(const IofEdge* e, const IofVertex* v)
 {
@@ -153,7 +159,7 @@ void drawTorusVertex(IofZmapBackend& be, const IofVertex* v, bool top, double a,
         double chord[2] = {s1.x - s0.x, s1.y - s0.y};
         const double cl = std::hypot(chord[0], chord[1]);
         double push[2] = {0.0, 0.0};
-        if (cl > 1e-6) {
+        if (cl > ioftol::kShortMm) {
             push[0] = be.widen * chord[0] / cl;
             push[1] = be.widen * chord[1] / cl;
         }
@@ -201,13 +207,13 @@ int IofGetTorusDrawRange(IofZmapBackend& be, const IofVertex* v, double start[2]
     bool set = false;
     for (const IofEdgeNode* n = v->edges; n; n = n->next) {
         const IofVertex* w = otherEnd(n->edge, v);
-        if (w->z <= v->z - 1e-6)
+        if (w->z <= v->z - ioftol::kSameHeightMm)
             continue;
         const double d[3] = {w->x - v->x, w->y - v->y, w->z - v->z};
-        if (std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) < 1e-10)
+        if (std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) < ioftol::kUnitLengthMm)
             return be.Fail("GetTorusDrawRange", -1);
         double h[2] = {d[0], d[1]};
-        if (IofUnitize2d(h) < 1e-10)
+        if (IofUnitize2d(h) < ioftol::kUnitLengthMm)
             continue;
         const double L[2] = {-h[1], h[0]};
         const double Rt[2] = {h[1], -h[0]};
@@ -219,13 +225,13 @@ int IofGetTorusDrawRange(IofZmapBackend& be, const IofVertex* v, double start[2]
             set = true;
             continue;
         }
-        if (cross2(start, L) > -1e-10 && cross2(L, end) > -1e-10) {
+        if (cross2(start, L) > -kInSector && cross2(L, end) > -kInSector) {
             start[0] = L[0];
             start[1] = L[1];
-        } else if (cross2(start, Rt) > -1e-10 && cross2(Rt, end) > -1e-10) {
+        } else if (cross2(start, Rt) > -kInSector && cross2(Rt, end) > -kInSector) {
             end[0] = Rt[0];
             end[1] = Rt[1];
-        } else if (cross2(L, start) <= -1e-10 || cross2(end, Rt) <= -1e-10) {
+        } else if (cross2(L, start) <= -kInSector || cross2(end, Rt) <= -kInSector) {
             return 1;
         }
     }
@@ -276,7 +282,7 @@ int IofDrawRadiusVertex(IofZmapBackend& be)
             if (alpha == 0.0) // EXACT: a sector collapsed to a line draws nothing
                 continue;
             a = IofDirectionAngle2d(s[0], s[1]);
-            b = alpha < 1e-6 ? a : IofDirectionAngle2d(e[0], e[1]);
+            b = alpha < kNarrowSectorRad ? a : IofDirectionAngle2d(e[0], e[1]);
             a -= be.margin;
             if (a < 0)
                 a += 2 * kPi;
@@ -286,12 +292,12 @@ int IofDrawRadiusVertex(IofZmapBackend& be)
         falling.clear();
         for (const IofEdgeNode* n = v->edges; n; n = n->next) {
             const IofVertex* w = otherEnd(n->edge, v);
-            const bool up = w->z > v->z + 1e-6;
-            const bool down = w->z <= v->z - 1e-6;
+            const bool up = w->z > v->z + ioftol::kSameHeightMm;
+            const bool down = w->z <= v->z - ioftol::kSameHeightMm;
             if (!up && !down)
                 continue;
             std::array<double, 3> d = {w->x - v->x, w->y - v->y, w->z - v->z};
-            if (IofUnitize3d(d.data()) < 1e-10)
+            if (IofUnitize3d(d.data()) < ioftol::kUnitLengthMm)
                 return be.Fail("DrawRadiusVertex", -6);
             auto& list = up ? rising : falling;
             if (static_cast<int>(list.size()) < kMaxDirections)

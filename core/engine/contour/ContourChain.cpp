@@ -13,6 +13,9 @@ namespace contour {
 
 namespace {
 
+/// mm: the gap between the end of a tagged element and the start of the next that still joins
+/// them in one chain; tagged pieces come from different offsets, whose ends agree only to
+/// their rounding, wider than kTol's.
 constexpr double kChainGap = 5e-6;
 
 // Length from a contour's start to a point on element `pos.index`, using prefix lengths.
@@ -148,7 +151,7 @@ int CodeOf(double s, double len)
     return 0;
 }
 
-// Whether q lies strictly inside segment a-b (1e-6 margins along, below 1e-6 across).
+// Whether q lies strictly inside segment a-b (kTol margins along, below kTol across).
 bool StrictlyInsideChord(Pnt a, Pnt b, Pnt q)
 {
     Pnt u;

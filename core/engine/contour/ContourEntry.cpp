@@ -9,11 +9,11 @@ namespace contour {
 
 namespace {
 
-// Side of p relative to the line a + t u; 0 when nearer than 0.00002.
+// Side of p relative to the line a + t u; 0 when nearer than kOnLineTol.
 double SideOf(Pnt p, Pnt a, Pnt u)
 {
     double s = Cross(p - a, u);
-    return std::fabs(s) < 0.00002 ? 0.0 : s;
+    return std::fabs(s) < kOnLineTol ? 0.0 : s;
 }
 
 // For a crossing at the start (code 1) or end (code 2) of element i of contour c: does the

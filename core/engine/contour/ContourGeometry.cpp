@@ -11,6 +11,15 @@ namespace contour {
 
 namespace {
 
+/// Radians: the least sweep an arc's parameter is divided by; a zero sweep takes it, so that
+/// every angle lies in the gap.
+constexpr double kLeastSweepRad = 1e-300;
+/// mm^2: a point this close to a circle's centre (kTol squared) has no angle on it.
+constexpr double kAtCentreMm2 = 1e-12;
+/// None: coefficients of a sin/cos equation, scaled to at most 1 in size, under this are zero;
+/// only their rounding lies under it.
+constexpr double kZeroCoef = 1e-12;
+
 Pnt ArcPnt(Pnt c, double r, double angle)
 {
     return {c.x + std::fabs(r) * std::cos(angle), c.y + std::fabs(r) * std::sin(angle)};
@@ -168,8 +177,8 @@ int GetArcParamInfo(double r, const double range[2], double& sweep, double& full
 double GetArcParam(double angle, int direction, const double range[2])
 {
     double c = ArcSweep(range[0], range[1]);
-    if (c < 1e-300)
-        c = 1e-300; // a zero sweep: every angle lies in the gap
+    if (c < kLeastSweepRad)
+        c = kLeastSweepRad; // a zero sweep: every angle lies in the gap
     double d = (angle - range[0]) / c;
     double e = kTwoPi / c;
     if (d < 0.0)
@@ -196,7 +205,7 @@ double GetArcAngleAtParam(double t, int direction, const double range[2])
 double GetPntAngle(Pnt c, Pnt p)
 {
     double dx = p.x - c.x, dy = p.y - c.y;
-    if (dx * dx + dy * dy < 1e-12)
+    if (dx * dx + dy * dy < kAtCentreMm2)
         return -10.0;
     double a = std::atan2(dy, dx);
     if (a < 0.0)
@@ -250,18 +259,18 @@ void ConvEllipseAngles(double a, double b, const double in[3], double out[3])
 int SolveTrigInRange(double a, double b, double c, const double range[2], double out[2])
 {
     double h = std::max(std::fabs(a), std::fabs(b));
-    if (h < 1e-12)
+    if (h < kZeroCoef)
         return 0;
     h = std::max(h, std::fabs(c));
     double an = a / h, bn = b / h, cn = c / h;
-    if (std::fabs(an) < 1e-12)
+    if (std::fabs(an) < kZeroCoef)
         an = 0.0;
-    if (std::fabs(bn) < 1e-12)
+    if (std::fabs(bn) < kZeroCoef)
         bn = 0.0;
-    if (std::fabs(cn) < 1e-12)
+    if (std::fabs(cn) < kZeroCoef)
         cn = 0.0;
     double w = Norm({an, bn});
-    if (w < 1e-12)
+    if (w < kZeroCoef)
         return 0;
     double alpha = NormAngle(std::atan2(bn, an));
     double x = -cn / w;

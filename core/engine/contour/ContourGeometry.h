@@ -16,8 +16,8 @@ int GetElemEndPnts(int kind, const ContElem& e, Pnt& start, Pnt& end);
 /// Start and end; for arcs also centre, |r| and the stored range (lines: range 0, 1).
 /// Returns 1 for a clockwise arc, else 0.
 int GetElemGeometry(int kind, const ContElem& e, Pnt& start, Pnt& end, Pnt& centre, double& radius, double range[2]);
-/// Unit tangents at both ends in running direction; -10 line shorter than 1e-6, -20 arc with
-/// |r| below 1e-6.
+/// Unit tangents at both ends in running direction; -10 line shorter than kTol, -20 arc with
+/// |r| below kTol.
 int GetElemEndTangents(int kind, const ContElem& e, Pnt& start, Pnt& startTangent, Pnt& end, Pnt& endTangent);
 /// Middle of a line, or of the stored counter-clockwise arc. Returns 0.
 int GetElemMidPnt(int kind, const ContElem& e, Pnt& mid);
@@ -26,7 +26,7 @@ int GetElemMidPnt(int kind, const ContElem& e, Pnt& mid);
 void MakeArcElem(Pnt start, Pnt end, const double circle[3], ContElem& out);
 double GetArcElemLength(double r, const double range[2]);
 /// Sweep, full-turn parameter 2 pi / sweep, wrap midpoint and length of an arc; -10 radius
-/// below 1e-6, -20 length below 1e-6.
+/// below kTol, -20 length below kTol.
 int GetArcParamInfo(double r, const double range[2], double& sweep, double& fullTurn, double& wrapMid, double& length);
 /// Normalised parameter of an angle on an arc: 0 at its running start, 1 at its end; angles in
 /// the gap map above 1 (first half after the end) or below 0 (second half).
@@ -48,7 +48,7 @@ double GetPntAngle(Pnt c, Pnt p);
 void GetTangentAtAngle(double angle, int direction, Pnt& out);
 void GetCircleTangent(Pnt onCircle, int direction, Pnt centre, Pnt& out);
 void GetCirclePnt(double angle, Pnt centre, double r, Pnt& out);
-/// Unit vector p->q and the distance; -10 (vector not scaled) when shorter than 1e-6.
+/// Unit vector p->q and the distance; -10 (vector not scaled) when shorter than kTol.
 inline int GetUnitVector(Pnt p, Pnt q, Pnt& unit, double& length)
 {
     Pnt d = q - p;
@@ -74,9 +74,9 @@ inline double PntDist2(Pnt p, Pnt q)
     Pnt d = q - p;
     return Dot(d, d);
 }
-/// 0 when both coordinates agree within 7.07e-7, else 1.
+/// 0 when both coordinates agree within kAxisTol, else 1.
 int PntsDiffer(Pnt p, Pnt q);
-/// 1 when the points are 1e-6 or more apart, else 0.
+/// 1 when the points are kTol or more apart, else 0.
 int PntsApart(Pnt p, Pnt q);
 /// Polar angles 2 and 3 converted to parameters of the ellipse with semi-axes (a, b).
 void ConvEllipseAngles(double a, double b, const double in[3], double out[3]);
@@ -154,7 +154,7 @@ int ElemBoxesOverlap(int ka, const ContElem& a, int kb, const ContElem& b);
 // ---- intersections --------------------------------------------------------------------------
 
 /// Intersection of the infinite lines: 2 perpendicular, 1 crossing, -1 coincident, 0 parallel
-/// (distance written), -2 a segment shorter than 1e-6.
+/// (distance written), -2 a segment shorter than kTol.
 int CrossLines(Pnt p0, Pnt p1, Pnt q0, Pnt q1, double& distance, Pnt& point, double& t1, double& t2);
 /// 0 when the segments meet within both, else 1.
 int CrossSegs(Pnt p0, Pnt p1, Pnt q0, Pnt q1, Pnt& point, double t[2], int codes[2]);

@@ -32,7 +32,7 @@ void ContourIndex::pointAtLength(double s, Pnt& out) const
         GetContPntAtLength(s, total, n_, kinds_, elems_, out);
         return;
     }
-    // The plain walk stops at the first element whose running sum reaches s (within 1e-6);
+    // The plain walk stops at the first element whose running sum reaches s (within kTol);
     // the elements before it are skipped here by a search over the prefix lengths.
     double r = s - total * std::trunc(s / total);
     if (r > total)

@@ -17,8 +17,6 @@ namespace contour {
 
 namespace {
 
-constexpr double kSameLength = 5e-6;
-
 struct ContRef {
     int n = 0;
     const int* kinds = nullptr;
@@ -69,11 +67,11 @@ int IntersectContRegions(int n, const int* counts, const int* kinds, const ContE
         for (int i = 0; i < k; ++i) {
             int j = (i + 1) % k;
             double a = recs[i].length, b = recs[j].length;
-            if (std::fabs(a - L) < kSameLength)
+            if (std::fabs(a - L) < kSameLengthTol)
                 a = 0.0;
-            if (std::fabs(b - L) < kSameLength)
+            if (std::fabs(b - L) < kSameLengthTol)
                 b = 0.0;
-            if (std::fabs(b - a) < kSameLength)
+            if (std::fabs(b - a) < kSameLengthTol)
                 continue;
             double m = a < b ? (a + b) / 2.0 : (a + b + L) / 2.0;
             if (m < 0.0)

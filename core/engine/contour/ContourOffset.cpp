@@ -11,6 +11,12 @@
 
 namespace contour {
 
+namespace {
+/// mm: a joint point this close to an element's far end (twice kTol) leaves no piece of the
+/// element between: the joint is the end itself.
+constexpr double kJointEndMm = 2e-6;
+} // namespace
+
 int CrossElemSupports(int ka, const ContElem& a, int kb, const ContElem& b, Pnt pts[2])
 {
     bool la = IsLine(ka), lb = IsLine(kb);
@@ -84,14 +90,14 @@ int TrimElemsToMeet(int ka, ContElem& a, int kb, ContElem& b, ContElem& joint)
     double la = GetElemLength(ka, a);
     if (la < kCleanTol)
         return 0;
-    if (PosAlong(ka, a, X) <= 2e-6) {
+    if (PosAlong(ka, a, X) <= kJointEndMm) {
         joint = ContElem::Line(A0, A0);
         return -20;
     }
     double lb = GetElemLength(kb, b);
     if (lb < kCleanTol)
         return 0;
-    if (PosAlong(kb, b, X) >= lb - 2e-6) {
+    if (PosAlong(kb, b, X) >= lb - kJointEndMm) {
         joint = ContElem::Line(B1, B1);
         return -30;
     }

@@ -13,6 +13,9 @@ namespace contour {
 
 namespace {
 
+/// mm: an escape length under this is none: the pass ends with a lift where it stands.
+constexpr double kNoEscapeMm = 0.0002;
+
 // The zone's contours over a work copy of their counts (a pass negates its contour's count).
 struct WorkSet {
     std::vector<int> counts;
@@ -288,7 +291,7 @@ int FinishContourPass(int c, Pnt& current, const PocketParams& prm, const ContSe
     if (c < 0 || c >= set.n || set.n < 1)
         return -10;
     const double esc = prm.contourEscLength;
-    if (std::fabs(esc) < 0.0002) {
+    if (std::fabs(esc) < kNoEscapeMm) {
         buf.setLastTag(kTagLift);
         buf.endPnt(0, current);
         return 0;
@@ -340,7 +343,7 @@ int AddContourPasses(const ContourPassInput& in, Pnt& current, PathBuffer& buf)
 {
     if (in.set.n <= 0)
         return -10;
-    if (in.prm->zPitch < kDegenerate || in.prm->slantAngleRad < 0.00002)
+    if (in.prm->zPitch < kDegenerate || in.prm->slantAngleRad < kLeastSlantRad)
         return -20;
     const int moves = buf.count();
     const Pnt from = current;

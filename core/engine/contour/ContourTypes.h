@@ -32,6 +32,16 @@ constexpr double kFineTol = 1e-8;
 constexpr double kHuge = 1e20;
 /// Clean-up tolerance before an offset.
 constexpr double kCleanTol = 0.0002;
+/// mm along a contour: two crossings whose distances from the contour's start differ by less
+/// than this are one crossing, and one this near the contour's length lies at its start. Five
+/// times kTol, since each distance sums the rounding of every element before it.
+constexpr double kSameLengthTol = 5e-6;
+/// mm: a point this near a line (its cross product with the line's unit direction) lies on
+/// it. Wider than kTol: the points tested are ends of other elements, offset and clipped.
+constexpr double kOnLineTol = 0.00002;
+/// Radians: a ramp's slant angle under this is none (the ramp would never come down), and the
+/// pass is refused.
+constexpr double kLeastSlantRad = 0.00002;
 
 struct Pnt {
     double x = 0.0;

@@ -15,8 +15,6 @@ namespace contour {
 
 namespace {
 
-constexpr double kSameLength = 5e-6;
-
 struct LoopRef {
     int n = 0;
     const int* kinds = nullptr;
@@ -186,11 +184,11 @@ int MergeContsWithIslands(int n, const int* counts, const int* kinds, const Cont
         for (int a = 0; a < k; ++a) {
             int b = (a + 1) % k;
             double la = recs[a].length, lb = recs[b].length;
-            if (std::fabs(la - L) < kSameLength)
+            if (std::fabs(la - L) < kSameLengthTol)
                 la = 0.0;
-            if (std::fabs(lb - L) < kSameLength)
+            if (std::fabs(lb - L) < kSameLengthTol)
                 lb = 0.0;
-            if (std::fabs(lb - la) < kSameLength)
+            if (std::fabs(lb - la) < kSameLengthTol)
                 continue;
             double m = la < lb ? (la + lb) / 2.0 : (la + lb + L) / 2.0;
             if (m < 0.0)

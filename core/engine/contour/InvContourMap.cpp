@@ -16,6 +16,19 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
+/// mm^2: a segment whose squared length is under this has no line to project onto.
+constexpr double kNoLengthMm2 = 1e-11;
+/// mm: a thinning distance this small or smaller is no distance (the call is refused).
+constexpr double kNoDistanceMm = 1e-10;
+/// Degrees: a thinning angle this small or smaller asks for the default of 5 degrees.
+constexpr double kNoAngleDeg = 1e-10;
+/// mm: the least distance the indexed inside test takes; a smaller one is looked at point by
+/// point, as the plain test does.
+constexpr double kLeastIndexedMm = 1e-9;
+/// The tree's reach is the distance grown by this part of it and by kReachHairMm, for the
+/// rounding of the box distances against the plain walk's segment distances.
+constexpr double kReachGrowth = 1e-9;
+constexpr double kReachHairMm = 1e-12;
 
 /// Angle between the directions a->b and b->c; 0 when either segment has no length.
 double TurnAngle(const IofPoint2d& a, const IofPoint2d& b, const IofPoint2d& c)
@@ -72,7 +85,7 @@ int ProjectPntOnLine(const IofPoint2d& a, const IofPoint2d& b, const IofPoint2d&
 {
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double len2 = dx * dx + dy * dy;
-    if (len2 < 1e-11)
+    if (len2 < kNoLengthMm2)
         return -1;
     t = (dx * (p.x - a.x) + dy * (p.y - a.y)) / len2;
     foot = {a.x + t * dx, a.y + t * dy};
@@ -82,12 +95,12 @@ int ProjectPntOnLine(const IofPoint2d& a, const IofPoint2d& b, const IofPoint2d&
 
 int ThinContPolyline(IofHoPolyline* poly, double distance, double angleDeg)
 {
-    if (distance <= 1e-10)
+    if (distance <= kNoDistanceMm)
         return -1;
     const int n = poly->m_nCount;
     if (n <= 4)
         return 0;
-    if (angleDeg <= 1e-10)
+    if (angleDeg <= kNoAngleDeg)
         angleDeg = 5;
     const double limit = angleDeg / 180 * kPi;
     const IofPoint2d* p = poly->m_pPoints;
@@ -232,7 +245,7 @@ bool PolylineInside(const IofHoPolyline& outer, const IofHoPolyline& inner, doub
     // The tree gives the plain answer point by point where `outer` is closed (for an open one
     // the winding angle is no multiple of a turn) and the distance is a length.
     const bool closed = n >= 4 && pts[0].x == pts[n - 1].x && pts[0].y == pts[n - 1].y; // EXACT: one point
-    if (!closed || n < kIndexedPoints || inner.m_nCount < kIndexedPoints || !(distance > 1e-9))
+    if (!closed || n < kIndexedPoints || inner.m_nCount < kIndexedPoints || !(distance > kLeastIndexedMm))
         return allPointsHold(inner.m_nCount - 1,
                              [&](int i) { return insideByWinding(outer, inner.m_pPoints[i], distance); });
     std::vector<contour::Box> boxes(static_cast<std::size_t>(n) - 1);
@@ -245,7 +258,7 @@ bool PolylineInside(const IofHoPolyline& outer, const IofHoPolyline& inner, doub
     // distance of it (it looks at every segment whose box meets the point's square); such a
     // segment's box lies within the distance too, so the tree finds it, given a hair more for
     // the rounding of the box distance.
-    const double reach = distance * (1 + 1e-9) + 1e-12;
+    const double reach = distance * (1 + kReachGrowth) + kReachHairMm;
     auto near = [&](const IofPoint2d& p) {
         return tree.any({p.x, p.x, p.y, p.y}, reach,
                         [&](int s) { return NearSegment(pts[s], pts[s + 1], p, distance); });

@@ -1,6 +1,7 @@
 // The cut-zone tree of one area.
 #include "core/engine/contour/InvCutZoneTree.h"
 
+#include "core/engine/IofTolerances.h"
 #include "core/engine/contour/InvContourMap.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ void FillPolyline(IofHoPolyline& poly, const contour::ZonePolygon& polygon, doub
         points.push_back(
             {polygon.points[static_cast<std::size_t>(i)].x, polygon.points[static_cast<std::size_t>(i)].y});
     poly.SetZ(z);
-    poly.AddPoints(points.data(), static_cast<int>(points.size()), false, 0.0001);
+    poly.AddPoints(points.data(), static_cast<int>(points.size()), false, ioftol::kPolylinePointMm);
     poly.SetBox();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/engine/IofHoPolyline.h"
 #include "core/engine/IofMeshModel.h"
+#include "core/engine/IofTolerances.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +10,10 @@
 
 namespace {
 
-constexpr double kClosedTol = 0.0001;
-constexpr double kBorderTol = 1e-6;
+/// mm: a polyline whose ends are this close is closed, as the kernel's polylines close.
+constexpr double kClosedTol = ioftol::kPolylinePointMm;
+/// mm: a coordinate this close to the milling area's border lies on it.
+constexpr double kBorderTol = ioftol::kSamePointMm;
 constexpr double kSin1 = 0.01745240643728351;
 constexpr double kSin2 = 0.03489949670250097;
 constexpr double kSin3 = 0.052335956242943835;
@@ -62,7 +65,7 @@ public:
             const IofPoint2d& b = m_p[point(k)];
             Segment s{b.x - a.x, b.y - a.y, 0};
             s.length = std::sqrt(s.dx * s.dx + s.dy * s.dy);
-            if (s.length >= 1e-10) {
+            if (s.length >= ioftol::kUnitLengthMm) {
                 s.dx /= s.length;
                 s.dy /= s.length;
             }

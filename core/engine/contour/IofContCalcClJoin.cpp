@@ -6,6 +6,7 @@
 #include "core/engine/IofElements.h"
 #include "core/engine/IofHoPolyline.h"
 #include "core/engine/IofMeshModel.h"
+#include "core/engine/IofTolerances.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,6 +15,11 @@
 #include <vector>
 
 namespace {
+
+/// mm: ends of contour pieces on a shared block border this close are one point, and the
+/// pieces are chained there. Both blocks end their pieces on the same border points (the
+/// refinement moves an end along the border only), so only rounding parts them.
+constexpr double kPieceEndsMm = 0.0003;
 
 constexpr double kGap = 1.0;
 constexpr double kTol = 0.0001;
@@ -129,7 +135,7 @@ IofPoint2d unit(const IofPoint2d& a, const IofPoint2d& b)
 {
     IofPoint2d d{b.x - a.x, b.y - a.y};
     const double l = std::hypot(d.x, d.y);
-    if (l > 1e-10) {
+    if (l > ioftol::kUnitLengthMm) {
         d.x /= l;
         d.y /= l;
     }
@@ -199,7 +205,7 @@ int IofContCalcCl::ConcatContour(IofCutMeshModel* cut, std::list<ContPieceInfo*>
     }
     const IofMeshModel& mesh = *cut->m_pMesh;
     std::list<Chain> chains;
-    if (RecovOrderContInfo(mesh.m_nBlockX, mesh.m_nBlockY, pieces, 0.0003, chains) != 0) {
+    if (RecovOrderContInfo(mesh.m_nBlockX, mesh.m_nBlockY, pieces, kPieceEndsMm, chains) != 0) {
         m_log << "### IofContCalcCl::ConcatContour : status = -2\n";
         return -2;
     }

@@ -13,6 +13,10 @@ namespace contour {
 
 namespace {
 
+/// mm^2: two elements whose direction vectors (of their lengths) cross by less than this are
+/// parallel: no joint point between them.
+constexpr double kParallelCrossMm2 = 1e-12;
+
 Box PntBox(Pnt p)
 {
     return {p.x, p.x, p.y, p.y};
@@ -246,7 +250,7 @@ int CrossRayLines(const RayLine& a, const RayLine& b, Pnt& out)
     Pnt p{a.x, a.y}, q{b.x, b.y};
     Pnt da{a.ux * a.length, a.uy * a.length}, db{b.ux * b.length, b.uy * b.length};
     double den = Cross(da, db);
-    if (std::fabs(den) < 1e-12)
+    if (std::fabs(den) < kParallelCrossMm2)
         return -20;
     double s = Cross(q - p, db) / den;
     out = p + s * da;

@@ -32,7 +32,7 @@ int MakeArcThrough3Pnts(Pnt p1, Pnt p2, Pnt p3, ContElem& out);
 struct RayLine {
     double x = 0, y = 0, ux = 0, uy = 0, length = 0;
 };
-/// 0 with the intersection; -10 a length below 1e-6; -20 parallel.
+/// 0 with the intersection; -10 a length below kTol; -20 parallel.
 int CrossRayLines(const RayLine& a, const RayLine& b, Pnt& out);
 /// Every closed loop, then the longest open chain. 0; -10 no loop; -20 an empty loop.
 int SelectOffsetResult(const OffsetResult& loops, OffsetResult& out);

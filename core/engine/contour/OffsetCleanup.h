@@ -8,7 +8,7 @@
 namespace contour {
 
 /// Chain, merge, spike removal and joining, in that order. 0; -10 empty; -20 .. -50 the step
-/// that failed. `open` receives 1 when the chained contour does not close (1e-6).
+/// that failed. `open` receives 1 when the chained contour does not close (kTol).
 [[nodiscard]] int CleanContForOffset(double tolerance, Contour& c, int& open);
 /// Flips elements so that each starts where the previous one ends. 0; -10 empty.
 int ChainContElems(int& open, Contour& c);
@@ -16,7 +16,7 @@ int ChainContElems(int& open, Contour& c);
 int MergeContElems(double tolerance, int open, Contour& c);
 /// 0 when b was merged into a (a rewritten), 1 when not.
 int MergeElemPair(double tolerance, int ka, ContElem& a, int kb, const ContElem& b);
-/// 0 merged, 1 not, -10 a shorter than 1e-6.
+/// 0 merged, 1 not, -10 a shorter than kTol.
 int MergeLineElems(double tolerance, Pnt as, Pnt ae, Pnt bs, Pnt be, Pnt& start, Pnt& end);
 /// 0 merged (centre, radius, range written), 1 not.
 int MergeArcElems(double tolerance, int dirA, Pnt ca, double ra, const double rangeA[2], int dirB, Pnt cb, double rb,
@@ -24,9 +24,9 @@ int MergeArcElems(double tolerance, int dirA, Pnt ca, double ra, const double ra
 /// Drops elements shorter than the tolerance and spikes; contours of five elements or fewer
 /// stay as they are. 0; -10 empty.
 int RemoveContSpikes(double tolerance, int open, Contour& c);
-/// 1 when the point lies within tolerance - 1e-6 of the segment, strictly between its ends.
+/// 1 when the point lies within tolerance - kTol of the segment, strictly between its ends.
 int PntOnSegWithin(double tolerance, Pnt p, Pnt start, Pnt unit, double length);
-/// 1 when the point lies within tolerance - 1e-6 of the arc, strictly between its ends.
+/// 1 when the point lies within tolerance - kTol of the arc, strictly between its ends.
 int PntOnArcWithin(double tolerance, Pnt p, Pnt centre, double radius, const double range[2], double length);
 /// Trims or extends every pair of neighbours to meet, with a connecting line where they can't.
 /// 0; -10 empty; -20 a trim failed.

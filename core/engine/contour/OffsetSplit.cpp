@@ -12,6 +12,12 @@ namespace contour {
 
 namespace {
 
+/// mm^2 over the squared length: both ends of a line more than 2e-6 (twice kTol) to one side of
+/// another, squared, so that the two can neither cross nor touch within CrossSegs' kTol.
+constexpr double kClearSideSq = 4e-12;
+/// mm: the reach of the tree queries beyond the clearance, for the rounding of the boxes.
+constexpr double kReachMarginMm = 1e-5;
+
 struct Seg {
     Pnt a, b, u;
     double len = 0.0;
@@ -58,7 +64,7 @@ bool InteriorCross(int k, int codes[2][2])
     return false;
 }
 
-// Whether the point is strictly inside the segment (1e-6 from its ends).
+// Whether the point is strictly inside the segment (kTol from its ends).
 bool StrictlyInSeg(Pnt p, const Seg& s)
 {
     double along = Dot(p - s.a, s.u);
@@ -77,12 +83,12 @@ double LineDist(Pnt p, const Seg& s)
 }
 
 // Whether both ends of q lie more than 2e-6 to one side of p's line: then the two lines can
-// neither cross nor touch within the 1e-6 position tolerance of CrossSegs.
+// neither cross nor touch within the kTol position tolerance of CrossSegs.
 bool OneSideOf(const ContElem& p, const ContElem& q)
 {
     Pnt d = p.p1() - p.p0();
     double c0 = Cross(d, q.p0() - p.p0()), c1 = Cross(d, q.p1() - p.p0());
-    double t2 = 4e-12 * Dot(d, d);
+    double t2 = kClearSideSq * Dot(d, d);
     return (c0 > 0.0) == (c1 > 0.0) && c0 * c0 > t2 && c1 * c1 > t2;
 }
 
@@ -349,7 +355,7 @@ int SplitOffsetCont(double K, const Contour& input, const Contour& raw, OffsetPi
     inTree.build(inBoxes);
     RangeTree rawTree;
     rawTree.build(rawBoxes);
-    const double reach = K + 1e-5;
+    const double reach = K + kReachMarginMm;
     std::vector<int> cand;
     std::vector<double> params;
     int lastHit = -1; // the input element that stopped the latest piece

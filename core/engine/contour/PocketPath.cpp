@@ -246,7 +246,7 @@ int CalcPocketPath(int direction, const PocketParams& prm, ContSet& set, int* ta
         direction = 0;
     if (set.n <= 0 || prm.pitch < kDegenerate)
         return -10;
-    if (prm.zPitch < kDegenerate || prm.slantAngleRad < 0.00002 || prm.minimumLength < kDegenerate)
+    if (prm.zPitch < kDegenerate || prm.slantAngleRad < kLeastSlantRad || prm.minimumLength < kDegenerate)
         return -20;
     const int n0 = set.size(0);
     bool open = false;

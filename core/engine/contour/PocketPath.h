@@ -49,7 +49,7 @@ int CloseShortOpenRuns(const PocketParams& prm, int n, int* kinds, ContElem* ele
 
 /// 4 x 4 transforms, column-major: x' = m0 x + m4 y + m8 z + m12, y' = m1 x + m5 y + m9 z + m13.
 /// The forward one maps the pivot to the origin and the direction o->a onto the x axis.
-/// 0, or -10 when |a - o| < 1e-6.
+/// 0, or -10 when |a - o| < kTol.
 int MakeScanFrame(Pnt o, Pnt a, Pnt pivot, double forward[16], double inverse[16]);
 void TransformPnt(Pnt p, const double m[16], Pnt& out);
 /// In place. 0; -10 no contour; -20 no element.

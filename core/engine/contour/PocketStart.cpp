@@ -58,7 +58,7 @@ int FindWidestChordPnt(int direction, const PocketParams& prm, const ContSet& se
     if (set.n <= 0 || set.size(0) <= 0)
         return -10;
     Box box = GetContBox(set.size(0), set.kinds, set.elems);
-    // The box carries 1e-6 of padding on each side.
+    // The box carries kTol of padding on each side.
     const double t = std::fabs(direction == 1 ? box.xmax - box.xmin : box.ymax - box.ymin) / 10.0 - 2.0 * kTol / 10.0;
     // The chords are computed on a copy turned into the scan frame about the first point.
     std::vector<int> counts(set.counts, set.counts + set.n);

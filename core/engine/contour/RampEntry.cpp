@@ -9,6 +9,8 @@ namespace contour {
 
 namespace {
 
+/// mm: a point this close to an element lies on it (the ramp's points come back from the
+/// offset's elements, ten times kTol off at most).
 constexpr double kOnElemTol = 1e-5;
 
 // Position code of p on element i, or -1 when p is off it.

@@ -55,10 +55,14 @@ void RangeTree::build(const std::vector<Box>& boxes)
 
 namespace {
 
+/// mm: the boxes a segment is tested against are grown by this, so that a segment that ends on
+/// a box's side, or runs along it, meets it whatever way the slab division rounds.
+constexpr double kBoxMarginMm = 1e-9;
+
 // Whether segment a-b passes through box b (slab test, with a small margin).
 bool SegmentMeetsBox(Pnt a, Pnt d, const Box& box)
 {
-    const double margin = 1e-9;
+    const double margin = kBoxMarginMm;
     double t0 = 0.0, t1 = 1.0;
     const double lo[2] = {box.xmin - margin, box.ymin - margin}, hi[2] = {box.xmax + margin, box.ymax + margin};
     const double o[2] = {a.x, a.y}, v[2] = {d.x, d.y};

@@ -11,6 +11,13 @@ namespace contour {
 
 namespace {
 
+/// mm: a segment whose direction differs from the line's (either way) by less than this over
+/// its length runs along the line; its ends on the line are the crossings.
+constexpr double kAlongParallelMm = 2e-6;
+/// mm: the cross product of the segment (its length) with the line's unit direction under
+/// which they are parallel.
+constexpr double kParallelCrossMm = 2e-12;
+
 constexpr double kExchangeSortLimit = 2048;
 
 struct Crossing {
@@ -41,11 +48,11 @@ int CrossLineWithSeg(Pnt p, Pnt d, Pnt a, Pnt b, Pnt out[2])
     if (GetUnitVector(a, b, u, L) != 0)
         return 0;
     double along = Norm(u - d) * L;
-    if (along < 2e-6 || std::fabs(along - 2.0 * L) < 2e-6) {
+    if (along < kAlongParallelMm || std::fabs(along - 2.0 * L) < kAlongParallelMm) {
         int k = 0;
-        if (std::fabs(Cross(d, a - p)) < 0.00002)
+        if (std::fabs(Cross(d, a - p)) < kOnLineTol)
             out[k++] = a;
-        if (std::fabs(Cross(d, b - p)) < 0.00002)
+        if (std::fabs(Cross(d, b - p)) < kOnLineTol)
             out[k++] = b;
         if (k > 0)
             return k;
@@ -53,11 +60,11 @@ int CrossLineWithSeg(Pnt p, Pnt d, Pnt a, Pnt b, Pnt out[2])
     // a + t (b - a) on the line: cross(a + t ab - p, d) = 0.
     Pnt ab = b - a;
     double den = Cross(ab, d);
-    if (std::fabs(den) < 2e-12)
+    if (std::fabs(den) < kParallelCrossMm)
         return 0;
     double t = Cross(p - a, d) / den;
     double pos = t * L;
-    if (!(pos > -1e-6 && pos < L + 1e-6))
+    if (!(pos > -kTol && pos < L + kTol))
         return 0;
     out[0] = a + t * ab;
     return 1;

@@ -39,9 +39,9 @@ int CrossLineWithSeg(Pnt p, Pnt d, Pnt a, Pnt b, Pnt out[2]);
 void MergeTouchingChords(std::vector<LineChord>& chords);
 /// 1 when the record's partner is the next or previous record of its contour's range.
 int IsPartnerNeighbour(int record, int first, int last, const std::vector<ChordEnd>& ends);
-/// 1 at a, 2 at b (within 1e-6 along a-b), 0 between, -1 outside or |b - a| < 1e-6.
+/// 1 at a, 2 at b (within kTol along a-b), 0 between, -1 outside or |b - a| < kTol.
 int ClassifySegPnt(Pnt a, Pnt b, Pnt p);
-/// -1 on the line (nearer than 1e-6), 0 left of a-b, 1 right, -2 |b - a| < 1e-6.
+/// -1 on the line (nearer than kTol), 0 left of a-b, 1 right, -2 |b - a| < kTol.
 int GetPntSide(Pnt a, Pnt b, Pnt p);
 /// Sorts records ascending by parameter. Up to 2048 records by exchange (every later entry with
 /// a strictly smaller parameter swapped in), which fixes the order of ends that share a
