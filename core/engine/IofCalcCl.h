@@ -54,7 +54,6 @@ public:
     void SetClFile(IofClFile* clFile);
     void SetLinkFile(IofLinkFile* linkFile);
     [[nodiscard]] IofClFile* GetClFile() const { return m_pCl; }
-    [[nodiscard]] IofLinkFile* GetLinkFile() const { return m_pLink; }
 
     // HEADER
     std::string m_date;

@@ -20,7 +20,6 @@ public:
     bool GetInt(const char* key, int& value) const;
 
     int GetCount() const { return static_cast<int>(m_lines.size()); }
-    const std::string& GetLine(int i) const { return m_lines[static_cast<std::size_t>(i)]; }
 
     static constexpr int kCapacityStep = 20;
     static constexpr std::size_t kMaxLineLength = 255;

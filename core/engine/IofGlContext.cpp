@@ -53,7 +53,6 @@ IofGlContext::IofGlContext(int width, int height)
     EGLConfig config;
     if (!eglBindAPI(EGL_OPENGL_API) || !chooseConfig(dpy, config))
         return;
-    eglGetConfigAttrib(dpy, config, EGL_DEPTH_SIZE, &m_nDepthBits);
     const EGLint pbuf[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
     EGLSurface surface = eglCreatePbufferSurface(dpy, config, pbuf);
     if (surface == EGL_NO_SURFACE)

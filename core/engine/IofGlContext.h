@@ -17,7 +17,6 @@ public:
     /// 0 made and current; -5 no display or surface; -6 no context; -7 not made current.
     int Status() const { return m_nStatus; }
     bool IsValid() const { return m_nStatus == 0; }
-    int DepthBits() const { return m_nDepthBits; }
 
     /// Whether an EGL display with an OpenGL pbuffer configuration can be made here.
     static bool Available();
@@ -27,5 +26,4 @@ private:
     void* m_surface = nullptr;
     void* m_context = nullptr;
     int m_nStatus = -5;
-    int m_nDepthBits = 0;
 };
