@@ -196,8 +196,10 @@ private:
     template <bool InsideTest> int FaceContact(const IofFace* f, const double q[2], double best, double& z) const;
     /// GetContactZ, through the point's tile when `tiled`.
     int PointContact(IofPoint3d& p, bool tiled) const;
+    /// The height over p from the elements of `cell`: see PointQuery.
     template <bool Hinted, bool Tiled>
     int ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* hint, const Tile* tile) const;
+    template <bool Hinted, bool Tiled> class PointQuery;
     /// The tile of (x, y) in `cell`, made on first use; none where the tool kind has no tiles
     /// or the point lies outside the cell (the border cells take the points beyond the grid).
     const Tile* TileAt(const Cell& cell, double x, double y) const;
@@ -210,6 +212,7 @@ private:
     /// Makes `tile` over `rect` (min x, min y, max x, max y) from the entries of `parent`, or
     /// of the cell's lists without it; with the entries' keys when `keys`.
     void MakeTile(const Cell& cell, const double rect[4], const Tile* parent, bool keys, Tile& tile) const;
+    class TileMaker;
     void ClearTiles();
     /// kTileSlots a cell, row by row of cells: the halves, then the quarters, each row by row.
     mutable std::unique_ptr<std::atomic<Tile*>[]> m_tiles;
@@ -337,13 +340,30 @@ private:
     /// box whose cells the element may reach, before it is grown by the reach radius, and the
     /// test of a cell's centre), 1 (left out) or negative (a failure, which ends the run).
     template <class T, class G, class Make>
-    void FileRun(FilingList& filing, int r, std::vector<G, IofUnsetAllocator<G>>& geometry, Make& make);
+    void FileRun(FilingList& filing, int r, std::vector<G, IofUnsetAllocator<G>>& geometry, const Make& make);
     /// Files the three lists (after LayOutCells) on the filing threads: 0, or the list that
     /// failed (1 faces, 2 edges, 3 vertices), whose records before the failing one stay filed,
     /// the later lists empty; after a failure the runs of the filed lists are summed up only
     /// when `summedOnFailure`.
     int FileLists(const IofFaceList* faces, const IofEdgeList* edges, const IofVertexList* vertices,
                   bool summedOnFailure);
+    /// The steps of FileLists, in order. Each list's chunks and its first records.
+    void TakeChunks(const IofFaceList* faces, const IofEdgeList* edges, const IofVertexList* vertices);
+    /// Cuts the lists into runs and makes room for the filing: the filing threads.
+    int PlanRuns();
+    class ElementFiler;
+    /// Files every run of the three lists with `filer`.
+    void FileAllRuns(int threads, const ElementFiler& filer);
+    /// Ends the filed runs at the first failing record: 0, or the list that failed (1 to 3).
+    int EndRunsAtFailure();
+    /// Each run's first place among each cell's records, and each cell's count of records.
+    void PlaceRunsInCells();
+    /// Where each cell's records start, from the counts.
+    void SumCellOffsets();
+    /// Writes each run's records into its cells' records at their places.
+    void SpreadIntoCells();
+    /// Makes every cell's lists, or readies them to be made on use (where nothing failed).
+    void MakeFiledLists(int failed);
     void CellRange(double xmin, double ymin, double xmax, double ymax, int& i0, int& j0, int& i1, int& j1) const;
     /// Makes `list` of the `n` entries of `entries` at `ids`, given in record order, in the
     /// order the queries read, and sums up its runs into `blocks`: the highest kSortedPrefix
