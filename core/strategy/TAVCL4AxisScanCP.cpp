@@ -60,6 +60,7 @@ TAVCL4AxisScanCP& TAVCL4AxisScanCP::operator=(const TAVCL4AxisScanCP& other)
     m_ConnectProfiles = other.m_ConnectProfiles;
     m_threads = other.m_threads;
     m_useStripIndex = other.m_useStripIndex;
+    m_reuseTurnedHeights = other.m_reuseTurnedHeights;
     // Each instance owns its working objects: the copy gets its own path and model and makes
     // its kernel objects when it runs.
     m_pCLPath = other.m_pCLPath ? std::make_unique<TPMCLPath>(*other.m_pCLPath) : nullptr;
