@@ -222,6 +222,11 @@ inline void IofContactPoint::CellRange(double xmin, double ymin, double xmax, do
 
 namespace {
 
+using iofcontact::kFilingSlackMm;
+using iofcontact::kInsideSlackRoom;
+using iofcontact::kNoLengthMm;
+using iofcontact::kSteepNormal;
+
 /// The highest top and the joint box of the `n` entries at `e`.
 IofContactPoint::CellBlock sumUp(const IofContactPoint::CellEntry* e, std::size_t n)
 {
@@ -368,7 +373,7 @@ class IofContactPoint::ElementFiler {
 public:
     explicit ElementFiler(const IofContactPoint& owner) :
         cp(owner), halfDiagonal(std::sqrt(owner.m_dCellX * owner.m_dCellX + owner.m_dCellY * owner.m_dCellY) / 2),
-        d(halfDiagonal + owner.m_dReachRad + 1e-6), moved(owner.m_bListsOnUse && !owner.m_nTaper),
+        d(halfDiagonal + owner.m_dReachRad + kFilingSlackMm), moved(owner.m_bListsOnUse && !owner.m_nTaper),
         innerLevelOut(moved && owner.m_nToolKind == FLAT), firstX(owner.m_centres.front()),
         lastX(owner.m_centres[static_cast<std::size_t>(owner.m_nCellsX) - 1]),
         firstY(owner.m_centres[static_cast<std::size_t>(owner.m_nCellsX)]), lastY(owner.m_centres.back())
@@ -393,7 +398,7 @@ public:
             return -1;
         cp.MakeFaceGeometry(f, s.x, s.y, s.len, s.nx, s.ny, g);
         entry = {f->box[5], f->box[0], f->box[1], f->box[3], f->box[4], 0, f};
-        if (moved && f->plane[2] > 1e-6)
+        if (moved && f->plane[2] > kSteepNormal)
             fileMovedFace(f, g, s, file);
         else
             file(f->box[0], f->box[1], f->box[3], f->box[4], cp.m_dReachRad, [&, this](double cx, double cy) {
@@ -424,7 +429,7 @@ public:
         const double ax = g.a[0], ay = g.a[1];
         const double dx = g.b[0] - ax, dy = g.b[1] - ay;
         const double len = std::sqrt(dx * dx + dy * dy);
-        if (len < 1e-10)
+        if (len < kNoLengthMm)
             return -1;
         const double reach = cp.m_nToolKind == BALL ? cp.m_dCornerRad : cp.m_dToolRad2;
         g.wlo = -reach, g.whi = reach;
@@ -474,7 +479,7 @@ private:
             s.ny[i] = ex / s.len[i];
         }
         for (int i = 0; i < 3; ++i)
-            if (s.len[i] < 1e-10)
+            if (s.len[i] < kNoLengthMm)
                 return false;
         return true;
     }
@@ -489,10 +494,11 @@ private:
         const double D = std::sqrt(bw * bw + bh * bh) + 0.0003;
         double reach[3];
         for (int k = 0; k < 3; ++k)
-            reach[k] = halfDiagonal + kInsideSlack * D * D / (s.len[k] * n[2] * nk * nk) * (1 + 1e-6) + 1e-6;
+            reach[k] = halfDiagonal + kInsideSlack * D * D / (s.len[k] * n[2] * nk * nk) * (1 + kInsideSlackRoom) +
+                       kFilingSlackMm;
         // A cell of the border also answers the points beyond it: the moved box alone holds
         // every point the face answers.
-        file(f->box[0] + mx, f->box[1] + my, f->box[3] + mx, f->box[4] + my, 0.0001 + 1e-6,
+        file(f->box[0] + mx, f->box[1] + my, f->box[3] + mx, f->box[4] + my, 0.0001 + kFilingSlackMm,
              [&, this](double cx, double cy) {
                  if (cx == firstX || cx == lastX || cy == firstY || cy == lastY) // EXACT: the centres themselves
                      return true;

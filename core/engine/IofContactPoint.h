@@ -18,6 +18,62 @@
 
 class IofTargetShape;
 
+/// The tolerances of the exact contact heights, each named once. Lengths in mm, against
+/// coordinates of up to a few thousand mm, so that the rounding of doubles (some 1e-13 mm) lies
+/// far inside them and every one of them far inside the 0.001 mm a path is judged by; the
+/// others are parts of a unit vector or of a length.
+namespace iofcontact {
+/// Room for the rounding of a contact height or a distance computed from such coordinates.
+inline constexpr double kRoundingMm = 1e-9;
+/// How far past an edge's ends its touch point still counts on the edge, along the line or in
+/// height: the contact tests' slack at a segment's ends. Every bound of an edge's contact
+/// (the tiles, the grid query) gives the same room.
+inline constexpr double kEdgeEndMm = 1e-6;
+/// The slack of a contact test on a distance it compares (a plane under the corner circle, a
+/// point within the flat bottom or the corner ring), and on the bound that leaves it out.
+inline constexpr double kContactSlackMm = 1e-6;
+/// The upward part of a face's unit normal at or below which the face is too steep to hold
+/// the tool: its edges and vertices answer for it.
+inline constexpr double kSteepNormal = 1e-6;
+/// The horizontal part of a unit normal below which a face counts as level: the tool touches
+/// it over the point itself, off by at most the flat radius times this.
+inline constexpr double kLevelNormal = 1e-10;
+/// How far a level face's normal may stand from unit length: beyond it the record is broken.
+inline constexpr double kUnitNormal = 1e-10;
+/// An edge shorter than this in XY has no direction for a contact: the vertices at its ends
+/// answer for it.
+inline constexpr double kShortEdgeMm = 1e-6;
+/// An edge whose rise is below this part of its length counts as level.
+inline constexpr double kLevelEdge = 1e-6;
+/// A ball's edge whose horizontal part is at most this part of its length stands upright: its
+/// ends answer for it.
+inline constexpr double kVerticalEdge = 1e-6;
+/// How far inside the tool's reach a vertex must lie to hold every point of a part it bounds.
+inline constexpr double kReachInsideMm = 1e-6;
+/// The room that the visits which start from a height they are sure of (a hint's, a tile's)
+/// leave below it: the skipping rules measure by the entries' float tops, rounded by 2^-24
+/// (6e-8) of their size; this much and this part of the height.
+inline constexpr double kSkipRoomMm = 1e-5;
+inline constexpr double kSkipRoomPerMm = 1e-6;
+/// The room of a tile's float keys for the rounding of the query's own arithmetic on them
+/// (their size is some millimetres).
+inline constexpr double kKeyRoomMm = 1e-5;
+/// Room for the rounding of a float coordinate, a part of its size (2^-24 with room).
+inline constexpr double kFloatRoundingPerMm = 1e-6;
+/// A face's side or an edge shorter than this in XY fails the filing: it has no direction.
+inline constexpr double kNoLengthMm = 1e-10;
+/// The filing's room on the distances that put an element into a cell.
+inline constexpr double kFilingSlackMm = 1e-6;
+/// A part of the inside test's slack added to its bound, for the rounding of the bound.
+inline constexpr double kInsideSlackRoom = 1e-6;
+/// A contact point this far inside each side's line of a face in XY passes the face's inside
+/// test for sure: the rounding of the sums is far below it.
+inline constexpr double kWellInsideMm = 1e-7;
+/// The least bracket, in X and in Y, of the search for a corner-radius tool's contact on an
+/// edge: far inside the contact's slack.
+inline constexpr double kRadiusBracketMm = 1e-8;
+} // namespace iofcontact
+
 class IofContactPoint : public IofObject {
 public:
     enum ToolKind { BALL = 0, FLAT = 1, RADIUS = 2 };
@@ -79,7 +135,7 @@ public:
     int GetVertexContactZ(const IofVertex* v, const double q[2], double best, double& z) const;
     int GetFaceContactZ(const IofFace* f, const double q[2], double best, double& z) const;
     /// GetFaceContactZ for a point whose contact point with the face's plane lies inside the
-    /// face, at least 1e-7 mm from each side's line in XY: the same answer without the tests
+    /// face, at least iofcontact::kWellInsideMm from each side's line in XY: the same answer without the tests
     /// of the contact point against the corners and the face's box, which pass there.
     int GetFaceContactZInside(const IofFace* f, const double q[2], double best, double& z) const;
     int GetBallEdgeContactZ(const IofEdge* e, const double q[2], double best, double& z) const;

@@ -11,6 +11,20 @@ namespace {
 
 constexpr double kNoContact = -1e9;
 
+using iofcontact::kContactSlackMm;
+using iofcontact::kEdgeEndMm;
+using iofcontact::kFloatRoundingPerMm;
+using iofcontact::kKeyRoomMm;
+using iofcontact::kLevelEdge;
+using iofcontact::kLevelNormal;
+using iofcontact::kRadiusBracketMm;
+using iofcontact::kShortEdgeMm;
+using iofcontact::kSkipRoomMm;
+using iofcontact::kSkipRoomPerMm;
+using iofcontact::kSteepNormal;
+using iofcontact::kUnitNormal;
+using iofcontact::kVerticalEdge;
+
 struct EdgeFrame {
     double ax, ay, az, bx, by, bz;
     double ex, ey; // horizontal unit direction A -> B
@@ -34,7 +48,7 @@ bool makeFrame(const IofEdge* e, const double q[2], EdgeFrame& f)
     const double dz = f.bz - f.az;
     f.l = std::sqrt(dx * dx + dy * dy);
     f.L3 = std::sqrt(dx * dx + dy * dy + dz * dz);
-    if (f.l < 1e-6)
+    if (f.l < kShortEdgeMm)
         return false;
     f.ex = dx / f.l;
     f.ey = dy / f.l;
@@ -136,13 +150,13 @@ int IofContactPoint::FaceContact(const IofFace* f, const double q[2], double bes
     const double ny = f->plane[1];
     const double nz = f->plane[2];
     const double d = f->plane[3];
-    if (nz <= 1e-6)
+    if (nz <= kSteepNormal)
         return 1;
     double cp[3];
     double h;
     const double nxy = std::sqrt(nx * nx + ny * ny);
-    if (nxy < 1e-10) {
-        if (std::fabs(nz - 1.0) >= 1e-10) {
+    if (nxy < kLevelNormal) {
+        if (std::fabs(nz - 1.0) >= kUnitNormal) {
             m_log << "### IofContactPoint::GetFaceContactZ : status = -1";
             return -1;
         }
@@ -162,7 +176,7 @@ int IofContactPoint::FaceContact(const IofFace* f, const double q[2], double bes
         if (m_nTaper && m_dSinA > nz) {
             const double tx = q[0] - m_dReachRad * u[0];
             const double ty = q[1] - m_dReachRad * u[1];
-            if (nx * tx + ny * ty + nz * m + d < -1e-6)
+            if (nx * tx + ny * ty + nz * m + d < -kContactSlackMm)
                 return 1;
             const double pz = -(nx * tx + ny * ty + d) / nz;
             if (pz > m)
@@ -175,7 +189,7 @@ int IofContactPoint::FaceContact(const IofFace* f, const double q[2], double bes
             const double tx = q[0] - m_dToolRadF * u[0];
             const double ty = q[1] - m_dToolRadF * u[1];
             const double w = nx * tx + ny * ty + nz * m + d;
-            if (w < m_dCornerRad - 1e-6)
+            if (w < m_dCornerRad - kContactSlackMm)
                 return 1;
             h = m - (w - m_dCornerRad) / nz;
             if (h > m)
@@ -233,12 +247,12 @@ int IofContactPoint::GetBallEdgeContactZ(const IofEdge* e, const double q[2], do
         return 1;
     const double S = std::sqrt(std::max(0.0, m_dCornerRad2 - f.w * f.w));
     const double c = f.l / f.L3;
-    if (c <= 1e-6)
+    if (c <= kVerticalEdge)
         return 1;
     double h;
     if (c > 0.9999999999) {
-        if (f.fx < std::min(f.ax, f.bx) - 1e-6 || f.fx > std::max(f.ax, f.bx) + 1e-6 ||
-            f.fy < std::min(f.ay, f.by) - 1e-6 || f.fy > std::max(f.ay, f.by) + 1e-6)
+        if (f.fx < std::min(f.ax, f.bx) - kEdgeEndMm || f.fx > std::max(f.ax, f.bx) + kEdgeEndMm ||
+            f.fy < std::min(f.ay, f.by) - kEdgeEndMm || f.fy > std::max(f.ay, f.by) + kEdgeEndMm)
             return 1;
         // The side's mid-height stands for the whole side, but never below its contact
         // with the line over the foot: half the side's rise would gouge.
@@ -252,10 +266,10 @@ int IofContactPoint::GetBallEdgeContactZ(const IofEdge* e, const double q[2], do
         const double E = e->box[5] + r;
         // v = N . ((F, E) - A)
         const double v = N[0] * f.t * f.ex + N[1] * f.t * f.ey + N[2] * (E - f.az);
-        if (v < S - 1e-6 || h > E)
+        if (v < S - kContactSlackMm || h > E)
             return 1;
         const double cz = h - S * N[2];
-        if (cz < std::min(f.az, f.bz) - 1e-6 || cz > std::max(f.az, f.bz) + 1e-6)
+        if (cz < std::min(f.az, f.bz) - kEdgeEndMm || cz > std::max(f.az, f.bz) + kEdgeEndMm)
             return 1;
     }
     if (h <= best)
@@ -279,8 +293,8 @@ int IofContactPoint::GetLevelEdgeContactZ(const IofEdge* e, const double q[2], d
     if (h <= best)
         return 1;
     // Beyond the ends the flat bottom must cover one of them.
-    if (f.t < -1e-6 || f.t > f.l + 1e-6) {
-        const double lim = m_dToolRadF - 1e-6;
+    if (f.t < -kEdgeEndMm || f.t > f.l + kEdgeEndMm) {
+        const double lim = m_dToolRadF - kContactSlackMm;
         if (!(std::hypot(q[0] - f.ax, q[1] - f.ay) <= lim || std::hypot(q[0] - f.bx, q[1] - f.by) <= lim))
             return 1;
     }
@@ -297,14 +311,14 @@ int IofContactPoint::GetFlatEdgeContactZ(const IofEdge* e, const double q[2], do
         return 1;
     if (f.w > m_dToolRad2)
         return 1;
-    if (std::fabs(f.bz - f.az) / f.L3 < 1e-6)
+    if (std::fabs(f.bz - f.az) / f.L3 < kLevelEdge)
         return GetLevelEdgeContactZ(e, q, best, z);
     // Parameters measured from A along e; Hi is the higher end.
     const bool aHigh = f.az >= f.bz;
     const double s = std::sqrt(std::max(0.0, m_dToolRad2 * m_dToolRad2 - f.w * f.w));
     // Rim crossing on the higher side: towards Hi from F.
     const double sp = aHigh ? f.t - s : f.t + s;
-    if (aHigh ? sp < -1e-6 : sp > f.l + 1e-6)
+    if (aHigh ? sp < -kEdgeEndMm : sp > f.l + kEdgeEndMm)
         return 1;
     const double h = zLine(f, sp);
     if (h < std::min(f.az, f.bz) || h <= best)
@@ -321,9 +335,14 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
     const double Rt = m_dToolRad2;
     const double Rb = m_dToolRadF;
     const double r = m_dCornerRad;
+    // The corner's upward part, as a part of r, below which the tangents at a bracket's end
+    // stand too steep to bound the contact between; the normal's lean on the edge below which
+    // it stands square to it.
+    constexpr double kSteepCorner = 1e-3;
+    constexpr double kSquareLean = 1e-13;
     if (f.w > Rt)
         return 1;
-    const bool level = std::fabs(f.bz - f.az) / f.L3 < 1e-6;
+    const bool level = std::fabs(f.bz - f.az) / f.L3 < kLevelEdge;
     if (level && f.w < Rb)
         return GetLevelEdgeContactZ(e, q, best, z);
     // Work along the edge from Hi to Lo: parameter u from Hi, direction d.
@@ -337,7 +356,7 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
     const double D3[3] = {dx * f.l / f.L3, dy * f.l / f.L3, (lz - hz) / f.L3};
     const double uf = (f.fx - hx) * dx + (f.fy - hy) * dy;
     double u1 = uf - std::sqrt(std::max(0.0, Rt * Rt - f.w * f.w));
-    double u2 = f.w < Rb - 1e-6 ? uf - std::sqrt(Rb * Rb - f.w * f.w) : uf;
+    double u2 = f.w < Rb - kContactSlackMm ? uf - std::sqrt(Rb * Rb - f.w * f.w) : uf;
     const double slope = (lz - hz) / f.l;
 
     // Side 1 (the corner's normal leans towards Lo), side 2 (towards Hi), 0 square to the
@@ -352,7 +371,7 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
         const double qx = q[0] - px;
         const double qy = q[1] - py;
         const double p = std::sqrt(qx * qx + qy * qy);
-        if (p < Rb - 1e-6 || p > Rt + 1e-6)
+        if (p < Rb - kContactSlackMm || p > Rt + kContactSlackMm)
             return -1;
         const double t = std::clamp(p - Rb, 0.0, r);
         const double vz = std::sqrt(std::max(0.0, m_dCornerRad2 - t * t));
@@ -375,8 +394,8 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
     int s;
     // An end where the normal already leans outwards holds the highest contact of the part in
     // reach; one that stands nearly square to the edge answers there.
-    if (u1 < -1e-6) {
-        if (u2 < -1e-6)
+    if (u1 < -kEdgeEndMm) {
+        if (u2 < -kEdgeEndMm)
             return 1;
         u1 = 0.0;
         s = evaluate(u1, h, near);
@@ -387,7 +406,7 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
             return 0;
         }
     }
-    if (u2 > f.l + 1e-6)
+    if (u2 > f.l + kEdgeEndMm)
         u2 = f.l;
     s = evaluate(u2, h, near);
     if (s == -1 || (s != 2 && !near))
@@ -413,12 +432,12 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
     // part: where their crossing cannot rise above `best`, no contact in the bracket can.
     double h1 = h, v1 = rise, d1 = lean;
     auto belowBest = [&]() {
-        if (v1 < 1e-3 * r || v2 < 1e-3 * r)
+        if (v1 < kSteepCorner * r || v2 < kSteepCorner * r)
             return false;
         const double k = f.L3 / f.l * r;
         const double s1 = k * d1 / v1, s2 = k * d2 / v2;
         const double um = std::clamp((h2 - h1 + s1 * u1 - s2 * u2) / (s1 - s2), u1, u2);
-        return std::min(h1 + s1 * (um - u1), h2 + s2 * (um - u2)) + 1e-6 <= best;
+        return std::min(h1 + s1 * (um - u1), h2 + s2 * (um - u2)) + kContactSlackMm <= best;
     };
     // Where the normal stands square to the edge, by false position with the Illinois step
     // (bisection when that step leaves the bracket). A normal within 0.001 of square is not
@@ -433,7 +452,7 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
             um = (u1 + u2) / 2;
         s = evaluate(um, h, near);
         sawNear = sawNear || near;
-        if (s == 0 || std::fabs(lean) < 1e-13) {
+        if (s == 0 || std::fabs(lean) < kSquareLean) {
             z = h;
             return 0;
         }
@@ -454,7 +473,7 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
         } else {
             return 1;
         }
-        if (std::fabs((u2 - u1) * dx) <= 1e-8 && std::fabs((u2 - u1) * dy) <= 1e-8)
+        if (std::fabs((u2 - u1) * dx) <= kRadiusBracketMm && std::fabs((u2 - u1) * dy) <= kRadiusBracketMm)
             break;
     }
     if (sawNear && evaluate((u1 + u2) / 2, h, near) != -1) {
@@ -479,7 +498,7 @@ int IofContactPoint::GetTaperEdgeContactZ(const IofEdge* e, const double q[2], d
     EdgeFrame f;
     if (!makeFrame(e, q, f))
         return 1;
-    if (f.L3 < 1e-6)
+    if (f.L3 < kShortEdgeMm)
         return 1;
     const double sb = (f.bz - f.az) / f.L3;
     if (sb < m_dCosA) {
@@ -504,11 +523,11 @@ int IofContactPoint::GetTaperEdgeContactZ(const IofEdge* e, const double q[2], d
         double M[2];
         if (IofIntersectLines2d(P, D, q, m, M) == 1) {
             const double V = std::hypot(M[0] - q[0], M[1] - q[1]);
-            if (V < m_dTangentRad - 1e-6)
+            if (V < m_dTangentRad - kContactSlackMm)
                 return 2;
             if (V < m_dReachRad) {
                 const double s = (M[0] - f.ax) * f.ex + (M[1] - f.ay) * f.ey;
-                if (s < -1e-6 || s > f.l + 1e-6)
+                if (s < -kEdgeEndMm || s > f.l + kEdgeEndMm)
                     return 1;
                 const double h = zLine(f, s) + m_dRSinA - (V - m_dTangentRad) * m_dConeHeight / m_dConeSpan;
                 if (h <= best)
@@ -533,7 +552,7 @@ int IofContactPoint::GetTaperEdgeContactZ(const IofEdge* e, const double q[2], d
         if (zLine(f, s2) > zLine(f, s))
             s = s2;
     }
-    if (s < -1e-6 || s > f.l + 1e-6)
+    if (s < -kEdgeEndMm || s > f.l + kEdgeEndMm)
         return 1;
     const double h = zLine(f, s) - m_dConeDrop;
     if (h <= best)
@@ -697,7 +716,7 @@ private:
                 faceBesideHint(ce, h, s);
         }
         if (s == 0)
-            low = h - (1e-5 + 1e-6 * std::fabs(h));
+            low = h - (kSkipRoomMm + kSkipRoomPerMm * std::fabs(h));
     }
     /// The point has moved off the hint's face or edge: a face beside it holds the tool instead,
     /// as a rule. Any face that touches the tool here stands in the cell's lists.
@@ -745,7 +764,7 @@ private:
     /// The float coordinates of vertices are rounded by at most 2^-24 of their size.
     bool vertexBlockOutside(const CellBlock& b) const
     {
-        auto slack = [](float v) { return 1e-6 * (1.0 + std::fabs(static_cast<double>(v))); };
+        auto slack = [](float v) { return kFloatRoundingPerMm * (1.0 + std::fabs(static_cast<double>(v))); };
         return b.xmax + slack(b.xmax) < qx0 - 0.0001 || b.xmin - slack(b.xmin) > qx1 + 0.0001 ||
                b.ymax + slack(b.ymax) < qy0 - 0.0001 || b.ymin - slack(b.ymin) > qy1 + 0.0001;
     }
@@ -799,7 +818,7 @@ private:
     // a bound that the element's own test enforces: a face answers only where its contact
     // point lies in its box, an edge only near its segment, a vertex only in reach of the
     // tool at the level, and none above its highest contact.
-    static constexpr double kKeyRoomMm = 1e-5;
+
     __attribute__((always_inline)) bool faceKeyPasses(const float* key) const
     {
         return !(kx < key[0] || ky < key[1] || kx > key[2] || ky > key[3]);

@@ -21,9 +21,29 @@
 
 namespace {
 
-/// Room for the rounding of a contact height computed from coordinates of up to a few
-/// thousand millimetres (mm); the tests' own rounding is some thousand times smaller.
-constexpr double kRoundingMm = 1e-9;
+using iofcontact::kEdgeEndMm;
+using iofcontact::kFloatRoundingPerMm;
+using iofcontact::kKeyRoomMm;
+using iofcontact::kLevelNormal;
+using iofcontact::kReachInsideMm;
+using iofcontact::kRoundingMm;
+using iofcontact::kShortEdgeMm;
+using iofcontact::kSkipRoomMm;
+using iofcontact::kSkipRoomPerMm;
+using iofcontact::kSteepNormal;
+using iofcontact::kUnitNormal;
+using iofcontact::kVerticalEdge;
+/// Room for the rounding of a product with a length, a part of it.
+constexpr double kRelativeRounding = 1e-9;
+/// Half a level side's rise (a ball's edge whose horizontal part is above 0.9999999999 of its
+/// length rises by at most 1.5e-5 of it) is under this part of its box's width and depth.
+constexpr double kLevelSideRise = 1e-5;
+/// How far an edge's contact may stand above its top, beyond half its rise and the corner
+/// radius (mm): the contact tests' end slack on a sloping edge, ten times over.
+constexpr double kEdgeAboveTopMm = 1e-5;
+/// The room of an edge's key on how far its touch point may lie off the segment (mm), for the
+/// ends it keeps as floats and the rounding of the query's sums on them.
+constexpr double kEdgeKeyRoomMm = 1e-4;
 /// The growth of a face's box within which the face's contact point must lie (mm), as the
 /// face's contact test grows it.
 constexpr double kFaceBoxGrow = 0.0001;
@@ -170,9 +190,8 @@ public:
     }
 
 private:
-    /// The keys are floats from the origin, rounded outwards and given room for the rounding of
-    /// the query's own arithmetic on them (their size is some millimetres).
-    static constexpr double kKeyRoomMm = 1e-5;
+    // The keys are floats from the origin, rounded outwards and given kKeyRoomMm for the
+    // rounding of the query's own arithmetic on them.
     static constexpr float kInf = HUGE_VALF;
     static float down(double v) { return std::nextafter(static_cast<float>(v - kKeyRoomMm), -HUGE_VALF); }
     static float up(double v) { return std::nextafter(static_cast<float>(v + kKeyRoomMm), HUGE_VALF); }
@@ -235,8 +254,8 @@ private:
     {
         if (nearest(ce.xmin, ce.ymin, ce.xmax, ce.ymax) > R + 0.1)
             return true;
-        const double rise = 1e-5 * ((ce.xmax - ce.xmin) + (ce.ymax - ce.ymin));
-        return low > -HUGE_VAL && ce.zmax + r * (1 + 1e-9) + 1e-4 + rise < low;
+        const double rise = kLevelSideRise * ((ce.xmax - ce.xmin) + (ce.ymax - ce.ymin));
+        return low > -HUGE_VAL && ce.zmax + r * (1 + kRelativeRounding) + kFaceBoxGrow + rise < low;
     }
     /// Calls `take` with each entry to look at of a list of `count`: the parent's (its index
     /// range [begin, end)), or all of the cell's.
@@ -271,7 +290,7 @@ private:
                         continue; // cannot raise it
                     const double px0 = x0 + i * pw, px1 = i + 1 == kParts ? x1 : px0 + pw;
                     const double farMm = std::sqrt(std::max(sq(px0 - v->x), sq(px1 - v->x)) + fy);
-                    if (farMm < R - 1e-6)
+                    if (farMm < R - kReachInsideMm)
                         part = std::max(part, v->z + reachAbove(farMm));
                 }
             }
@@ -282,7 +301,7 @@ private:
     /// rules measure by the entries' float tops), and at least the parent's.
     void setLow(double floorZ)
     {
-        tile.low = floorZ > -HUGE_VAL ? floorZ - (1e-5 + 1e-6 * std::fabs(floorZ)) : -HUGE_VAL;
+        tile.low = floorZ > -HUGE_VAL ? floorZ - (kSkipRoomMm + kSkipRoomPerMm * std::fabs(floorZ)) : -HUGE_VAL;
         if (parent)
             tile.low = std::max(tile.low, parent->low);
         low = tile.low;
@@ -303,11 +322,11 @@ private:
             return;
         const auto* f = static_cast<const IofFace*>(ce.item);
         const double* n = f->plane;
-        if (n[2] <= 1e-6)
+        if (n[2] <= kSteepNormal)
             return; // never a contact
         const double nxy = std::sqrt(n[0] * n[0] + n[1] * n[1]);
-        const bool level = nxy < 1e-10;
-        if (level && std::fabs(n[2] - 1.0) >= 1e-10) {
+        const bool level = nxy < kLevelNormal;
+        if (level && std::fabs(n[2] - 1.0) >= kUnitNormal) {
             tile.index.push_back(static_cast<std::uint32_t>(k)); // the face's failure stays
             if (keys)
                 tile.faceKey.insert(tile.faceKey.end(), {kInf, -kInf, -kInf, kInf, kInf});
@@ -377,7 +396,7 @@ private:
                                 {up(highest - o[2]), static_cast<float>(a->x - o[0]), static_cast<float>(a->y - o[1]),
                                  static_cast<float>(a->z - o[2]), static_cast<float>(b->x - o[0]),
                                  static_cast<float>(b->y - o[1]), static_cast<float>(b->z - o[2]),
-                                 up(pastMm + 1e-4 + 1e-6 * std::fabs(zTop - o[2]))});
+                                 up(pastMm + kEdgeKeyRoomMm + kFloatRoundingPerMm * std::fabs(zTop - o[2]))});
         }
     }
     /// How far the edge a b's touch point may lie from the segment and its highest contact
@@ -390,41 +409,42 @@ private:
         const double dy = b->y - a->y;
         const double dz = b->z - a->z;
         const double l = std::sqrt(dx * dx + dy * dy);
-        if (l < 1e-6)
+        if (l < kShortEdgeMm)
             return false; // never a contact
         const double L3 = std::sqrt(dx * dx + dy * dy + dz * dz);
         const double zTop = std::max(a->z, b->z);
         // Never above its top by more than the corner radius and the slack below.
-        if (low > -HUGE_VAL && zTop + std::fabs(dz) / 2 + 1e-5 + r * (1 + 1e-9) + kRoundingMm < low)
+        if (low > -HUGE_VAL &&
+            zTop + std::fabs(dz) / 2 + kEdgeAboveTopMm + r * (1 + kRelativeRounding) + kRoundingMm < low)
             return false;
         const double segMm = nearestSegment(a->x, a->y, b->x, b->y);
         if (cp.m_nToolKind == BALL) {
             const double c = l / L3;
-            if (c <= 1e-6)
+            if (c <= kVerticalEdge)
                 return false; // never a contact
             // The touch point: on a sloping edge within 1e-6 of the ends' heights, that is
             // 1e-6 / |sin(slope)| along the line past an end; on a level side the foot within
             // 1e-6 of the ends, at the mid-height, up to half the side's rise above the edge.
             const bool side = c > 0.9999999999;
-            const double pastZ = side ? std::fabs(dz) / 2 + kRoundingMm : 1e-6;
-            const double pastXY = side ? 2e-6 : 1e-6 * l / std::fabs(dz) + 1e-6;
+            const double pastZ = side ? std::fabs(dz) / 2 + kRoundingMm : kEdgeEndMm;
+            const double pastXY = side ? 2 * kEdgeEndMm : kEdgeEndMm * l / std::fabs(dz) + kEdgeEndMm;
             const double nearMm = std::max(0.0, segMm - pastXY - kRoundingMm);
             if (nearMm > r)
                 return false; // out of reach of every point
             // A level side's contact over the foot stands S / cos(slope) above the line.
-            highest = zTop + pastZ + reachAbove(nearMm) * (1 + 1e-9) + kRoundingMm;
+            highest = zTop + pastZ + reachAbove(nearMm) * (1 + kRelativeRounding) + kRoundingMm;
             if (low > -HUGE_VAL && highest < low)
                 return false;
-            pastMm = side ? std::fabs(dz) / 2 + 2e-6 : 1e-6 * L3 / std::fabs(dz);
+            pastMm = side ? std::fabs(dz) / 2 + 2 * kEdgeEndMm : kEdgeEndMm * L3 / std::fabs(dz);
             return true;
         }
         // The rim rests on the segment within 1e-6 along it of its ends.
-        if (segMm > cp.m_dToolRad2 + 2e-6 + kRoundingMm)
+        if (segMm > cp.m_dToolRad2 + 2 * kEdgeEndMm + kRoundingMm)
             return false;
-        highest = zTop + 1e-6 * std::fabs(dz) / l + kRoundingMm;
+        highest = zTop + kEdgeEndMm * std::fabs(dz) / l + kRoundingMm;
         if (low > -HUGE_VAL && highest < low)
             return false;
-        pastMm = std::fabs(dz) / 2 + 2e-6 + 1e-6 * L3 / l;
+        pastMm = std::fabs(dz) / 2 + 2 * kEdgeEndMm + kEdgeEndMm * L3 / l;
         return true;
     }
 

@@ -13,6 +13,13 @@
 
 namespace {
 
+/// Three points whose cross product is shorter than this (mm^2) lie on one line: they span no
+/// plane. A Z-map of a positive pitch makes none such.
+constexpr double kCollinearMm2 = 1e-6;
+/// A border line's step shorter than this (mm) has no direction: no Z-map of a positive pitch
+/// makes one.
+constexpr double kNoStepMm = 1e-6;
+
 int countFaces(const IofFaceList* list)
 {
     int n = 0;
@@ -28,7 +35,7 @@ bool planeOf(const IofPoint3d& a, const IofPoint3d& b, const IofPoint3d& c, doub
     const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
     const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
     const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
-    if (!(len > 1e-6))
+    if (!(len > kCollinearMm2))
         return false;
     plane[0] = nx / len;
     plane[1] = ny / len;
@@ -751,7 +758,7 @@ int IofMeshModel::CreateSquareFace(SquareTarget& t, int level, int col, int row,
                         const double z1 = h[dot + (r0 + dr) * w + c0 + dc];
                         double d[3] = {dc * p, dr * p, z1 - z0};
                         const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-                        if (len < 1e-6) {
+                        if (len < kNoStepMm) {
                             m_log << "### IofMeshModel::CreateSquareFace : status = -2\n";
                             return -2;
                         }

@@ -485,6 +485,9 @@ int IofMeshModel::GetHorizontalZ(std::vector<double>& heights, double tolerance)
     }
     const IofMeshBlock& b = *m_pActive;
     const double reference = 4 * m_levelSize[m_nLevelCount - 1];
+    // An edge lies at a level face's height when both its ends do within this (mm): the heights
+    // are the block's float heights, rounded by 2^-24 of some hundred mm.
+    constexpr double kOnLevelMm = 1e-6;
     std::vector<double> candidates;
     for (const auto& f : b.faces) {
         const IofMeshBox& box = b.boxes[f.box];
@@ -497,7 +500,7 @@ int IofMeshModel::GetHorizontalZ(std::vector<double>& heights, double tolerance)
                 const IofMeshEdge& e = b.edges[b.edgeRefs[f.ring + i]];
                 const IofPoint3d s = GetVertexPoint(b.vertices[e.start]);
                 const IofPoint3d t = GetVertexPoint(b.vertices[e.end]);
-                if (std::fabs(s.z - z0) <= 1e-6 && std::fabs(t.z - z0) <= 1e-6)
+                if (std::fabs(s.z - z0) <= kOnLevelMm && std::fabs(t.z - z0) <= kOnLevelMm)
                     length += std::hypot(t.x - s.x, t.y - s.y);
             }
             if (length > 0.6 * reference)
