@@ -64,13 +64,21 @@ void judgeFinishing(const RealJob& job, std::initializer_list<int> types = {0, 1
     }
 }
 
-TEST(FinishingOnRealModels, TerrainHeightFieldKeepsTheBand)
+// Terragen's "realistic terrain", 257 x 257 heights (131 072 triangles) laid out 100 mm square,
+// its relief 20 mm high. Contours and scans are a case each: in one case they took up to nine
+// and a half minutes under load.
+const RealJob kTerrain{"terrain", realmodels::kTerrainTer, [](TAVTriModel& model) {
+                           return realmodels::readTerrain(realmodels::kTerrainTer, 100.0, 20.0, model);
+                       }};
+
+TEST(FinishingOnRealModels, TerrainContoursKeepTheBand)
 {
-    // Terragen's "realistic terrain", 257 x 257 heights (131 072 triangles) laid out 100 mm
-    // square, its relief 20 mm high.
-    judgeFinishing({"terrain", realmodels::kTerrainTer, [](TAVTriModel& model) {
-                        return realmodels::readTerrain(realmodels::kTerrainTer, 100.0, 20.0, model);
-                    }});
+    judgeFinishing(kTerrain, {0});
+}
+
+TEST(FinishingOnRealModels, TerrainScansKeepTheBand)
+{
+    judgeFinishing(kTerrain, {1});
 }
 
 TEST(FinishingOnRealModels, MechanicalPartKeepsTheBand)
