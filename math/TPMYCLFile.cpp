@@ -5,6 +5,7 @@
 // the transform values, which are doubles.
 #include "math/TPMYCLFile.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -798,7 +799,11 @@ bool TPMYCLFile::Read(TPMCLPath& path, const char* fileName, std::vector<std::st
     std::ifstream file(fileName, std::ios::binary);
     if (!file)
         return false;
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // The file in blocks rather than byte by byte: a path file runs to megabytes.
+    std::vector<std::uint8_t> bytes;
+    std::array<char, 1 << 16> chunk;
+    while (file.read(chunk.data(), chunk.size()) || file.gcount() > 0)
+        bytes.insert(bytes.end(), chunk.data(), chunk.data() + file.gcount());
     if (file.bad()) {
         path.Clear();
         return false;

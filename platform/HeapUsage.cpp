@@ -1,4 +1,4 @@
-// The heap's own count of the bytes in use.
+// The heap's own count of the bytes in use, and its trimming.
 #include "platform/HeapUsage.h"
 
 #include <malloc.h>
@@ -10,6 +10,12 @@ std::size_t heapBytesInUse()
     const struct mallinfo2 info = mallinfo2();
     // Small blocks and blocks mapped on their own are counted apart.
     return info.uordblks + info.hblkhd;
+}
+
+void returnFreeHeap()
+{
+    // Every arena, not only the top of the main one.
+    (void)malloc_trim(0);
 }
 
 } // namespace platform

@@ -25,7 +25,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -116,6 +118,23 @@ struct Block {
     }
     ~Block() { zmap.ClearTargetFig(); }
 };
+
+/// FNV-1a over the bits of a Z-map's heights and border values: equal hashes, equal heights
+/// to the last bit.
+unsigned long long heightsHash(const IofZmap& z)
+{
+    unsigned long long h = 1469598103934665603ull;
+    for (const std::vector<float>* v : {&z.m_heights, &z.m_rowBorders, &z.m_colBorders})
+        for (const float f : *v) {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &f, sizeof bits);
+            for (int k = 0; k < 4; ++k) {
+                h ^= (bits >> (8 * k)) & 0xffu;
+                h *= 1099511628211ull;
+            }
+        }
+    return h;
+}
 
 int allCores()
 {
@@ -236,7 +255,7 @@ void BM_ExactAgainstYardstick(benchmark::State& state)
 /// cores idled, and on a shared virtual machine they start slowly then, which weighs most on
 /// the shortest block: its ratio is reported too ("after idle cores"). Reports the medians, the
 /// kernel's rate over the yardstick's, and the load average before and after (on a shared
-/// machine other work takes cores away).
+/// machine other work takes cores away), and a hash of the heights made on one thread and on all.
 void BM_KernelAgainstYardstick(benchmark::State& state)
 {
     Model& m = model(static_cast<int>(state.range(0)));
@@ -283,13 +302,14 @@ void BM_KernelAgainstYardstick(benchmark::State& state)
             afterIdle[k] = median(idle[k]);
     }
     static const char* const kToolNames[] = {"ball", "flat", "corner radius"};
-    char label[320];
+    char label[360];
     std::snprintf(
         label, sizeof label,
         "%s, %s: exact heights %.3g / %.3g dots/s on 1 / %d threads, yardstick %.3g / %.3g; x%.2f on 1, x%.2f on %d; "
-        "after idle cores x%.2f; load %.2f / %.2f",
+        "after idle cores x%.2f; load %.2f / %.2f; heights %016llx / %016llx",
         m.name, kToolNames[toolIndex], inRow[0], inRow[1], allCores(), inRow[2], inRow[3], inRow[0] / inRow[2],
-        inRow[1] / inRow[3], allCores(), afterIdle[0] / afterIdle[1], loadBefore, bench::loadAverage());
+        inRow[1] / inRow[3], allCores(), afterIdle[0] / afterIdle[1], loadBefore, bench::loadAverage(),
+        heightsHash(one.zmap), heightsHash(all.zmap));
     state.SetLabel(label);
     state.counters["kernel 1"] = inRow[0];
     state.counters["kernel all"] = inRow[1];

@@ -2,7 +2,9 @@
 // wavy surface of revolution about X) with a 6 mm ball at a pitch of 0.2 mm. The plain form
 // turns every triangle at every angle and runs on one thread; the sorted candidates run on one
 // thread and on all cores. Reports CL points per second, whether the paths equal the plain
-// form's, and the time of one exact contact drop on the unturned part, for scale.
+// form's, and the time of one exact contact drop on the unturned part, for scale. Beside it,
+// roughing around the axis on a real propeller, its exact heights kept per X and angle against
+// the plain form that turns the strip for every one.
 #include "core/engine/IofContactPoint.h"
 #include "core/engine/IofPoint.h"
 #include "core/engine/IofTargetShape.h"
@@ -12,11 +14,15 @@
 #include "core/strategy/TAVCL4AxisScanCP.h"
 #include "core/strategy/TAVCL4AxisScanRoughCP.h"
 
+#include "bench/LoadAverage.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -220,6 +226,126 @@ BENCHMARK(BM_RotaryRun)
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
+    ->UseRealTime();
+
+// Roughing around the axis on a real model nobody here made: OpenCASCADE's sample propeller,
+// 38 mm across with its hub along X, a 6 mm ball, stock 0.3, plane pitch and levels of 2. The
+// moves around the axis get their exact heights by turning the model's strip about each pass's
+// X: once for each X and angle (reuse 1), or again for every line that asks (reuse 0, the plain
+// form); on one thread and on all cores. `same_file` says whether the YCL file is byte for byte
+// the plain form's on one thread.
+constexpr const char* kPropeller = "/usr/share/opencascade/data/stl/propeller.stl";
+
+struct PropellerJob {
+    std::filesystem::path dir;
+    std::string ylk, plainFile;
+    bool ok = false;
+    PropellerJob()
+    {
+        dir = std::filesystem::temp_directory_path() /
+              ("carvona-bench-propeller-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(dir);
+        TAVTriModel file;
+        if (!file.ReadSTLModel(kPropeller))
+            return;
+        TAVTriSurface surface;
+        const auto place = [](const TPMVec3D& v) { return TPMVec3D((v.z + 26.25) * 0.04, v.x * 0.04, v.y * 0.04); };
+        for (int s = 0; s < file.GetSurfaceNumber(); ++s)
+            for (const TPMTriangle& t : file.GetSurface(s).GetTriangles())
+                surface.AddTriangle(place(t.GetVtx(0)), place(t.GetVtx(1)), place(t.GetVtx(2)));
+        TAVTriModel model;
+        model.AddTriSurface(surface);
+        model.Setting();
+        const std::string mdl = (dir / "CalcModel.mdl").string();
+        ylk = (dir / "job.ylk").string();
+        if (!model.WriteModel(mdl.c_str()))
+            return;
+        double rMin = 0.0, rMax = 0.0;
+        TAVCL4AxisScanCP::GetModelR(model, rMin, rMax);
+        const TPMBox3D box = model.GetBox3D();
+        TAVCalc4AxisScanCPInfo record(ylk.c_str());
+        record.SetRoughMode();
+        record.SetTargetMdlName(mdl.c_str());
+        record.SetYCLFileName((dir / "job.ycl").string().c_str());
+        record.SetToolDia(6.0);
+        record.SetToolConerR(3.0);
+        record.SetFeed(500.0f, 0);
+        record.SetSpindle(12000);
+        record.SetMgn(0.3);
+        record.SetXYPitch(2.0);
+        record.SetZPitch(2.0);
+        record.SetCutZRate(100.0);
+        record.SetClearanceZ(rMax + 5.0);
+        record.SetStartHeight(rMax + 1.0);
+        record.SetEndHeight(0.0);
+        record.SetStartAngle(0.0);
+        record.SetEndAngle(360.0);
+        record.SetXMinRange(box.min.x - 6.0);
+        record.SetXMaxRange(box.max.x + 6.0);
+        record.SetScanDir(1);
+        record.SetCuttingDir(1);
+        record.SetCuttingPos(0);
+        record.SetFromPoint(0.0, 0.0, rMax + 10.0);
+        ok = record.WriteYLK();
+    }
+    ~PropellerJob()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    // Runs the roughing and returns the YCL file's bytes but its date, empty when it failed.
+    [[nodiscard]] std::string run(bool reuse, int threads) const
+    {
+        TAVCL4AxisScanRoughCP s(ylk.c_str());
+        s.SetThreadCount(threads);
+        s.SetReuseTurnedHeights(reuse);
+        if (!s.Execute())
+            return {};
+        std::ifstream in(dir / "job.ycl", std::ios::binary);
+        std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        // The header's "F DATE=" record holds the minute of the run.
+        if (const std::size_t date = file.find("F DATE="); date != std::string::npos)
+            file.erase(date, file.find('\0', date) - date);
+        return file;
+    }
+};
+
+PropellerJob& propellerJob()
+{
+    static PropellerJob j;
+    return j;
+}
+
+// range(0): 1 the heights kept per X and angle, 0 plain; range(1): threads (0 all cores).
+void BM_RoughAroundPropeller(benchmark::State& state)
+{
+    PropellerJob& j = propellerJob();
+    if (!j.ok) {
+        state.SkipWithError("the propeller model is not installed");
+        return;
+    }
+    std::string file;
+    for (auto _ : state)
+        file = j.run(state.range(0) != 0, static_cast<int>(state.range(1)));
+    if (file.empty()) {
+        state.SkipWithError("the roughing failed");
+        return;
+    }
+    if (j.plainFile.empty())
+        j.plainFile = state.range(0) == 0 && state.range(1) == 1 ? file : j.run(false, 1);
+    state.counters["same_file"] = file == j.plainFile ? 1 : 0;
+    state.counters["ycl_bytes"] = static_cast<double>(file.size());
+    state.counters["load"] = bench::loadAverage();
+}
+BENCHMARK(BM_RoughAroundPropeller)
+    ->ArgNames({"reuse", "threads"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 // The scan box of the finishing run and its index.

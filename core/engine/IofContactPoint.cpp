@@ -222,6 +222,11 @@ inline void IofContactPoint::CellRange(double xmin, double ymin, double xmax, do
 
 namespace {
 
+using iofcontact::kFilingSlackMm;
+using iofcontact::kInsideSlackRoom;
+using iofcontact::kNoLengthMm;
+using iofcontact::kSteepNormal;
+
 /// The highest top and the joint box of the `n` entries at `e`.
 IofContactPoint::CellBlock sumUp(const IofContactPoint::CellEntry* e, std::size_t n)
 {
@@ -311,7 +316,8 @@ void IofContactPoint::MakeCellLists(std::size_t c) const
 }
 
 template <class T, class G, class Make>
-void IofContactPoint::FileRun(FilingList& filing, int r, std::vector<G, IofUnsetAllocator<G>>& geometry, Make& make)
+void IofContactPoint::FileRun(FilingList& filing, int r, std::vector<G, IofUnsetAllocator<G>>& geometry,
+                              const Make& make)
 {
     const int cells = m_nCellsX * m_nCellsY;
     FilingRun& run = filing.runs[static_cast<std::size_t>(r)];
@@ -359,12 +365,21 @@ void IofContactPoint::FileRun(FilingList& filing, int r, std::vector<G, IofUnset
     }
 }
 
-int IofContactPoint::FileLists(const IofFaceList* faces, const IofEdgeList* edges, const IofVertexList* vertices,
-                               bool summedOnFailure)
-{
-    static_assert(kMaxCells * kMaxCells <= 65536, "cell numbers are kept in 16 bits");
-    const double halfDiagonal = std::sqrt(m_dCellX * m_dCellX + m_dCellY * m_dCellY) / 2;
-    const double d = halfDiagonal + m_dReachRad + 1e-6;
+/// Files one element of a list for the cells of the tool: writes what the grid queries read of
+/// it and its entry, and answers 0 after calling `file` (the box whose cells the element may
+/// reach, before it is grown by the reach radius, and the test of a cell's centre), 1 (left out)
+/// or -1 (a side or an edge of no length).
+class IofContactPoint::ElementFiler {
+public:
+    explicit ElementFiler(const IofContactPoint& owner) :
+        cp(owner), halfDiagonal(std::sqrt(owner.m_dCellX * owner.m_dCellX + owner.m_dCellY * owner.m_dCellY) / 2),
+        d(halfDiagonal + owner.m_dReachRad + kFilingSlackMm), moved(owner.m_bListsOnUse && !owner.m_nTaper),
+        innerLevelOut(moved && owner.m_nToolKind == FLAT), firstX(owner.m_centres.front()),
+        lastX(owner.m_centres[static_cast<std::size_t>(owner.m_nCellsX) - 1]),
+        firstY(owner.m_centres[static_cast<std::size_t>(owner.m_nCellsX)]), lastY(owner.m_centres.back())
+    {
+    }
+
     // A face answers a point only where its plane's contact point lies in it: the point moved
     // by -(Rb / |n_xy| + r) n_xy, within the face's box grown by 0.0001 and within the slack of
     // the inside test, which on side i comes to at most kInsideSlack D^2 / (l_i n_z n_k^2) mm
@@ -376,60 +391,25 @@ int IofContactPoint::FileLists(const IofFaceList* faces, const IofEdgeList* edge
     // for a taper (whose contact point moves otherwise on steep faces) or a face too steep to
     // answer, a face lands in every cell whose centre lies within d of each of its sides' lines,
     // on the inner side: the sides' outward normals are minus their left normals.
-    const bool moved = m_bListsOnUse && !m_nTaper;
-    const double firstX = m_centres.front(), lastX = m_centres[static_cast<std::size_t>(m_nCellsX) - 1];
-    const double firstY = m_centres[static_cast<std::size_t>(m_nCellsX)], lastY = m_centres.back();
-    auto fileFace = [this, d, moved, halfDiagonal, firstX, lastX, firstY, lastY](const IofFace* f, FaceGeometry& g,
-                                                                                 CellEntry& entry, auto&& file) {
-        double x[3], y[3], sideLen[3], sideX[3], sideY[3];
-        for (int k = 0; k < 3; ++k) {
-            x[k] = f->vertex[k]->x;
-            y[k] = f->vertex[k]->y;
-        }
-        for (int i = 0; i < 3; ++i) {
-            const double ex = x[(i + 1) % 3] - x[i], ey = y[(i + 1) % 3] - y[i];
-            sideLen[i] = std::sqrt(ex * ex + ey * ey);
-            sideX[i] = -ey / sideLen[i];
-            sideY[i] = ex / sideLen[i];
-        }
-        for (int s = 0; s < 3; ++s)
-            if (sideLen[s] < 1e-10)
-                return -1;
-        MakeFaceGeometry(f, x, y, sideLen, sideX, sideY, g);
+    template <class File> int operator()(const IofFace* f, FaceGeometry& g, CellEntry& entry, File&& file) const
+    {
+        Sides s;
+        if (!sidesOf(f, s))
+            return -1;
+        cp.MakeFaceGeometry(f, s.x, s.y, s.len, s.nx, s.ny, g);
         entry = {f->box[5], f->box[0], f->box[1], f->box[3], f->box[4], 0, f};
-        const double* n = f->plane;
-        if (moved && n[2] > 1e-6) {
-            // g.vx, g.vy: the corners moved by (Rb / |n_xy| + r) n_xy, or not at all for a
-            // level face; the box moves alike.
-            const double mx = g.vx[0] - x[0], my = g.vy[0] - y[0];
-            const double nk = std::max({std::fabs(n[0]), std::fabs(n[1]), n[2]});
-            const double bw = static_cast<double>(f->box[3]) - f->box[0],
-                         bh = static_cast<double>(f->box[4]) - f->box[1];
-            const double D = std::sqrt(bw * bw + bh * bh) + 0.0003;
-            double reach[3];
-            for (int s = 0; s < 3; ++s)
-                reach[s] = halfDiagonal + kInsideSlack * D * D / (sideLen[s] * n[2] * nk * nk) * (1 + 1e-6) + 1e-6;
-            // A cell of the border also answers the points beyond it: the moved box alone holds
-            // every point the face answers.
-            file(f->box[0] + mx, f->box[1] + my, f->box[3] + mx, f->box[4] + my, 0.0001 + 1e-6,
-                 [&](double cx, double cy) {
-                     if (cx == firstX || cx == lastX || cy == firstY || cy == lastY) // EXACT: the centres themselves
-                         return true;
-                     for (int s = 0; s < 3; ++s)
-                         if ((cx - g.vx[s]) * -sideX[s] + (cy - g.vy[s]) * -sideY[s] > reach[s])
-                             return false;
-                     return true;
-                 });
-            return 0;
-        }
-        file(f->box[0], f->box[1], f->box[3], f->box[4], m_dReachRad, [&, d](double cx, double cy) {
-            for (int s = 0; s < 3; ++s)
-                if ((cx - x[s]) * -sideX[s] + (cy - y[s]) * -sideY[s] > d)
-                    return false;
-            return true;
-        });
+        if (moved && f->plane[2] > kSteepNormal)
+            fileMovedFace(f, g, s, file);
+        else
+            file(f->box[0], f->box[1], f->box[3], f->box[4], cp.m_dReachRad, [&, this](double cx, double cy) {
+                for (int k = 0; k < 3; ++k)
+                    if ((cx - s.x[k]) * -s.nx[k] + (cy - s.y[k]) * -s.ny[k] > d)
+                        return false;
+                return true;
+            });
         return 0;
-    };
+    }
+
     // A flat end's lists made for it alone leave out the edges and vertices inside a level
     // region: an edge with both ends at one height between two faces whose corners are all at
     // that height, a vertex whose edges are all such. A disc of the flat end that meets one either
@@ -437,16 +417,10 @@ int IofContactPoint::FileLists(const IofFaceList* faces, const IofEdgeList* edge
     // border on its way there: an edge of the region at the same height, which answers it too if
     // convex, and if concave a face rising from the border, which some element over the disc
     // passes. Both are heights to the last bit, the corners' own, so the highest is the same.
-    const bool innerLevelOut = moved && m_nToolKind == FLAT;
-    auto innerLevel = [](const IofEdge* e, double z) {
-        auto levelAt = [z](const IofFace* f) {
-            return f && f->vertex[0]->z == z && f->vertex[1]->z == z && f->vertex[2]->z == z; // EXACT
-        };
-        return e->vertex1->z == z && e->vertex2->z == z && levelAt(e->face1) && levelAt(e->face2); // EXACT
-    };
-    // An edge lands in a cell whose centre lies within d of its line.
-    auto fileEdge = [this, d, innerLevelOut, innerLevel](const IofEdge* e, EdgeGeometry& g, CellEntry& entry,
-                                                         auto&& file) {
+
+    /// An edge lands in a cell whose centre lies within d of its line.
+    template <class File> int operator()(const IofEdge* e, EdgeGeometry& g, CellEntry& entry, File&& file) const
+    {
         g.a[0] = e->vertex1->x, g.a[1] = e->vertex1->y, g.a[2] = e->vertex1->z;
         g.b[0] = e->vertex2->x, g.b[1] = e->vertex2->y, g.b[2] = e->vertex2->z;
         g.top = e->box[5];
@@ -455,47 +429,141 @@ int IofContactPoint::FileLists(const IofFaceList* faces, const IofEdgeList* edge
         const double ax = g.a[0], ay = g.a[1];
         const double dx = g.b[0] - ax, dy = g.b[1] - ay;
         const double len = std::sqrt(dx * dx + dy * dy);
-        if (len < 1e-10)
+        if (len < kNoLengthMm)
             return -1;
-        const double reach = m_nToolKind == BALL ? m_dCornerRad : m_dToolRad2;
+        const double reach = cp.m_nToolKind == BALL ? cp.m_dCornerRad : cp.m_dToolRad2;
         g.wlo = -reach, g.whi = reach;
-        if (m_nToolKind == BALL) {
+        if (cp.m_nToolKind == BALL) {
             const double dz = g.b[2] - g.a[2];
             const double L3 = std::sqrt(dx * dx + dy * dy + dz * dz);
-            BallEdgeBand(e, dx / len, dy / len, dz / L3, len / L3, g.wlo, g.whi);
+            cp.BallEdgeBand(e, dx / len, dy / len, dz / L3, len / L3, g.wlo, g.whi);
         }
         entry = {e->box[5], e->box[0], e->box[1], e->box[3], e->box[4], 0, e};
         const double ux = dx / len, uy = dy / len;
-        file(e->box[0], e->box[1], e->box[3], e->box[4], m_dReachRad,
-             [=](double x, double y) { return std::fabs((x - ax) * uy - (y - ay) * ux) <= d; });
+        file(e->box[0], e->box[1], e->box[3], e->box[4], cp.m_dReachRad,
+             [ax, ay, ux, uy, d = d](double x, double y) { return std::fabs((x - ax) * uy - (y - ay) * ux) <= d; });
         return 0;
-    };
-    // A vertex lands in a cell whose centre lies within d of it.
-    auto fileVertex = [this, d, innerLevelOut, innerLevel](const IofVertex* v, VertexGeometry& g, CellEntry& entry,
-                                                           auto&& file) {
+    }
+
+    /// A vertex lands in a cell whose centre lies within d of it.
+    template <class File> int operator()(const IofVertex* v, VertexGeometry& g, CellEntry& entry, File&& file) const
+    {
         g.x = v->x, g.y = v->y, g.z = v->z;
-        if (v->allConcave)
+        if (v->allConcave || (innerLevelOut && innerLevelTop(v)))
             return 1;
-        // Only a top (no neighbour rises) can have all its edges level: the rest are not walked.
-        if (innerLevelOut && v->kind == 2 && v->edges) {
-            bool inner = true;
-            for (const IofEdgeNode* node = v->edges; node && inner; node = node->next)
-                inner = innerLevel(node->edge, v->z);
-            if (inner)
-                return 1;
-        }
         const float fx = static_cast<float>(v->x);
         const float fy = static_cast<float>(v->y);
         entry = {static_cast<float>(v->z), fx, fy, fx, fy, 0, v};
         const double x0 = v->x, y0 = v->y;
-        file(x0, y0, x0, y0, m_dReachRad,
-             [=](double x, double y) { return (x - x0) * (x - x0) + (y - y0) * (y - y0) <= d * d; });
+        file(x0, y0, x0, y0, cp.m_dReachRad,
+             [x0, y0, d = d](double x, double y) { return (x - x0) * (x - x0) + (y - y0) * (y - y0) <= d * d; });
         return 0;
-    };
+    }
 
-    // The three lists go through each step together, in runs of about the same number of
-    // chunks, a few a thread.
-    auto takeChunks = [](const auto* list, FilingList& filing) {
+private:
+    /// A face's corners in XY, its sides' lengths and unit left normals.
+    struct Sides {
+        double x[3], y[3], len[3], nx[3], ny[3];
+    };
+    /// False where a side is too short to have a direction.
+    static bool sidesOf(const IofFace* f, Sides& s)
+    {
+        for (int k = 0; k < 3; ++k) {
+            s.x[k] = f->vertex[k]->x;
+            s.y[k] = f->vertex[k]->y;
+        }
+        for (int i = 0; i < 3; ++i) {
+            const double ex = s.x[(i + 1) % 3] - s.x[i], ey = s.y[(i + 1) % 3] - s.y[i];
+            s.len[i] = std::sqrt(ex * ex + ey * ey);
+            s.nx[i] = -ey / s.len[i];
+            s.ny[i] = ex / s.len[i];
+        }
+        for (int i = 0; i < 3; ++i)
+            if (s.len[i] < kNoLengthMm)
+                return false;
+        return true;
+    }
+    /// Files a face by its box moved as its contact point moves (g.vx, g.vy: the corners moved
+    /// by (Rb / |n_xy| + r) n_xy, or not at all for a level face).
+    template <class File> void fileMovedFace(const IofFace* f, const FaceGeometry& g, const Sides& s, File&& file) const
+    {
+        const double* n = f->plane;
+        const double mx = g.vx[0] - s.x[0], my = g.vy[0] - s.y[0];
+        const double nk = std::max({std::fabs(n[0]), std::fabs(n[1]), n[2]});
+        const double bw = static_cast<double>(f->box[3]) - f->box[0], bh = static_cast<double>(f->box[4]) - f->box[1];
+        const double D = std::sqrt(bw * bw + bh * bh) + 0.0003;
+        double reach[3];
+        for (int k = 0; k < 3; ++k)
+            reach[k] = halfDiagonal + kInsideSlack * D * D / (s.len[k] * n[2] * nk * nk) * (1 + kInsideSlackRoom) +
+                       kFilingSlackMm;
+        // A cell of the border also answers the points beyond it: the moved box alone holds
+        // every point the face answers.
+        file(f->box[0] + mx, f->box[1] + my, f->box[3] + mx, f->box[4] + my, 0.0001 + kFilingSlackMm,
+             [&, this](double cx, double cy) {
+                 if (cx == firstX || cx == lastX || cy == firstY || cy == lastY) // EXACT: the centres themselves
+                     return true;
+                 for (int k = 0; k < 3; ++k)
+                     if ((cx - g.vx[k]) * -s.nx[k] + (cy - g.vy[k]) * -s.ny[k] > reach[k])
+                         return false;
+                 return true;
+             });
+    }
+    /// Whether edge `e` lies at the height z between two faces level at it.
+    static bool innerLevel(const IofEdge* e, double z)
+    {
+        auto levelAt = [z](const IofFace* f) {
+            return f && f->vertex[0]->z == z && f->vertex[1]->z == z && f->vertex[2]->z == z; // EXACT
+        };
+        return e->vertex1->z == z && e->vertex2->z == z && levelAt(e->face1) && levelAt(e->face2); // EXACT
+    }
+    /// Whether every edge of vertex `v` is inner level. Only a top (no neighbour rises) can
+    /// have all its edges level: the rest are not walked.
+    static bool innerLevelTop(const IofVertex* v)
+    {
+        if (v->kind != 2 || !v->edges)
+            return false;
+        bool inner = true;
+        for (const IofEdgeNode* node = v->edges; node && inner; node = node->next)
+            inner = innerLevel(node->edge, v->z);
+        return inner;
+    }
+
+    const IofContactPoint& cp;
+    const double halfDiagonal, d;
+    const bool moved, innerLevelOut;
+    /// The centres of the grid's border cells.
+    const double firstX, lastX, firstY, lastY;
+};
+
+int IofContactPoint::FileLists(const IofFaceList* faces, const IofEdgeList* edges, const IofVertexList* vertices,
+                               bool summedOnFailure)
+{
+    static_assert(kMaxCells * kMaxCells <= 65536, "cell numbers are kept in 16 bits");
+    TakeChunks(faces, edges, vertices);
+    const int threads = PlanRuns();
+    FileAllRuns(threads, ElementFiler(*this));
+    const int failed = EndRunsAtFailure();
+    PlaceRunsInCells();
+    SumCellOffsets();
+    SpreadIntoCells();
+    m_bFiled = true;
+    MakeFiledLists(failed);
+    if (failed == 1)
+        m_log << "### IofContactPoint::SetTargetFace : status = -1\n";
+    else if (failed == 2)
+        m_log << "### IofContactPoint::SetTargetEdge : status = -1\n";
+    if (failed && !summedOnFailure)
+        for (Cell& cell : m_cells) {
+            cell.faceBlocks.clear();
+            cell.edgeBlocks.clear();
+            cell.vertexBlocks.clear();
+        }
+    return failed;
+}
+
+void IofContactPoint::TakeChunks(const IofFaceList* faces, const IofEdgeList* edges, const IofVertexList* vertices)
+{
+    auto take = [](const auto* list, FilingList& filing) {
         filing.chunks.clear();
         filing.count = 0;
         for (; list; list = list->next) {
@@ -503,20 +571,24 @@ int IofContactPoint::FileLists(const IofFaceList* faces, const IofEdgeList* edge
             filing.count += list->count;
         }
     };
-    takeChunks(faces, m_filing[0]);
-    takeChunks(edges, m_filing[1]);
-    takeChunks(vertices, m_filing[2]);
+    take(faces, m_filing[0]);
+    take(edges, m_filing[1]);
+    take(vertices, m_filing[2]);
+}
+
+int IofContactPoint::PlanRuns()
+{
+    // The three lists go through each step together, in runs of about the same number of
+    // chunks, a few a thread.
     const int cells = m_nCellsX * m_nCellsY;
     int chunks = 0;
     for (const FilingList& filing : m_filing)
         chunks += static_cast<int>(filing.chunks.size());
     const int threads = FilingThreads(chunks);
-    int runs = 0;
     for (FilingList& filing : m_filing) {
         const int n = static_cast<int>(filing.chunks.size());
         filing.chunksPerRun = threads > 1 ? std::max(1, chunks / (4 * threads)) : std::max(1, n);
         filing.runCount = (n + filing.chunksPerRun - 1) / filing.chunksPerRun;
-        runs += filing.runCount;
         if (filing.runs.size() < static_cast<std::size_t>(filing.runCount))
             filing.runs.resize(static_cast<std::size_t>(filing.runCount));
         filing.runCounts.resize(static_cast<std::size_t>(filing.runCount) * cells);
@@ -526,21 +598,31 @@ int IofContactPoint::FileLists(const IofFaceList* faces, const IofEdgeList* edge
     }
     m_dFiledCornerRad = m_dCornerRad;
     m_dFiledFlatRad = m_dToolRadF;
-    m_bFacesMoved = moved;
+    m_bFacesMoved = m_bListsOnUse && !m_nTaper;
     m_faceGeometry.resize(static_cast<std::size_t>(m_filing[0].count));
     m_edgeGeometry.resize(static_cast<std::size_t>(m_filing[1].count));
     m_vertexGeometry.resize(static_cast<std::size_t>(m_filing[2].count));
+    return threads;
+}
+
+void IofContactPoint::FileAllRuns(int threads, const ElementFiler& filer)
+{
+    const int runs = m_filing[0].runCount + m_filing[1].runCount + m_filing[2].runCount;
     IofParallelFor(threads, runs, 1, [&](int r0, int r1) {
         for (int r = r0; r < r1; ++r) {
             if (r < m_filing[0].runCount)
-                FileRun<IofFace>(m_filing[0], r, m_faceGeometry, fileFace);
+                FileRun<IofFace>(m_filing[0], r, m_faceGeometry, filer);
             else if (r < m_filing[0].runCount + m_filing[1].runCount)
-                FileRun<IofEdge>(m_filing[1], r - m_filing[0].runCount, m_edgeGeometry, fileEdge);
+                FileRun<IofEdge>(m_filing[1], r - m_filing[0].runCount, m_edgeGeometry, filer);
             else
                 FileRun<IofVertex>(m_filing[2], r - m_filing[0].runCount - m_filing[1].runCount, m_vertexGeometry,
-                                   fileVertex);
+                                   filer);
         }
     });
+}
+
+int IofContactPoint::EndRunsAtFailure()
+{
     // As one thread would: the records before the first failure are filed, and no later list.
     int failed = 0;
     for (int l = 0; l < 3; ++l) {
@@ -552,8 +634,13 @@ int IofContactPoint::FileLists(const IofFaceList* faces, const IofEdgeList* edge
                 filing.filedRuns = r + 1;
             }
     }
+    return failed;
+}
 
+void IofContactPoint::PlaceRunsInCells()
+{
     // Each cell's records, run after run, at the places the counts give.
+    const int cells = m_nCellsX * m_nCellsY;
     constexpr int kCountGrain = 256;
     const int countPieces = (cells + kCountGrain - 1) / kCountGrain;
     IofParallelFor(FilingThreads(3 * countPieces / 4), 3 * countPieces, 1, [&](int p0, int p1) {
@@ -573,15 +660,24 @@ int IofContactPoint::FileLists(const IofFaceList* faces, const IofEdgeList* edge
             }
         }
     });
-    int filedRuns = 0;
+}
+
+void IofContactPoint::SumCellOffsets()
+{
+    const int cells = m_nCellsX * m_nCellsY;
     for (FilingList& filing : m_filing) {
         filing.cellOffsets[0] = 0;
         for (int c = 0; c < cells; ++c)
             filing.cellOffsets[static_cast<std::size_t>(c) + 1] += filing.cellOffsets[static_cast<std::size_t>(c)];
         if (filing.cellItems.size() < filing.cellOffsets[static_cast<std::size_t>(cells)])
             filing.cellItems.resize(filing.cellOffsets[static_cast<std::size_t>(cells)]);
-        filedRuns += filing.filedRuns;
     }
+}
+
+void IofContactPoint::SpreadIntoCells()
+{
+    const int cells = m_nCellsX * m_nCellsY;
+    const int filedRuns = m_filing[0].filedRuns + m_filing[1].filedRuns + m_filing[2].filedRuns;
     IofParallelFor(FilingThreads(filedRuns), filedRuns, 1, [&](int r0, int r1) {
         for (int r = r0; r < r1; ++r) {
             int l = 0, at = r;
@@ -598,28 +694,20 @@ int IofContactPoint::FileLists(const IofFaceList* faces, const IofEdgeList* edge
                     items[offsets[*in] + static_cast<std::size_t>(next[*in]++)] = static_cast<std::uint32_t>(k);
         }
     });
-    m_bFiled = true;
+}
+
+void IofContactPoint::MakeFiledLists(int failed)
+{
+    const int cells = m_nCellsX * m_nCellsY;
     if (m_bListsOnUse && !failed) {
         m_listsMade = std::make_unique<std::once_flag[]>(static_cast<std::size_t>(cells));
-    } else {
-        constexpr int kCellGrain = 16;
-        IofParallelFor(FilingThreads(cells / kCellGrain), cells, kCellGrain, [&](int b, int e) {
-            for (int c = b; c < e; ++c)
-                MakeCellLists(static_cast<std::size_t>(c));
-        });
+        return;
     }
-
-    if (failed == 1)
-        m_log << "### IofContactPoint::SetTargetFace : status = -1\n";
-    else if (failed == 2)
-        m_log << "### IofContactPoint::SetTargetEdge : status = -1\n";
-    if (failed && !summedOnFailure)
-        for (Cell& cell : m_cells) {
-            cell.faceBlocks.clear();
-            cell.edgeBlocks.clear();
-            cell.vertexBlocks.clear();
-        }
-    return failed;
+    constexpr int kCellGrain = 16;
+    IofParallelFor(FilingThreads(cells / kCellGrain), cells, kCellGrain, [&](int b, int e) {
+        for (int c = b; c < e; ++c)
+            MakeCellLists(static_cast<std::size_t>(c));
+    });
 }
 
 int IofContactPoint::SetTargetFig(const double box[6], bool useBox)

@@ -18,6 +18,62 @@
 
 class IofTargetShape;
 
+/// The tolerances of the exact contact heights, each named once. Lengths in mm, against
+/// coordinates of up to a few thousand mm, so that the rounding of doubles (some 1e-13 mm) lies
+/// far inside them and every one of them far inside the 0.001 mm a path is judged by; the
+/// others are parts of a unit vector or of a length.
+namespace iofcontact {
+/// Room for the rounding of a contact height or a distance computed from such coordinates.
+inline constexpr double kRoundingMm = 1e-9;
+/// How far past an edge's ends its touch point still counts on the edge, along the line or in
+/// height: the contact tests' slack at a segment's ends. Every bound of an edge's contact
+/// (the tiles, the grid query) gives the same room.
+inline constexpr double kEdgeEndMm = 1e-6;
+/// The slack of a contact test on a distance it compares (a plane under the corner circle, a
+/// point within the flat bottom or the corner ring), and on the bound that leaves it out.
+inline constexpr double kContactSlackMm = 1e-6;
+/// The upward part of a face's unit normal at or below which the face is too steep to hold
+/// the tool: its edges and vertices answer for it.
+inline constexpr double kSteepNormal = 1e-6;
+/// The horizontal part of a unit normal below which a face counts as level: the tool touches
+/// it over the point itself, off by at most the flat radius times this.
+inline constexpr double kLevelNormal = 1e-10;
+/// How far a level face's normal may stand from unit length: beyond it the record is broken.
+inline constexpr double kUnitNormal = 1e-10;
+/// An edge shorter than this in XY has no direction for a contact: the vertices at its ends
+/// answer for it.
+inline constexpr double kShortEdgeMm = 1e-6;
+/// An edge whose rise is below this part of its length counts as level.
+inline constexpr double kLevelEdge = 1e-6;
+/// A ball's edge whose horizontal part is at most this part of its length stands upright: its
+/// ends answer for it.
+inline constexpr double kVerticalEdge = 1e-6;
+/// How far inside the tool's reach a vertex must lie to hold every point of a part it bounds.
+inline constexpr double kReachInsideMm = 1e-6;
+/// The room that the visits which start from a height they are sure of (a hint's, a tile's)
+/// leave below it: the skipping rules measure by the entries' float tops, rounded by 2^-24
+/// (6e-8) of their size; this much and this part of the height.
+inline constexpr double kSkipRoomMm = 1e-5;
+inline constexpr double kSkipRoomPerMm = 1e-6;
+/// The room of a tile's float keys for the rounding of the query's own arithmetic on them
+/// (their size is some millimetres).
+inline constexpr double kKeyRoomMm = 1e-5;
+/// Room for the rounding of a float coordinate, a part of its size (2^-24 with room).
+inline constexpr double kFloatRoundingPerMm = 1e-6;
+/// A face's side or an edge shorter than this in XY fails the filing: it has no direction.
+inline constexpr double kNoLengthMm = 1e-10;
+/// The filing's room on the distances that put an element into a cell.
+inline constexpr double kFilingSlackMm = 1e-6;
+/// A part of the inside test's slack added to its bound, for the rounding of the bound.
+inline constexpr double kInsideSlackRoom = 1e-6;
+/// A contact point this far inside each side's line of a face in XY passes the face's inside
+/// test for sure: the rounding of the sums is far below it.
+inline constexpr double kWellInsideMm = 1e-7;
+/// The least bracket, in X and in Y, of the search for a corner-radius tool's contact on an
+/// edge: far inside the contact's slack.
+inline constexpr double kRadiusBracketMm = 1e-8;
+} // namespace iofcontact
+
 class IofContactPoint : public IofObject {
 public:
     enum ToolKind { BALL = 0, FLAT = 1, RADIUS = 2 };
@@ -79,7 +135,7 @@ public:
     int GetVertexContactZ(const IofVertex* v, const double q[2], double best, double& z) const;
     int GetFaceContactZ(const IofFace* f, const double q[2], double best, double& z) const;
     /// GetFaceContactZ for a point whose contact point with the face's plane lies inside the
-    /// face, at least 1e-7 mm from each side's line in XY: the same answer without the tests
+    /// face, at least iofcontact::kWellInsideMm from each side's line in XY: the same answer without the tests
     /// of the contact point against the corners and the face's box, which pass there.
     int GetFaceContactZInside(const IofFace* f, const double q[2], double best, double& z) const;
     int GetBallEdgeContactZ(const IofEdge* e, const double q[2], double best, double& z) const;
@@ -196,8 +252,10 @@ private:
     template <bool InsideTest> int FaceContact(const IofFace* f, const double q[2], double best, double& z) const;
     /// GetContactZ, through the point's tile when `tiled`.
     int PointContact(IofPoint3d& p, bool tiled) const;
+    /// The height over p from the elements of `cell`: see PointQuery.
     template <bool Hinted, bool Tiled>
     int ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* hint, const Tile* tile) const;
+    template <bool Hinted, bool Tiled> class PointQuery;
     /// The tile of (x, y) in `cell`, made on first use; none where the tool kind has no tiles
     /// or the point lies outside the cell (the border cells take the points beyond the grid).
     const Tile* TileAt(const Cell& cell, double x, double y) const;
@@ -210,6 +268,7 @@ private:
     /// Makes `tile` over `rect` (min x, min y, max x, max y) from the entries of `parent`, or
     /// of the cell's lists without it; with the entries' keys when `keys`.
     void MakeTile(const Cell& cell, const double rect[4], const Tile* parent, bool keys, Tile& tile) const;
+    class TileMaker;
     void ClearTiles();
     /// kTileSlots a cell, row by row of cells: the halves, then the quarters, each row by row.
     mutable std::unique_ptr<std::atomic<Tile*>[]> m_tiles;
@@ -337,13 +396,30 @@ private:
     /// box whose cells the element may reach, before it is grown by the reach radius, and the
     /// test of a cell's centre), 1 (left out) or negative (a failure, which ends the run).
     template <class T, class G, class Make>
-    void FileRun(FilingList& filing, int r, std::vector<G, IofUnsetAllocator<G>>& geometry, Make& make);
+    void FileRun(FilingList& filing, int r, std::vector<G, IofUnsetAllocator<G>>& geometry, const Make& make);
     /// Files the three lists (after LayOutCells) on the filing threads: 0, or the list that
     /// failed (1 faces, 2 edges, 3 vertices), whose records before the failing one stay filed,
     /// the later lists empty; after a failure the runs of the filed lists are summed up only
     /// when `summedOnFailure`.
     int FileLists(const IofFaceList* faces, const IofEdgeList* edges, const IofVertexList* vertices,
                   bool summedOnFailure);
+    /// The steps of FileLists, in order. Each list's chunks and its first records.
+    void TakeChunks(const IofFaceList* faces, const IofEdgeList* edges, const IofVertexList* vertices);
+    /// Cuts the lists into runs and makes room for the filing: the filing threads.
+    int PlanRuns();
+    class ElementFiler;
+    /// Files every run of the three lists with `filer`.
+    void FileAllRuns(int threads, const ElementFiler& filer);
+    /// Ends the filed runs at the first failing record: 0, or the list that failed (1 to 3).
+    int EndRunsAtFailure();
+    /// Each run's first place among each cell's records, and each cell's count of records.
+    void PlaceRunsInCells();
+    /// Where each cell's records start, from the counts.
+    void SumCellOffsets();
+    /// Writes each run's records into its cells' records at their places.
+    void SpreadIntoCells();
+    /// Makes every cell's lists, or readies them to be made on use (where nothing failed).
+    void MakeFiledLists(int failed);
     void CellRange(double xmin, double ymin, double xmax, double ymax, int& i0, int& j0, int& i1, int& j1) const;
     /// Makes `list` of the `n` entries of `entries` at `ids`, given in record order, in the
     /// order the queries read, and sums up its runs into `blocks`: the highest kSortedPrefix

@@ -34,6 +34,40 @@ constexpr double kHiddenSlack = 1e-9;
 /// How far inside the flat tool's disc a sloping edge's higher end must lie to leave the edge
 /// out: the rim's crossing with the edge then lies beyond that end by this much at least.
 constexpr double kEndInsideMm = 1e-5;
+/// A ball's edge rising by less than this part of its length may be a level side (which rises
+/// by 1.5e-5 of it at most): its bounds take half its rise as well.
+constexpr double kNearLevelSide = 1e-4;
+/// Off its box only a ball's contact on a side rising by less than this part of its length may
+/// lie.
+constexpr double kShallowSide = 1e-3;
+/// How far along a level side beyond its ends a ball's foot may lie in the grid's bound (mm):
+/// the contact's own test allows kEdgeEndMm in X and in Y, and this covers both.
+constexpr double kLevelFootMm = 1e-5;
+/// How far beyond the reach along the line a flat end's point is still tried against an edge
+/// (mm): ten times the rim's end slack.
+constexpr double kPastReachMm = 1e-5;
+/// A face's side shorter than this in XY has no inside terms: the face's own test decides (mm).
+constexpr double kShortSideMm = 1e-9;
+/// Room on the reach that bounds a tapered tool's face contact, for its rounding (mm).
+constexpr double kTaperReachRoomMm = 1e-8;
+/// A face whose third corner lies within this of the edge's line (mm), or whose direction from
+/// it stands within this of square to the line's plane (a part of a unit vector), bounds no
+/// side of a ball's band.
+constexpr double kInFaceMm = 1e-9;
+constexpr double kSquareFace = 1e-9;
+
+using iofcontact::kContactSlackMm;
+using iofcontact::kEdgeEndMm;
+using iofcontact::kInsideSlackRoom;
+using iofcontact::kLevelEdge;
+using iofcontact::kLevelNormal;
+using iofcontact::kRadiusBracketMm;
+using iofcontact::kReachInsideMm;
+using iofcontact::kRoundingMm;
+using iofcontact::kShortEdgeMm;
+using iofcontact::kSteepNormal;
+using iofcontact::kUnitNormal;
+using iofcontact::kWellInsideMm;
 
 /// A face: its contact height is the plane bound h(q) = a0 + ax qx + ay qy (level faces: a0),
 /// reached where the plane's contact point P(q) lies inside the triangle. P's signed distance
@@ -228,7 +262,7 @@ public:
         sc(scratch), fs(scratch.faces), es(scratch.edges), xs(xsIn), ys(ysIn), nx(nxIn), ny(nyIn), stride(strideIn),
         z(zOut), status(statusOut), R(owner.m_dReachRad), r(owner.m_dCornerRad), Rb(owner.m_dToolRadF),
         Rt(owner.m_dToolRad2), x0(xs[0]), x1(xs[nx - 1]), y0(ys[0]), y1(ys[ny - 1]), reach(Kind == BALL ? r : Rt),
-        rtAbove(Rt + 1e-9), squares(nx >= 4 * kSubBlock && ny >= 4 * kSubBlock),
+        rtAbove(Rt + kRoundingMm), squares(nx >= 4 * kSubBlock && ny >= 4 * kSubBlock),
         midRows(parts(ny, squares ? 2 * kSubBlock : std::max(nx, ny))),
         midColumns(parts(nx, squares ? 2 * kSubBlock : std::max(nx, ny)))
     {
@@ -321,7 +355,7 @@ private:
         if (far2 >= R * R)
             return low;
         const double farMm = std::sqrt(far2);
-        return farMm < R - 1e-6 ? std::max(low, sc.vertexZ[k] + reachAbove(farMm) - 1e-9) : low;
+        return farMm < R - kReachInsideMm ? std::max(low, sc.vertexZ[k] + reachAbove(farMm) - kRoundingMm) : low;
     }
 
     /// Vertices, and the tile's floor: every point stands at least as high as the contact of a
@@ -363,8 +397,8 @@ private:
             if (v.x >= x0 - R - 0.0001 && v.x <= x1 + R + 0.0001 && v.y >= y0 - R - 0.0001 && v.y <= y1 + R + 0.0001) {
                 const double farMm =
                     std::sqrt(std::max(sq(x0 - v.x), sq(x1 - v.x)) + std::max(sq(y0 - v.y), sq(y1 - v.y)));
-                if (farMm < R - 1e-6)
-                    floorZ = std::max(floorZ, v.z + reachAbove(farMm) - 1e-9);
+                if (farMm < R - kReachInsideMm)
+                    floorZ = std::max(floorZ, v.z + reachAbove(farMm) - kRoundingMm);
                 sc.vertices[vertexCount] = static_cast<const IofVertex*>(ce.item);
                 sc.vertexX[vertexCount] = v.x;
                 sc.vertexY[vertexCount] = v.y;
@@ -448,7 +482,8 @@ private:
                     far[i] = std::sqrt(std::max(sq(x0 - g.vx[i]), sq(x1 - g.vx[i])) +
                                        std::max(sq(y0 - g.vy[i]), sq(y1 - g.vy[i])));
                 for (int i = 0; i < 3; ++i)
-                    out[i] = kInsideSlack * far[i] * far[(i + 1) % 3] / g.denom[i] * (1 + 1e-6) + 1e-9;
+                    out[i] =
+                        kInsideSlack * far[i] * far[(i + 1) % 3] / g.denom[i] * (1 + kInsideSlackRoom) + kRoundingMm;
             }
             const double* const s0 = g.s0;
             const double* const sx = g.sx;
@@ -505,7 +540,7 @@ private:
             const double* b = g.b;
             const double dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
             const double l = std::sqrt(dx * dx + dy * dy);
-            if (l < 1e-6)
+            if (l < kShortEdgeMm)
                 continue; // no contact at all
             const double L3 = std::sqrt(dx * dx + dy * dy + dz * dz);
             const double slope = dz / l;
@@ -514,13 +549,14 @@ private:
             // tilt of the line, the slack on a level side's ends, and on a sloping one the 1e-6 mm
             // slack on the ends' heights.
             const bool ballLevel = l / L3 > 0.9999999999;
-            const double margin =
-                kBoundSlackMm + 2e-6 * std::fabs(slope) + (std::fabs(dz) < 1e-4 * L3 ? std::fabs(dz) / 2 : 0.0);
+            const double margin = kBoundSlackMm + 2 * kEdgeEndMm * std::fabs(slope) +
+                                  (std::fabs(dz) < kNearLevelSide * L3 ? std::fabs(dz) / 2 : 0.0);
             double bandCap = 1e300;
             if constexpr (Kind == BALL) {
                 // The signed distance w = (q - A) . (-ey, ex) and the foot's parameter t along the
                 // line are affine in q; the ball touches the line within r |sin slope| of the foot.
-                const double along = r * std::fabs(dz) / L3 + 0.01 + (ballLevel ? 0.0 : 2e-6 * l / std::fabs(dz));
+                const double along =
+                    r * std::fabs(dz) / L3 + 0.01 + (ballLevel ? 0.0 : 2 * kEdgeEndMm * l / std::fabs(dz));
                 const double ux = dx / l, uy = dy / l;
                 const double wMin =
                     std::min(-uy * (x0 - a[0]), -uy * (x1 - a[0])) + std::min(ux * (y0 - a[1]), ux * (y1 - a[1]));
@@ -539,14 +575,14 @@ private:
                 // by 1e-6 mm at most; n's upward part is sqrt(1 - (w / r)^2) cos(slope), and |w|
                 // is at least the distance of 0 from the rectangle's part of the band.
                 const double wNear = std::max({0.0, std::max(wlo, wMin), -std::min(whi, wMax)});
-                bandCap = std::max(a[2], b[2]) + 1e-6 + 1e-9 + margin +
+                bandCap = std::max(a[2], b[2]) + kEdgeEndMm + kRoundingMm + margin +
                           std::sqrt(std::max(0.0, cp.m_dCornerRad2 - wNear * wNear)) * (l / L3);
             }
             // Off its box only a ball's contact on a side rising less than 1 in 1000 may lie: up
             // to 0.001 mm along the side, as its height may pass an end's by 1e-6 mm; others stay
             // within the box (0.003 mm covers either in both axes).
-            const bool near = Kind != BALL || std::fabs(dz) >= 1e-3 * L3 || l / L3 > 0.9999999999;
-            const double topMm = g.top + kBoundSlackMm + 1e-6 * std::fabs(slope);
+            const bool near = Kind != BALL || std::fabs(dz) >= kShallowSide * L3 || l / L3 > 0.9999999999;
+            const double topMm = g.top + kBoundSlackMm + kEdgeEndMm * std::fabs(slope);
             const double edgeCap =
                 std::min(near ? topMm + boxReach(ce.xmin, ce.ymin, ce.xmax, ce.ymax, 0.003) : topMm + r, bandCap);
             if (edgeCap <= floorZ)
@@ -575,12 +611,12 @@ private:
             // rises at most |slope| a + that: at most |slope| Rb + r sqrt(1 + slope^2), with the
             // reach's 1e-6 mm of slack.
             if constexpr (Kind == RADIUS) {
-                item.torusRise = std::fabs(slope) * (Rb + 1e-6) + r * std::sqrt(1.0 + slope * slope);
+                item.torusRise = std::fabs(slope) * (Rb + kContactSlackMm) + r * std::sqrt(1.0 + slope * slope);
                 // Over a line of slope m passing under the axis the corner circle touches where its
                 // normal stands square to it: r m / sqrt(1 + m^2) beyond the flat bottom.
                 item.touchMm = Rb + r * std::fabs(slope) / std::sqrt(1.0 + slope * slope);
             }
-            item.level = Kind == BALL ? ballLevel : std::fabs(dz) / L3 < 1e-6;
+            item.level = Kind == BALL ? ballLevel : std::fabs(dz) / L3 < kLevelEdge;
             item.even = dz == 0.0; // EXACT
             item.hx = slope <= 0 ? a[0] : a[0] + l * item.ex;
             item.hy = slope <= 0 ? a[1] : a[1] + l * item.ey;
@@ -619,7 +655,7 @@ private:
             const double tx = q[0] - it.stepX;
             const double ty = q[1] - it.stepY;
             const double w = it.plane[0] * tx + it.plane[1] * ty + it.plane[2] * it.centreTop + it.plane[3];
-            if (w < r - 1e-6)
+            if (w < r - kContactSlackMm)
                 return 1;
             h = it.centreTop - (w - r) / it.plane[2];
             if (h > it.centreTop)
@@ -649,7 +685,7 @@ private:
         double least = 1e300;
         for (int e = 0; e < 3; ++e) {
             const double side = fs.item[k].s0[e] + fs.item[k].sx[e] * q[0] + fs.item[k].sy[e] * q[1];
-            if (side - fs.item[k].out[e] < -1e-9)
+            if (side - fs.item[k].out[e] < -kRoundingMm)
                 return 0;
             least = std::min(least, side);
         }
@@ -658,8 +694,8 @@ private:
         double h;
         // Well inside the face (the sums' rounding is far below the distance), the contact
         // point passes the test against the corners.
-        const int s = fs.item[k].sides && least >= 1e-7 ? insideContact(fs.item[k], q, best, h)
-                                                        : cp.GetFaceContactZ(fs.item[k].face, q, best, h);
+        const int s = fs.item[k].sides && least >= kWellInsideMm ? insideContact(fs.item[k], q, best, h)
+                                                                 : cp.GetFaceContactZ(fs.item[k].face, q, best, h);
         if (s < 0) {
             cp.m_log << "### IofContactPoint::GetContactZ : status = -4\n";
             return -4;
@@ -681,11 +717,11 @@ private:
         // zc; the edge contact needs zc within the ends' heights (1e-6 slack), or
         // for a level edge the foot within the ends.
         if (it.level) {
-            if (tf < -1e-5 || tf > it.len + 1e-5)
+            if (tf < -kLevelFootMm || tf > it.len + kLevelFootMm)
                 return kNoBound;
         } else {
             const double zc = it.az + it.slope * (tf + S * it.sinSlope);
-            if (zc < it.zlo - 1e-6 - 1e-9 || zc > it.zhi + 1e-6 + 1e-9)
+            if (zc < it.zlo - kEdgeEndMm - kRoundingMm || zc > it.zhi + kEdgeEndMm + kRoundingMm)
                 return kNoBound;
         }
         return bound;
@@ -703,7 +739,8 @@ private:
         const double bound = zf + std::fabs(it.slope) * s;
         // The rim rests on the line at the crossing on the higher side, which
         // must not lie before the higher end (1e-6 slack).
-        if (!it.level && (it.slope <= 0 ? tf - s < -1e-6 - 1e-9 : tf + s > it.len + 1e-6 + 1e-9))
+        if (!it.level &&
+            (it.slope <= 0 ? tf - s < -kEdgeEndMm - kRoundingMm : tf + s > it.len + kEdgeEndMm + kRoundingMm))
             return kNoBound;
         return bound;
     }
@@ -717,14 +754,15 @@ private:
         // contact looks for it between the flat bottom's crossing aLo (0 beyond it) and the
         // rim's, and no farther than 1e-6 past the higher end.
         const double m = std::fabs(it.slope);
-        const double Ro = Rt + 1e-6;
+        const double Ro = Rt + kContactSlackMm;
         // Without a root first: the line's rise over the whole reach and the full corner.
         if (zf + std::min(m * Ro + r, it.torusRise) + it.margin <= best)
             return kNoBound;
         const double uf = it.slope <= 0 ? tf : it.len - tf;
-        const double aHi = std::min(std::sqrt(std::max(0.0, Ro * Ro - w * w)), uf + 1e-6 + 1e-8);
+        const double aHi = std::min(std::sqrt(std::max(0.0, Ro * Ro - w * w)), uf + kEdgeEndMm + kRadiusBracketMm);
         const double aLo =
-            std::max(w < Rb - 1e-6 - 1e-9 ? std::sqrt(Rb * Rb - w * w) - 1e-9 : 0.0, uf - it.len - 1e-6 - 1e-8);
+            std::max(w < Rb - kContactSlackMm - kRoundingMm ? std::sqrt(Rb * Rb - w * w) - kRoundingMm : 0.0,
+                     uf - it.len - kEdgeEndMm - kRadiusBracketMm);
         if (aHi < aLo)
             return kNoBound; // the span searched lies off the segment: no contact
         const double t = std::max(0.0, w - Rb);
@@ -769,8 +807,8 @@ private:
             const double az = it.az, bz = it.zlo == az ? it.zhi : it.zlo;
             h = std::max((az + bz) / 2, under) + r;
             int s = h <= best ? 1 : 0;
-            if (s == 0 && (tf < -1e-6 || tf > it.len + 1e-6)) {
-                const double lim = Rb - 1e-6;
+            if (s == 0 && (tf < -kEdgeEndMm || tf > it.len + kEdgeEndMm)) {
+                const double lim = Rb - kContactSlackMm;
                 if (!(std::hypot(q[0] - it.ax, q[1] - it.ay) <= lim ||
                       std::hypot(q[0] - it.edge->vertex2->x, q[1] - it.edge->vertex2->y) <= lim))
                     s = 1;
@@ -780,7 +818,7 @@ private:
         // GetFlatEdgeContactZ on a sloping edge, from its item: the rim's crossing on
         // the higher side, which must lie on the segment (1e-6 slack).
         const double sp = it.slope <= 0 ? tf - rimRoot : tf + rimRoot;
-        if (it.slope <= 0 ? sp < -1e-6 : sp > it.len + 1e-6)
+        if (it.slope <= 0 ? sp < -kEdgeEndMm : sp > it.len + kEdgeEndMm)
             return 1;
         h = it.az + it.dz * (sp / it.len);
         return h < it.zlo || h <= best ? 1 : 0;
@@ -796,7 +834,7 @@ private:
             return 0;
         const double w = std::fabs(ws);
         const double tf = px * es.item[k].ex + py * es.item[k].ey;
-        if (Kind == FLAT && (tf < -rtAbove - 1e-5 || tf > es.item[k].len + rtAbove + 1e-5))
+        if (Kind == FLAT && (tf < -rtAbove - kPastReachMm || tf > es.item[k].len + rtAbove + kPastReachMm))
             return 0;
         const double zf = es.item[k].az + es.item[k].slope * tf;
         double rimRoot = 0.0; // a flat end's: how far along the line the rim crosses it
@@ -808,7 +846,8 @@ private:
         // EXACT: where the flat bottom rests on an edge with both ends at one height, the
         // contact is that height plus the corner radius to the last bit (its mid-height and
         // every height along it are the ends').
-        if (es.item[k].even && (Kind == FLAT || (Kind == RADIUS && w < Rb - 1e-6)) && es.item[k].az + r <= best)
+        if (es.item[k].even && (Kind == FLAT || (Kind == RADIUS && w < Rb - kContactSlackMm)) &&
+            es.item[k].az + r <= best)
             return 0;
         const IofEdge* e = es.item[k].edge;
         double h;
@@ -950,7 +989,7 @@ private:
         for (int k : vertexList) {
             if (sc.vertexBound[k] <= low)
                 break;
-            if (sc.vertexZ[k] + r - 1e-9 <= low)
+            if (sc.vertexZ[k] + r - kRoundingMm <= low)
                 continue;
             low = vertexFloor(bx0, bx1, by0, by1, static_cast<std::size_t>(k), low);
         }
@@ -963,7 +1002,7 @@ private:
             // a floor a little too high would only send a point to the point query.
             const double cx = 0.5 * (bx0 + bx1), cy = 0.5 * (by0 + by1);
             const double hd = 0.5 * std::sqrt(sq(bx1 - bx0) + sq(by1 - by0));
-            const double rho = Rb - hd - 1e-6;
+            const double rho = Rb - hd - kReachInsideMm;
             if (rho > 0.0) {
                 for (int k : sc.floorFaces) {
                     if (fs.cap[k] <= low)
@@ -979,14 +1018,14 @@ private:
                     // so the centre's own contact is the one.
                     const double gl = std::sqrt(it.ax * it.ax + it.ay * it.ay);
                     const double nz = 1.0 / std::sqrt(1.0 + gl * gl);
-                    const double back = gl * nz >= 1e-10 ? (rho - Rb - r * gl * nz) / gl : 0.0;
+                    const double back = gl * nz >= kLevelNormal ? (rho - Rb - r * gl * nz) / gl : 0.0;
                     const double qx = cx + back * it.ax, qy = cy + back * it.ay;
                     bool inside = true;
                     for (int e = 0; e < 3; ++e)
-                        inside &= it.s0[e] + it.sx[e] * qx + it.sy[e] * qy >= 1e-9;
+                        inside &= it.s0[e] + it.sx[e] * qx + it.sy[e] * qy >= kRoundingMm;
                     if (inside)
-                        low =
-                            std::max(low, it.a0 + it.ax * qx + it.ay * qy + r * (1.0 - nz) - 2 * kBoundSlackMm - 1e-6);
+                        low = std::max(low, it.a0 + it.ax * qx + it.ay * qy + r * (1.0 - nz) - 2 * kBoundSlackMm -
+                                                kContactSlackMm);
                 }
                 for (int k : sc.floorEdges) {
                     if (es.cap[k] <= low)
@@ -1002,7 +1041,8 @@ private:
                     const double s = std::sqrt(rho * rho - w * w);
                     const double lo = std::max(0.0, tf - s), hi = std::min(it.len, tf + s);
                     if (lo <= hi)
-                        low = std::max(low, it.az + it.slope * (it.slope > 0.0 ? hi : lo) + r - it.margin - 1e-6);
+                        low = std::max(low,
+                                       it.az + it.slope * (it.slope > 0.0 ? hi : lo) + r - it.margin - kContactSlackMm);
                 }
             }
         }
@@ -1028,7 +1068,7 @@ private:
             for (int e = 0; e < 3; ++e)
                 pass &= it.s0[e] + std::max(it.sx[e] * bx0, it.sx[e] * bx1) + std::max(it.sy[e] * by0, it.sy[e] * by1) -
                             it.out[e] >=
-                        -1e-9;
+                        -kRoundingMm;
             to0[kept] = k;
             kept += pass;
         }
@@ -1046,7 +1086,8 @@ private:
             const double wMid = it.ex * (my - it.ay) - it.ey * (mx - it.ax);
             const double wHalf = std::fabs(it.ey) * hx + std::fabs(it.ex) * hy;
             const double wMin = wMid - wHalf, wMax = wMid + wHalf;
-            bool pass = boxMeets(it.box, ex0, ey0, ex1, ey1) & !(wMax < it.wlo - 1e-9) & !(wMin > it.whi + 1e-9);
+            bool pass =
+                boxMeets(it.box, ex0, ey0, ex1, ey1) & !(wMax < it.wlo - kRoundingMm) & !(wMin > it.whi + kRoundingMm);
             if constexpr (Kind == FLAT) {
                 // The rim rests on a sloping edge only where its higher end lies outside
                 // the disc: not anywhere in the block when that end lies within Rt - 1e-5
@@ -1165,7 +1206,7 @@ void IofContactPoint::MakeFaceGeometry(const IofFace* f, const double x[3], cons
     g.cap = top + 0.0001 + r + kBoundSlackMm;
     g.topSlack = top + 0.0001 + kBoundSlackMm;
     const double nxy = std::sqrt(n[0] * n[0] + n[1] * n[1]);
-    const bool level = nxy < 1e-10;
+    const bool level = nxy < kLevelNormal;
     g.ax = -n[0] / n[2];
     g.ay = -n[1] / n[2];
     g.a0 = (r - n[3] + Rb * nxy) / n[2] + kBoundSlackMm;
@@ -1183,7 +1224,7 @@ void IofContactPoint::MakeFaceGeometry(const IofFace* f, const double x[3], cons
         const double cx = x[i], cy = y[i];
         const double ex = x[(i + 1) % 3] - cx, ey = y[(i + 1) % 3] - cy;
         const double l = sideLen[i];
-        g.sides = g.sides && !(l < 1e-9);
+        g.sides = g.sides && !(l < kShortSideMm);
         // dist = (e x (P - A)) / l with P = q - k n_xy.
         g.sx[i] = sideX[i];
         g.sy[i] = sideY[i];
@@ -1198,17 +1239,17 @@ void IofContactPoint::MakeFaceGeometry(const IofFace* f, const double x[3], cons
     // The contact point P = q - k n_xy must lie within the face's box grown by 0.0001
     // (FaceContact), so q within that box moved by k n_xy; a taper's cone moves it otherwise,
     // but never beyond the reach.
-    const double grow = m_nTaper ? m_dReachRad + 1e-8 : 0.0001 + 1e-7;
+    const double grow = m_nTaper ? m_dReachRad + kTaperReachRoomMm : 0.0001 + kBoundSlackMm;
     const double mx = m_nTaper ? 0.0 : k * n[0], my = m_nTaper ? 0.0 : k * n[1];
     g.reach[0] = floatBelow(f->box[0] + mx - grow);
     g.reach[1] = floatBelow(f->box[1] + my - grow);
     g.reach[2] = floatAbove(f->box[3] + mx + grow);
     g.reach[3] = floatAbove(f->box[4] + my + grow);
     g.stepX = g.stepY = g.centreTop = g.levelRise = 0.0;
-    if (n[2] <= 1e-6) {
+    if (n[2] <= kSteepNormal) {
         g.contact = kFaceTooSteep;
     } else if (level) {
-        g.contact = std::fabs(n[2] - 1.0) >= 1e-10 ? kFaceCallsContact : kFaceLevel;
+        g.contact = std::fabs(n[2] - 1.0) >= kUnitNormal ? kFaceCallsContact : kFaceLevel;
         g.levelRise = Rb * nxy / n[2];
     } else {
         g.contact = m_nTaper ? kFaceCallsContact : kFaceTilted;
@@ -1245,13 +1286,13 @@ void IofContactPoint::BallEdgeBand(const IofEdge* e, double ex, double ey, doubl
         const double along = g[0] * d[0] + g[1] * d[1] + g[2] * d[2];
         const double u[3] = {g[0] - along * d[0], g[1] - along * d[1], g[2] - along * d[2]};
         const double len = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
-        if (len < 1e-9)
+        if (len < kInFaceMm)
             continue;
         const double a1 = (-u[0] * ey + u[1] * ex) / len;
         const double a2 = (u[0] * e2[0] + u[1] * e2[1] + u[2] * e2[2]) / len;
-        if (a1 > 1e-9)
+        if (a1 > kSquareFace)
             whi = std::min(whi, -r * a2 + kHiddenSlack);
-        else if (a1 < -1e-9)
+        else if (a1 < -kSquareFace)
             wlo = std::max(wlo, r * a2 - kHiddenSlack);
     }
 }

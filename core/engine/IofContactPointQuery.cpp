@@ -11,6 +11,20 @@ namespace {
 
 constexpr double kNoContact = -1e9;
 
+using iofcontact::kContactSlackMm;
+using iofcontact::kEdgeEndMm;
+using iofcontact::kFloatRoundingPerMm;
+using iofcontact::kKeyRoomMm;
+using iofcontact::kLevelEdge;
+using iofcontact::kLevelNormal;
+using iofcontact::kRadiusBracketMm;
+using iofcontact::kShortEdgeMm;
+using iofcontact::kSkipRoomMm;
+using iofcontact::kSkipRoomPerMm;
+using iofcontact::kSteepNormal;
+using iofcontact::kUnitNormal;
+using iofcontact::kVerticalEdge;
+
 struct EdgeFrame {
     double ax, ay, az, bx, by, bz;
     double ex, ey; // horizontal unit direction A -> B
@@ -34,7 +48,7 @@ bool makeFrame(const IofEdge* e, const double q[2], EdgeFrame& f)
     const double dz = f.bz - f.az;
     f.l = std::sqrt(dx * dx + dy * dy);
     f.L3 = std::sqrt(dx * dx + dy * dy + dz * dz);
-    if (f.l < 1e-6)
+    if (f.l < kShortEdgeMm)
         return false;
     f.ex = dx / f.l;
     f.ey = dy / f.l;
@@ -136,13 +150,13 @@ int IofContactPoint::FaceContact(const IofFace* f, const double q[2], double bes
     const double ny = f->plane[1];
     const double nz = f->plane[2];
     const double d = f->plane[3];
-    if (nz <= 1e-6)
+    if (nz <= kSteepNormal)
         return 1;
     double cp[3];
     double h;
     const double nxy = std::sqrt(nx * nx + ny * ny);
-    if (nxy < 1e-10) {
-        if (std::fabs(nz - 1.0) >= 1e-10) {
+    if (nxy < kLevelNormal) {
+        if (std::fabs(nz - 1.0) >= kUnitNormal) {
             m_log << "### IofContactPoint::GetFaceContactZ : status = -1";
             return -1;
         }
@@ -162,7 +176,7 @@ int IofContactPoint::FaceContact(const IofFace* f, const double q[2], double bes
         if (m_nTaper && m_dSinA > nz) {
             const double tx = q[0] - m_dReachRad * u[0];
             const double ty = q[1] - m_dReachRad * u[1];
-            if (nx * tx + ny * ty + nz * m + d < -1e-6)
+            if (nx * tx + ny * ty + nz * m + d < -kContactSlackMm)
                 return 1;
             const double pz = -(nx * tx + ny * ty + d) / nz;
             if (pz > m)
@@ -175,7 +189,7 @@ int IofContactPoint::FaceContact(const IofFace* f, const double q[2], double bes
             const double tx = q[0] - m_dToolRadF * u[0];
             const double ty = q[1] - m_dToolRadF * u[1];
             const double w = nx * tx + ny * ty + nz * m + d;
-            if (w < m_dCornerRad - 1e-6)
+            if (w < m_dCornerRad - kContactSlackMm)
                 return 1;
             h = m - (w - m_dCornerRad) / nz;
             if (h > m)
@@ -233,12 +247,12 @@ int IofContactPoint::GetBallEdgeContactZ(const IofEdge* e, const double q[2], do
         return 1;
     const double S = std::sqrt(std::max(0.0, m_dCornerRad2 - f.w * f.w));
     const double c = f.l / f.L3;
-    if (c <= 1e-6)
+    if (c <= kVerticalEdge)
         return 1;
     double h;
     if (c > 0.9999999999) {
-        if (f.fx < std::min(f.ax, f.bx) - 1e-6 || f.fx > std::max(f.ax, f.bx) + 1e-6 ||
-            f.fy < std::min(f.ay, f.by) - 1e-6 || f.fy > std::max(f.ay, f.by) + 1e-6)
+        if (f.fx < std::min(f.ax, f.bx) - kEdgeEndMm || f.fx > std::max(f.ax, f.bx) + kEdgeEndMm ||
+            f.fy < std::min(f.ay, f.by) - kEdgeEndMm || f.fy > std::max(f.ay, f.by) + kEdgeEndMm)
             return 1;
         // The side's mid-height stands for the whole side, but never below its contact
         // with the line over the foot: half the side's rise would gouge.
@@ -252,10 +266,10 @@ int IofContactPoint::GetBallEdgeContactZ(const IofEdge* e, const double q[2], do
         const double E = e->box[5] + r;
         // v = N . ((F, E) - A)
         const double v = N[0] * f.t * f.ex + N[1] * f.t * f.ey + N[2] * (E - f.az);
-        if (v < S - 1e-6 || h > E)
+        if (v < S - kContactSlackMm || h > E)
             return 1;
         const double cz = h - S * N[2];
-        if (cz < std::min(f.az, f.bz) - 1e-6 || cz > std::max(f.az, f.bz) + 1e-6)
+        if (cz < std::min(f.az, f.bz) - kEdgeEndMm || cz > std::max(f.az, f.bz) + kEdgeEndMm)
             return 1;
     }
     if (h <= best)
@@ -279,8 +293,8 @@ int IofContactPoint::GetLevelEdgeContactZ(const IofEdge* e, const double q[2], d
     if (h <= best)
         return 1;
     // Beyond the ends the flat bottom must cover one of them.
-    if (f.t < -1e-6 || f.t > f.l + 1e-6) {
-        const double lim = m_dToolRadF - 1e-6;
+    if (f.t < -kEdgeEndMm || f.t > f.l + kEdgeEndMm) {
+        const double lim = m_dToolRadF - kContactSlackMm;
         if (!(std::hypot(q[0] - f.ax, q[1] - f.ay) <= lim || std::hypot(q[0] - f.bx, q[1] - f.by) <= lim))
             return 1;
     }
@@ -297,14 +311,14 @@ int IofContactPoint::GetFlatEdgeContactZ(const IofEdge* e, const double q[2], do
         return 1;
     if (f.w > m_dToolRad2)
         return 1;
-    if (std::fabs(f.bz - f.az) / f.L3 < 1e-6)
+    if (std::fabs(f.bz - f.az) / f.L3 < kLevelEdge)
         return GetLevelEdgeContactZ(e, q, best, z);
     // Parameters measured from A along e; Hi is the higher end.
     const bool aHigh = f.az >= f.bz;
     const double s = std::sqrt(std::max(0.0, m_dToolRad2 * m_dToolRad2 - f.w * f.w));
     // Rim crossing on the higher side: towards Hi from F.
     const double sp = aHigh ? f.t - s : f.t + s;
-    if (aHigh ? sp < -1e-6 : sp > f.l + 1e-6)
+    if (aHigh ? sp < -kEdgeEndMm : sp > f.l + kEdgeEndMm)
         return 1;
     const double h = zLine(f, sp);
     if (h < std::min(f.az, f.bz) || h <= best)
@@ -321,9 +335,14 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
     const double Rt = m_dToolRad2;
     const double Rb = m_dToolRadF;
     const double r = m_dCornerRad;
+    // The corner's upward part, as a part of r, below which the tangents at a bracket's end
+    // stand too steep to bound the contact between; the normal's lean on the edge below which
+    // it stands square to it.
+    constexpr double kSteepCorner = 1e-3;
+    constexpr double kSquareLean = 1e-13;
     if (f.w > Rt)
         return 1;
-    const bool level = std::fabs(f.bz - f.az) / f.L3 < 1e-6;
+    const bool level = std::fabs(f.bz - f.az) / f.L3 < kLevelEdge;
     if (level && f.w < Rb)
         return GetLevelEdgeContactZ(e, q, best, z);
     // Work along the edge from Hi to Lo: parameter u from Hi, direction d.
@@ -337,7 +356,7 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
     const double D3[3] = {dx * f.l / f.L3, dy * f.l / f.L3, (lz - hz) / f.L3};
     const double uf = (f.fx - hx) * dx + (f.fy - hy) * dy;
     double u1 = uf - std::sqrt(std::max(0.0, Rt * Rt - f.w * f.w));
-    double u2 = f.w < Rb - 1e-6 ? uf - std::sqrt(Rb * Rb - f.w * f.w) : uf;
+    double u2 = f.w < Rb - kContactSlackMm ? uf - std::sqrt(Rb * Rb - f.w * f.w) : uf;
     const double slope = (lz - hz) / f.l;
 
     // Side 1 (the corner's normal leans towards Lo), side 2 (towards Hi), 0 square to the
@@ -352,7 +371,7 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
         const double qx = q[0] - px;
         const double qy = q[1] - py;
         const double p = std::sqrt(qx * qx + qy * qy);
-        if (p < Rb - 1e-6 || p > Rt + 1e-6)
+        if (p < Rb - kContactSlackMm || p > Rt + kContactSlackMm)
             return -1;
         const double t = std::clamp(p - Rb, 0.0, r);
         const double vz = std::sqrt(std::max(0.0, m_dCornerRad2 - t * t));
@@ -375,8 +394,8 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
     int s;
     // An end where the normal already leans outwards holds the highest contact of the part in
     // reach; one that stands nearly square to the edge answers there.
-    if (u1 < -1e-6) {
-        if (u2 < -1e-6)
+    if (u1 < -kEdgeEndMm) {
+        if (u2 < -kEdgeEndMm)
             return 1;
         u1 = 0.0;
         s = evaluate(u1, h, near);
@@ -387,7 +406,7 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
             return 0;
         }
     }
-    if (u2 > f.l + 1e-6)
+    if (u2 > f.l + kEdgeEndMm)
         u2 = f.l;
     s = evaluate(u2, h, near);
     if (s == -1 || (s != 2 && !near))
@@ -413,12 +432,12 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
     // part: where their crossing cannot rise above `best`, no contact in the bracket can.
     double h1 = h, v1 = rise, d1 = lean;
     auto belowBest = [&]() {
-        if (v1 < 1e-3 * r || v2 < 1e-3 * r)
+        if (v1 < kSteepCorner * r || v2 < kSteepCorner * r)
             return false;
         const double k = f.L3 / f.l * r;
         const double s1 = k * d1 / v1, s2 = k * d2 / v2;
         const double um = std::clamp((h2 - h1 + s1 * u1 - s2 * u2) / (s1 - s2), u1, u2);
-        return std::min(h1 + s1 * (um - u1), h2 + s2 * (um - u2)) + 1e-6 <= best;
+        return std::min(h1 + s1 * (um - u1), h2 + s2 * (um - u2)) + kContactSlackMm <= best;
     };
     // Where the normal stands square to the edge, by false position with the Illinois step
     // (bisection when that step leaves the bracket). A normal within 0.001 of square is not
@@ -433,7 +452,7 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
             um = (u1 + u2) / 2;
         s = evaluate(um, h, near);
         sawNear = sawNear || near;
-        if (s == 0 || std::fabs(lean) < 1e-13) {
+        if (s == 0 || std::fabs(lean) < kSquareLean) {
             z = h;
             return 0;
         }
@@ -454,7 +473,7 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
         } else {
             return 1;
         }
-        if (std::fabs((u2 - u1) * dx) <= 1e-8 && std::fabs((u2 - u1) * dy) <= 1e-8)
+        if (std::fabs((u2 - u1) * dx) <= kRadiusBracketMm && std::fabs((u2 - u1) * dy) <= kRadiusBracketMm)
             break;
     }
     if (sawNear && evaluate((u1 + u2) / 2, h, near) != -1) {
@@ -479,7 +498,7 @@ int IofContactPoint::GetTaperEdgeContactZ(const IofEdge* e, const double q[2], d
     EdgeFrame f;
     if (!makeFrame(e, q, f))
         return 1;
-    if (f.L3 < 1e-6)
+    if (f.L3 < kShortEdgeMm)
         return 1;
     const double sb = (f.bz - f.az) / f.L3;
     if (sb < m_dCosA) {
@@ -504,11 +523,11 @@ int IofContactPoint::GetTaperEdgeContactZ(const IofEdge* e, const double q[2], d
         double M[2];
         if (IofIntersectLines2d(P, D, q, m, M) == 1) {
             const double V = std::hypot(M[0] - q[0], M[1] - q[1]);
-            if (V < m_dTangentRad - 1e-6)
+            if (V < m_dTangentRad - kContactSlackMm)
                 return 2;
             if (V < m_dReachRad) {
                 const double s = (M[0] - f.ax) * f.ex + (M[1] - f.ay) * f.ey;
-                if (s < -1e-6 || s > f.l + 1e-6)
+                if (s < -kEdgeEndMm || s > f.l + kEdgeEndMm)
                     return 1;
                 const double h = zLine(f, s) + m_dRSinA - (V - m_dTangentRad) * m_dConeHeight / m_dConeSpan;
                 if (h <= best)
@@ -533,7 +552,7 @@ int IofContactPoint::GetTaperEdgeContactZ(const IofEdge* e, const double q[2], d
         if (zLine(f, s2) > zLine(f, s))
             s = s2;
     }
-    if (s < -1e-6 || s > f.l + 1e-6)
+    if (s < -kEdgeEndMm || s > f.l + kEdgeEndMm)
         return 1;
     const double h = zLine(f, s) - m_dConeDrop;
     if (h <= best)
@@ -608,34 +627,78 @@ int IofContactPoint::GetContactZNear(IofPoint3d& p, QueryHint& hint) const
     return ContactInCell<true, false>(*cell, p, &hint, nullptr);
 }
 
-template <bool Hinted, bool Tiled>
-int IofContactPoint::ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* hint, const Tile* tile) const
-{
-    const double q[2] = {p.x, p.y};
-    const double R = m_dReachRad;
-    const double qx0 = q[0] - R;
-    const double qx1 = q[0] + R;
-    const double qy0 = q[1] - R;
-    const double qy1 = q[1] + R;
-    double best = kNoContact;
-    bool found = false;
-    const double r = m_dCornerRad;
-    auto outside = [&](const CellEntry& ce) {
-        return ce.xmin > qx1 || ce.xmax < qx0 || ce.ymin > qy1 || ce.ymax < qy0;
-    };
-    auto vertexOutside = [&](const IofVertex* v) {
-        return v->x < qx0 - 0.0001 || v->x > qx1 + 0.0001 || v->y < qy0 - 0.0001 || v->y > qy1 + 0.0001;
-    };
+/// The highest contact over a point of the elements of its cell, visited in the lists' order:
+/// the vertices, the faces, then the edges. An element is passed over only where it cannot rise
+/// above the best height so far, or above `low`: the height the hint's element (Hinted) or the
+/// tile (Tiled) gives, less room for the rounding of the skipping rules (the float tops of the
+/// entries). An element whose bound is under `low` cannot give the height; it would not have
+/// changed the best height either.
+template <bool Hinted, bool Tiled> class IofContactPoint::PointQuery {
+public:
+    PointQuery(const IofContactPoint& owner, const Cell& cellIn, const IofPoint3d& p, QueryHint* hintIn,
+               const Tile* tileIn) :
+        cp(owner),
+        cell(cellIn), hint(hintIn), tile(tileIn), q{p.x, p.y}, qx0(q[0] - owner.m_dReachRad),
+        qx1(q[0] + owner.m_dReachRad), qy0(q[1] - owner.m_dReachRad), qy1(q[1] + owner.m_dReachRad),
+        r(owner.m_dCornerRad), blockReach(!owner.m_nTaper), origin(Tiled ? tileIn->origin : nullptr),
+        kx(Tiled ? q[0] - origin[0] : 0.0), ky(Tiled ? q[1] - origin[1] : 0.0),
+        ballKeys(owner.m_dToolRadF == 0.0), // EXACT: a ball's flat radius
+        faceEnd(Tiled ? tileIn->faceEnd : 0), edgeEnd(Tiled ? tileIn->edgeEnd : 0),
+        vertexEnd(Tiled ? static_cast<std::uint32_t>(tileIn->index.size()) : 0),
+        faceKeys(Tiled ? tileIn->faceKey.data() : nullptr), edgeKeys(Tiled ? tileIn->edgeKey.data() : nullptr),
+        vertexKeys(Tiled ? tileIn->vertexKey.data() : nullptr)
+    {
+    }
 
-    // The hint's element stands in the cell's lists, so the height found here is at least its
-    // contact, up to the rounding of the skipping rules below (the float tops of the entries),
-    // which `low` leaves room for. An element whose bound is under `low` cannot give the height
-    // and is passed over; it would not have changed the best height either. The tile's height
-    // is such a bound too, with the same room.
-    double low = -HUGE_VAL;
-    int winnerList = -1;
-    std::size_t winnerIndex = 0;
-    if constexpr (Hinted) {
+    int run(IofPoint3d& p)
+    {
+        if constexpr (Hinted)
+            lowFromHint();
+        if constexpr (Tiled)
+            low = std::max(low, tile->low);
+        level = kLow ? low : best;
+        active = kLow && low > -HUGE_VAL;
+        visitVertices();
+        if (!visitFaces()) {
+            cp.m_log << "### IofContactPoint::GetContactZ : status = -4\n";
+            return -4;
+        }
+        if (!visitEdges()) {
+            cp.m_log << "### IofContactPoint::GetContactZ : status = -5\n";
+            return -5;
+        }
+        if constexpr (kLow) {
+            // The hint's and the tile's heights are reached: anything else is a fault of the
+            // reasoning, answered by the plain visit.
+            if (low > -HUGE_VAL && !(found && best >= low)) {
+                if constexpr (Hinted)
+                    hint->list = -1;
+                return cp.ContactInCell<false, false>(cell, p, nullptr, nullptr);
+            }
+        }
+        if constexpr (Hinted) {
+            hint->list = winnerList;
+            hint->index = winnerIndex;
+        }
+        p.z = best;
+        return found ? 0 : 1;
+    }
+
+private:
+    /// The rules below skip an element only when it cannot rise above `level`, once `active`.
+    static constexpr bool kLow = Hinted || Tiled;
+    static constexpr auto kBlock = static_cast<std::size_t>(kBlockSize);
+
+    bool outside(const CellEntry& ce) const { return ce.xmin > qx1 || ce.xmax < qx0 || ce.ymin > qy1 || ce.ymax < qy0; }
+    bool vertexOutside(const IofVertex* v) const
+    {
+        return v->x < qx0 - 0.0001 || v->x > qx1 + 0.0001 || v->y < qy0 - 0.0001 || v->y > qy1 + 0.0001;
+    }
+
+    /// The hint's element stands in the cell's lists, so the height found here is at least its
+    /// contact, up to the rounding of the skipping rules: `low`.
+    void lowFromHint()
+    {
         const std::vector<CellEntry>* lists[3] = {&cell.vertices, &cell.faces, &cell.edges};
         double h = kNoContact;
         int s = 1;
@@ -644,73 +707,69 @@ int IofContactPoint::ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* h
             if (hint->list == 0) {
                 const auto* v = static_cast<const IofVertex*>(ce.item);
                 if (!vertexOutside(v))
-                    s = vertexContact(*this, v, q, kNoContact, h);
+                    s = vertexContact(cp, v, q, kNoContact, h);
             } else if (!outside(ce)) {
-                s = hint->list == 1 ? GetFaceContactZ(static_cast<const IofFace*>(ce.item), q, kNoContact, h)
-                                    : EdgeContactZ(static_cast<const IofEdge*>(ce.item), q, kNoContact, h);
+                s = hint->list == 1 ? cp.GetFaceContactZ(static_cast<const IofFace*>(ce.item), q, kNoContact, h)
+                                    : cp.EdgeContactZ(static_cast<const IofEdge*>(ce.item), q, kNoContact, h);
             }
-            // The point has moved off the element: a face beside it holds the tool instead, as
-            // a rule. Any face that touches the tool here stands in the cell's lists.
-            if (s != 0 && hint->list != 0) {
-                auto tryFace = [&](const IofFace* f) {
-                    double hf;
-                    if (f && GetFaceContactZ(f, q, kNoContact, hf) == 0 && (s != 0 || hf > h)) {
-                        h = hf;
-                        s = 0;
-                    }
-                };
-                if (hint->list == 1) {
-                    const auto* f = static_cast<const IofFace*>(ce.item);
-                    for (const IofEdge* e : f->edge)
-                        if (e)
-                            tryFace(e->face1 == f ? e->face2 : e->face1);
-                } else {
-                    const auto* e = static_cast<const IofEdge*>(ce.item);
-                    tryFace(e->face1);
-                    tryFace(e->face2);
-                }
-            }
+            if (s != 0 && hint->list != 0)
+                faceBesideHint(ce, h, s);
         }
         if (s == 0)
-            low = h - (1e-5 + 1e-6 * std::fabs(h));
+            low = h - (kSkipRoomMm + kSkipRoomPerMm * std::fabs(h));
     }
-    if constexpr (Tiled)
-        low = std::max(low, tile->low);
-    // The rules below skip an element only when it cannot rise above `level`, once `active`.
-    constexpr bool kLow = Hinted || Tiled;
-    double level = kLow ? low : best;
-    bool active = kLow && low > -HUGE_VAL;
-    auto raise = [&](double h) {
+    /// The point has moved off the hint's face or edge: a face beside it holds the tool instead,
+    /// as a rule. Any face that touches the tool here stands in the cell's lists.
+    void faceBesideHint(const CellEntry& ce, double& h, int& s) const
+    {
+        auto tryFace = [&](const IofFace* f) {
+            double hf;
+            if (f && cp.GetFaceContactZ(f, q, kNoContact, hf) == 0 && (s != 0 || hf > h)) {
+                h = hf;
+                s = 0;
+            }
+        };
+        if (hint->list == 1) {
+            const auto* f = static_cast<const IofFace*>(ce.item);
+            for (const IofEdge* e : f->edge)
+                if (e)
+                    tryFace(e->face1 == f ? e->face2 : e->face1);
+        } else {
+            const auto* e = static_cast<const IofEdge*>(ce.item);
+            tryFace(e->face1);
+            tryFace(e->face2);
+        }
+    }
+
+    __attribute__((always_inline)) void raise(double h)
+    {
         best = h;
         found = true;
         level = kLow ? std::max(best, low) : best;
         active = true;
-    };
-    // What an element must pass to be taken: the best height in the plain visit; in the tiled
-    // one the level, as an element under `low` would not change the height.
-    auto threshold = [&] { return Tiled ? level : best; };
+    }
+    /// What an element must pass to be taken: the best height in the plain visit; in the tiled
+    /// one the level, as an element under `low` would not change the height.
+    __attribute__((always_inline)) double threshold() const { return Tiled ? level : best; }
 
     // Runs of entries that the rules below would pass over one by one are passed over at once:
     // all below the level, all outside the query square or, without a taper (whose reach is
     // not monotonic in the height), all out of reach. A run at the start of a list ends it as
     // its first entry would. A tile's lists are short and are visited entry by entry.
-    constexpr auto kBlock = static_cast<std::size_t>(kBlockSize);
-    auto summed = [](const std::vector<CellEntry>& list, const std::vector<CellBlock>& blocks) {
+    static bool summed(const std::vector<CellEntry>& list, const std::vector<CellBlock>& blocks)
+    {
         return !Tiled && blocks.size() == (list.size() + kBlock - 1) / kBlock;
-    };
-    auto blockOutside = [&](const CellBlock& b) {
-        return b.xmin > qx1 || b.xmax < qx0 || b.ymin > qy1 || b.ymax < qy0;
-    };
-    const bool blockReach = !m_nTaper;
-    // The float coordinates of vertices are rounded by at most 2^-24 of their size.
-    auto vertexBlockOutside = [&](const CellBlock& b) {
-        auto slack = [](float v) { return 1e-6 * (1.0 + std::fabs(static_cast<double>(v))); };
+    }
+    bool blockOutside(const CellBlock& b) const { return b.xmin > qx1 || b.xmax < qx0 || b.ymin > qy1 || b.ymax < qy0; }
+    /// The float coordinates of vertices are rounded by at most 2^-24 of their size.
+    bool vertexBlockOutside(const CellBlock& b) const
+    {
+        auto slack = [](float v) { return kFloatRoundingPerMm * (1.0 + std::fabs(static_cast<double>(v))); };
         return b.xmax + slack(b.xmax) < qx0 - 0.0001 || b.xmin - slack(b.xmin) > qx1 + 0.0001 ||
                b.ymax + slack(b.ymax) < qy0 - 0.0001 || b.ymin - slack(b.ymin) > qy1 + 0.0001;
-    };
-
-    // 0: go on with the run's first entry, 1: pass over the run, 2: end the list.
-    auto runVerdict = [&](const CellBlock& b, std::size_t k, bool vertexRun) __attribute__((always_inline))
+    }
+    /// 0: go on with the run's first entry, 1: pass over the run, 2: end the list.
+    __attribute__((always_inline)) int runVerdict(const CellBlock& b, std::size_t k, bool vertexRun) const
     {
         const bool below = vertexRun ? b.zmax <= level - r : b.zmax < level - r;
         if (active && below)
@@ -718,15 +777,16 @@ int IofContactPoint::ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* h
         if (vertexRun)
             return vertexBlockOutside(b) ? 1 : 0;
         return blockOutside(b) ||
-                       (active && blockReach && !reaches(*this, b.xmin, b.ymin, b.xmax, b.ymax, b.zmax, q, level))
+                       (active && blockReach && !reaches(cp, b.xmin, b.ymin, b.xmax, b.ymax, b.zmax, q, level))
                    ? 1
                    : 0;
-    };
-    // Visits the entries of a list in order (a tile's of its index range), `visit` answering
-    // true to end the list; the runs are passed over as their first entry's verdict says.
-    auto visitList = [&](const std::vector<CellEntry>& list, const std::vector<CellBlock>& blocks, bool vertexRun,
-                         std::uint32_t from, std::uint32_t to, auto&& keyPasses, auto&& visit)
-        __attribute__((always_inline))
+    }
+    /// Visits the entries of a list in order (a tile's of its index range), `visit` answering
+    /// true to end the list; the runs are passed over as their first entry's verdict says.
+    template <class KeyPasses, class Visit>
+    __attribute__((always_inline)) void
+    visitList(const std::vector<CellEntry>& list, const std::vector<CellBlock>& blocks, bool vertexRun,
+              std::uint32_t from, std::uint32_t to, KeyPasses&& keyPasses, Visit&& visit)
     {
         if constexpr (Tiled) {
             (void)blocks, (void)vertexRun;
@@ -752,51 +812,49 @@ int IofContactPoint::ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* h
                     return;
             }
         }
-    };
+    }
+
     // What the tiled visit tests of an entry's key before it reads the entry (see Tile), each
     // a bound that the element's own test enforces: a face answers only where its contact
     // point lies in its box, an edge only near its segment, a vertex only in reach of the
     // tool at the level, and none above its highest contact.
-    const double* origin = Tiled ? tile->origin : nullptr;
-    const double kx = Tiled ? q[0] - origin[0] : 0.0, ky = Tiled ? q[1] - origin[1] : 0.0;
-    constexpr double kKeyRoomMm = 1e-5;
-    auto faceKeyPasses = [&](const float* key) __attribute__((always_inline))
+
+    __attribute__((always_inline)) bool faceKeyPasses(const float* key) const
     {
         return !(kx < key[0] || ky < key[1] || kx > key[2] || ky > key[3]);
-    };
-    // Whether a point at the height `top` and the horizontal distance sqrt(d2) - past (past
-    // small) could hold the tool above the level: within Rb + sqrt(r^2 - b^2), b = level - top.
-    // For a ball (Rb = 0) without the root: (sqrt(A) + past)^2 <= A + past (2 r + past).
-    const bool ballKeys = m_dToolRadF == 0.0; // EXACT: a ball's flat radius
-    auto inReach = [&](double top, double d2, double past) __attribute__((always_inline))
+    }
+    /// Whether a point at the height `top` and the horizontal distance sqrt(d2) - past (past
+    /// small) could hold the tool above the level: within Rb + sqrt(r^2 - b^2), b = level - top.
+    /// For a ball (Rb = 0) without the root: (sqrt(A) + past)^2 <= A + past (2 r + past).
+    __attribute__((always_inline)) bool inReach(double top, double d2, double past) const
     {
         double reach2;
         if (!active || !(level - top > 0)) {
-            const double lim = m_dToolRad2 + past;
+            const double lim = cp.m_dToolRad2 + past;
             reach2 = lim * lim;
         } else {
             const double b = level - top;
             if (b >= r)
                 return false;
             if (ballKeys) {
-                reach2 = m_dCornerRad2 - b * b + past * (2 * r + past);
+                reach2 = cp.m_dCornerRad2 - b * b + past * (2 * r + past);
             } else {
-                const double lim = m_dToolRadF + std::sqrt(m_dCornerRad2 - b * b) + past;
+                const double lim = cp.m_dToolRadF + std::sqrt(cp.m_dCornerRad2 - b * b) + past;
                 reach2 = lim * lim;
             }
         }
         return d2 <= reach2;
-    };
-    // An edge's touch point lies within key[6] of the segment key[0..2] key[3..5]. The tool
-    // above the level touches it only where the segment so grown meets the tool at the level
-    // or the column over its rim: lower on the tool's surface than the level, a point touched
-    // from higher up lies inside the tool at the level.
-    auto edgeKeyPasses = [&](const float* key) __attribute__((always_inline))
+    }
+    /// An edge's touch point lies within key[6] of the segment key[0..2] key[3..5]. The tool
+    /// above the level touches it only where the segment so grown meets the tool at the level
+    /// or the column over its rim: lower on the tool's surface than the level, a point touched
+    /// from higher up lies inside the tool at the level.
+    __attribute__((always_inline)) bool edgeKeyPasses(const float* key) const
     {
         const double m = key[6] + kKeyRoomMm;
         const double ax = key[0], ay = key[1], az = key[2];
         const double dx = key[3] - ax, dy = key[4] - ay, dz = key[5] - az;
-        const double side = m_dToolRad2 + m;
+        const double side = cp.m_dToolRad2 + m;
         if (kx < std::min(ax, ax + dx) - side || kx > std::max(ax, ax + dx) + side ||
             ky < std::min(ay, ay + dy) - side || ky > std::max(ay, ay + dy) + side)
             return false;
@@ -828,148 +886,182 @@ int IofContactPoint::ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* h
         const double u = std::clamp(hh > 0 ? (cx * dx + cy * dy) / hh : t0, t0, t1);
         const double hx = u * dx - cx, hy = u * dy - cy;
         return hx * hx + hy * hy < side * side;
-    };
-    auto vertexKeyPasses = [&](const float* key) __attribute__((always_inline))
+    }
+    __attribute__((always_inline)) bool vertexKeyPasses(const float* key) const
     {
         const double dx = kx - key[0], dy = ky - key[1];
         return inReach(origin[2] + key[2] + kKeyRoomMm, dx * dx + dy * dy, kKeyRoomMm);
-    };
-    const std::uint32_t faceEnd = Tiled ? tile->faceEnd : 0;
-    const std::uint32_t edgeEnd = Tiled ? tile->edgeEnd : 0;
-    const std::uint32_t vertexEnd = Tiled ? static_cast<std::uint32_t>(tile->index.size()) : 0;
-
-    const float* const faceKeys = Tiled ? tile->faceKey.data() : nullptr;
-    const float* const edgeKeys = Tiled ? tile->edgeKey.data() : nullptr;
-    const float* const vertexKeys = Tiled ? tile->vertexKey.data() : nullptr;
-    // Each key opens with the highest contact of its entry anywhere in the tile.
-    auto keyOf = [&](const float* key, auto&& passes) __attribute__((always_inline))
+    }
+    /// Each key opens with the highest contact of its entry anywhere in the tile.
+    __attribute__((always_inline)) bool aboveLevel(const float* key) const
     {
-        return !(active && key[0] < level - origin[2]) && passes(key + 1);
-    };
+        return !(active && key[0] < level - origin[2]);
+    }
     // Inlined like the tests they wrap: called out of line, each key test of the hundred or so
     // a query makes went through the library's symbol table.
-    const auto vertexKeyOf = [&](std::uint32_t n) __attribute__((always_inline))
+    __attribute__((always_inline)) bool vertexKeyOf(std::uint32_t n) const
     {
-        return keyOf(vertexKeys + 4 * (n - edgeEnd), vertexKeyPasses);
-    };
-    const auto faceKeyOf = [&](std::uint32_t n) __attribute__((always_inline))
+        const float* key = vertexKeys + 4 * (n - edgeEnd);
+        return aboveLevel(key) && vertexKeyPasses(key + 1);
+    }
+    __attribute__((always_inline)) bool faceKeyOf(std::uint32_t n) const
     {
-        return keyOf(faceKeys + 5 * n, faceKeyPasses);
-    };
-    const auto edgeKeyOf = [&](std::uint32_t n) __attribute__((always_inline))
+        const float* key = faceKeys + 5 * n;
+        return aboveLevel(key) && faceKeyPasses(key + 1);
+    }
+    __attribute__((always_inline)) bool edgeKeyOf(std::uint32_t n) const
     {
-        return keyOf(edgeKeys + 8 * (n - faceEnd), edgeKeyPasses);
-    };
-    visitList(
-        cell.vertices, cell.vertexBlocks, true, edgeEnd, vertexEnd,
-        vertexKeyOf, [&](std::size_t k) __attribute__((always_inline)) {
-            const CellEntry& ce = cell.vertices[k];
-            // A vertex no higher than best - r cannot raise the height; one just above it can.
-            if (active && ce.zmax <= level - r)
-                return k < static_cast<std::size_t>(kSortedPrefix);
-            const auto* v = static_cast<const IofVertex*>(ce.item);
-            if (vertexOutside(v))
-                return false;
-            double h;
-            if (vertexContact(*this, v, q, threshold(), h) == 0) {
-                raise(h);
-                winnerList = 0;
-                winnerIndex = k;
-            }
-            return false;
-        });
+        const float* key = edgeKeys + 8 * (n - faceEnd);
+        return aboveLevel(key) && edgeKeyPasses(key + 1);
+    }
 
-    // Faces that gave a contact; their edges cannot rise above it.
-    const IofFace* hitFaces[64];
+    void visitVertices()
+    {
+        visitList(
+            cell.vertices, cell.vertexBlocks, true, edgeEnd,
+            vertexEnd, [this](std::uint32_t n) __attribute__((always_inline)) { return vertexKeyOf(n); },
+            [this](std::size_t k) __attribute__((always_inline)) { return visitVertex(k); });
+    }
+    /// False on a failed face contact.
+    bool visitFaces()
+    {
+        visitList(
+            cell.faces, cell.faceBlocks, false, 0,
+            faceEnd, [this](std::uint32_t n) __attribute__((always_inline)) { return faceKeyOf(n); },
+            [this](std::size_t k) __attribute__((always_inline)) { return visitFace(k); });
+        return !failed;
+    }
+    /// False on a failed edge contact.
+    bool visitEdges()
+    {
+        visitList(
+            cell.edges, cell.edgeBlocks, false, faceEnd,
+            edgeEnd, [this](std::uint32_t n) __attribute__((always_inline)) { return edgeKeyOf(n); },
+            [this](std::size_t k) __attribute__((always_inline)) { return visitEdge(k); });
+        return !failed;
+    }
+
+    /// The vertex contact of entry k; true to end the list.
+    __attribute__((always_inline)) bool visitVertex(std::size_t k)
+    {
+        const CellEntry& ce = cell.vertices[k];
+        // A vertex no higher than best - r cannot raise the height; one just above it can.
+        if (active && ce.zmax <= level - r)
+            return k < static_cast<std::size_t>(kSortedPrefix);
+        const auto* v = static_cast<const IofVertex*>(ce.item);
+        if (vertexOutside(v))
+            return false;
+        double h;
+        if (vertexContact(cp, v, q, threshold(), h) == 0) {
+            raise(h);
+            winnerList = 0;
+            winnerIndex = k;
+        }
+        return false;
+    }
+    /// The face contact of entry k, kept among the faces that gave one (their edges cannot
+    /// rise above it); true to end the list.
+    __attribute__((always_inline)) bool visitFace(std::size_t k)
+    {
+        const CellEntry& ce = cell.faces[k];
+        if (active && ce.zmax < level - r)
+            return k < static_cast<std::size_t>(kSortedPrefix);
+        if (outside(ce))
+            return false;
+        // The entry holds the face's box.
+        if (active && !reaches(cp, ce.xmin, ce.ymin, ce.xmax, ce.ymax, ce.zmax, q, level))
+            return false;
+        const auto* f = static_cast<const IofFace*>(ce.item);
+        double h;
+        const int s = cp.GetFaceContactZ(f, q, threshold(), h);
+        if (s < 0) {
+            failed = true;
+            return true;
+        }
+        if (s == 0) {
+            if (hitCount < kHitFaces)
+                hitFaces[hitCount++] = f;
+            else
+                hitOverflow = true;
+            raise(h);
+            winnerList = 1;
+            winnerIndex = k;
+        }
+        return false;
+    }
+    /// Whether edge e is one of a face that gave a contact.
+    bool ofHitFace(const IofEdge* e) const
+    {
+        if (hitCount == 0 || hitOverflow)
+            return false;
+        bool skip = false;
+        for (int i = 0; i < hitCount && !skip; ++i)
+            skip = hitFaces[i] == e->face1 || hitFaces[i] == e->face2;
+        return skip;
+    }
+    /// The edge contact of entry k; true to end the list.
+    __attribute__((always_inline)) bool visitEdge(std::size_t k)
+    {
+        const CellEntry& ce = cell.edges[k];
+        if (active && ce.zmax < level - r)
+            return k < static_cast<std::size_t>(kSortedPrefix);
+        if (outside(ce))
+            return false;
+        const auto* e = static_cast<const IofEdge*>(ce.item);
+        if (ofHitFace(e))
+            return false;
+        if (active && !reaches(cp, ce.xmin, ce.ymin, ce.xmax, ce.ymax, ce.zmax, q, level))
+            return false;
+        double h;
+        const int s = cp.EdgeContactZ(e, q, threshold(), h);
+        if (s < 0) {
+            failed = true;
+            return true;
+        }
+        if (s == 0 && h > threshold()) {
+            raise(h);
+            winnerList = 2;
+            winnerIndex = k;
+        }
+        return false;
+    }
+
+    const IofContactPoint& cp;
+    const Cell& cell;
+    QueryHint* const hint;
+    const Tile* const tile;
+    const double q[2];
+    const double qx0, qx1, qy0, qy1;
+    const double r;
+    const bool blockReach;
+    /// The tile's key origin and the point measured from it.
+    const double* const origin;
+    const double kx, ky;
+    const bool ballKeys;
+    const std::uint32_t faceEnd, edgeEnd, vertexEnd;
+    const float* const faceKeys;
+    const float* const edgeKeys;
+    const float* const vertexKeys;
+
+    double best = kNoContact;
+    bool found = false;
+    double low = -HUGE_VAL;
+    double level = 0.0;
+    bool active = false;
+    int winnerList = -1;
+    std::size_t winnerIndex = 0;
+    /// Faces that gave a contact.
+    static constexpr int kHitFaces = 64;
+    const IofFace* hitFaces[kHitFaces];
     int hitCount = 0;
     bool hitOverflow = false;
-    int failure = 0;
-    visitList(
-        cell.faces, cell.faceBlocks, false, 0, faceEnd, faceKeyOf, [&](std::size_t k) __attribute__((always_inline)) {
-            const CellEntry& ce = cell.faces[k];
-            if (active && ce.zmax < level - r)
-                return k < static_cast<std::size_t>(kSortedPrefix);
-            if (outside(ce))
-                return false;
-            // The entry holds the face's box.
-            if (active && !reaches(*this, ce.xmin, ce.ymin, ce.xmax, ce.ymax, ce.zmax, q, level))
-                return false;
-            const auto* f = static_cast<const IofFace*>(ce.item);
-            double h;
-            const int s = GetFaceContactZ(f, q, threshold(), h);
-            if (s < 0) {
-                failure = -4;
-                return true;
-            }
-            if (s == 0) {
-                if (hitCount < 64)
-                    hitFaces[hitCount++] = f;
-                else
-                    hitOverflow = true;
-                raise(h);
-                winnerList = 1;
-                winnerIndex = k;
-            }
-            return false;
-        });
-    if (failure) {
-        m_log << "### IofContactPoint::GetContactZ : status = -4\n";
-        return failure;
-    }
+    bool failed = false;
+};
 
-    visitList(
-        cell.edges, cell.edgeBlocks, false, faceEnd, edgeEnd,
-        edgeKeyOf, [&](std::size_t k) __attribute__((always_inline)) {
-            const CellEntry& ce = cell.edges[k];
-            if (active && ce.zmax < level - r)
-                return k < static_cast<std::size_t>(kSortedPrefix);
-            if (outside(ce))
-                return false;
-            const auto* e = static_cast<const IofEdge*>(ce.item);
-            if (hitCount > 0 && !hitOverflow) {
-                bool skip = false;
-                for (int i = 0; i < hitCount && !skip; ++i)
-                    skip = hitFaces[i] == e->face1 || hitFaces[i] == e->face2;
-                if (skip)
-                    return false;
-            }
-            if (active && !reaches(*this, ce.xmin, ce.ymin, ce.xmax, ce.ymax, ce.zmax, q, level))
-                return false;
-            double h;
-            const int s = EdgeContactZ(e, q, threshold(), h);
-            if (s < 0) {
-                failure = -5;
-                return true;
-            }
-            if (s == 0 && h > threshold()) {
-                raise(h);
-                winnerList = 2;
-                winnerIndex = k;
-            }
-            return false;
-        });
-    if (failure) {
-        m_log << "### IofContactPoint::GetContactZ : status = -5\n";
-        return failure;
-    }
-    if constexpr (kLow) {
-        // The hint's and the tile's heights are reached: anything else is a fault of the
-        // reasoning, answered by the plain visit.
-        if (low > -HUGE_VAL && !(found && best >= low)) {
-            if constexpr (Hinted)
-                hint->list = -1;
-            return ContactInCell<false, false>(cell, p, nullptr, nullptr);
-        }
-    }
-    if constexpr (Hinted) {
-        hint->list = winnerList;
-        hint->index = winnerIndex;
-    } else {
-        (void)winnerList;
-        (void)winnerIndex;
-    }
-    p.z = best;
-    return found ? 0 : 1;
+template <bool Hinted, bool Tiled>
+int IofContactPoint::ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* hint, const Tile* tile) const
+{
+    return PointQuery<Hinted, Tiled>(*this, cell, p, hint, tile).run(p);
 }
 
 int IofContactPoint::GetContactPnts(double* points, int count) const

@@ -1015,7 +1015,12 @@ int IofCutMeshModel::KeepPolylineOffSurface(std::vector<IofPoint3d>& points, dou
     // Where the surface is steeper than 20 degrees a chord strays fast and is sampled at the
     // spacing; elsewhere it bends away from the surface slowly, and a sample every two and a
     // half spacings finds where it does. The mesh's own points may lie under the surface on
-    // either.
+    // either. Over an edge or a corner of the model the surface is as round as the tool's
+    // corner: a chord d long over a radius r bends away by d^2 / 8r, so with a small corner
+    // radius the samples are closer, no more than the tolerance's own bend apart. (A tool of no
+    // corner radius stands on an edge with its flat, and falls off it as a cliff.)
+    const double r = contact->m_dCornerRad;
+    const double shallowSpacing = r > tolerance ? std::min(2.5 * spacing, std::sqrt(8 * r * tolerance)) : 2.5 * spacing;
     const auto steep = [](const IofPoint3d& a, const IofPoint3d& b) {
         return std::fabs(b.z - a.z) > kTan20 * std::hypot(b.x - a.x, b.y - a.y);
     };
@@ -1043,19 +1048,34 @@ int IofCutMeshModel::KeepPolylineOffSurface(std::vector<IofPoint3d>& points, dou
             return;
         // The slope `before` from a and `after` back from b meet at t along the chord.
         const double t = (b.z - a.z - after * l) / (before - after);
-        if (!(t > 0 && t < l))
-            return;
-        // The bottom is asked for at half the tolerance: the sample falls beside it, and
-        // the chord stands over the bottom itself by up to twice as much.
-        const double dip = (b.z - a.z) * t / l - before * t;
-        if (dip <= tolerance / 2)
-            return;
-        const double f = std::clamp(t / l, 0.1, 0.9);
-        IofPoint3d q = along(a, b, f);
-        const double h = height(q.x, q.y);
-        if (!(h > kNothingUnder && h < q.z - tolerance / 2))
-            return;
-        q.z = h;
+        IofPoint3d q;
+        if (t > 0 && t < l) {
+            // The bottom is asked for at half the tolerance: the sample falls beside it, and
+            // the chord stands over the bottom itself by up to twice as much.
+            const double dip = (b.z - a.z) * t / l - before * t;
+            if (dip <= tolerance / 2)
+                return;
+            q = along(a, b, std::clamp(t / l, 0.1, 0.9));
+            const double h = height(q.x, q.y);
+            if (!(h > kNothingUnder && h < q.z - tolerance / 2))
+                return;
+            q.z = h;
+        } else {
+            // The slopes meet beyond an end where a side bends on its way to the bottom (the
+            // rounded rim of a corner-radius tool's surface running into a crease): the
+            // chord is steeper or shallower than both neighbours, and their slopes say
+            // nothing of where the bottom lies. The chord is asked at its quarters instead,
+            // and the sample deepest under it put in.
+            double deepest = tolerance / 2;
+            for (const double f : {0.25, 0.5, 0.75}) {
+                const IofPoint3d s = along(a, b, f);
+                const double h = height(s.x, s.y);
+                if (h > kNothingUnder && s.z - h > deepest)
+                    deepest = s.z - h, q = IofPoint3d{s.x, s.y, h};
+            }
+            if (deepest <= tolerance / 2)
+                return;
+        }
         self(self, a, q, before, slope(q, b), depth + 1);
         creased.push_back(q);
         self(self, q, b, slope(a, q), after, depth + 1);
@@ -1092,7 +1112,7 @@ int IofCutMeshModel::KeepPolylineOffSurface(std::vector<IofPoint3d>& points, dou
             // the tolerance would only repeat one height.
             const double lxy = std::hypot(b.x - a.x, b.y - a.y);
             const int steps =
-                static_cast<int>(std::ceil(steep(a, b) ? std::min(l / spacing, lxy / tolerance) : l / (2.5 * spacing)));
+                static_cast<int>(std::ceil(steep(a, b) ? std::min(l / spacing, lxy / tolerance) : l / shallowSpacing));
             int k = 1;
             IofPoint3d q;
             for (; k < steps; ++k) {

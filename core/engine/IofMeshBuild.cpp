@@ -13,6 +13,13 @@
 
 namespace {
 
+/// Three points whose cross product is shorter than this (mm^2) lie on one line: they span no
+/// plane. A Z-map of a positive pitch makes none such.
+constexpr double kCollinearMm2 = 1e-6;
+/// A border line's step shorter than this (mm) has no direction: no Z-map of a positive pitch
+/// makes one.
+constexpr double kNoStepMm = 1e-6;
+
 int countFaces(const IofFaceList* list)
 {
     int n = 0;
@@ -28,7 +35,7 @@ bool planeOf(const IofPoint3d& a, const IofPoint3d& b, const IofPoint3d& c, doub
     const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
     const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
     const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
-    if (!(len > 1e-6))
+    if (!(len > kCollinearMm2))
         return false;
     plane[0] = nx / len;
     plane[1] = ny / len;
@@ -359,19 +366,36 @@ int IofMeshModel::CreateSquareRows(SquareTarget& t, int r0, int r1, int c0, int 
     return 0;
 }
 
-bool IofMeshModel::CreateSquareBands(int threads)
-{
-    // A tile, a run of top cells of one cell row, makes the faces, edges and vertices that one
-    // pass would make in its turn, in the same order, except on the dot row it shares with the
-    // band of tiles below and on the dot column it shares with the tile on its left: there the
-    // others made the vertices and the edges along those lines, and this tile's faces take the
-    // other side of those edges. Joining the tiles in order, row by row and left to right, makes
-    // the block one pass makes. A block has few cell rows: the rows are cut into runs so that
-    // every core has tiles to build.
-    IofMeshBlock& b = *m_pActive;
-    const int n = m_levelCells[0];
-    const int perRow = std::clamp((2 * threads + b.cellsY - 1) / b.cellsY, 1, b.cellsX);
-    constexpr int kNoLine = std::numeric_limits<int>::min();
+// A tile, a run of top cells of one cell row, makes the faces, edges and vertices that one pass
+// would make in its turn, in the same order, except on the dot row it shares with the band of
+// tiles below and on the dot column it shares with the tile on its left: there the others made
+// the vertices and the edges along those lines, and this tile's faces take the other side of
+// those edges. Joining the tiles in order, row by row and left to right, makes the block one
+// pass makes. A block has few cell rows: the rows are cut into runs so that every core has
+// tiles to build.
+class IofMeshModel::SquareBands {
+public:
+    SquareBands(IofMeshModel& model, int threadCount) :
+        owner(model), b(*model.m_pActive), n(model.m_levelCells[0]), threads(threadCount),
+        perRow(std::clamp((2 * threadCount + b.cellsY - 1) / b.cellsY, 1, b.cellsX))
+    {
+    }
+
+    bool run()
+    {
+        layOutTiles();
+        if (!buildTiles())
+            return false;
+        rankOwnElements();
+        placeTiles();
+        const bool joined = copyTilesIn() && takeFreeSides();
+        if (!joined)
+            resizeLists(sizes);
+        return joined;
+    }
+
+private:
+    static constexpr int kNoLine = std::numeric_limits<int>::min();
     struct Tile {
         IofMeshBlock mesh;
         std::vector<IofMeshIndex> dotVertex, dotEdgeX, dotEdgeY;
@@ -388,22 +412,41 @@ bool IofMeshModel::CreateSquareBands(int threads)
                    static_cast<std::size_t>(c - c0 * n);
         }
     };
-    std::vector<Tile> tiles(static_cast<std::size_t>(b.cellsY) * perRow);
-    for (int r = 0; r < b.cellsY; ++r)
-        for (int k = 0; k < perRow; ++k) {
-            Tile& tile = tiles[static_cast<std::size_t>(r) * perRow + k];
-            tile.row = r;
-            tile.c0 = k * b.cellsX / perRow;
-            tile.c1 = (k + 1) * b.cellsX / perRow;
-            tile.sharedRow = r > 0 ? r * n : kNoLine;
-            tile.sharedCol = k > 0 ? tile.c0 * n : kNoLine;
-        }
-    const auto tileAt = [&](int r, int k) -> Tile& { return tiles[static_cast<std::size_t>(r) * perRow + k]; };
-    IofLogFile* const log = m_log.Get();
-    m_log.Attach(nullptr); // a failing tile is built again by the one pass, which tells it
-    IofParallelFor(threads, static_cast<int>(tiles.size()), 1, [&](int t0, int t1) {
-        for (int t = t0; t < t1; ++t) {
-            Tile& tile = tiles[static_cast<std::size_t>(t)];
+    /// Where a tile's elements go in the block's lists, or how many it keeps.
+    struct Place {
+        std::size_t vertex, edge, face, box, ref, faceRef;
+    };
+
+    /// Runs `work(t)` for every tile on the threads.
+    template <class Work> void forTiles(Work&& work)
+    {
+        IofParallelFor(threads, static_cast<int>(tiles.size()), 1, [&](int t0, int t1) {
+            for (auto t = static_cast<std::size_t>(t0); t < static_cast<std::size_t>(t1); ++t)
+                work(t);
+        });
+    }
+
+    void layOutTiles()
+    {
+        tiles.resize(static_cast<std::size_t>(b.cellsY) * perRow);
+        for (int r = 0; r < b.cellsY; ++r)
+            for (int k = 0; k < perRow; ++k) {
+                Tile& tile = tiles[static_cast<std::size_t>(r) * perRow + k];
+                tile.row = r;
+                tile.c0 = k * b.cellsX / perRow;
+                tile.c1 = (k + 1) * b.cellsX / perRow;
+                tile.sharedRow = r > 0 ? r * n : kNoLine;
+                tile.sharedCol = k > 0 ? tile.c0 * n : kNoLine;
+            }
+    }
+
+    /// Each tile's squares on its own: false where one fails.
+    bool buildTiles()
+    {
+        IofLogFile* const log = owner.m_log.Get();
+        owner.m_log.Attach(nullptr); // a failing tile is built again by the one pass, which tells it
+        forTiles([this](std::size_t t) {
+            Tile& tile = tiles[t];
             const int width = (tile.c1 - tile.c0) * n + 1;
             const std::size_t dots = static_cast<std::size_t>(n + 1) * width;
             tile.dotVertex.assign(dots, kIofNone);
@@ -416,55 +459,51 @@ bool IofMeshModel::CreateSquareBands(int threads)
                             tile.row * n,
                             tile.c0 * n,
                             width};
-            tile.status = CreateSquareRows(st, tile.row, tile.row + 1, tile.c0, tile.c1);
-        }
-    });
-    m_log.Attach(log);
-    for (const Tile& tile : tiles)
-        if (tile.status != 0)
-            return false;
+            tile.status = owner.CreateSquareRows(st, tile.row, tile.row + 1, tile.c0, tile.c1);
+        });
+        owner.m_log.Attach(log);
+        return std::all_of(tiles.begin(), tiles.end(), [](const Tile& tile) { return tile.status == 0; });
+    }
 
     // Which tile made a vertex or an edge along a shared line: on the row, the tile below that
     // holds the dot (the left one of two) or the edge; on the column, the tile on the left.
-    const auto belowForDot = [&](const Tile& tile, int c) -> const Tile& {
+    const Tile& tileAt(int r, int k) const { return tiles[static_cast<std::size_t>(r) * perRow + k]; }
+    const Tile& belowForDot(const Tile& tile, int c) const
+    {
         int k = 0;
         while (k + 1 < perRow && tileAt(tile.row - 1, k).c1 * n < c)
             ++k;
         return tileAt(tile.row - 1, k);
-    };
-    const auto belowForEdge = [&](const Tile& tile, int c) -> const Tile& {
+    }
+    const Tile& belowForEdge(const Tile& tile, int c) const
+    {
         int k = 0;
         while (k + 1 < perRow && tileAt(tile.row - 1, k).c1 * n <= c)
             ++k;
         return tileAt(tile.row - 1, k);
-    };
-    const auto leftOf = [&](const Tile& tile) -> const Tile& {
-        return tiles[static_cast<std::size_t>(&tile - tiles.data()) - 1];
-    };
+    }
+    const Tile& leftOf(const Tile& tile) const { return tiles[static_cast<std::size_t>(&tile - tiles.data()) - 1]; }
 
-    // The join: a tile's vertices and edges keep their order, less those on the lines it shares,
-    // which are the other tiles'. Where each tile's elements go follows from the counts of the
-    // tiles before it, so the tiles are copied in all at once.
-    struct Place {
-        std::size_t vertex, edge, face, box, ref, faceRef;
-    };
-    const std::size_t tileCount = tiles.size();
-    std::vector<Place> at(tileCount + 1);
-    at[0] = {b.vertices.size(), b.edges.size(), b.faces.size(), b.boxes.size(), b.edgeRefs.size(), b.faceRefs.size()};
-    const Place sizes = at[0];
-    // Per tile: each vertex's and edge's place among the tile's own, kIofNone for those on the
-    // shared lines.
-    std::vector<std::vector<IofMeshIndex>> vertexRank(tileCount), edgeRank(tileCount);
-    std::vector<Place> own(tileCount);
-    const auto onShared = [](const Tile& tile, const IofMeshVertex& v) {
+    static bool onShared(const Tile& tile, const IofMeshVertex& v)
+    {
         return v.row == tile.sharedRow || v.col == tile.sharedCol;
-    };
-    const auto sharedEdge = [](const Tile& tile, const IofMeshVertex& s, const IofMeshVertex& e) {
+    }
+    static bool sharedEdge(const Tile& tile, const IofMeshVertex& s, const IofMeshVertex& e)
+    {
         return (s.row == tile.sharedRow && e.row == tile.sharedRow) ||
                (s.col == tile.sharedCol && e.col == tile.sharedCol);
-    };
-    IofParallelFor(threads, static_cast<int>(tileCount), 1, [&](int t0, int t1) {
-        for (auto t = static_cast<std::size_t>(t0); t < static_cast<std::size_t>(t1); ++t) {
+    }
+
+    /// Per tile: each vertex's and edge's place among the tile's own, kIofNone for those on the
+    /// shared lines, and the counts it keeps. A tile's vertices and edges keep their order, less
+    /// those on the lines it shares, which are the other tiles'.
+    void rankOwnElements()
+    {
+        const std::size_t tileCount = tiles.size();
+        vertexRank.resize(tileCount);
+        edgeRank.resize(tileCount);
+        own.resize(tileCount);
+        forTiles([this](std::size_t t) {
             const Tile& tile = tiles[t];
             const IofMeshBlock& m = tile.mesh;
             IofMeshIndex kept = 0;
@@ -483,126 +522,167 @@ bool IofMeshModel::CreateSquareBands(int threads)
             own[t].box = m.boxes.size();
             own[t].ref = m.edgeRefs.size();
             own[t].faceRef = m.faceRefs.size();
-        }
-    });
-    for (std::size_t t = 0; t < tileCount; ++t)
-        at[t + 1] = {at[t].vertex + own[t].vertex, at[t].edge + own[t].edge, at[t].face + own[t].face,
-                     at[t].box + own[t].box,       at[t].ref + own[t].ref,   at[t].faceRef + own[t].faceRef};
-    const auto resizeLists = [&b](const Place& size) {
+        });
+    }
+
+    /// Where each tile's elements go follows from the counts of the tiles before it, so the
+    /// tiles are copied in all at once: their places, and the block's lists grown to hold them.
+    void placeTiles()
+    {
+        const std::size_t tileCount = tiles.size();
+        at.resize(tileCount + 1);
+        at[0] = {b.vertices.size(), b.edges.size(),    b.faces.size(),
+                 b.boxes.size(),    b.edgeRefs.size(), b.faceRefs.size()};
+        sizes = at[0];
+        for (std::size_t t = 0; t < tileCount; ++t)
+            at[t + 1] = {at[t].vertex + own[t].vertex, at[t].edge + own[t].edge, at[t].face + own[t].face,
+                         at[t].box + own[t].box,       at[t].ref + own[t].ref,   at[t].faceRef + own[t].faceRef};
+        // Room beside the squares for the detail pieces (a few in a hundred edges): room made only
+        // when they come would copy the whole lists on one thread.
+        b.edges.reserve(at[tileCount].edge + at[tileCount].edge / 8);
+        b.vertices.reserve(at[tileCount].vertex + at[tileCount].vertex / 8);
+        resizeLists(at[tileCount]);
+    }
+    void resizeLists(const Place& size)
+    {
         b.vertices.resize(size.vertex);
         b.edges.resize(size.edge);
         b.faces.resize(size.face);
         b.boxes.resize(size.box);
         b.edgeRefs.resize(size.ref);
         b.faceRefs.resize(size.faceRef);
-    };
-    // Room beside the squares for the detail pieces (a few in a hundred edges): room made only
-    // when they come would copy the whole lists on one thread.
-    b.edges.reserve(at[tileCount].edge + at[tileCount].edge / 8);
-    b.vertices.reserve(at[tileCount].vertex + at[tileCount].vertex / 8);
-    resizeLists(at[tileCount]);
+    }
 
-    // The block's number of a vertex or an edge that `owner` made at dot (c, r); kIofNone
-    // where it made none there, or where it does not keep it.
-    const auto indexOf = [&](const Tile& owner) { return static_cast<std::size_t>(&owner - tiles.data()); };
-    const auto ownerVertex = [&](const Tile& owner, int c, int r) {
-        const IofMeshIndex v = owner.dotVertex[owner.at(c, r, n)];
+    /// The block's number of a vertex or an edge that `owner` made at dot (c, r); kIofNone
+    /// where it made none there, or where it does not keep it.
+    IofMeshIndex ownerVertex(const Tile& maker, int c, int r) const
+    {
+        const IofMeshIndex v = maker.dotVertex[maker.at(c, r, n)];
         if (v == kIofNone)
             return kIofNone;
-        const std::size_t o = indexOf(owner);
+        const auto o = static_cast<std::size_t>(&maker - tiles.data());
         const IofMeshIndex rank = vertexRank[o][v];
         return rank == kIofNone ? kIofNone : static_cast<IofMeshIndex>(at[o].vertex + rank);
-    };
-    const auto ownerEdge = [&](const Tile& owner, int c, int r, bool alongX) {
-        const IofMeshIndex e = (alongX ? owner.dotEdgeX : owner.dotEdgeY)[owner.at(c, r, n)];
+    }
+    IofMeshIndex ownerEdge(const Tile& maker, int c, int r, bool alongX) const
+    {
+        const IofMeshIndex e = (alongX ? maker.dotEdgeX : maker.dotEdgeY)[maker.at(c, r, n)];
         if (e == kIofNone)
             return kIofNone;
-        const std::size_t o = indexOf(owner);
+        const auto o = static_cast<std::size_t>(&maker - tiles.data());
         const IofMeshIndex rank = edgeRank[o][e];
         return rank == kIofNone ? kIofNone : static_cast<IofMeshIndex>(at[o].edge + rank);
-    };
-    // A shared vertex: on the row, the tile below's; on the column alone, the left tile's.
-    const auto sharedVertex = [&](const Tile& tile, const IofMeshVertex& v) {
+    }
+    /// A shared vertex: on the row, the tile below's; on the column alone, the left tile's.
+    IofMeshIndex sharedVertex(const Tile& tile, const IofMeshVertex& v) const
+    {
         if (v.row == tile.sharedRow)
             return ownerVertex(belowForDot(tile, v.col), v.col, v.row);
         return ownerVertex(leftOf(tile), v.col, v.row);
-    };
-    // A shared edge, with the side of it this tile's face takes: along the row, made by the tile
-    // below with its face on the right, this tile's on the left; along the column, made by the
-    // left tile with its face on the left, this tile's on the right.
-    const auto sharedEdgeIndex = [&](const Tile& tile, const IofMeshVertex& s, const IofMeshVertex& e) {
+    }
+    /// A shared edge, with the side of it this tile's face takes: along the row, made by the tile
+    /// below with its face on the right, this tile's on the left; along the column, made by the
+    /// left tile with its face on the left, this tile's on the right.
+    IofMeshIndex sharedEdgeIndex(const Tile& tile, const IofMeshVertex& s, const IofMeshVertex& e) const
+    {
         if (s.row == tile.sharedRow && e.row == tile.sharedRow)
             return ownerEdge(belowForEdge(tile, std::min(s.col, e.col)), std::min(s.col, e.col), s.row, true);
         return ownerEdge(leftOf(tile), s.col, std::min(s.row, e.row), false);
-    };
-    std::atomic<bool> failed{false};
-    IofParallelFor(threads, static_cast<int>(tileCount), 1, [&](int t0, int t1) {
-        std::vector<IofMeshIndex> vertexOf, edgeOf;
-        for (auto t = static_cast<std::size_t>(t0); t < static_cast<std::size_t>(t1) && !failed; ++t) {
-            const Tile& tile = tiles[t];
-            const IofMeshBlock& m = tile.mesh;
-            const Place& p = at[t];
-            const auto faceOffset = static_cast<IofMeshIndex>(p.face);
-            vertexOf.assign(m.vertices.size(), kIofNone);
-            for (std::size_t k = 0; k < m.vertices.size(); ++k) {
-                const IofMeshVertex& v = m.vertices[k];
-                if (vertexRank[t][k] == kIofNone) {
-                    vertexOf[k] = sharedVertex(tile, v);
-                    if (vertexOf[k] == kIofNone)
-                        failed = true;
-                } else {
-                    vertexOf[k] = static_cast<IofMeshIndex>(p.vertex + vertexRank[t][k]);
-                    b.vertices[vertexOf[k]] = v;
-                }
-            }
-            if (failed)
-                return;
-            edgeOf.assign(m.edges.size(), kIofNone);
-            for (std::size_t k = 0; k < m.edges.size(); ++k) {
-                const IofMeshEdge& e = m.edges[k];
-                if (edgeRank[t][k] == kIofNone) {
-                    const IofMeshVertex& s = m.vertices[e.start];
-                    const bool onRow = s.row == tile.sharedRow && m.vertices[e.end].row == tile.sharedRow;
-                    edgeOf[k] = sharedEdgeIndex(tile, s, m.vertices[e.end]);
-                    // This tile's copy has only its own face, on the side it takes.
-                    const bool ownSide = onRow ? (e.left != kIofNone && e.right == kIofNone)
-                                               : (e.right != kIofNone && e.left == kIofNone);
-                    if (edgeOf[k] == kIofNone || !ownSide)
-                        failed = true;
-                    continue;
-                }
-                IofMeshEdge joined = e;
-                joined.start = vertexOf[e.start];
-                joined.end = vertexOf[e.end];
-                if (e.left != kIofNone)
-                    joined.left = faceOffset + e.left;
-                if (e.right != kIofNone)
-                    joined.right = faceOffset + e.right;
-                edgeOf[k] = static_cast<IofMeshIndex>(p.edge + edgeRank[t][k]);
-                b.edges[edgeOf[k]] = joined;
-            }
-            if (failed)
-                return;
-            for (std::size_t k = 0; k < m.faces.size(); ++k) {
-                IofMeshFace f = m.faces[k];
-                f.ring += static_cast<IofMeshIndex>(p.ref);
-                f.box += static_cast<IofMeshIndex>(p.box);
-                b.faces[p.face + k] = f;
-            }
-            std::copy(m.boxes.begin(), m.boxes.end(), b.boxes.begin() + static_cast<std::ptrdiff_t>(p.box));
-            for (std::size_t k = 0; k < m.edgeRefs.size(); ++k)
-                b.edgeRefs[p.ref + k] = m.edgeRefs[k] == kIofNone ? kIofNone : edgeOf[m.edgeRefs[k]];
-            for (std::size_t k = 0; k < m.faceRefs.size(); ++k)
-                b.faceRefs[p.faceRef + k] = faceOffset + m.faceRefs[k];
-            for (int c = tile.c0; c < tile.c1; ++c)
-                b.cells[static_cast<std::size_t>(tile.row) * b.cellsX + static_cast<std::size_t>(c)].start +=
-                    static_cast<IofMeshIndex>(p.faceRef);
+    }
+
+    /// Copies every tile's own elements in at its places, its shared ones replaced by their
+    /// makers': false where a shared element is missing or has the wrong side.
+    bool copyTilesIn()
+    {
+        failed = false;
+        IofParallelFor(threads, static_cast<int>(tiles.size()), 1, [&](int t0, int t1) {
+            std::vector<IofMeshIndex> vertexOf, edgeOf;
+            for (auto t = static_cast<std::size_t>(t0); t < static_cast<std::size_t>(t1) && !failed; ++t)
+                copyTile(t, vertexOf, edgeOf);
+        });
+        return !failed;
+    }
+    void copyTile(std::size_t t, std::vector<IofMeshIndex>& vertexOf, std::vector<IofMeshIndex>& edgeOf)
+    {
+        if (!copyVertices(t, vertexOf) || !copyEdges(t, vertexOf, edgeOf))
+            return;
+        const Tile& tile = tiles[t];
+        const IofMeshBlock& m = tile.mesh;
+        const Place& p = at[t];
+        const auto faceOffset = static_cast<IofMeshIndex>(p.face);
+        for (std::size_t k = 0; k < m.faces.size(); ++k) {
+            IofMeshFace f = m.faces[k];
+            f.ring += static_cast<IofMeshIndex>(p.ref);
+            f.box += static_cast<IofMeshIndex>(p.box);
+            b.faces[p.face + k] = f;
         }
-    });
-    // The free sides of the shared lines' edges: each tile takes only edges of the lines it
-    // shares, each edge one tile's, as one pass would.
-    if (!failed)
-        IofParallelFor(threads, static_cast<int>(tileCount), 1, [&](int t0, int t1) {
+        std::copy(m.boxes.begin(), m.boxes.end(), b.boxes.begin() + static_cast<std::ptrdiff_t>(p.box));
+        for (std::size_t k = 0; k < m.edgeRefs.size(); ++k)
+            b.edgeRefs[p.ref + k] = m.edgeRefs[k] == kIofNone ? kIofNone : edgeOf[m.edgeRefs[k]];
+        for (std::size_t k = 0; k < m.faceRefs.size(); ++k)
+            b.faceRefs[p.faceRef + k] = faceOffset + m.faceRefs[k];
+        for (int c = tile.c0; c < tile.c1; ++c)
+            b.cells[static_cast<std::size_t>(tile.row) * b.cellsX + static_cast<std::size_t>(c)].start +=
+                static_cast<IofMeshIndex>(p.faceRef);
+    }
+    /// Tile t's vertices: the block's number of each into `vertexOf`, its own copied in.
+    bool copyVertices(std::size_t t, std::vector<IofMeshIndex>& vertexOf)
+    {
+        const Tile& tile = tiles[t];
+        const IofMeshBlock& m = tile.mesh;
+        vertexOf.assign(m.vertices.size(), kIofNone);
+        for (std::size_t k = 0; k < m.vertices.size(); ++k) {
+            const IofMeshVertex& v = m.vertices[k];
+            if (vertexRank[t][k] == kIofNone) {
+                vertexOf[k] = sharedVertex(tile, v);
+                if (vertexOf[k] == kIofNone)
+                    failed = true;
+            } else {
+                vertexOf[k] = static_cast<IofMeshIndex>(at[t].vertex + vertexRank[t][k]);
+                b.vertices[vertexOf[k]] = v;
+            }
+        }
+        return !failed;
+    }
+    /// Tile t's edges: the block's number of each into `edgeOf`, its own copied in with the
+    /// block's numbers of their ends and faces.
+    bool copyEdges(std::size_t t, const std::vector<IofMeshIndex>& vertexOf, std::vector<IofMeshIndex>& edgeOf)
+    {
+        const Tile& tile = tiles[t];
+        const IofMeshBlock& m = tile.mesh;
+        const auto faceOffset = static_cast<IofMeshIndex>(at[t].face);
+        edgeOf.assign(m.edges.size(), kIofNone);
+        for (std::size_t k = 0; k < m.edges.size(); ++k) {
+            const IofMeshEdge& e = m.edges[k];
+            if (edgeRank[t][k] == kIofNone) {
+                const IofMeshVertex& s = m.vertices[e.start];
+                const bool onRow = s.row == tile.sharedRow && m.vertices[e.end].row == tile.sharedRow;
+                edgeOf[k] = sharedEdgeIndex(tile, s, m.vertices[e.end]);
+                // This tile's copy has only its own face, on the side it takes.
+                const bool ownSide =
+                    onRow ? (e.left != kIofNone && e.right == kIofNone) : (e.right != kIofNone && e.left == kIofNone);
+                if (edgeOf[k] == kIofNone || !ownSide)
+                    failed = true;
+                continue;
+            }
+            IofMeshEdge joined = e;
+            joined.start = vertexOf[e.start];
+            joined.end = vertexOf[e.end];
+            if (e.left != kIofNone)
+                joined.left = faceOffset + e.left;
+            if (e.right != kIofNone)
+                joined.right = faceOffset + e.right;
+            edgeOf[k] = static_cast<IofMeshIndex>(at[t].edge + edgeRank[t][k]);
+            b.edges[edgeOf[k]] = joined;
+        }
+        return !failed;
+    }
+
+    /// The free sides of the shared lines' edges: each tile takes only edges of the lines it
+    /// shares, each edge one tile's, as one pass would. False where an edge has no free side.
+    bool takeFreeSides()
+    {
+        IofParallelFor(threads, static_cast<int>(tiles.size()), 1, [&](int t0, int t1) {
             for (auto t = static_cast<std::size_t>(t0); t < static_cast<std::size_t>(t1) && !failed; ++t) {
                 const Tile& tile = tiles[t];
                 const IofMeshBlock& m = tile.mesh;
@@ -620,9 +700,25 @@ bool IofMeshModel::CreateSquareBands(int threads)
                 }
             }
         });
-    if (failed)
-        resizeLists(sizes);
-    return !failed;
+        return !failed;
+    }
+
+    IofMeshModel& owner;
+    IofMeshBlock& b;
+    const int n;
+    const int threads;
+    const int perRow;
+    std::vector<Tile> tiles;
+    std::vector<std::vector<IofMeshIndex>> vertexRank, edgeRank;
+    std::vector<Place> own, at;
+    /// The block's list sizes before the join.
+    Place sizes{};
+    std::atomic<bool> failed{false};
+};
+
+bool IofMeshModel::CreateSquareBands(int threads)
+{
+    return SquareBands(*this, threads).run();
 }
 
 int IofMeshModel::CreateSquareFace(SquareTarget& t, int level, int col, int row, int dot)
@@ -662,7 +758,7 @@ int IofMeshModel::CreateSquareFace(SquareTarget& t, int level, int col, int row,
                         const double z1 = h[dot + (r0 + dr) * w + c0 + dc];
                         double d[3] = {dc * p, dr * p, z1 - z0};
                         const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-                        if (len < 1e-6) {
+                        if (len < kNoStepMm) {
                             m_log << "### IofMeshModel::CreateSquareFace : status = -2\n";
                             return -2;
                         }

@@ -485,25 +485,43 @@ int IofMeshModel::GetHorizontalZ(std::vector<double>& heights, double tolerance)
     }
     const IofMeshBlock& b = *m_pActive;
     const double reference = 4 * m_levelSize[m_nLevelCount - 1];
-    std::vector<double> candidates;
-    for (const auto& f : b.faces) {
-        const IofMeshBox& box = b.boxes[f.box];
-        if (f.Kind() == 2) {
-            candidates.push_back(box.v[5] - 0.0001);
-        } else if (f.kindLevel == m_nLevelCount) {
-            const double z0 = box.v[2] + 0.0001;
-            double length = 0.0;
-            for (int i = 0; i < f.edgeCount; ++i) {
-                const IofMeshEdge& e = b.edges[b.edgeRefs[f.ring + i]];
-                const IofPoint3d s = GetVertexPoint(b.vertices[e.start]);
-                const IofPoint3d t = GetVertexPoint(b.vertices[e.end]);
-                if (std::fabs(s.z - z0) <= 1e-6 && std::fabs(t.z - z0) <= 1e-6)
-                    length += std::hypot(t.x - s.x, t.y - s.y);
+    // An edge lies at a level face's height when both its ends do within this (mm): the heights
+    // are the block's float heights, rounded by 2^-24 of some hundred mm.
+    constexpr double kOnLevelMm = 1e-6;
+    // The faces' candidates are found on all cores, run by run, and sorted together: the
+    // heights do not depend on the threads.
+    constexpr std::size_t kRun = 4096;
+    const std::size_t faceCount = b.faces.size();
+    const int runs = static_cast<int>((faceCount + kRun - 1) / kRun);
+    std::vector<std::vector<double>> found(static_cast<std::size_t>(runs));
+    IofParallelFor(IofThreadCount(m_nThreads, runs), runs, 1, [&](int r0, int r1) {
+        for (int r = r0; r < r1; ++r) {
+            std::vector<double>& out = found[static_cast<std::size_t>(r)];
+            const std::size_t end = std::min(faceCount, (static_cast<std::size_t>(r) + 1) * kRun);
+            for (std::size_t k = static_cast<std::size_t>(r) * kRun; k < end; ++k) {
+                const IofMeshFace& f = b.faces[k];
+                const IofMeshBox& box = b.boxes[f.box];
+                if (f.Kind() == 2) {
+                    out.push_back(box.v[5] - 0.0001);
+                } else if (f.kindLevel == m_nLevelCount) {
+                    const double z0 = box.v[2] + 0.0001;
+                    double length = 0.0;
+                    for (int i = 0; i < f.edgeCount; ++i) {
+                        const IofMeshEdge& e = b.edges[b.edgeRefs[f.ring + i]];
+                        const IofPoint3d s = GetVertexPoint(b.vertices[e.start]);
+                        const IofPoint3d t = GetVertexPoint(b.vertices[e.end]);
+                        if (std::fabs(s.z - z0) <= kOnLevelMm && std::fabs(t.z - z0) <= kOnLevelMm)
+                            length += std::hypot(t.x - s.x, t.y - s.y);
+                    }
+                    if (length > 0.6 * reference)
+                        out.push_back(z0);
+                }
             }
-            if (length > 0.6 * reference)
-                candidates.push_back(z0);
         }
-    }
+    });
+    std::vector<double> candidates;
+    for (const std::vector<double>& run : found)
+        candidates.insert(candidates.end(), run.begin(), run.end());
     std::sort(candidates.begin(), candidates.end());
     heights.clear();
     for (double z : candidates)

@@ -223,6 +223,7 @@ public:
     /// built them. False (the block's lists as they were) when a tile fails or the join meets
     /// what one pass would refuse.
     [[nodiscard]] bool CreateSquareBands(int threads);
+    class SquareBands;
     int ReduceMesh();
     void ShareBorderHeights(float* heights);
     void StoreBorderHeights(const float* heights);

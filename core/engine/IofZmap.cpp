@@ -431,7 +431,7 @@ int IofZmap::CheckZmap(IofContactPoint* contact, int mode, int step)
     return 0;
 }
 
-void IofZmap::Distribute(const std::vector<float>& frame)
+void IofZmap::Distribute(const float* frame)
 {
     const int W = m_nDotX + 2;
     const int H = m_nDotY + 2;

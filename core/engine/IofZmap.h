@@ -4,6 +4,7 @@
 // heights (type 2).
 #pragma once
 
+#include "core/engine/IofFirstTouchAllocator.h"
 #include "core/engine/IofObject.h"
 #include "core/engine/IofTargetMesh.h"
 
@@ -121,10 +122,11 @@ private:
     /// storage of the last block's cells.
     std::unique_ptr<IofContactPoint> m_pExactContact;
     int DrawInvOffPolygon(IofZmapBackend& be);
-    void Distribute(const std::vector<float>& frame);
+    /// Hands a frame of the block with its border dots (rows of m_nDotX + 2) to the grids.
+    void Distribute(const float* frame);
     int DrawSoftware(int mode, int count);
     /// The software Z-map of the current figure drawn on `threads` threads, each into the rows
     /// its share of the figure reaches, combined into `frame` (the whole block with its border
     /// dots). False when a share reached beyond its rows or failed: the caller draws again.
-    bool DrawSoftwareInRows(int mode, int count, int threads, std::vector<float>& frame);
+    bool DrawSoftwareInRows(int mode, int count, int threads, std::vector<float, IofUnsetAllocator<float>>& frame);
 };

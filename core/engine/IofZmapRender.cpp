@@ -1,6 +1,7 @@
 // Z-map rendering back ends: the OpenGL off-screen frame (type 0), the software rasteriser
 // frame (type 1), and the dispatcher that draws every inverted shape of a block.
 #include "core/engine/IofBasePolygon.h"
+#include "core/engine/IofFirstTouchAllocator.h"
 #include "core/engine/IofGlContext.h"
 #include "core/engine/IofParallel.h"
 #include "core/engine/IofRasterizer.h"
@@ -225,7 +226,7 @@ int IofZmap::CreateZmap0()
     const double range = top - m_box[2];
     for (float& d : frame)
         d = static_cast<float>(top - d * range);
-    Distribute(frame);
+    Distribute(frame.data());
     return 0;
 }
 
@@ -244,13 +245,15 @@ int IofZmap::DrawSoftware(int mode, int count)
     std::size_t elements = 0;
     IofFigListForEach(m_pFaces, [&](IofFace*) { ++elements; });
     const int threads = IofThreadCount(m_nThreads, static_cast<int>(std::min<std::size_t>(elements / 2000, 1 << 20)));
-    std::vector<float> frame;
     // Frames of a few rows each cost little: they are drawn by every core from a few hundred
     // items a core on.
     const int rowThreads = IofThreadCount(m_nThreads, static_cast<int>(std::min<std::size_t>(elements / 250, 1 << 20)));
-    if (rowThreads > 1 && DrawSoftwareInRows(mode, count, rowThreads, frame)) {
-        Distribute(frame);
-        return 0;
+    if (rowThreads > 1) {
+        std::vector<float, IofUnsetAllocator<float>> rowsFrame;
+        if (DrawSoftwareInRows(mode, count, rowThreads, rowsFrame)) {
+            Distribute(rowsFrame.data());
+            return 0;
+        }
     }
 
     // Each thread draws its share of the figure into its own frame; the frames are combined by
@@ -304,7 +307,7 @@ int IofZmap::DrawSoftware(int mode, int count)
             return -9;
         }
     // The maximum of the frames, stretches of dots on all the threads.
-    frame = std::move(frames[0]);
+    std::vector<float> frame = std::move(frames[0]);
     constexpr int kStretch = 1 << 16;
     const int stretches = static_cast<int>((frame.size() + kStretch - 1) / kStretch);
     IofParallelFor(threads, stretches, 1, [&](int s0, int s1) {
@@ -316,11 +319,11 @@ int IofZmap::DrawSoftware(int mode, int count)
                 frame[k] = std::max(frame[k], other[k]);
         }
     });
-    Distribute(frame);
+    Distribute(frame.data());
     return 0;
 }
 
-bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<float>& frame)
+bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<float, IofUnsetAllocator<float>>& frame)
 {
     // The items in the order of their place across the rows, cut into runs of equal count: a
     // thread's run touches only the rows near it, so it draws into a frame of those rows alone
@@ -414,9 +417,13 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
     for (const Rows& r : rows)
         m_log << r.log.c_str();
 
-    frame.assign(static_cast<std::size_t>(W) * H, floor);
+    // The frame's rows start at the floor on the thread that combines them: a frame of the
+    // whole block is not first filled, and its pages taken, on one thread.
+    frame.resize(static_cast<std::size_t>(W) * H);
     constexpr int kRowRun = 16;
     IofParallelFor(threads, H, kRowRun, [&](int r0, int r1) {
+        std::fill(frame.begin() + static_cast<std::ptrdiff_t>(r0) * W,
+                  frame.begin() + static_cast<std::ptrdiff_t>(r1) * W, floor);
         for (const Rows& r : rows) {
             const int from = std::max(r0, r.first), to = std::min(r1, r.first + r.count);
             for (int k = from; k < to; ++k) {

@@ -60,6 +60,7 @@ TAVCL4AxisScanCP& TAVCL4AxisScanCP::operator=(const TAVCL4AxisScanCP& other)
     m_ConnectProfiles = other.m_ConnectProfiles;
     m_threads = other.m_threads;
     m_useStripIndex = other.m_useStripIndex;
+    m_reuseTurnedHeights = other.m_reuseTurnedHeights;
     // Each instance owns its working objects: the copy gets its own path and model and makes
     // its kernel objects when it runs.
     m_pCLPath = other.m_pCLPath ? std::make_unique<TPMCLPath>(*other.m_pCLPath) : nullptr;
@@ -576,27 +577,43 @@ bool TAVCL4AxisScanCP::CalcPathScanYGroup(TPMPntsLineGroup& lines, double cleara
     (void)clearance;
 
     const auto endAngle = [&](double a) { return std::fabs(a - a0) < 1e-7 || std::fabs(a - a1) < 1e-7; };
+    const std::vector<double> angles = ScanAngles(a0, a1, step, false);
+    // The passes' points are the exact heights at their X, asked of each angle's turned model
+    // while it is set up: read off the line along X between its samples, a point stood on a
+    // chord, and across a cliff's rounded edge such a chord runs deep into the model.
+    std::vector<std::vector<double>> exactAt(angles.size());
     // The lines at the first and the last angle are the profiles that the links between passes
     // follow along X: their moves get the exact points that keep them out of the model, as the
     // links' profiles around the axis do. Over a wall square to the axis a profile's move falls
     // the wall's height within a hundredth across and cuts the wall's rounded edge.
     auto project = [&](ScanContext& ctx, double a, TPMPntsLine& out) {
-        return ProjectLineOn(ctx, sampling, p, out, /*reduce=*/false, /*trimUpper=*/false, /*rough=*/false,
-                             /*refine=*/endAngle(a));
+        if (!ProjectLineOn(ctx, sampling, p, out, /*reduce=*/false, /*trimUpper=*/false, /*rough=*/false,
+                           /*refine=*/endAngle(a)))
+            return false;
+        std::vector<double>& heights =
+            exactAt[static_cast<std::size_t>(std::lower_bound(angles.begin(), angles.end(), a) - angles.begin())];
+        heights.resize(xs.size());
+        for (std::size_t j = 0; j < xs.size(); ++j) {
+            if (!ProjectPoint(ctx, xs[j], 0.0, heights[j]))
+                return false;
+            heights[j] = std::max(heights[j], GetEndHeight());
+        }
+        return true;
     };
     auto take = [&](int produced, double a, TPMPntsLine& line) {
         if (produced % 5 == 0)
             TAVCAMCommon::WriteProgressRatio(0.0, n, produced);
         TPMPntsLineGroup group;
         group.AddElm(line);
+        const std::vector<double>& heights = exactAt[static_cast<std::size_t>(produced)];
         for (std::size_t j = 0; j < xs.size(); ++j) {
             TPMVec3D q;
             if (GetConstXCalcPoint(xs[j], group, q))
-                lines[static_cast<int>(j)].AddPoint(xs[j], q.z, a);
+                lines[static_cast<int>(j)].AddPoint(xs[j], heights[j], a);
         }
         if (endAngle(a))
             m_ConnectProfiles[a] = group;
         return true;
     };
-    return ForEachAngle(box, nullptr, ScanAngles(a0, a1, step, false), project, take);
+    return ForEachAngle(box, nullptr, angles, project, take);
 }

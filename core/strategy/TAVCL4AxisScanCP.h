@@ -54,6 +54,10 @@ public:
     /// False: every angle turns every triangle of the model (the plain form, kept as the oracle
     /// of the sorted candidates).
     void SetUseStripIndex(bool use) { m_useStripIndex = use; }
+    /// False: every exact height of the moves around the axis turns the model's strip again,
+    /// however often its X and angle were asked for (the plain form, kept as the oracle of the
+    /// heights kept per strip).
+    void SetReuseTurnedHeights(bool reuse) { m_reuseTurnedHeights = reuse; }
 
     // Geometry of the scans, public for the tests of the strategies.
     /// (X, H sin A, H cos A).
@@ -236,6 +240,7 @@ protected:
 private:
     int m_threads = 0;
     bool m_useStripIndex = true;
+    bool m_reuseTurnedHeights = true;
     std::vector<ScanContext> m_workers;
     std::vector<std::unique_ptr<RotaryStripIndex>> m_stripIndexes;
 };

@@ -9,9 +9,13 @@
 #include "core/strategy/RotaryStripIndex.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <mutex>
 #include <numbers>
+#include <unordered_map>
 
 namespace {
 
@@ -20,6 +24,21 @@ constexpr double kCrossTolMm = 0.0001;
 // Turn test of the projection: the pass is nearly straight at a point when the two directions
 // from it are within about 8 degrees of opposite.
 constexpr double kStraightCos = -0.9903;
+
+// An X and an angle, by their bits: the exact height there is the same for every line that
+// asks.
+struct TurnedKey {
+    std::uint64_t x = 0;
+    std::uint64_t angle = 0;
+    bool operator==(const TurnedKey&) const = default;
+};
+
+struct TurnedKeyHash {
+    std::size_t operator()(const TurnedKey& k) const noexcept
+    {
+        return std::hash<std::uint64_t>()(k.x * 0x9e3779b97f4a7c15ULL ^ k.angle);
+    }
+};
 
 double heightOf(const TPMVec3D& p, bool useH)
 {
@@ -505,12 +524,16 @@ bool TAVCL4AxisScanCP::RefineAroundAxis(const std::vector<TPMPntsLine*>& lines, 
     if (!m_pTargetModel)
         return false;
     // One strip of the model about each X, with its own candidate index, serves every line
-    // there.
+    // there. An exact height is the turned strip's at one X and angle, whichever line asks: the
+    // passes of a roughing's levels share their X and their angles, and most of their samples
+    // too, so each height is found once, by turning the strip, and kept for the others.
     struct Slab {
         double x = 0.0;
         TPMBox3D box;
         TAVTriModel model;
         std::unique_ptr<RotaryStripIndex> index;
+        std::mutex mutex;
+        std::unordered_map<TurnedKey, double, TurnedKeyHash> heights;
     };
     std::vector<double> xs;
     for (const TPMPntsLine* line : lines)
@@ -558,20 +581,38 @@ bool TAVCL4AxisScanCP::RefineAroundAxis(const std::vector<TPMPntsLine*>& lines, 
         if (n < 2)
             return true;
         const auto found = std::lower_bound(xs.begin(), xs.end(), line.GetFirst().x);
-        const Slab& slab = slabs[static_cast<std::size_t>(found - xs.begin())];
+        Slab& slab = slabs[static_cast<std::size_t>(found - xs.begin())];
         const double lineFloor = floors[static_cast<std::size_t>(i)];
+        // The tool-tip height at X and angle A of the strip turned by A.
+        const auto turnedHeight = [&](double x, double angle, double& z) {
+            const TurnedKey key{std::bit_cast<std::uint64_t>(x), std::bit_cast<std::uint64_t>(angle)};
+            if (m_reuseTurnedHeights) {
+                const std::lock_guard lock(slab.mutex);
+                if (const auto kept = slab.heights.find(key); kept != slab.heights.end()) {
+                    z = kept->second;
+                    return true;
+                }
+            }
+            TPMTrsf trsf;
+            (void)trsf.MakeRotate(TPMVec3D(1.0, 0.0, 0.0), angle);
+            const double box[6] = {x - 0.01, -0.01, -0.01, x + 0.01, 0.01, 0.01};
+            if (!SettingModelWith(ctx, slab.box, trsf, slab.model, slab.index.get()) || !SetQueryBox(ctx, box) ||
+                !ProjectPoint(ctx, x, 0.0, z))
+                return false;
+            if (m_reuseTurnedHeights) {
+                const std::lock_guard lock(slab.mutex);
+                slab.heights.emplace(key, z);
+            }
+            return true;
+        };
         const auto exact = [&](const TPMVec3D& a, const TPMVec3D& b, double t, TPMVec3D& e) {
             e = lerp(a, b, t);
-            TPMTrsf trsf;
-            (void)trsf.MakeRotate(TPMVec3D(1.0, 0.0, 0.0), e.z);
             if (slab.model.GetSurfaceNumber() == 0) {
                 e.y = std::max(GetEndHeight(), lineFloor);
                 return true;
             }
-            const double box[6] = {e.x - 0.01, -0.01, -0.01, e.x + 0.01, 0.01, 0.01};
             double z = 0.0;
-            if (!SettingModelWith(ctx, slab.box, trsf, slab.model, slab.index.get()) || !SetQueryBox(ctx, box) ||
-                !ProjectPoint(ctx, e.x, 0.0, z))
+            if (!turnedHeight(e.x, e.z, z))
                 return false;
             e.y = std::max({z, GetEndHeight(), lineFloor});
             return true;

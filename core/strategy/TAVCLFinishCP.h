@@ -148,6 +148,10 @@ public:
     [[nodiscard]] bool CreateConstOnly();
     [[nodiscard]] bool CreateModelConst(TPMCLPath* path, double pitch);
     bool ExecuteZScanPath();
+    /// The contour method's second contour run, at the fine pitch, into m_FineConstPath; true
+    /// also when it does not run or fails (the coarse contours then decide alone), false when
+    /// its contours cannot be taken.
+    bool RunFineContours(const std::string& ylk);
     bool ExecuteXScanPath();
 
     // Intake (public for the benchmark, which times the stages one by one).

@@ -12,6 +12,7 @@
 #include "core/engine/IofParallel.h"
 #include "core/strategy/StrategyNotes.h"
 #include "platform/CNumber.h"
+#include "platform/HeapUsage.h"
 
 #include <atomic>
 #include <cmath>
@@ -395,6 +396,9 @@ bool TAVCLFinishCP::CreateConstPasses(bool withScan)
         TAVCAMCommon::WriteProgressRatio(40);
         return true;
     }
+    // The fine run's engine is gone: what it freed goes back to the system, or the scans'
+    // memory would come on top of that run's peak.
+    platform::returnFreeHeap();
     TAVCAMCommon::WriteProgressRatioRelative(20);
     trace("ExecuteXScanPath...");
     if (!ExecuteXScanPath())
@@ -491,7 +495,11 @@ bool TAVCLFinishCP::ExecuteZScanPath()
     m_Engines.push_back(std::move(engine));
     const std::string paging = std::filesystem::path(ylk).replace_extension(".pgf").string();
     m_MeshModel.reset(m_InvOffset->CreateIofMesh(&m_BlockNumberX, &m_BlockNumberY, paging.c_str(), 500, true));
+    return RunFineContours(ylk);
+}
 
+bool TAVCLFinishCP::RunFineContours(const std::string& ylk)
+{
     const double fine = FinePitch();
     if (fine <= 0.0)
         return true;
@@ -518,6 +526,13 @@ bool TAVCLFinishCP::ExecuteZScanPath()
     dropLog(*fineEngine, fineRan);
     std::error_code ignored;
     std::filesystem::remove(fineLink, ignored);
+    // The run's mesh and set-up are of no use to its contours: they go before the contours
+    // become paths, which would otherwise add to the run's peak.
+    delete fineEngine->m_pMesh;
+    fineEngine->m_pMesh = nullptr;
+    delete fineEngine->m_pInvOffset;
+    fineEngine->m_pInvOffset = nullptr;
+    platform::returnFreeHeap();
     // Without the fine contours the coarse ones alone decide what the scans leave out.
     if (fineRan && !TakeEngineContours(*fineEngine, *m_FineConstPath))
         return false;

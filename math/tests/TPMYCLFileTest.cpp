@@ -491,6 +491,27 @@ TEST_F(TPMYCLFileDiskTest, WriteAndReadThroughThePath)
     EXPECT_EQ(untouched.GetSize(), 1);
 }
 
+// A file of many read blocks, its end inside the last: every point comes back from the disk.
+TEST_F(TPMYCLFileDiskTest, AFileOfManyBlocksReadsBackWhole)
+{
+    TPMCLPath path = oneElementPath();
+    TPMCLPathElm longCut;
+    longCut.SetFeed(0, 600.0f);
+    constexpr int kPoints = 30001;
+    for (int i = 0; i < kPoints; ++i)
+        longCut.AddPoint(TPMVec3D(i * 0.25, (i % 7) * 0.5, 3));
+    path.AddElm(longCut);
+    const std::string name = (dir_ / "long.ycl").string();
+    ASSERT_TRUE(path.WriteYCLFormat(name.c_str()));
+    ASSERT_GT(fs::file_size(name), 5u * 65536u);
+    TPMCLPath read;
+    ASSERT_TRUE(read.ReadYCLFormat(name.c_str()));
+    ASSERT_EQ(read.GetSize(), 2);
+    const TPMCLPathElm& elm = read.GetElm(1);
+    ASSERT_EQ(elm.GetSize(), kPoints);
+    EXPECT_EQ(elm.GetPoint(kPoints - 1), TPMVec3D((kPoints - 1) * 0.25, ((kPoints - 1) % 7) * 0.5, 3));
+}
+
 TEST_F(TPMYCLFileDiskTest, EmptyFileReadsAsFalse)
 {
     const std::string name = (dir_ / "empty.ycl").string();

@@ -145,6 +145,32 @@ TEST(IofMeshModel, FlatHeightsAreListedOnce)
     EXPECT_EQ(none.GetHorizontalZ(heights, 0.001), -1);
 }
 
+// A block of many faces is searched for its level heights in runs on all cores: two plateaus,
+// one at each end of the block's rows of faces with a wavy band between, give both heights on
+// any number of threads.
+TEST(IofMeshModel, LevelHeightsOfABlockOfManyFacesOnAnyThreads)
+{
+    const auto height = [](double x, double y) {
+        if (y < 4)
+            return 1.0;
+        if (y > 13)
+            return 2.0;
+        return 1.5 + 0.4 * std::sin(2.1 * x) * std::cos(1.7 * y);
+    };
+    for (int threads : {1, 4, 15}) {
+        SCOPED_TRACE(threads);
+        MeshRig rig(height, 1, 8, 3, 193);
+        rig.model.m_nThreads = threads;
+        ASSERT_EQ(rig.build(0), 0);
+        ASSERT_GT(rig.model.ActiveBlock()->faces.size(), 5000u); // more than one run of faces
+        std::vector<double> heights;
+        ASSERT_EQ(rig.model.GetHorizontalZ(heights, 0.001), 0);
+        ASSERT_EQ(heights.size(), 2u);
+        EXPECT_NEAR(heights[0], 4.0, 2e-6);
+        EXPECT_NEAR(heights[1], 5.0, 2e-6);
+    }
+}
+
 TEST(IofMeshModel, NeighbourTakesTheSharedColumnBitForBit)
 {
     // A bumpy surface, so that the shared line gets detail points as well.

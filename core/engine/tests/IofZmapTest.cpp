@@ -324,8 +324,9 @@ TEST(IofZmapTest, ParallelGridsAreBitIdenticalToSerial)
         SCOPED_TRACE(c.path);
         if (!std::filesystem::exists(c.path))
             GTEST_SKIP() << c.path << " is not installed";
-        for (int type : {1, 2}) {
-            SCOPED_TRACE(type);
+        // Two threads split the rows in halves, fifteen into runs of a few rows each.
+        for (const auto& [type, threads] : {std::pair{1, 2}, std::pair{1, 8}, std::pair{1, 15}, std::pair{2, 8}}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", " << threads << " threads");
             ZmapSetup serial;
             ZmapSetup parallel;
             ASSERT_TRUE(serial.load(c.path));
@@ -333,7 +334,7 @@ TEST(IofZmapTest, ParallelGridsAreBitIdenticalToSerial)
             serial.bind(type, c.tool, c.x0, c.y0, c.nx, c.ny, c.pitch);
             parallel.bind(type, c.tool, c.x0, c.y0, c.nx, c.ny, c.pitch);
             serial.zmap->m_nThreads = 1;
-            parallel.zmap->m_nThreads = 8;
+            parallel.zmap->m_nThreads = threads;
             ASSERT_EQ(serial.zmap->CreateZmap(0, 0, 1), 0);
             // The parallel Z-map first makes the block half a block aside: a Z-map keeps its
             // contact query from block to block, and the next block must not see its cells.

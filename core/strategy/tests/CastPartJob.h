@@ -57,16 +57,18 @@ inline bool castPartAvailable(const char* stl = kCastPartStl)
 
 /// Scan finishing of `area` (its Z range from above the part down to below it) of the model
 /// `model` into `ycl`: ball of diameter 6, pitch 0.5; with `calcType` 0 contours instead. The
-/// link file's tolerance is `toleranceMm` (0.001, which the calculation reads as 0.003).
+/// link file's tolerance is `toleranceMm` (0.001, which the calculation reads as 0.003); the
+/// tool's corner radius `cornerMm` (3, the ball).
 [[nodiscard]] inline bool writeCastPartScanLinkFile(const std::string& ylk, const std::string& ycl,
                                                     const std::string& model, const TPMBox3D& area, int calcType = 1,
-                                                    const PmToolTaper* taper = nullptr, double toleranceMm = 0.001)
+                                                    const PmToolTaper* taper = nullptr, double toleranceMm = 0.001,
+                                                    double cornerMm = 3.0)
 {
     TAVCalcFinishCLCPInfo record(ylk.c_str());
     record.SetYCLFileName(ycl.c_str());
     record.SetTargetMdlName(model.c_str());
     record.SetToolDia(6.0);
-    record.SetToolConerR(3.0);
+    record.SetToolConerR(cornerMm);
     if (taper)
         record.SetToolTaper(*taper);
     record.SetFeed(800.0f, 0);

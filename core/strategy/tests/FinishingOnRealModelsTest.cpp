@@ -30,9 +30,18 @@ struct RealJob {
     std::function<bool(TAVTriModel&)> load;
 };
 
+/// A tool of diameter 6 and its corner radius, over the cutting box in X and Y when `region` is
+/// given (otherwise the model's outline grown by the tool), judged on `judged` samples at least.
+struct JobScope {
+    double cornerMm = 3.0;
+    const TPMBox3D* region = nullptr;
+    int judged = 100000;
+};
+
 /// The job's patterns `types` judged with the band for the link file's tolerance
 /// `toleranceMm` (0.001 is read as 0.003).
-void judgeFinishing(const RealJob& job, std::initializer_list<int> types = {0, 1}, double toleranceMm = 0.001)
+void judgeFinishing(const RealJob& job, std::initializer_list<int> types = {0, 1}, double toleranceMm = 0.001,
+                    const JobScope& scope = {})
 {
     const double band = toleranceMm == 0.001 ? kBandMm : 2 * toleranceMm + 0.002; // EXACT: the value read as 0.003
     if (!std::filesystem::exists(job.file))
@@ -43,8 +52,11 @@ void judgeFinishing(const RealJob& job, std::initializer_list<int> types = {0, 1
     const std::vector<double> tris = realmodels::triangles(model);
     const enginetest::TriangleCells cells(tris, 3.0, 1.0);
     // The cutting box: the model's outline grown by the tool, from above it to below it.
-    const TPMBox3D area(TPMVec3D(box.min.x - 3.0, box.min.y - 3.0, box.min.z - 1.0),
-                        TPMVec3D(box.max.x + 3.0, box.max.y + 3.0, box.max.z + 1.0));
+    const TPMBox3D outline = scope.region ? *scope.region
+                                          : TPMBox3D(TPMVec3D(box.min.x - 3.0, box.min.y - 3.0, 0.0),
+                                                     TPMVec3D(box.max.x + 3.0, box.max.y + 3.0, 0.0));
+    const TPMBox3D area(TPMVec3D(outline.min.x, outline.min.y, box.min.z - 1.0),
+                        TPMVec3D(outline.max.x, outline.max.y, box.max.z + 1.0));
     Scratch scratch;
     ASSERT_TRUE(model.WriteModel(scratch.file("CalcModel.mdl").c_str()));
     for (const int type : types) {
@@ -53,24 +65,34 @@ void judgeFinishing(const RealJob& job, std::initializer_list<int> types = {0, 1
                                                           : ", contours and scans"));
         std::filesystem::remove(scratch.file("finish.ycl"));
         ASSERT_TRUE(writeCastPartScanLinkFile(scratch.file("finish.ylk"), scratch.file("finish.ycl"),
-                                              scratch.file("CalcModel.mdl"), area, type, nullptr, toleranceMm));
+                                              scratch.file("CalcModel.mdl"), area, type, nullptr, toleranceMm,
+                                              scope.cornerMm));
         TAVCLFinishCP finishing(scratch.file("finish.ylk").c_str());
         ASSERT_TRUE(finishing.Execute());
         TPMCLPath path;
         ASSERT_TRUE(path.ReadYCLFormat(scratch.file("finish.ycl").c_str()));
-        const enginetest::PathJudgement j = enginetest::judgePath(path, cells, 0.0, 3.0, band, area.min.z + 3.0);
+        const enginetest::PathJudgement j =
+            enginetest::judgePath(path, cells, 3.0 - scope.cornerMm, scope.cornerMm, band, area.min.z + 3.0);
         EXPECT_TRUE(j.ok()) << j;
-        EXPECT_GT(j.judged, 100000) << j;
+        EXPECT_GT(j.judged, scope.judged) << j;
     }
 }
 
-TEST(FinishingOnRealModels, TerrainHeightFieldKeepsTheBand)
+// Terragen's "realistic terrain", 257 x 257 heights (131 072 triangles) laid out 100 mm square,
+// its relief 20 mm high. Contours and scans are a case each: in one case they took up to nine
+// and a half minutes under load.
+const RealJob kTerrain{"terrain", realmodels::kTerrainTer, [](TAVTriModel& model) {
+                           return realmodels::readTerrain(realmodels::kTerrainTer, 100.0, 20.0, model);
+                       }};
+
+TEST(FinishingOnRealModels, TerrainContoursKeepTheBand)
 {
-    // Terragen's "realistic terrain", 257 x 257 heights (131 072 triangles) laid out 100 mm
-    // square, its relief 20 mm high.
-    judgeFinishing({"terrain", realmodels::kTerrainTer, [](TAVTriModel& model) {
-                        return realmodels::readTerrain(realmodels::kTerrainTer, 100.0, 20.0, model);
-                    }});
+    judgeFinishing(kTerrain, {0});
+}
+
+TEST(FinishingOnRealModels, TerrainScansKeepTheBand)
+{
+    judgeFinishing(kTerrain, {1});
 }
 
 TEST(FinishingOnRealModels, MechanicalPartKeepsTheBand)
@@ -98,6 +120,41 @@ TEST(FinishingOnRealModels, DenseTerrainScansKeepTheBandAtSlopeFeet)
                         return !t.empty();
                     }},
                    {1}, 0.007);
+}
+
+// OpenCASCADE's propeller (7,375 triangles, 950 mm across) scaled to 100 mm, its lowest corner
+// at the origin, scanned with corner-radius tools over small regions of its blades. A corner's
+// tool-centre surface is rounder than a ball's: the scan's hold let through a chord of 0.12 mm
+// across a crease whose one side bends on its way down (standing 0.0102 over it with R1,
+// 0.0107 with R0.5), and one of 0.24 mm over a blade's rounded edge that went 0.0096 under it
+// with R0.5.
+const RealJob kPropeller{"propeller", "/usr/share/opencascade/data/stl/propeller.stl", [](TAVTriModel& model) {
+                             TAVTriModel file;
+                             if (!file.ReadSTLModel("/usr/share/opencascade/data/stl/propeller.stl"))
+                                 return false;
+                             const TPMVec3D low = file.GetBox3D().min;
+                             const std::vector<double> t = realmodels::triangles(file);
+                             const auto at = [&](std::size_t k) {
+                                 return TPMVec3D(t[k] - low.x, t[k + 1] - low.y, t[k + 2] - low.z) * (100.0 / 950.0);
+                             };
+                             TAVTriSurface surface;
+                             for (std::size_t k = 0; k + 9 <= t.size(); k += 9)
+                                 surface.AddTriangle(at(k), at(k + 3), at(k + 6));
+                             model.AddTriSurface(std::move(surface));
+                             return !t.empty();
+                         }};
+
+TEST(FinishingOnRealModels, CornerRadiusScansOnAPropellerKeepTheBand)
+{
+    struct Case {
+        double cornerMm, x0, y0, x1, y1;
+    };
+    for (const Case& c :
+         {Case{1.0, 50.0, 64.0, 60.0, 68.0}, Case{0.5, 40.0, 31.5, 50.0, 35.5}, Case{0.5, -3.0, 48.0, 5.0, 52.0}}) {
+        SCOPED_TRACE("corner radius " + std::to_string(c.cornerMm));
+        const TPMBox3D region(TPMVec3D(c.x0, c.y0, 0.0), TPMVec3D(c.x1, c.y1, 0.0));
+        judgeFinishing(kPropeller, {1}, 0.001, {c.cornerMm, &region, 1000});
+    }
 }
 
 // The job document's contour method (contours where the surface is steeper than 20 degrees,

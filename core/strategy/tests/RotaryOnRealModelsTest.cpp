@@ -359,6 +359,42 @@ TEST(RotaryOnRealModels, TheNarrowestTipRoughsAroundTheAxis)
     judgeCone(kNarrowTip, /*rough=*/true, /*dir=*/1);
 }
 
+// OpenCASCADE's cast housing at 0.08 (40 x 40 x 26 mm) with its middle on the axis, finished
+// around the axis with a 6 mm ball at a pitch of 1. A pass's points were read off the scan line
+// along X at their angle, between its samples: at the rim of the housing's end, where that line
+// falls off a cliff, a point stood on the chord across the cliff's rounded edge, 0.008 into the
+// model (15 samples beyond the bound).
+TEST(RotaryOnRealModels, PassPointsAroundTheAxisStandOnTheExactHeights)
+{
+    const char* const kHousing = "/usr/share/opencascade/data/stl/TR12J_OCC64K.stl";
+    if (!std::filesystem::exists(kHousing))
+        GTEST_SKIP() << kHousing << " is not installed";
+    TAVTriModel file;
+    ASSERT_TRUE(file.ReadSTLModel(kHousing));
+    const TPMBox3D box = file.GetBox3D();
+    const TPMVec3D middle = (box.GetMin() + box.GetMax()) * 0.5;
+    TAVTriSurface surface;
+    for (int s = 0; s < file.GetSurfaceNumber(); ++s)
+        for (const TPMTriangle& t : file.GetSurface(s).GetTriangles())
+            surface.AddTriangle((t.GetVtx(0) - middle) * 0.08, (t.GetVtx(1) - middle) * 0.08,
+                                (t.GetVtx(2) - middle) * 0.08);
+    TAVTriModel model;
+    model.AddTriSurface(surface);
+    model.Setting();
+    Job job;
+    job.toolDia = 6.0;
+    job.corner = 3.0;
+    job.pitch = 1.0;
+    job.scanDir = 1;
+    fitToModel(model, job);
+    const rotarytest::ScanRun run = rotarytest::runJob<TAVCL4AxisScanCP>(job, model);
+    ASSERT_TRUE(run.ok);
+    const rotarytest::RotaryJudgement j =
+        rotarytest::judgeRotaryPath(run.path, rotarytest::MeshDistance(model, 2.0), 3.0, 0.0, kFinishBoundMm);
+    EXPECT_TRUE(j.ok()) << j;
+    EXPECT_GT(j.samples, 20000) << j;
+}
+
 // Rotary roughing with the tools it offers, a 6 mm ball and a 6 mm flat, both ways, at
 // allowances from 0.1 to 1: every sample keeps the allowance less the bound. The passes around
 // the axis took their points off level cuts of passes along it, between the exact points, and

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <numbers>
 #include <random>
@@ -122,11 +124,15 @@ struct ScanRun {
     bool ok = false;
     TPMCLPath path;
     bool written = false;
+    /// The YCL file's bytes, its date left out.
+    std::string file;
 };
 
-/// Runs the strategy on `job` over `model` in a scratch folder and reads back its YCL file.
+/// Runs the strategy on `job` over `model` in a scratch folder and reads back its YCL file;
+/// `threads`, `index` and `reuse` go to SetThreadCount, SetUseStripIndex and
+/// SetReuseTurnedHeights.
 template <typename Strategy>
-ScanRun runJob(const Job& job, const TAVTriModel& model, int threads = 0, bool index = true)
+ScanRun runJob(const Job& job, const TAVTriModel& model, int threads = 0, bool index = true, bool reuse = true)
 {
     Scratch s;
     ScanRun run;
@@ -135,10 +141,16 @@ ScanRun runJob(const Job& job, const TAVTriModel& model, int threads = 0, bool i
     Strategy strategy(s.file("job.ylk").c_str());
     strategy.SetThreadCount(threads);
     strategy.SetUseStripIndex(index);
+    strategy.SetReuseTurnedHeights(reuse);
     run.ok = strategy.Execute();
     run.written = std::filesystem::exists(s.file("job.ycl"));
     if (run.written) {
         EXPECT_TRUE(run.path.ReadYCLFormat(s.file("job.ycl").c_str()));
+        std::ifstream in(s.file("job.ycl"), std::ios::binary);
+        run.file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // The header's "F DATE=" record holds the minute of the run.
+        if (const std::size_t date = run.file.find("F DATE="); date != std::string::npos)
+            run.file.erase(date, run.file.find('\0', date) - date);
     }
     return run;
 }

@@ -166,3 +166,44 @@ TEST(RotaryScanRoughTest, RoughingACylinder)
     zeroStart.endHeight = -5.0;
     EXPECT_FALSE(runRough(zeroStart, model).ok);
 }
+
+TEST(RotaryScanRoughTest, KeptTurnedHeightsGiveThePlainFile)
+{
+    // A lumpy part with ridges whose flanks stand radially: the moves around the axis across
+    // them get exact points, and the levels ask for the same X and angles again and again.
+    const TAVTriModel model = rotarytest::revolvedModel(
+        [](double x, double a) {
+            return 8.0 + 1.5 * std::sin(x * 0.7) * std::cos(3.0 * a) + (std::sin(4.0 * a) > 0.5 ? 1.5 : 0.0);
+        },
+        -12.0, 12.0, 120, 40);
+    struct Tool {
+        const char* name;
+        double dia, corner;
+    };
+    const Tool tools[] = {{"ball", 3.0, 1.5}, {"flat", 3.0, 0.0}};
+    for (const Tool& tool : tools) {
+        SCOPED_TRACE(tool.name);
+        Job job;
+        job.rough = true;
+        job.scanDir = 1;
+        job.toolDia = tool.dia;
+        job.corner = tool.corner;
+        job.stock = 0.3;
+        job.pitch = 2.0;
+        job.zPitch = 1.0;
+        job.startHeight = 12.0;
+        job.endHeight = 5.0;
+        job.xMin = -4.0;
+        job.xMax = 4.0;
+        job.endAngle = 120.0;
+        const ScanRun plain = rotarytest::runJob<TAVCL4AxisScanRoughCP>(job, model, 1, true, /*reuse=*/false);
+        ASSERT_TRUE(plain.ok);
+        ASSERT_FALSE(plain.file.empty());
+        for (const int threads : {1, 4}) {
+            SCOPED_TRACE(threads);
+            const ScanRun kept = rotarytest::runJob<TAVCL4AxisScanRoughCP>(job, model, threads);
+            ASSERT_TRUE(kept.ok);
+            EXPECT_TRUE(kept.file == plain.file);
+        }
+    }
+}
