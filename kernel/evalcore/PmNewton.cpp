@@ -13,6 +13,11 @@
 namespace {
 
 constexpr double kPivotTol = 1e-12;
+// Distance in model units below which a singular system means the elements already meet: at a
+// tangent touch, on a pole or along a line lying in the patch the system is singular right on
+// the answer, and there the answer is kept, not lost. It is the curve refiners' own bound of a
+// meeting, so nothing it keeps would be refused by the status test that follows.
+constexpr double kTouchGap = 1e-8;
 // Most Gauss-Newton steps of the crossing refiner; it converges in a handful at a crossing.
 constexpr int kCrossingSteps = 30;
 constexpr double kStepTol = 1e-12;
@@ -143,13 +148,54 @@ bool patchCurveStep(const PatchDerivs& s, const double* x, const double* tangent
         a[3 * r + 2] = -tangent[r];
         d[r] = s.d[0][0][r] - x[r];
     }
-    if (pm_matrix__solve(a, 3, kPivotTol, d, 1) != 0)
-        return false;
+    const double gap2 = dot(d, d);
+    if (pm_matrix__solve(a, 3, kPivotTol, d, 1) != 0) {
+        if (gap2 > kTouchGap * kTouchGap)
+            return false;
+        std::fill(d, d + 3, 0.0);
+        std::fill(moved, moved + 3, 0.0);
+        return true;
+    }
     for (int i = 0; i < 3; ++i) {
         const double next = clampTo(v[i] - d[i], ranges[i]);
         moved[i] = next - v[i];
         v[i] = next;
     }
+    return true;
+}
+
+// True when x sits on an end of [0, 1] and the step d would take it out.
+bool pinned(double x, double d)
+{
+    return (x <= 0.0 && d < 0.0) || (x >= 1.0 && d > 0.0);
+}
+
+// Newton step d of the foot search from the Hessian h and the right-hand side g at (u, w).
+// A parameter that the full step would push out of its edge is held there and the other is
+// solved alone, so a foot beyond an edge slides along it to the nearest point instead of
+// stalling where the coupled step points outwards. Where the Hessian is singular because one
+// parameter's own term vanishes (a collapsed edge, a pole), that parameter is held and the
+// other solved alone. False when the Hessian is singular otherwise.
+bool footStep(const double* h, const double* g, double u, double w, double* d)
+{
+    double a[4] = {h[0], h[1], h[2], h[3]};
+    d[0] = g[0];
+    d[1] = g[1];
+    const bool full = pm_matrix__solve(a, 2, kPivotTol, d, 1) == 0;
+    bool holdU = false, holdW = false;
+    if (full) {
+        holdU = pinned(u, d[0]);
+        holdW = pinned(w, d[1]);
+        if (!holdU && !holdW)
+            return true;
+    } else {
+        holdU = std::fabs(h[0]) <= kPivotTol;
+        holdW = std::fabs(h[3]) <= kPivotTol;
+        if (!holdU && !holdW)
+            return false;
+    }
+    d[0] = !holdU && std::fabs(h[0]) > kPivotTol ? g[0] / h[0] : 0.0;
+    d[1] = !holdW && std::fabs(h[3]) > kPivotTol ? g[1] / h[3] : 0.0;
     return true;
 }
 
@@ -282,9 +328,11 @@ int pm_newton__point_patch(const double* patch, int m, int n, const double* poin
         const double* su = s.d[1][0];
         const double* sw = s.d[0][1];
         const double huw = 2.0 * (dot(su, sw) + dot(dv, s.d[1][1]));
-        double h[4] = {2.0 * (dot(su, su) + dot(dv, s.d[2][0])), huw, huw, 2.0 * (dot(sw, sw) + dot(dv, s.d[0][2]))};
-        double r[2] = {-2.0 * dot(dv, su), -2.0 * dot(dv, sw)};
-        if (pm_matrix__solve(h, 2, kPivotTol, r, 1) != 0)
+        const double h[4] = {2.0 * (dot(su, su) + dot(dv, s.d[2][0])), huw, huw,
+                             2.0 * (dot(sw, sw) + dot(dv, s.d[0][2]))};
+        const double g[2] = {-2.0 * dot(dv, su), -2.0 * dot(dv, sw)};
+        double r[2];
+        if (!footStep(h, g, u, w, r))
             return 999;
         const double nu = clampTo(u + r[0], kUnit), nw = clampTo(w + r[1], kUnit);
         const double moved[2] = {nu - u, nw - w};
@@ -326,7 +374,7 @@ bool curveCurveStep(int rational, const double* c1, int n1, const double* c2, in
     if (pm_matrix__solve_det(h, 2, kPivotTol, d, 1, &det) != 0) {
         // Curves that touch (a double root of the distance) leave the system singular right on
         // the answer: there the answer is found, not lost.
-        if (dot(dv, dv) > 1e-16)
+        if (dot(dv, dv) > kTouchGap * kTouchGap)
             return false;
         d[0] = d[1] = moved[0] = moved[1] = 0.0;
         return true;
@@ -521,6 +569,8 @@ int pm_newton__segment_patch(const double* patch, int m, int n, const double* uR
         double h[4] = {dot(su, su), dot(su, sw), dot(sw, su), dot(sw, sw)};
         double d[2] = {dot(gap, su), dot(gap, sw)}, det = 0.0;
         if (pm_matrix__solve_det(h, 2, kPivotTol, d, 1, &det) != 0) {
+            if (dot(gap, gap) <= kTouchGap * kTouchGap)
+                break; // on the answer, where a pole or a touch leaves the system singular
             write();
             return -5;
         }
@@ -685,6 +735,10 @@ int pm_newton__curve_plane_z(int rational, const double* curve, int count, const
                 return -2;
             if (curveDerivs(rational, curve, count, tt, c, 2) != 0)
                 return -1;
+            // On the plane already: at a double root (a touch) or on a curve lying in the plane
+            // g'' vanishes right on the answer.
+            if (std::fabs(c[2]) <= kTouchGap)
+                break;
             const double g2 = 2.0 * (c[5] * c[5] + c[2] * c[8]);
             if (std::fabs(g2) < 1e-12)
                 return -1;
