@@ -301,4 +301,73 @@ TEST(CurveEntities, GeometryAgreesWithTheirOwnPoints)
     }
 }
 
+// Splitting keeps the curve: the pieces run end to end from the start to the end and their
+// lengths add up to the whole, with the splits at an end, repeated, or on a segment of one
+// point (whose pieces have no length and are dropped).
+TEST(CurveEntities, PiecesOfASplitAddUpToTheCurve)
+{
+    struct Case {
+        const char* name;
+        std::function<PmGeom*()> make;
+        std::vector<double> at;
+    };
+    const SpCoord3 o(1, -2, 3), up(0, 0, 1), tilted(1, 2, 2);
+    const Case cases[] = {
+        {"segment, inside", [] { return new PmLine(SpCoord3(0, 0, 0), SpCoord3(3, 4, 12)); }, {0.25, 0.5}},
+        {"segment, at the ends", [] { return new PmLine(SpCoord3(0, 0, 0), SpCoord3(3, 4, 12)); }, {0.0, 1.0}},
+        {"segment, repeated", [] { return new PmLine(SpCoord3(0, 0, 0), SpCoord3(3, 4, 12)); }, {0.5, 0.5}},
+        {"segment of one point", [] { return new PmLine(SpCoord3(1, 1, 1), SpCoord3(1, 1, 1)); }, {0.5}},
+        {"arc", [&] { return new PmArc(o, 2, tilted, 0.5, 2.5); }, {1.0, 2.0}},
+        {"arc over 0", [&] { return new PmArc(o, 2, up, 5.5, 0.7); }, {0.2, 6.0}},
+        {"arc, at its ends", [&] { return new PmArc(o, 2, up, 0.5, 2.5); }, {0.5, 2.5}},
+        {"arc, repeated", [&] { return new PmArc(o, 2, up, 0.5, 2.5); }, {1.5, 1.5}},
+        {"circle", [&] { return new PmCircle(o, 3, tilted); }, {1.0, 4.0}},
+        {"circle at its seam and across", [&] { return new PmCircle(o, 3, up); }, {0.0, kPi}},
+        {"ellipse", [&] { return new PmEllipse(o, 3, 1, 0.4, tilted); }, {0.5, 3.0}},
+        {"elliptic arc over 0", [&] { return new PmEllArc(o, 3, 1, 0, up, 5.0, 1.0); }, {5.5, 0.5}},
+    };
+    struct Piece {
+        SpCoord3 start, end;
+        double length;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PmGeom* g = held(c.make());
+        SpArrayD params;
+        params.resize(static_cast<int>(c.at.size()));
+        for (int i = 0; i < params.arraySize(); ++i)
+            params[i] = c.at[static_cast<std::size_t>(i)];
+        const double total = g->length();
+        const SpCoord3 start = g->startP(), end = g->endP();
+        const auto pieces = kqtest::mapList<PmGeom, Piece>(g->divideByparam(params), [](PmGeom* piece) {
+            return Piece{piece->startP(), piece->endP(), piece->length()};
+        });
+        double sum = 0.0;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            sum += pieces[i].length;
+            if (i > 0)
+                EXPECT_LT(pieces[i].start.distance(pieces[i - 1].end), 1e-9) << "piece " << i;
+        }
+        EXPECT_NEAR(sum, total, 1e-9 * (1 + total));
+        if (total > 0.0) {
+            ASSERT_FALSE(pieces.empty());
+            // A closed curve starts its pieces at the first split; an open one at its start.
+            if (start.distance(end) > 1e-9) {
+                EXPECT_LT(pieces.front().start.distance(start), 1e-9);
+                EXPECT_LT(pieces.back().end.distance(end), 1e-9);
+            } else {
+                EXPECT_LT(pieces.front().start.distance(pieces.back().end), 1e-9);
+            }
+        }
+        g->unref();
+    }
+    // One cut opens no circle: the arc from an angle round to itself is no arc.
+    PmCircle* circle = held(new PmCircle(o, 3, up));
+    SpArrayD one = kqtest::doubles({1.0});
+    const auto lengths =
+        kqtest::mapList<PmGeom, double>(circle->divideByparam(one), [](PmGeom* piece) { return piece->length(); });
+    EXPECT_TRUE(lengths.empty());
+    circle->unref();
+}
+
 } // namespace
