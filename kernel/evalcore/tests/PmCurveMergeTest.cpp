@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -152,6 +154,210 @@ TEST(PmCurveMerge, TangentsEndPointsAndOverlaps)
     pm_points__difference_grid(pa, 2, pb, 1, grid);
     EXPECT_EQ(grid[3], 1.0);
     EXPECT_EQ(grid[4], 2.0);
+}
+
+// The least distance from q to a piecewise cubic: the best of 200 samples a segment, refined
+// by golden-section search in the samples on either side of it.
+double sampledDistance(const double* p, int segments, const double* q)
+{
+    auto at = [&](int i, double t) {
+        double c[3];
+        pm_bezier__point(p + 12 * i, 4, std::clamp(t, 0.0, 1.0), c);
+        return std::hypot(c[0] - q[0], c[1] - q[1], c[2] - q[2]);
+    };
+    double best = 1e300;
+    for (int i = 0; i < segments; ++i) {
+        int bestJ = 0;
+        double segmentBest = 1e300;
+        for (int j = 0; j <= 200; ++j) {
+            const double d = at(i, j / 200.0);
+            if (d < segmentBest)
+                segmentBest = d, bestJ = j;
+        }
+        double lo = (bestJ - 1) / 200.0, hi = (bestJ + 1) / 200.0;
+        const double g = (std::sqrt(5.0) - 1) / 2;
+        for (int k = 0; k < 60; ++k) {
+            const double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
+            if (at(i, x1) < at(i, x2))
+                hi = x2;
+            else
+                lo = x1;
+        }
+        best = std::fmin(best, std::fmin(segmentBest, at(i, (lo + hi) / 2)));
+    }
+    return best;
+}
+
+// Reduction on pieces of one cubic, a straight line in three, a corner, a closed loop and a
+// piece of repeated points on a repeated knot: the reduced curve is finite, its knots rise
+// from 0 to 1, it keeps the ends, and every point of either curve lies within the tolerance
+// of the other (the deviation is judged on 11 samples a piece, so a bulge between them is
+// allowed a tenth more).
+TEST(PmCurveMerge, ReducedCurvesStayWithinTheirTolerance)
+{
+    const double cubic[12] = {0, 0, 0, 1, 2, 0, 3, -1, 1, 4, 0, 0};
+    std::vector<double> quarters(48);
+    {
+        double rest[12], rest2[12];
+        pm_bezier__split(cubic, 4, 0.1, quarters.data(), rest);
+        pm_bezier__split(rest, 4, 0.3 / 0.9, quarters.data() + 12, rest2);
+        pm_bezier__split(rest2, 4, 0.35 / 0.6, quarters.data() + 24, quarters.data() + 36);
+    }
+    std::vector<double> line(36), corner(24), loop(48), repeated(36);
+    for (int i = 0; i < 12; ++i) {
+        for (int k = 0; k < 3; ++k)
+            line[static_cast<std::size_t>(3 * i + k)] = k == 0 ? (i / 4 + (i % 4) / 3.0) : 0.0;
+    }
+    const double c2[24] = {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 3, 0, 0, 3, 1, 0, 3, 2, 0, 3, 3, 0};
+    std::copy(c2, c2 + 24, corner.begin());
+    // Four quarter circles of radius 10 (handle 0.5523 r).
+    const double h = 5.522847498;
+    const double q4[48] = {10,  0, 0, 10,  h,  0, h,  10,  0, 0, 10,  0, 0, 10,  0, -h, 10,  0, -10, h,  0, -10, 0, 0,
+                           -10, 0, 0, -10, -h, 0, -h, -10, 0, 0, -10, 0, 0, -10, 0, h,  -10, 0, 10,  -h, 0, 10,  0, 0};
+    std::copy(q4, q4 + 48, loop.begin());
+    const double r3[36] = {0, 0, 0, 1, 1, 0, 2, 1, 0, 3, 0,  0, 3, 0,  0, 3, 0, 0,
+                           3, 0, 0, 3, 0, 0, 3, 0, 0, 4, -1, 0, 5, -1, 0, 6, 0, 0};
+    std::copy(r3, r3 + 36, repeated.begin());
+    const struct {
+        const char* name;
+        const std::vector<double>& p;
+        std::vector<double> knots;
+        double tol;
+        int most; // segments the reduction may leave
+    } cases[] = {
+        {"four pieces of one cubic", quarters, {0, 0.1, 0.4, 0.75, 1}, 1e-9, 1},
+        {"a line in three, knots by length", line, {0, 1.0 / 3, 2.0 / 3, 1}, 1e-6, 1},
+        {"a corner", corner, {0, 0.5, 1}, 1e-3, 2},
+        {"a closed loop, loose", loop, {0, 0.25, 0.5, 0.75, 1}, 1.0, 4},
+        {"a piece of repeated points", repeated, {0, 0.5, 0.5, 1}, 1e-3, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int segments = static_cast<int>(c.knots.size()) - 1;
+        double* points = nullptr;
+        double* knots = nullptr;
+        int count = -1;
+        ASSERT_EQ(pm_bezier__reduce_segments(c.tol, c.p.data(), segments, c.knots.data(), &points, &count, &knots), 0);
+        ASSERT_GE(count, 1);
+        EXPECT_LE(count, c.most);
+        EXPECT_EQ(knots[0], 0.0);
+        EXPECT_EQ(knots[count], 1.0);
+        for (int i = 0; i < 12 * count; ++i)
+            ASSERT_TRUE(std::isfinite(points[i])) << "control point " << i / 3;
+        for (int i = 0; i < count; ++i)
+            EXPECT_LE(knots[i], knots[i + 1]);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(points[k], c.p[static_cast<std::size_t>(k)]);
+            EXPECT_EQ(points[12 * count - 3 + k], c.p[c.p.size() - 3 + static_cast<std::size_t>(k)]);
+        }
+        for (int i = 0; i < segments; ++i) {
+            for (int j = 0; j <= 20; ++j) {
+                double q[3];
+                pm_bezier__point(c.p.data() + 12 * i, 4, j / 20.0, q);
+                EXPECT_LE(sampledDistance(points, count, q), 1.1 * c.tol + 1e-9);
+            }
+        }
+        for (int i = 0; i < count; ++i) {
+            for (int j = 0; j <= 20; ++j) {
+                double q[3];
+                pm_bezier__point(points + 12 * i, 4, j / 20.0, q);
+                EXPECT_LE(sampledDistance(c.p.data(), segments, q), 1.1 * c.tol + 1e-9);
+            }
+        }
+        std::free(points);
+        std::free(knots);
+    }
+}
+
+// The segments kept for a nearest-point search: the one holding the nearest point (a dense
+// sampling's) is always among them, and a segment dropped is farther than that point. The
+// first case is a long straight segment passing close under the point while all its control
+// points lie farther off than a short segment's.
+TEST(PmCurveMerge, PrunedSegmentsNeverHoldTheNearestPoint)
+{
+    const struct {
+        const char* name;
+        double p[36];
+        int count;
+        double q[3];
+        int pruned; // segments the pruning must still drop
+    } cases[] = {
+        {"long segment under the point",
+         {-10, 1, 0, -10.0 / 3, 1, 0, 10.0 / 3, 1, 0, 10, 1, 0, 0, -2, 0, 0, -2.1, 0, 0, -2.2, 0, 0, -2.3, 0},
+         2,
+         {0, 0, 0},
+         0},
+        {"far, short, then long",
+         {50, 0,    0, 51, 0,    0, 52,  0, 0, 53,        0, 0, 0,        -2, 0, 0,  -2.1, 0,
+          0,  -2.2, 0, 0,  -2.3, 0, -10, 1, 0, -10.0 / 3, 1, 0, 10.0 / 3, 1,  0, 10, 1,    0},
+         3,
+         {0, 0, 0},
+         1},
+        {"equally far", {1, 0, 0, 1, 1, 0, 1, 2, 0, 1, 3, 0, -1, 0, 0, -1, 1, 0, -1, 2, 0, -1, 3, 0}, 2, {0, 0, 0}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int* flags = nullptr;
+        ASSERT_EQ(pm_bezier__prune_segments(c.p, 4, c.count, c.q, 1e-6, &flags), 0);
+        const double best = sampledDistance(c.p, c.count, c.q);
+        int dropped = 0;
+        for (int i = 0; i < c.count; ++i) {
+            if (flags[i] == 0) {
+                ++dropped;
+                EXPECT_GT(sampledDistance(c.p + 12 * i, 1, c.q), best) << "segment " << i;
+            }
+        }
+        EXPECT_EQ(dropped, c.pruned);
+        std::free(flags);
+    }
+}
+
+// Joint smoothing leaves the joints where they were and makes the tangents on both sides of
+// each one parallel, the seam of a closed curve too; a joint whose tangents run straight back
+// (a cusp) has no mean direction and is refused with the curve unchanged.
+TEST(PmCurveMerge, SmoothedJointsShareTheirTangent)
+{
+    const struct {
+        const char* name;
+        double p[36];
+        int count, closed, status;
+    } cases[] = {
+        {"open, two corners",
+         {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 3, 0, 0, 3, 1, 0, 3, 2, 0, 3, 3, 0, 3, 3, 0, 4, 4, 1, 5, 3, 1, 6, 3, 0},
+         3,
+         0,
+         0},
+        {"closed triangle",
+         {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 3, 0, 0, 2, 1, 0, 1, 2, 0, 0, 3, 0, 0, 3, 0, 0, 2, 0, 0, 1, 0, 0, 0, 0},
+         3,
+         1,
+         0},
+        {"a cusp", {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 3, 0, 0, 2, 0, 0, 1, 1, 0, 0, 1, 0}, 2, 0, -3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        double p[36];
+        std::copy(c.p, c.p + 36, p);
+        ASSERT_EQ(pm_bezier__smooth_joints(p, 4, c.count, c.closed), c.status);
+        if (c.status != 0) {
+            EXPECT_TRUE(std::equal(p, p + 12 * c.count, c.p)) << "curve changed";
+            continue;
+        }
+        for (int i = 1; i <= c.count - 1 + c.closed; ++i) {
+            const double* end = p + 12 * (i - 1);
+            const double* next = p + 12 * (i % c.count);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(end[9 + k], c.p[12 * (i - 1) + 9 + k]);
+                EXPECT_EQ(next[k], c.p[12 * (i % c.count) + k]);
+            }
+            const double u[3] = {end[9] - end[6], end[10] - end[7], end[11] - end[8]};
+            const double v[3] = {next[3] - next[0], next[4] - next[1], next[5] - next[2]};
+            const double cr =
+                std::hypot(u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]);
+            EXPECT_LE(cr, 1e-12) << "joint " << i;
+            EXPECT_GT(u[0] * v[0] + u[1] * v[1] + u[2] * v[2], 0.0) << "joint " << i;
+        }
+    }
 }
 
 } // namespace
