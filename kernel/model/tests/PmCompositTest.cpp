@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,84 @@ TEST(PmComposit, MembersKeepTheBoxTheUnionOfTheirBoxes)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "PmComposit::setMemberList* NULL pointer\n");
     EXPECT_EQ(c->memberCount(), 0);
     c->unref();
+}
+
+// A geometry with no box of its own (the interface's default answer).
+struct Boxless : PmGeom {
+    int isA() const override { return 1002; }
+};
+
+// The box is the union of the members' own boxes, whatever members come first: a point, a
+// segment of one point, a member with no box, an empty composite, a nested composite; and it
+// stays so when the composite is moved, whether or not one of its members is held twice.
+TEST(PmComposit, BoxIsTheUnionOfTheMembersThatHaveOne)
+{
+    struct Case {
+        const char* name;
+        std::function<std::vector<PmGeom*>()> members;
+        SpBox expected;
+    };
+    const auto nested = [] {
+        auto* c = new PmComposit();
+        c->addMember(new PmLine(SpCoord3(7, 8, 9), SpCoord3(8, 9, 10)));
+        return c;
+    };
+    const Case cases[] = {
+        {"a point, then a segment",
+         [] {
+             return std::vector<PmGeom*>{new PmPoint(SpCoord3(5, 5, 5)), line(6, 7, 5)};
+         },
+         SpBox(SpCoord3(5, 5, 0), SpCoord3(7, 5, 5))},
+        {"a segment of one point",
+         [] { return std::vector<PmGeom*>{new PmLine(SpCoord3(3, 3, 3), SpCoord3(3, 3, 3))}; },
+         SpBox(SpCoord3(3, 3, 3), SpCoord3(3, 3, 3))},
+        {"a member with no box first",
+         [] {
+             return std::vector<PmGeom*>{new Boxless(), line(6, 7, 5)};
+         },
+         SpBox(SpCoord3(6, 5, 0), SpCoord3(7, 5, 0))},
+        {"an empty composite first",
+         [] {
+             return std::vector<PmGeom*>{new PmComposit(), line(6, 7, 5)};
+         },
+         SpBox(SpCoord3(6, 5, 0), SpCoord3(7, 5, 0))},
+        {"an empty composite last",
+         [] {
+             return std::vector<PmGeom*>{line(6, 7, 5), new PmComposit()};
+         },
+         SpBox(SpCoord3(6, 5, 0), SpCoord3(7, 5, 0))},
+        {"a nested composite",
+         [&] {
+             return std::vector<PmGeom*>{line(6, 7, 5), nested()};
+         },
+         SpBox(SpCoord3(6, 5, 0), SpCoord3(8, 9, 10))},
+    };
+    const SpMat44 move(SpCoord3(100, 0, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PmComposit* composite = held(new PmComposit());
+        for (PmGeom* m : c.members())
+            ASSERT_EQ(composite->addMember(m), 0);
+        SpBox box;
+        ASSERT_EQ(composite->getBoundary(box), 0);
+        EXPECT_EQ(box.equ(c.expected, 1e-12), 1) << box.xmin() << ' ' << box.ymin() << ' ' << box.zmin() << " .. "
+                                                 << box.xmax() << ' ' << box.ymax() << ' ' << box.zmax();
+        composite->transform(const_cast<SpMat44*>(&move), 0);
+        SpBox moved = c.expected;
+        moved.affineConvert(&move);
+        ASSERT_EQ(composite->getBoundary(box), 0);
+        EXPECT_EQ(box.equ(moved, 1e-12), 1) << box.xmin() << " .. " << box.xmax();
+        composite->unref();
+    }
+
+    // A member held twice is still one geometry: a move moves it once.
+    PmComposit* twice = held(new PmComposit());
+    PmLine* shared = line(0, 1);
+    twice->addMember(shared);
+    twice->addMember(shared);
+    twice->transform(const_cast<SpMat44*>(&move), 0);
+    EXPECT_EQ(shared->startP().distance(SpCoord3(100, 0, 0)), 0.0);
+    twice->unref();
 }
 
 TEST(PmComposit, ReverseReversesOrderAndMembers)
