@@ -1,6 +1,7 @@
 // Segment merging, joint smoothing and knot utilities of piecewise curves.
 #include "kernel/evalcore/PmCurveMerge.h"
 
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmBezier.h"
 #include "kernel/evalcore/PmCurveNearest.h"
 #include "kernel/evalcore/PmVector.h"
@@ -306,10 +307,10 @@ int pm_curve__project_point_newton(PmCurveEvaluate f, const double* data, int co
             return 1;
         }
         const double h = pm_vector__dot_product(d + 3, d + 3);
-        if (h < 1e-12)
+        if (h < kPmVanishing)
             return -1;
         const double l = pm_vector__dot_product(diff, d + 3) / h;
-        if (std::fabs(l) < 1e-6)
+        if (std::fabs(l) < kPmParamTol)
             return -1;
         s = std::clamp(s - l, 0.0, 1.0);
     }
@@ -323,7 +324,7 @@ int pm_bezier__set_tangent_at_knot(double* p, const double* knots, int n, int co
         return 1;
     int joint = -1;
     for (int i = 0; i <= count; ++i) {
-        if (std::fabs(knots[i] - x) < 1e-6) {
+        if (std::fabs(knots[i] - x) < kPmParamTol) {
             joint = i;
             break;
         }
@@ -364,7 +365,7 @@ int pm_bezier__set_end_points(double* p, double* knots, int n, int count, int cl
     if (closed != 0)
         return -1;
     const int last = n * count - 1;
-    if (pm_vector__distance(start, p + 3) < 1e-6 || pm_vector__distance(end, p + 3 * (last - 1)) < 1e-6) {
+    if (pm_vector__distance(start, p + 3) < kPmPointTol || pm_vector__distance(end, p + 3 * (last - 1)) < kPmPointTol) {
         return -2;
     }
     pm_vector__copy(start, p);
