@@ -313,4 +313,52 @@ TEST(PmRCurveQuery, CrossingsOfArcsLieOnBoth)
     }
 }
 
+// Tangent points of an arc seen from a point outside (two, symmetric), from the centre and from
+// inside (none), and from a point on the arc. Each tangent point reported lies on the arc at
+// its parameter, and the line from it to the point runs along the arc's tangent there.
+TEST(PmRCurveQuery, TangentsFromAPointTouch)
+{
+    const double pi = 3.141592653589793, scales[2] = {1, 1};
+    const Arc arc(0, 0, 1, pi / 9, 8 * pi / 9);
+    const struct {
+        const char* name;
+        double p[3];
+        std::vector<double> xs; // the tangent points' x, when known
+        bool onlyThose;
+    } cases[] = {
+        {"outside", {0, 2, 0}, {-std::sqrt(0.75), std::sqrt(0.75)}, true},
+        {"at the centre", {0, 0, 0}, {}, true},
+        {"inside", {0.2, 0.3, 0}, {}, true},
+        {"on the arc", {0, 1, 0}, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int count = -1;
+        double pts[87], tans[87], ts[29], sines[29];
+        ASSERT_EQ(pm_rbezier__tangents_from_point(arc.h, 3, c.p, scales, &count, pts, tans, ts, sines), 0);
+        if (c.onlyThose) {
+            EXPECT_EQ(count, static_cast<int>(c.xs.size()));
+        }
+        for (int i = 0; i < count; ++i) {
+            double d[6];
+            ASSERT_EQ(pm_rbezier__derivatives(arc.h, 3, ts[i], d, 1), 0);
+            const double* q = pts + 3 * i;
+            EXPECT_LE(std::hypot(q[0] - d[0], q[1] - d[1], q[2] - d[2]), 1e-9);
+            const double g[3] = {c.p[0] - q[0], c.p[1] - q[1], c.p[2] - q[2]};
+            const double lg = std::hypot(g[0], g[1], g[2]), ld = std::hypot(d[3], d[4], d[5]);
+            if (lg > 1e-9) {
+                const double cr =
+                    std::hypot(g[1] * d[5] - g[2] * d[4], g[2] * d[3] - g[0] * d[5], g[0] * d[4] - g[1] * d[3]);
+                EXPECT_LE(cr / (lg * ld), 1e-6) << "the line to the point crosses the arc at " << ts[i];
+            }
+        }
+        for (double x : c.xs) {
+            bool found = false;
+            for (int i = 0; i < count; ++i)
+                found = found || std::fabs(pts[3 * i] - x) < 1e-6;
+            EXPECT_TRUE(found) << "no tangent point at x = " << x;
+        }
+    }
+}
+
 } // namespace
