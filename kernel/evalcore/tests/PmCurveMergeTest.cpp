@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -356,6 +357,105 @@ TEST(PmCurveMerge, SmoothedJointsShareTheirTangent)
                 std::hypot(u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]);
             EXPECT_LE(cr, 1e-12) << "joint " << i;
             EXPECT_GT(u[0] * v[0] + u[1] * v[1] + u[2] * v[2], 0.0) << "joint " << i;
+        }
+    }
+}
+
+// Turning the handles at a knot: on an open curve at an inner knot and at either end, on a
+// closed curve at its seam (both knots 0 and 1 name it). The joint stays where it was, each
+// handle keeps its length, and every handle turned runs along the direction (turned round when
+// it pointed against the old handle); a handle of no length is refused with the curve kept.
+TEST(PmCurveMerge, TangentsSetAtKnotsKeepJointsAndLengths)
+{
+    const double open[24] = {0, 0, 0, 1, 1, 0, 2, 1, 0, 3, 0, 0, 3, 0, 0, 4, -1, 0, 5, -1, 0, 6, 0, 0};
+    const double closed[24] = {0, 0, 0, 1, 1, 0, 2, 1, 0, 3, 0, 0, 3, 0, 0, 2, -1, 0, 1, -1, 0, 0, 0, 0};
+    const double knots[3] = {0, 0.5, 1};
+    const double dir[3] = {0, 2, 0}, against[3] = {-1, -1, 0};
+    const struct {
+        const char* name;
+        const double* p;
+        int closed;
+        double x;
+        const double* dir;
+        bool turnsStart, turnsEnd; // the start handle of the knot's segment, the end handle before it
+    } cases[] = {
+        {"open, inner knot", open, 0, 0.5, dir, true, true},
+        {"open, inner knot, against", open, 0, 0.5, against, true, true},
+        {"open, first knot", open, 0, 0.0, dir, true, false},
+        {"open, last knot", open, 0, 1.0, dir, false, true},
+        {"closed, seam at 0", closed, 1, 0.0, dir, true, true},
+        {"closed, seam at 1", closed, 1, 1.0, dir, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        double p[24];
+        std::copy(c.p, c.p + 24, p);
+        ASSERT_EQ(pm_bezier__set_tangent_at_knot(p, knots, 4, 2, c.closed, c.x, c.dir), 0);
+        const int joint = c.x == 0.0 ? 0 : c.x == 1.0 ? 2 : 1;
+        const int startSeg = joint == 2 ? 0 : joint, endSeg = joint == 0 ? 1 : joint - 1;
+        const double* s0 = p + 12 * startSeg;
+        const double* e3 = p + 12 * endSeg + 9;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(s0[k], c.p[12 * startSeg + k]);
+            EXPECT_EQ(e3[k], c.p[12 * endSeg + 9 + k]);
+        }
+        auto handle = [](const double* from, const double* to) {
+            return std::array<double, 3>{to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+        };
+        auto length = [](const std::array<double, 3>& v) { return std::hypot(v[0], v[1], v[2]); };
+        const auto hs = handle(s0, s0 + 3), hsOld = handle(c.p + 12 * startSeg, c.p + 12 * startSeg + 3);
+        const auto he = handle(e3 - 3, e3), heOld = handle(c.p + 12 * endSeg + 6, c.p + 12 * endSeg + 9);
+        EXPECT_NEAR(length(hs), length(hsOld), 1e-12);
+        EXPECT_NEAR(length(he), length(heOld), 1e-12);
+        const double ld = std::hypot(c.dir[0], c.dir[1], c.dir[2]);
+        auto along = [&](const std::array<double, 3>& h) {
+            const double cr = std::hypot(h[1] * c.dir[2] - h[2] * c.dir[1], h[2] * c.dir[0] - h[0] * c.dir[2],
+                                         h[0] * c.dir[1] - h[1] * c.dir[0]);
+            return cr / (length(h) * ld) < 1e-12;
+        };
+        EXPECT_EQ(along(hs), c.turnsStart || along(hsOld));
+        EXPECT_EQ(along(he), c.turnsEnd || along(heOld));
+        if (c.turnsStart && c.turnsEnd) {
+            EXPECT_GT(hs[0] * he[0] + hs[1] * he[1] + hs[2] * he[2], 0.0) << "a corner left at the knot";
+        }
+    }
+    double flat[24];
+    std::copy(open, open + 24, flat);
+    flat[15] = flat[12], flat[16] = flat[13], flat[17] = flat[14]; // the second segment's start handle
+    EXPECT_EQ(pm_bezier__set_tangent_at_knot(flat, knots, 4, 2, 0, 0.5, dir), -11);
+    EXPECT_TRUE(std::equal(flat, flat + 15, open));
+}
+
+// The union of two knot lists: rising, holding every knot of either within the tolerance, no
+// two of its knots within it; on lists that agree, interleave, nest and nearly meet.
+TEST(PmCurveMerge, MergedKnotsHoldBothLists)
+{
+    const struct {
+        const char* name;
+        std::vector<double> a, b;
+    } cases[] = {
+        {"the same", {0, 0.5, 1}, {0, 0.5, 1}},
+        {"interleaved", {0, 0.2, 0.6, 1}, {0, 0.4, 0.8, 1}},
+        {"nested", {0, 1}, {0, 0.1, 0.2, 0.9, 1}},
+        {"nearly meeting", {0, 0.3, 1}, {0, 0.3 + 1e-9, 0.30000002, 1}},
+    };
+    const double tol = 1e-8;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> out(c.a.size() + c.b.size());
+        int n = -1;
+        pm_knots__merge(c.a.data(), static_cast<int>(c.a.size()) - 1, c.b.data(), static_cast<int>(c.b.size()) - 1, tol,
+                        out.data(), &n);
+        ASSERT_GE(n, 1);
+        for (int i = 0; i < n; ++i)
+            EXPECT_GT(out[static_cast<std::size_t>(i) + 1] - out[static_cast<std::size_t>(i)], tol);
+        for (const auto* list : {&c.a, &c.b}) {
+            for (double k : *list) {
+                bool held = false;
+                for (int i = 0; i <= n; ++i)
+                    held = held || std::fabs(out[static_cast<std::size_t>(i)] - k) <= tol;
+                EXPECT_TRUE(held) << "knot " << k << " lost";
+            }
         }
     }
 }
