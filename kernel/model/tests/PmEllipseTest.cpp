@@ -1,6 +1,7 @@
 // Ellipse and elliptic-arc entities: division, trimming and extension at parameters, points on
 // and along the curve, stretching and the chunks.
 #include "kernel/model/PmArc.h"
+#include "kernel/model/PmBezier.h"
 #include "kernel/model/PmCircle.h"
 #include "kernel/model/PmEllipse.h"
 #include "kernel/model/PmLine.h"
@@ -169,6 +170,12 @@ TEST(ConicEntities, EllipsesSaveAndLoadBackEqual)
     a->unref();
 }
 
+// A cubic Bezier entity of the given control points (three values each, four a segment).
+PmBezier* bezier(const std::vector<double>& points, const std::vector<double>& knots, int termination)
+{
+    return new PmBezier(4, static_cast<int>(knots.size()) - 1, knots.data(), points.data(), termination);
+}
+
 // Every curve entity against a dense walk of its own points: its length is the walk's, a point
 // by distance lies that far along the walk (from either end), its box holds every point and is
 // no larger than they are, a point of it is on it, and reversal swaps the ends and keeps the
@@ -181,6 +188,11 @@ TEST(CurveEntities, GeometryAgreesWithTheirOwnPoints)
         std::function<PmGeom*()> make;
         std::function<SpCoord3(PmGeom*, double)> at; // the point at fraction f of the parameter range
         bool closed;                                 // a point by distance ignores the end it starts from
+        // A Bezier curve's box is its control points' box: it holds the curve, but is not tight.
+        bool tightBox = true;
+        // Where the curve stops and turns back its speed vanishes, and the length's quadrature
+        // is good to a few parts in 1e5 only (the reason of this column).
+        double lengthShare = 1e-6;
     };
     const auto lineAt = [](PmGeom* g, double f) {
         SpCoord3 p;
@@ -212,6 +224,11 @@ TEST(CurveEntities, GeometryAgreesWithTheirOwnPoints)
         a.getPointByParam(SpAngle::fcoang(a.cangleS().radian() + f * span), p);
         return p;
     };
+    const auto bezierAt = [](PmGeom* g, double f) {
+        SpCoord3 p;
+        dynamic_cast<PmBezier*>(g)->bezierData().getPointByParam(f, p);
+        return p;
+    };
     const SpCoord3 o(1, -2, 3), up(0, 0, 1), tilted(1, 2, 2);
     const Case cases[] = {
         {"segment", [] { return new PmLine(SpCoord3(0, 0, 0), SpCoord3(3, 4, 12)); }, lineAt, false},
@@ -227,8 +244,35 @@ TEST(CurveEntities, GeometryAgreesWithTheirOwnPoints)
         {"ellipse", [&] { return new PmEllipse(o, 3, 1, 0.4, tilted); }, ellipseAt, true},
         {"nearly flat ellipse", [&] { return new PmEllipse(o, 2, 1e-3, 0, up); }, ellipseAt, true},
         {"round ellipse", [&] { return new PmEllipse(o, 2, 2, 0, up); }, ellipseAt, true},
+        {"ellipse, normal down", [&] { return new PmEllipse(o, 3, 1, 2.0, SpCoord3(0, 0, -1)); }, ellipseAt, true},
+        {"ellipse, radii swapped", [&] { return new PmEllipse(o, 1, 3, 0.4, tilted); }, ellipseAt, true},
         {"elliptic arc", [&] { return new PmEllArc(o, 3, 1, 0.4, tilted, 0.3, 2.5); }, ellArcAt, false},
         {"elliptic arc over 0", [&] { return new PmEllArc(o, 3, 1, 0, up, 5.0, 1.0); }, ellArcAt, false},
+        {"Bezier curve",
+         [] {
+             return bezier({0, 0, 0, 1, 2, 0, 2, -2, 1, 3, 0, 0}, {0, 1}, 0);
+         },
+         bezierAt, false, false},
+        {"Bezier cusp",
+         [] {
+             return bezier({0, 0, 0, 3, 3, 0, 0, 3, 0, 3, 0, 0}, {0, 1}, 0);
+         },
+         bezierAt, false, false},
+        {"Bezier out and back",
+         [] {
+             return bezier({0, 0, 0, 4, 0, 0, -2, 0, 0, 1, 0, 0}, {0, 1}, 0);
+         },
+         bezierAt, false, false, 1e-4},
+        {"Bezier with a segment of one point",
+         [] {
+             return bezier({0, 0, 0, 1, 1, 0, 2, 1, 0, 3, 0, 0, 3, 0, 0, 3, 0, 0, 3, 0, 0, 3, 0, 0}, {0, 0.5, 1}, 0);
+         },
+         bezierAt, false, false},
+        {"Bezier of one point",
+         [] {
+             return bezier({2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}, {0, 1}, 0);
+         },
+         bezierAt, false, false},
     };
     constexpr int kSteps = 20000;
     for (const Case& c : cases) {
@@ -243,7 +287,7 @@ TEST(CurveEntities, GeometryAgreesWithTheirOwnPoints)
         }
         const double total = along[kSteps];
         const double scale = 1.0 + total;
-        EXPECT_NEAR(g->length(), total, 1e-6 * scale);
+        EXPECT_NEAR(g->length(), total, c.lengthShare * scale);
 
         // The point of the walk at arc length d, between its two samples.
         const auto walkAt = [&](double d) {
@@ -261,7 +305,7 @@ TEST(CurveEntities, GeometryAgreesWithTheirOwnPoints)
                 SpCoord3 p(1e9, 1e9, 1e9);
                 g->getPointByDistance(d, p, fromStart);
                 const SpCoord3 expected = walkAt(fromStart != 0 ? d : total - d);
-                EXPECT_LT(p.distance(expected), 1e-5 * scale) << "d " << d << " from start " << fromStart;
+                EXPECT_LT(p.distance(expected), 10 * c.lengthShare * scale) << "d " << d << " from start " << fromStart;
             }
         }
 
@@ -281,8 +325,9 @@ TEST(CurveEntities, GeometryAgreesWithTheirOwnPoints)
         EXPECT_LE(outside, largest * 0x1p-24 + 1e-12);
         // Between samples the curve bulges out by at most the sag of one step.
         const double sag = 1e-6 * scale;
-        EXPECT_EQ(box.equ(spanned, sag), 1) << "box " << box.lo.xcd() << ' ' << box.lo.ycd() << ' ' << box.lo.zcd()
-                                            << " .. " << box.hi.xcd() << ' ' << box.hi.ycd() << ' ' << box.hi.zcd();
+        if (c.tightBox)
+            EXPECT_EQ(box.equ(spanned, sag), 1) << "box " << box.lo.xcd() << ' ' << box.lo.ycd() << ' ' << box.lo.zcd()
+                                                << " .. " << box.hi.xcd() << ' ' << box.hi.ycd() << ' ' << box.hi.zcd();
 
         if (total > 0.0) {
             SpCoord3 on = walk[kSteps / 3];
@@ -296,7 +341,7 @@ TEST(CurveEntities, GeometryAgreesWithTheirOwnPoints)
             EXPECT_LT(g->startP().distance(end), 1e-9 * scale);
             EXPECT_LT(g->endP().distance(start), 1e-9 * scale);
         }
-        EXPECT_NEAR(g->length(), total, 1e-6 * scale);
+        EXPECT_NEAR(g->length(), total, c.lengthShare * scale);
         g->unref();
     }
 }

@@ -287,6 +287,27 @@ TEST(SpMat44, FrameOfTwoCrossingLines)
     EXPECT_EQ(m == kept, 1);
 }
 
+// The three angles of a rotation rebuild it: turns by -ax, -ay, -az about x, y and z in that
+// order give the matrix back, in the gimbal lock (y turned a quarter either way) as well. Angles
+// within 7e-9 of a whole turn come back as 0, so the matrix is rebuilt to 1e-8.
+TEST(SpMat44, RotateAnglesRebuildTheRotation)
+{
+    const double turns[][3] = {{0.3, 0.5, 0.7},     {1.2, -0.4, 2.0},     {3.0, 0.2, -2.5}, {0, 0, 0},
+                               {0.1, kPi / 2, 0.2}, {0.4, -kPi / 2, 0.9}, {kPi, 0, kPi},    {-1e-9, 1e-9, 0}};
+    for (const auto& t : turns) {
+        SCOPED_TRACE(testing::Message() << t[0] << ' ' << t[1] << ' ' << t[2]);
+        const SpMat44 m = SpMat44::concat(SpMat44::concat(SpMat44(t[0], 0), SpMat44(t[1], 1)), SpMat44(t[2], 2));
+        SpAngle ax, ay, az;
+        m.getRotateAngle(ax, ay, az);
+        const SpMat44 back = SpMat44::concat(SpMat44::concat(SpMat44(-ax.radian(), 0), SpMat44(-ay.radian(), 1)),
+                                             SpMat44(-az.radian(), 2));
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(back.m[r][c], m.m[r][c], 1e-8) << r << ' ' << c;
+        }
+    }
+}
+
 TEST(SpMat44, RotateAnglesOfAPlainTurnAboutZ)
 {
     SpAngle ax, ay, az;
