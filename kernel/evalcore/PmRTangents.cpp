@@ -1,12 +1,12 @@
 // Common tangents of two rational segments.
 #include "kernel/evalcore/PmRTangents.h"
 
-#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmBezier.h"
 #include "kernel/evalcore/PmBox.h"
 #include "kernel/evalcore/PmMatrix.h"
 #include "kernel/evalcore/PmRBezier.h"
 #include "kernel/evalcore/PmRCurveQuery.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmVector.h"
 
 #include <algorithm>
@@ -152,6 +152,26 @@ int pm_rbezier__common_tangents_general(const double* a, int nA, const double* b
     }
     int starts = 0;
     pm_rbezier__common_tangent_starts(a, nA, b, nB, L, k, params, startsA.data(), startsB.data(), &starts);
+    // Where the segments touch, the line tangent to both at the shared point is a common
+    // tangent that no change in the count of crossings reveals: their crossings are starts too
+    // (at a crossing that is no touch the refinement measures the angle and drops it).
+    const double unit[2] = {0.0, 1.0};
+    const PmRCurveRecord ra{a, nA, unit}, rb{b, nB, unit};
+    int crossings = 0;
+    double cp[90], cta[30], ctb[30], cpa[90], cpb[90];
+    (void)pm_rbezier__intersect_curve(ra, rb, kTangentLineCrossing, 0.0, &crossings, cp, cta, ctb, cpa, cpb);
+    try {
+        startsA.resize(static_cast<std::size_t>(starts + crossings));
+        startsB.resize(static_cast<std::size_t>(starts + crossings));
+    } catch (const std::bad_alloc&) {
+        std::free(params);
+        std::free(switches);
+        return -10;
+    }
+    for (int i = 0; i < crossings; ++i, ++starts) {
+        startsA[static_cast<std::size_t>(starts)] = cta[i];
+        startsB[static_cast<std::size_t>(starts)] = ctb[i];
+    }
     int result = 0;
     for (int i = 0; i < starts; ++i) {
         double pa[3], pb[3], ta[3], tb[3], pair[2], m = 0.0;
@@ -343,7 +363,12 @@ int pm_rbezier__refine_common_tangent(const double* a, int nA, const double* b, 
     pm_vector__copy(tb, tangentB);
     pair[0] = s;
     pair[1] = t;
-    pm_vector__unit_direction(pointA, pointB, u);
-    *measure = std::max({crossLength(ta, u), crossLength(tb, u), crossLength(tb, ta)});
+    // Touching points that coincide have no chord: the line is the tangent at the shared point,
+    // and only the tangents' agreement measures it.
+    if (pm_vector__unit_direction(pointA, pointB, u) < kPmPointTol) {
+        *measure = crossLength(tb, ta);
+    } else {
+        *measure = std::max({crossLength(ta, u), crossLength(tb, u), crossLength(tb, ta)});
+    }
     return *measure > kPmParallelTol ? 3 : 0;
 }

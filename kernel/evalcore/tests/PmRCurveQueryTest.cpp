@@ -215,8 +215,8 @@ struct Arc {
 // centres), arcs facing each other (the two inner tangents), arcs that touch and arcs about one
 // centre (none). Every tangent stored touches both arcs at its parameters: its points are the
 // arcs', and the line through them runs along both tangents; each expected tangent is among
-// them. (The search starts where the count of crossings of A's tangent lines with B changes;
-// at a point the arcs share no count changes, so the tangent there is not sought.)
+// them. Arcs that touch have the tangent at the shared point, which no change in the count of
+// crossings of A's tangent lines with B reveals.
 TEST(PmRTangents, CommonTangentsOfArcsTouchBoth)
 {
     const double pi = 3.141592653589793, scales[3] = {1, 1, 1};
@@ -231,7 +231,7 @@ TEST(PmRTangents, CommonTangentsOfArcsTouchBoth)
          Arc(0, 0, 1, -pi / 3, pi / 3),
          Arc(4, 0, 1, 2 * pi / 3, 4 * pi / 3),
          {{0.5, 3.5}, {0.5, 3.5}}},
-        {"arcs that touch", Arc(0, 0, 1, -pi / 3, pi / 3), Arc(2, 0, 1, 2 * pi / 3, 4 * pi / 3), {}, false},
+        {"arcs that touch", Arc(0, 0, 1, -pi / 3, pi / 3), Arc(2, 0, 1, 2 * pi / 3, 4 * pi / 3), {{1, 1}}},
         {"arcs about one centre", Arc(0, 0, 1, pi / 6, 5 * pi / 6), Arc(0, 0, 2, pi / 6, 5 * pi / 6), {}},
     };
     for (const auto& c : cases) {
