@@ -1,10 +1,10 @@
 // Basis matrices of Bezier curves, built once per order into the evaluation core's cache.
 #include "kernel/evalcore/PmBasis.h"
 
-#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/EvalCoreState.h"
 #include "kernel/evalcore/PmBezier.h"
 #include "kernel/evalcore/PmMatrix.h"
+#include "kernel/evalcore/PmTolerance.h"
 
 #include <algorithm>
 #include <cmath>

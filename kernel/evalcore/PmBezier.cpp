@@ -1,8 +1,8 @@
 // Evaluation of one Bezier curve by de Casteljau's scheme.
 #include "kernel/evalcore/PmBezier.h"
 
-#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmMatrix.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmVector.h"
 
 #include <cmath>

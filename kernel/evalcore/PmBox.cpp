@@ -1,8 +1,8 @@
 // Axis-aligned boxes of the evaluation core.
 #include "kernel/evalcore/PmBox.h"
 
-#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmMatrix.h"
+#include "kernel/evalcore/PmTolerance.h"
 
 #include <cmath>
 #include <limits>

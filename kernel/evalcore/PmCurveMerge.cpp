@@ -1,9 +1,9 @@
 // Segment merging, joint smoothing and knot utilities of piecewise curves.
 #include "kernel/evalcore/PmCurveMerge.h"
 
-#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmBezier.h"
 #include "kernel/evalcore/PmCurveNearest.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmVector.h"
 
 #include <algorithm>

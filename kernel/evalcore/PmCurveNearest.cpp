@@ -1,8 +1,8 @@
 // Nearest points on curves, piecewise evaluation and knot spacing.
 #include "kernel/evalcore/PmCurveNearest.h"
 
-#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmBezier.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmVector.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 // Curve subdivision drivers and the planar curve queries.
 #include "kernel/evalcore/PmCurveSubdivide.h"
 
-#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/EvalCoreState.h"
 #include "kernel/evalcore/PmBezier.h"
 #include "kernel/evalcore/PmCurveNearest.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmVector.h"
 
 #include <algorithm>

@@ -1,7 +1,6 @@
 // Bernstein roots and the curve/patch and curve/curve intersection searches.
 #include "kernel/evalcore/PmIntersect.h"
 
-#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/EvalCoreState.h"
 #include "kernel/evalcore/PmBezier.h"
 #include "kernel/evalcore/PmBezierPatch.h"
@@ -11,6 +10,7 @@
 #include "kernel/evalcore/PmCurveSubdivide.h"
 #include "kernel/evalcore/PmMatrix.h"
 #include "kernel/evalcore/PmNewton.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmVector.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 
 #include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmVector.h"
-#include "kernel/numeric/PmConicBezier.h"
 #include "kernel/numeric/NumericState.h"
+#include "kernel/numeric/PmConicBezier.h"
 #include "kernel/numeric/PmNumMatrix.h"
 #include "kernel/numeric/PmNumVector.h"
 

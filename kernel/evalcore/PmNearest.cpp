@@ -1,7 +1,6 @@
 // Nearest points on patch grids and piecewise curves.
 #include "kernel/evalcore/PmNearest.h"
 
-#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmBezier.h"
 #include "kernel/evalcore/PmBezierPatch.h"
 #include "kernel/evalcore/PmBox.h"
@@ -9,6 +8,7 @@
 #include "kernel/evalcore/PmNewton.h"
 #include "kernel/evalcore/PmPatchGrid.h"
 #include "kernel/evalcore/PmPatchPick.h"
+#include "kernel/evalcore/PmTolerance.h"
 
 #include <algorithm>
 #include <array>

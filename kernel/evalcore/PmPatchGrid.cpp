@@ -1,10 +1,10 @@
 // Grid interpolation, scalar grid elevation and patch boundaries.
 #include "kernel/evalcore/PmPatchGrid.h"
 
-#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/EvalCoreState.h"
 #include "kernel/evalcore/PmBezier.h"
 #include "kernel/evalcore/PmMatrix.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmVector.h"
 
 #include <algorithm>

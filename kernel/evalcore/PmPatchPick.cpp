@@ -1,9 +1,9 @@
 // Projection of a point onto a patch and the patch pick.
 #include "kernel/evalcore/PmPatchPick.h"
 
-#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/EvalCoreState.h"
 #include "kernel/evalcore/PmBox.h"
+#include "kernel/evalcore/PmTolerance.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,13 +1,13 @@
 // Twist matching and continuity checks of bicubic patch sets.
 #include "kernel/evalcore/PmPatchTwist.h"
 
-#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmArray.h"
 #include "kernel/evalcore/PmBasis.h"
 #include "kernel/evalcore/PmBezierPatch.h"
 #include "kernel/evalcore/PmCurveMerge.h"
 #include "kernel/evalcore/PmMatrix.h"
 #include "kernel/evalcore/PmPatchGrid.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmVector.h"
 
 #include <cmath>

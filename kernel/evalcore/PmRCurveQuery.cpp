@@ -1,16 +1,16 @@
 // Rational segment queries and the crossings and overlap of two rational segments.
 #include "kernel/evalcore/PmRCurveQuery.h"
 
-#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmBezier.h"
+#include "kernel/evalcore/PmBox.h"
 #include "kernel/evalcore/PmCurveMerge.h"
 #include "kernel/evalcore/PmCurveSubdivide.h"
 #include "kernel/evalcore/PmIntersect.h"
 #include "kernel/evalcore/PmMatrix.h"
 #include "kernel/evalcore/PmNewton.h"
 #include "kernel/evalcore/PmRBezier.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmVector.h"
-#include "kernel/evalcore/PmBox.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 // Conic to Bezier conversion and the angle helpers of the conic value types.
 #include "kernel/numeric/PmConicBezier.h"
 
-#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/numeric/NumericState.h"
 #include "kernel/numeric/PmNumMatrix.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/numeric/PmNumVector.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // Vector primitives of the numeric layer.
 #include "kernel/numeric/PmNumVector.h"
 
-#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/numeric/NumericState.h"
+#include "kernel/numeric/PmNumTolerance.h"
 
 #include <cmath>
 

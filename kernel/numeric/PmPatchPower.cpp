@@ -1,10 +1,10 @@
 // Power-form patches and curves: evaluation, curvature, acceleration and merging.
 #include "kernel/numeric/PmPatchPower.h"
 
-#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/numeric/NumericState.h"
 #include "kernel/numeric/PmBezierFit.h"
 #include "kernel/numeric/PmBicubic.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/numeric/PmPolynomial.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 // Relations of points, lines and planes in space.
 #include "kernel/numeric/PmRelation.h"
 
-#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/numeric/NumericState.h"
 #include "kernel/numeric/PmLevels.h"
 #include "kernel/numeric/PmNumMatrix.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/numeric/PmNumVector.h"
 #include "kernel/numeric/PmScalar.h"
 

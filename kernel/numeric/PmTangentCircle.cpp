@@ -1,8 +1,8 @@
 #include "kernel/numeric/PmTangentCircle.h"
 
 #include "kernel/numeric/NumericState.h"
-#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/numeric/PmBicubic.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/numeric/PmNumVector.h"
 #include "kernel/numeric/PmPolynomial.h"
 #include "kernel/numeric/PmRelation2d.h"

@@ -1,8 +1,8 @@
 // Circle constructions in space: each case brings its entities into one plane, solves in the
 // plane and turns the solutions back.
 #include "kernel/numeric/NumericState.h"
-#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/numeric/PmNumMatrix.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/numeric/PmNumVector.h"
 #include "kernel/numeric/PmRelation.h"
 #include "kernel/numeric/PmTangentCircle.h"
