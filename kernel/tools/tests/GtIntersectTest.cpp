@@ -542,3 +542,36 @@ TEST(GtIntersect, QueriesAndGuardedAccessors)
 }
 
 } // namespace
+
+// A composite's nearest point through the entities' service: off every member, the nearest
+// foot comes with its own parameter on that member (a line's t, an arc's angle), not the
+// parameter of a crossing there is none of.
+TEST(GtIntersect, CompositeNearestPointGivesTheFootsParameter)
+{
+    auto* composite = held(new PmComposit());
+    composite->addMember(new PmLine(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0)));
+    composite->addMember(new PmArc(SpCoord3(10, 5, 0), 5, kZ, 1.5 * kPi, 2 * kPi));
+    struct Case {
+        const char* name;
+        SpCoord3 p;
+        int index;
+        double parameter, distance;
+    };
+    const Case cases[] = {
+        {"above the line", {4, 3, 0}, 0, 0.4, 3},
+        {"on the line", {7, 0, 0}, 0, 0.7, 0},
+        {"beside the arc", {10 + 7 * std::cos(1.75 * kPi), 5 + 7 * std::sin(1.75 * kPi), 0}, 1, 1.75 * kPi, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int index = -1;
+        double parameter = -1, distance = -1;
+        SpCoord3 nearest;
+        ASSERT_EQ(composite->getNearestPoint(c.p, index, parameter, nearest, distance), 0);
+        EXPECT_EQ(index, c.index);
+        EXPECT_NEAR(distance, c.distance, 1e-9);
+        EXPECT_NEAR(nearest.distance(c.p), c.distance, 1e-9);
+        EXPECT_NEAR(parameter, c.parameter, 1e-9);
+    }
+    composite->unref();
+}
