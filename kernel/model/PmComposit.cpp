@@ -509,12 +509,31 @@ void PmComposit::reverseGeom()
     members = reversed;
 }
 
+namespace {
+// The geometries the outermost composite's move has moved so far. A geometry held twice,
+// by one list or by two composites anywhere below the one moved, is one geometry: moved
+// twice, it went twice as far. Nested composites share the outermost one's record.
+thread_local std::unordered_set<PmGeom*>* movesInProgress = nullptr;
+} // namespace
+
 void PmComposit::transform(SpMat44* matrix, int kind)
 {
-    // A member the list holds twice is one geometry: moved twice, it went twice as far.
-    std::unordered_set<PmGeom*> moved;
+    std::unordered_set<PmGeom*> own;
+    const bool outermost = movesInProgress == nullptr;
+    if (outermost) {
+        movesInProgress = &own;
+        own.insert(this);
+    }
+    struct Restore {
+        bool active;
+        ~Restore()
+        {
+            if (active)
+                movesInProgress = nullptr;
+        }
+    } restore{outermost};
     iterateMembers(members, [&](PmGeom* m) {
-        if (moved.insert(m).second)
+        if (movesInProgress->insert(m).second)
             m->transform(matrix, kind);
         return true;
     });

@@ -76,6 +76,8 @@ public:
     double length() override;
     /// Members in reverse order, each reversed.
     void reverseGeom() override;
+    /// Moves each geometry once per move of the outermost composite, however many lists
+    /// below it hold the geometry.
     void transform(SpMat44* matrix, int kind) override;
 
     virtual PmList* memberList() { return members; }

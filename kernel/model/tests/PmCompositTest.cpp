@@ -177,6 +177,68 @@ TEST(PmComposit, BoxIsTheUnionOfTheMembersThatHaveOne)
     twice->unref();
 }
 
+// A geometry that two lists below the moved composite hold is one geometry: it moves once,
+// whatever the nesting.
+TEST(PmComposit, MoveMovesASharedMemberOnceAtAnyDepth)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PmComposit* outer, PmLine* shared)> build;
+    };
+    auto composite = [](std::initializer_list<PmGeom*> list) {
+        auto* c = new PmComposit();
+        for (PmGeom* m : list)
+            c->addMember(m);
+        return c;
+    };
+    const std::vector<Case> cases = {
+        {"shared by the composite and one nested in it",
+         [&](PmComposit* outer, PmLine* shared) {
+             ASSERT_EQ(outer->addMember(shared), 0);
+             ASSERT_EQ(outer->addMember(composite({line(5, 6), shared})), 0);
+         }},
+        {"shared at two depths, the deeper first",
+         [&](PmComposit* outer, PmLine* shared) {
+             ASSERT_EQ(outer->addMember(composite({composite({shared})})), 0);
+             ASSERT_EQ(outer->addMember(composite({shared})), 0);
+         }},
+        {"shared by two sibling composites",
+         [&](PmComposit* outer, PmLine* shared) {
+             ASSERT_EQ(outer->addMember(composite({shared})), 0);
+             ASSERT_EQ(outer->addMember(composite({shared, line(5, 6)})), 0);
+         }},
+        {"a nested composite shared by siblings",
+         [&](PmComposit* outer, PmLine* shared) {
+             PmComposit* common = composite({shared});
+             ASSERT_EQ(outer->addMember(composite({common})), 0);
+             ASSERT_EQ(outer->addMember(composite({common})), 0);
+         }},
+        {"a ring refused",
+         [&](PmComposit* outer, PmLine* shared) {
+             PmComposit* inner = composite({shared});
+             ASSERT_EQ(outer->addMember(inner), 0);
+             ASSERT_EQ(inner->addMember(outer), -1);
+         }},
+    };
+    const SpMat44 move(SpCoord3(100, 0, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PmComposit* outer = held(new PmComposit());
+        PmLine* shared = held(line(0, 1));
+        c.build(outer, shared);
+        outer->transform(const_cast<SpMat44*>(&move), 0);
+        EXPECT_EQ(shared->startP().distance(SpCoord3(100, 0, 0)), 0.0);
+        // A second move of the outermost composite moves it once more.
+        outer->transform(const_cast<SpMat44*>(&move), 0);
+        EXPECT_EQ(shared->startP().distance(SpCoord3(200, 0, 0)), 0.0);
+        SpBox box;
+        ASSERT_EQ(outer->getBoundary(box), 0);
+        EXPECT_EQ(box.xmin(), 200.0);
+        shared->unref();
+        outer->unref();
+    }
+}
+
 TEST(PmComposit, ReverseReversesOrderAndMembers)
 {
     PmComposit* c = held(new PmComposit());
