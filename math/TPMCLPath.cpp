@@ -9,6 +9,14 @@
 #include "math/TPMPRNReader.h"
 #include "math/TPMYCLFile.h"
 
+namespace {
+
+// mm/min: a feed below this is none (a feed stored as 0 in a float), and the fast feed
+// stands in for it.
+constexpr double kNoFeedMmPerMin = 1e-6;
+
+} // namespace
+
 TPMCLPath::~TPMCLPath()
 {
     ElmClear();
@@ -118,7 +126,7 @@ double TPMCLPath::GetCuttingTime() const
         float feed = 0.0f;
         if (!elm.GetFeed(feed))
             feed = GetFastFeed();
-        if (std::fabs(feed) < 1e-6)
+        if (std::fabs(feed) < kNoFeedMmPerMin)
             feed = GetFastFeed();
         if (std::fabs(feed) > 0.0)
             time += length / feed;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "math/PmToolTaper.h"
+#include "math/TavMathDefs.h"
 #include "math/TPMTool.h"
 #include "math/TPMZMap.h"
 
@@ -58,7 +59,7 @@ bool TPMToolMap::MakeToolTipMap(const TPMZMap& source, const TPMTool& tool, TPMZ
     case PmToolType::Flat: {
         // The source is raised by the allowance while the output is made, then put back.
         auto& surface = const_cast<TPMZMap&>(source);
-        const bool raise = offset > 1e-7;
+        const bool raise = offset > tavmath::kEqualTol; // an allowance this small is none
         if (raise)
             surface.TranslateZ(offset);
         bool ok = out.Copy(surface, /*withFlags=*/false);

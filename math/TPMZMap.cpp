@@ -1,6 +1,8 @@
 // Height-map storage, copying and the point and safety-height queries.
 #include "math/TPMZMap.h"
 
+#include "math/TavMathDefs.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -379,7 +381,7 @@ double TPMZMap::GetSafetyHeightByG00(const TPMVec3D& rates, const TPMVec3D& from
 {
     const TPMVec3D knee = TPMVec3D().GetHighSpeedPoint(from, to, rates);
     double result = kUnset;
-    if (!knee.IsEqual(from, 1e-7) && !knee.IsEqual(to, 1e-7))
+    if (!knee.IsEqual(from, tavmath::kEqualTol) && !knee.IsEqual(to, tavmath::kEqualTol))
         result = std::max(GetSaftyHeight(from, knee), GetSaftyHeight(knee, to));
     return std::max(result, GetSaftyHeight(from, to));
 }

@@ -340,6 +340,9 @@ struct BallSweepFrame {
 // Relative margin of the square-root-free decisions: far above the rounding of the few operations
 // they stand for, far below any difference that matters on a grid.
 constexpr double kDecideMargin = 1e-9;
+// Parameter guard added to the start of the certain end-ball stretch, so that rounding in
+// planLen never puts a node there that still lies on the plan segment.
+constexpr double kBallFromGuard = 1e-12;
 // Widening (mm) of the per-column node ranges of the fast sweep.
 constexpr double kRangeSlack = 1e-6;
 // Below this a plan direction component is treated as zero when clipping a column.
@@ -428,7 +431,7 @@ bool TPMZMapCheck::SweepBall(const TPMVec3D& a, const TPMVec3D& b, double r)
     const double shift = f.shift, upZ = f.upZ, r2 = f.r2, low = f.low;
     // Beyond this t the node is certainly on the end ball (u >= planLen): with shift <= 0 the
     // contact point never trails t; otherwise it trails it by at most r * shift.
-    const double ballFrom = shift > 0.0 ? planLen + r * shift * (1.0 + kDecideMargin) + 1e-12 : planLen;
+    const double ballFrom = shift > 0.0 ? planLen + r * shift * (1.0 + kDecideMargin) + kBallFromGuard : planLen;
     const double shift2 = shift * shift * (1.0 + kDecideMargin);
     // Per column, only the nodes that can take a height are visited: those within r of b (the end
     // ball) and those of the strip along the segment whose contact point may lie on it,

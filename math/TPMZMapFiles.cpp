@@ -2,6 +2,8 @@
 // (signature "C21EII10" followed by keyed blocks). Both little-endian, written field by field.
 #include "math/TPMZMap.h"
 
+#include "math/TavMathDefs.h"
+
 #include "platform/ByteCursor.h"
 #include "platform/ByteWriter.h"
 #include "platform/LittleEndian.h"
@@ -20,7 +22,7 @@ constexpr char kAzSignature[] = "C21EII10";
 
 bool isForeignEmpty(float v)
 {
-    return static_cast<double>(v) + 100000.0 <= 1e-7;
+    return static_cast<double>(v) + 100000.0 <= tavmath::kEqualTol;
 }
 
 // Reads a whole file; false when it cannot be opened with `mode` or read.

@@ -295,7 +295,7 @@ double planSlope(const TPMVec3D& a, const TPMVec3D& b)
 
 bool isFlatTaper(double r1, double r2)
 {
-    return std::fabs(r1 - r2) < 1e-7 || r1 > r2;
+    return std::fabs(r1 - r2) < tavmath::kEqualTol || r1 > r2;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "kernel/evalcore/EvalCoreState.h"
 #include "kernel/evalcore/PmBezier.h"
 #include "kernel/evalcore/PmMatrix.h"
+#include "kernel/evalcore/PmTolerance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,7 +62,7 @@ void invertPower(int n, double tol, bool cleanUp, double* out)
     if (!cleanUp)
         return;
     for (int i = n; i < n * n; ++i) {
-        if (std::fabs(out[i]) < 1e-6)
+        if (std::fabs(out[i]) < kPmPowerNoise)
             out[i] = 0.0;
     }
 }
@@ -70,7 +71,7 @@ const double* cachedPowerInverse(int n)
 {
     BezierBasisCache& cache = bezierBasisCache();
     if (!cache.powerInverseBuilt[n]) {
-        invertPower(n, 1e-6, /*cleanUp=*/true, cache.powerInverse[n]);
+        invertPower(n, kPmPowerPivotTol, /*cleanUp=*/true, cache.powerInverse[n]);
         cache.powerInverseBuilt[n] = true;
     }
     return cache.powerInverse[n];
@@ -128,7 +129,7 @@ const double* pm_bezier__sample_matrix_inverse(int n)
         return nullptr;
     }
     std::copy(s, s + n * n, copy);
-    const int status = pm_matrix__invert(copy, n, 1e-12, result);
+    const int status = pm_matrix__invert(copy, n, kPmPivotTol, result);
     std::free(copy);
     if (status != 0) { // never hand out a part-reduced matrix
         std::free(result);
@@ -158,7 +159,7 @@ int pm_bezier__power_matrix_inverse(double* out, int n)
 {
     if (!powerOrderFits(n))
         return -1;
-    invertPower(n, 1e-6, /*cleanUp=*/true, out);
+    invertPower(n, kPmPowerPivotTol, /*cleanUp=*/true, out);
     return 0;
 }
 
@@ -196,7 +197,7 @@ int pm_bezier2d__from_power_coefficients(const double* a, int n, const double* s
         return -1;
     BezierBasisCache& cache = bezierBasisCache();
     if (!cache.power2dInverseBuilt[n]) {
-        invertPower(n, 1e-12, /*cleanUp=*/false, cache.power2dInverse[n]);
+        invertPower(n, kPmPivotTol, /*cleanUp=*/false, cache.power2dInverse[n]);
         cache.power2dInverseBuilt[n] = true;
     }
     double scratch[kPowerMaxOrder * 2];

@@ -2,6 +2,7 @@
 #include "kernel/evalcore/PmBezier.h"
 
 #include "kernel/evalcore/PmMatrix.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmVector.h"
 
 #include <cmath>
@@ -316,7 +317,7 @@ int pm_points__plane_normal(const double* p, int n, int* collinear, double* norm
         double e[3], c[3];
         pm_vector__unit_direction(p, p + 3 * i, e);
         pm_vector__cross_product(chord, e, c);
-        if (pm_vector__normalize(c) <= 1e-6)
+        if (pm_vector__normalize(c) <= kPmParallelTol)
             continue;
         *collinear = 0;
         pm_vector__copy(c, last);
@@ -329,7 +330,7 @@ int pm_points__plane_normal(const double* p, int n, int* collinear, double* norm
         for (int i = 1; i < n; ++i) {
             double e[3];
             pm_vector__unit_direction(p, p + 3 * i, e);
-            if (std::fabs(pm_vector__dot_product(reference, e)) > 1e-6) {
+            if (std::fabs(pm_vector__dot_product(reference, e)) > kPmParallelTol) {
                 pm_vector__clear(normal);
                 return 0;
             }

@@ -2,6 +2,7 @@
 #include "kernel/evalcore/PmBox.h"
 
 #include "kernel/evalcore/PmMatrix.h"
+#include "kernel/evalcore/PmTolerance.h"
 
 #include <cmath>
 #include <limits>
@@ -32,7 +33,7 @@ int pm_box__clip_line(const double* box, const double* p, const double* d, doubl
     for (int i = 0; i < 3; ++i) {
         const double lo = box[i] - m;
         const double hi = box[i + 3] + m;
-        if (std::fabs(d[i]) <= 1e-6) {
+        if (std::fabs(d[i]) <= kPmParallelTol) { // the line runs along this slab
             if (!(lo <= p[i] && p[i] <= hi))
                 return -1;
             continue;

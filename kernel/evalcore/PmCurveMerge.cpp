@@ -3,6 +3,7 @@
 
 #include "kernel/evalcore/PmBezier.h"
 #include "kernel/evalcore/PmCurveNearest.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmVector.h"
 
 #include <algorithm>
@@ -30,6 +31,24 @@ double sampleDeviation(const double* piece, const double* merged, double offset,
     return d;
 }
 
+// The distance from q to the box of n points: no point of the segment they control (it lies
+// in their hull) comes closer. The nearest control point can lie much farther off than the
+// curve, which passes between its points.
+double boxDistance(const double* p, int n, const double* q)
+{
+    double sum = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        double lo = p[k], hi = p[k];
+        for (int i = 1; i < n; ++i) {
+            lo = std::fmin(lo, p[3 * i + k]);
+            hi = std::fmax(hi, p[3 * i + k]);
+        }
+        const double out = q[k] < lo ? lo - q[k] : q[k] > hi ? q[k] - hi : 0.0;
+        sum += out * out;
+    }
+    return std::sqrt(sum);
+}
+
 } // namespace
 
 void pm_bezier__merge_segments(PmSegmentNode* head, double tol)
@@ -43,6 +62,13 @@ void pm_bezier__merge_segments(PmSegmentNode* head, double tol)
             if (a->mergeNext == 0 || b->mergePrevious == 0)
                 continue;
             const double la = a->t1 - a->t0, lb = b->t1 - b->t0, l = la + lb;
+            if (!(la > 0.0 && lb > 0.0)) {
+                // A piece on an empty interval (a repeated knot) has no handle to stretch:
+                // the pair stays as it is rather than merge into points at infinity.
+                b->mergePrevious = 0;
+                a->mergeNext = 0;
+                continue;
+            }
             double m[12];
             for (int c = 0; c < 3; ++c) {
                 m[c] = a->points[c];
@@ -153,8 +179,13 @@ int pm_bezier__smooth_joints(double* p, int n, int count, int closed)
         const double hv = pm_vector__unit_direction(startSeg, startSeg + 3, v);
         if (hu < kHandleMin || hv < kHandleMin)
             return -3;
+        // Tangents that run straight back (a cusp) have no mean direction: the handles would
+        // shrink to nothing.
+        const double mean[3] = {(u[0] + v[0]) / 2.0, (u[1] + v[1]) / 2.0, (u[2] + v[2]) / 2.0};
+        if (pm_vector__length(mean) < kHandleMin)
+            return -3;
         for (int c = 0; c < 3; ++c) {
-            const double m = (u[c] + v[c]) / 2.0;
+            const double m = mean[c];
             endSeg[3 * (n - 2) + c] = endSeg[3 * (n - 1) + c] - hu * m;
             startSeg[3 + c] = startSeg[c] + hv * m;
         }
@@ -240,16 +271,17 @@ int pm_bezier__prune_segments(const double* p, int n, int count, const double* q
     *flags = static_cast<int*>(std::malloc(sizeof(int) * std::max(count, 1)));
     if (*flags == nullptr)
         return -10;
-    std::vector<double> hi(count), lo(count);
+    std::vector<double> hi(count), lo(count), reach(count);
     for (int i = 0; i < count; ++i) {
         (*flags)[i] = 1;
         pm_points__distance_range(p + 3 * n * i, n, q, &hi[i], &lo[i]);
+        reach[i] = boxDistance(p + 3 * n * i, n, q);
     }
     double best = count > 0 ? lo[0] : 0.0;
     for (int i = 1; i < count; ++i) {
         if (lo[i] < best - tol) {
             for (int j = 0; j < count; ++j) {
-                if (j != i && lo[j] > hi[i] + tol)
+                if (j != i && reach[j] > hi[i] + tol)
                     (*flags)[j] = 0;
             }
             best = lo[i];
@@ -275,10 +307,10 @@ int pm_curve__project_point_newton(PmCurveEvaluate f, const double* data, int co
             return 1;
         }
         const double h = pm_vector__dot_product(d + 3, d + 3);
-        if (h < 1e-12)
+        if (h < kPmVanishing)
             return -1;
         const double l = pm_vector__dot_product(diff, d + 3) / h;
-        if (std::fabs(l) < 1e-6)
+        if (std::fabs(l) < kPmParamTol)
             return -1;
         s = std::clamp(s - l, 0.0, 1.0);
     }
@@ -292,7 +324,7 @@ int pm_bezier__set_tangent_at_knot(double* p, const double* knots, int n, int co
         return 1;
     int joint = -1;
     for (int i = 0; i <= count; ++i) {
-        if (std::fabs(knots[i] - x) < 1e-6) {
+        if (std::fabs(knots[i] - x) < kPmParamTol) {
             joint = i;
             break;
         }
@@ -333,7 +365,7 @@ int pm_bezier__set_end_points(double* p, double* knots, int n, int count, int cl
     if (closed != 0)
         return -1;
     const int last = n * count - 1;
-    if (pm_vector__distance(start, p + 3) < 1e-6 || pm_vector__distance(end, p + 3 * (last - 1)) < 1e-6) {
+    if (pm_vector__distance(start, p + 3) < kPmPointTol || pm_vector__distance(end, p + 3 * (last - 1)) < kPmPointTol) {
         return -2;
     }
     pm_vector__copy(start, p);

@@ -2,6 +2,7 @@
 #include "kernel/evalcore/PmCurveNearest.h"
 
 #include "kernel/evalcore/PmBezier.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmVector.h"
 
 #include <algorithm>
@@ -11,6 +12,9 @@
 
 namespace {
 
+// Sine between the end tangents below which a run of cubics is tried as one straight line;
+// looser than parallel because every point is then held to the caller's tolerance.
+constexpr double kStraightEndsSine = 1e-4;
 constexpr int kProjectSteps = 3;
 constexpr int kNewtonSteps = 30;
 constexpr int kMaxReversals = 10;
@@ -30,10 +34,10 @@ template <class Accept> bool projectSteps(const double* p, int n, double& s, con
         if (accept(diff))
             return true;
         const double h = pm_vector__dot_product(d + 3, d + 3);
-        if (h < 1e-12)
+        if (h < kPmVanishing)
             return false;
         const double l = pm_vector__dot_product(diff, d + 3) / h;
-        if (std::fabs(l) < 1e-6)
+        if (std::fabs(l) < kPmParamTol)
             return false;
         s = std::clamp(s - l, 0.0, 1.0);
     }
@@ -122,16 +126,16 @@ int pm_bezier__nearest_point_newton(const double* p, const double* knots, int n,
         if (it == 0 && (std::fabs(s - range[0]) < kNearTol || std::fabs(s - range[1]) < kNearTol)) {
             double x[3];
             pm_vector__cross_product(d + 3, diff, x);
-            if (pm_vector__length(x) < 1e-12)
+            if (pm_vector__length(x) < kPmVanishing)
                 return -1;
         }
         const double g1 = 2.0 * pm_vector__dot_product(diff, d + 3);
         const double g2 = 2.0 * (pm_vector__dot_product(d + 3, d + 3) + pm_vector__dot_product(diff, d + 6));
-        if (std::fabs(g2) < 1e-12)
+        if (std::fabs(g2) < kPmVanishing)
             return -1;
         const double step = g1 / g2;
         s = std::clamp(s - step, range[0], range[1]);
-        if (std::fabs(step) <= 1e-12)
+        if (std::fabs(step) <= kPmStepTol)
             break;
         if (step * previous < 0.0 && ++reversals > kMaxReversals)
             return -2;
@@ -181,7 +185,7 @@ int pm_bezier__nearest_points_many(const double* p, const double* knots, int n, 
         } else if (i > 0) {
             if (i == 1 && delta > 0.0) {
                 starts[0] = 0.0, starts[1] = 0.01, propose = true;
-            } else if (std::fabs(delta) < 1e-6 || (i > 1 && previousDelta * delta < 0.0)) {
+            } else if (std::fabs(delta) < kPmPointTol || (i > 1 && previousDelta * delta < 0.0)) {
                 starts[0] = t, starts[1] = (i - 1.0) / kSamples, propose = true;
             }
         }
@@ -274,7 +278,7 @@ int pm_knots__from_control_points(const double* p, int n, int segments, double* 
 int pm_bezier__is_closed_smooth(const double* p, int n, int segments)
 {
     const int last = n * segments - 1;
-    if (!(pm_vector__distance(p + 3 * last, p) < 1e-6))
+    if (!(pm_vector__distance(p + 3 * last, p) < kPmPointTol))
         return 0;
     double u[3], v[3], x[3];
     pm_vector__subtract(p + 3, p, u);
@@ -282,7 +286,7 @@ int pm_bezier__is_closed_smooth(const double* p, int n, int segments)
     pm_vector__normalize(u);
     pm_vector__normalize(v);
     pm_vector__cross_product(u, v, x);
-    return pm_vector__length(x) < 1e-6 ? 1 : 0;
+    return pm_vector__length(x) < kPmParallelTol ? 1 : 0;
 }
 
 namespace {
@@ -305,7 +309,7 @@ double lineDistance2(const double* a, const double* b, const double* q)
 int pm_bezier__cubic_to_line(void*, void*, double** points, double** knots, int* count)
 {
     const double* p = *points;
-    if (lineDistance2(p, p + 9, p + 3) > 1e-12 || lineDistance2(p, p + 9, p + 6) > 1e-12)
+    if (lineDistance2(p, p + 9, p + 3) > kPmVanishing || lineDistance2(p, p + 9, p + 6) > kPmVanishing)
         return 0;
     auto* pts = static_cast<double*>(std::malloc(6 * sizeof(double)));
     auto* ks = static_cast<double*>(std::malloc(2 * sizeof(double)));
@@ -329,7 +333,7 @@ int pm_bezier__cubic_to_line(void*, void*, double** points, double** knots, int*
 int pm_points__collinear_chord(void*, void*, const double* p, int n, double* ends)
 {
     for (int i = 1; i + 1 < n; ++i) {
-        if (lineDistance2(p, p + 3 * (n - 1), p + 3 * i) > 1e-12)
+        if (lineDistance2(p, p + 3 * (n - 1), p + 3 * i) > kPmVanishing)
             return -1;
     }
     std::copy(p, p + 3, ends);
@@ -351,7 +355,7 @@ int pm_bezier__merge_cubic_segments(double tol, const double* p, const double* k
     pm_vector__normalize(v);
     pm_vector__cross_product(u, v, x);
     pm_vector__copy(u, dir);
-    bool straight = pm_vector__length(x) < 1e-4;
+    bool straight = pm_vector__length(x) < kStraightEndsSine;
     for (int i = 0; i <= last && straight; ++i) {
         double w[3], c[3];
         pm_vector__subtract(p + 3 * i, p, w);

@@ -4,6 +4,7 @@
 #include "kernel/evalcore/EvalCoreState.h"
 #include "kernel/evalcore/PmBezier.h"
 #include "kernel/evalcore/PmCurveNearest.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmVector.h"
 
 #include <algorithm>
@@ -352,10 +353,10 @@ int pm_bezier__project_point_xy(const double* p, int n, const double* iv, double
             return 1;
         }
         const double h = d[3] * d[3] + d[4] * d[4];
-        if (h <= 1e-12)
+        if (h <= kPmVanishing)
             break;
         const double m = (dx * d[3] + dy * d[4]) / h;
-        if (std::fabs(m) <= 1e-12) {
+        if (std::fabs(m) <= kPmStepTol) {
             ++stalls;
         } else {
             s -= m;

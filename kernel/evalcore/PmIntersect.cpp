@@ -10,6 +10,7 @@
 #include "kernel/evalcore/PmCurveSubdivide.h"
 #include "kernel/evalcore/PmMatrix.h"
 #include "kernel/evalcore/PmNewton.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmVector.h"
 
 #include <algorithm>
@@ -19,6 +20,11 @@
 
 namespace {
 
+// Bernstein coefficients below this fraction of the largest are rounding, not a sign.
+constexpr double kRelativeZero = 1e-12;
+// Pivot of the 2 x 2 normal equations of a crossing step: their entries are squared tangent
+// lengths, so short tangents still solve where the usual pivot would refuse them.
+constexpr double kCrossingPivot = 1e-14;
 // Two roots closer than this are one.
 constexpr double kSameRoot = 1e-12;
 
@@ -157,7 +163,7 @@ int pm_polynomial__real_roots(const double* c, int n, int capacity, double* ts, 
     double largest = 0.0;
     for (int i = 0; i < n; ++i)
         largest = std::max(largest, std::fabs(c[i]));
-    const double eps = 1e-12 * largest;
+    const double eps = kRelativeZero * largest;
     const int room = n * (n - 1) / 2 + 2;
     std::vector<double> bt, bv;
     try {
@@ -284,7 +290,7 @@ void refinePatch(const double* start, const double* const* ranges)
             params[1] = uw[1];
             copy3(foot, sp);
             d2 = e2;
-            if (e2 < 1e-12) {
+            if (e2 < kPmVanishing) {
                 params[2] = status == 4 ? 1.0 : 0.0;
                 copy3(end, cp);
                 pm_vector__midpoint(end, foot, mid);
@@ -464,7 +470,7 @@ bool solvePair(const double* u, const double* v, const double* w, double* x, dou
     const double uv = pm_vector__dot_product(u, v);
     double m[4] = {pm_vector__dot_product(u, u), -uv, -uv, pm_vector__dot_product(v, v)};
     double r[2] = {pm_vector__dot_product(u, w), -pm_vector__dot_product(v, w)};
-    if (pm_matrix__solve(m, 2, 1e-14, r, 1) != 0)
+    if (pm_matrix__solve(m, 2, kCrossingPivot, r, 1) != 0)
         return false;
     *x = r[0];
     *y = r[1];

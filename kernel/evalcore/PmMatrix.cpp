@@ -1,9 +1,10 @@
 // Small dense matrices and 4x4 frames of the evaluation core.
 #include "kernel/evalcore/PmMatrix.h"
 
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmVector.h"
-#include "kernel/numeric/PmConicBezier.h"
 #include "kernel/numeric/NumericState.h"
+#include "kernel/numeric/PmConicBezier.h"
 #include "kernel/numeric/PmNumMatrix.h"
 #include "kernel/numeric/PmNumVector.h"
 
@@ -77,7 +78,7 @@ int invertCopy(const double* f, double* inv)
 {
     double copy[16];
     std::copy(f, f + 16, copy);
-    return pm_matrix__invert(copy, 4, 1e-12, inv);
+    return pm_matrix__invert(copy, 4, kPmPivotTol, inv);
 }
 
 int axesFrame(const double* o, const double* z, const double* x, bool unitY, double* inv, double* f)
@@ -291,15 +292,15 @@ int pm_matrix__stretch_to_point(const double* base, const double* p1, const doub
     double u[3], v[3];
     const double l1 = pm_vector__unit_direction(base, p1, u);
     const double l2 = pm_vector__unit_direction(base, p2, v);
-    if (l1 < 1e-6)
+    if (l1 < kPmPointTol)
         return -1;
-    if (l2 < 1e-6) {
+    if (l2 < kPmPointTol) {
         pm_matrix__identity4(m);
         return 1;
     }
     double c = pm_vector__dot_product(u, v);
     double s;
-    if (std::fabs(1.0 - c) <= 1e-12) {
+    if (std::fabs(1.0 - c) <= kPmVanishing) {
         c = 1.0;
         s = 0.0;
     } else {
@@ -310,7 +311,7 @@ int pm_matrix__stretch_to_point(const double* base, const double* p1, const doub
     double n[3];
     pm_vector__cross_product(u, v, n);
     double to[16], from[16];
-    if (std::fabs(n[0]) < 1e-12 && std::fabs(n[1]) < 1e-12 && std::fabs(n[2]) < 1e-12) {
+    if (std::fabs(n[0]) < kPmVanishing && std::fabs(n[1]) < kPmVanishing && std::fabs(n[2]) < kPmVanishing) {
         pm_matrix__identity4(to);
         pm_matrix__identity4(from);
         for (int i = 0; i < 3; ++i) {
@@ -346,7 +347,7 @@ int pm_line__closest_points(const double* p1, const double* d1, const double* p2
     if (std::fabs(1.0 - std::fabs(c)) <= tol)
         return -1;
     double s1, s2;
-    if (std::fabs(c) <= 1e-12) {
+    if (std::fabs(c) <= kPmVanishing) {
         s1 = -a;
         s2 = b;
     } else {

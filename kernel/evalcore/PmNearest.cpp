@@ -8,6 +8,7 @@
 #include "kernel/evalcore/PmNewton.h"
 #include "kernel/evalcore/PmPatchGrid.h"
 #include "kernel/evalcore/PmPatchPick.h"
+#include "kernel/evalcore/PmTolerance.h"
 
 #include <algorithm>
 #include <array>
@@ -88,7 +89,7 @@ double localParameter(const double* knots, int spans, double x, int* span)
         ++i;
     *span = i;
     const double len = knots[i + 1] - knots[i];
-    return len > 1e-6 ? (x - knots[i]) / len : 0.0;
+    return len > kPmParamTol ? (x - knots[i]) / len : 0.0;
 }
 
 // Nearest stationary point in one patch through the pick on its gradient net: true with the
@@ -122,7 +123,7 @@ bool refinePatch(const double* d, int mm, int nn, const double* rect, const Boun
         w[3 * k + 2] = -d[k];
     }
     Pm_project_a_point pick;
-    pick.aperture = 1e-6;
+    pick.aperture = kPmPointTol;
     pick.leaf_size = kLeafSize;
     pick.use_lower_limit = bound.on ? 1 : 0;
     pick.lower_limit = -bound.b;

@@ -6,16 +6,26 @@
 #include "kernel/evalcore/PmBezierPatch.h"
 #include "kernel/evalcore/PmMatrix.h"
 #include "kernel/evalcore/PmRBezier.h"
+#include "kernel/evalcore/PmTolerance.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr double kPivotTol = 1e-12;
+// Model units: the curve, line and plane refiners' bound of a meeting. It also says when a
+// singular system means the elements already meet: at a tangent touch, on a pole or along a
+// line lying in the patch the system is singular right on the answer, and there the answer is
+// kept, not lost; nothing kept so would be refused by the status test that follows.
+constexpr double kMeetGap = 1e-8;
+// Parameter: the curve/patch refiner keeps an extrapolated parameter only this close to its
+// Newton value, so that the points it writes stay within a point tolerance of that value's.
+constexpr double kCurvePatchTrust = 1e-6;
+// The stationarity residual (C x (C x C')).z of a view extremum accepted as met; cubic in
+// model units, so 1e-6 holds for curves of model size.
+constexpr double kViewResidual = 1e-6;
 // Most Gauss-Newton steps of the crossing refiner; it converges in a handful at a crossing.
 constexpr int kCrossingSteps = 30;
-constexpr double kStepTol = 1e-12;
 constexpr double kAitkenTol = 1e-14;
 constexpr int kAitkenRoom = 30;
 
@@ -143,13 +153,54 @@ bool patchCurveStep(const PatchDerivs& s, const double* x, const double* tangent
         a[3 * r + 2] = -tangent[r];
         d[r] = s.d[0][0][r] - x[r];
     }
-    if (pm_matrix__solve(a, 3, kPivotTol, d, 1) != 0)
-        return false;
+    const double gap2 = dot(d, d);
+    if (pm_matrix__solve(a, 3, kPmPivotTol, d, 1) != 0) {
+        if (gap2 > kMeetGap * kMeetGap)
+            return false;
+        std::fill(d, d + 3, 0.0);
+        std::fill(moved, moved + 3, 0.0);
+        return true;
+    }
     for (int i = 0; i < 3; ++i) {
         const double next = clampTo(v[i] - d[i], ranges[i]);
         moved[i] = next - v[i];
         v[i] = next;
     }
+    return true;
+}
+
+// True when x sits on an end of [0, 1] and the step d would take it out.
+bool pinned(double x, double d)
+{
+    return (x <= 0.0 && d < 0.0) || (x >= 1.0 && d > 0.0);
+}
+
+// Newton step d of the foot search from the Hessian h and the right-hand side g at (u, w).
+// A parameter that the full step would push out of its edge is held there and the other is
+// solved alone, so a foot beyond an edge slides along it to the nearest point instead of
+// stalling where the coupled step points outwards. Where the Hessian is singular because one
+// parameter's own term vanishes (a collapsed edge, a pole), that parameter is held and the
+// other solved alone. False when the Hessian is singular otherwise.
+bool footStep(const double* h, const double* g, double u, double w, double* d)
+{
+    double a[4] = {h[0], h[1], h[2], h[3]};
+    d[0] = g[0];
+    d[1] = g[1];
+    const bool full = pm_matrix__solve(a, 2, kPmPivotTol, d, 1) == 0;
+    bool holdU = false, holdW = false;
+    if (full) {
+        holdU = pinned(u, d[0]);
+        holdW = pinned(w, d[1]);
+        if (!holdU && !holdW)
+            return true;
+    } else {
+        holdU = std::fabs(h[0]) <= kPmPivotTol;
+        holdW = std::fabs(h[3]) <= kPmPivotTol;
+        if (!holdU && !holdW)
+            return false;
+    }
+    d[0] = !holdU && std::fabs(h[0]) > kPmPivotTol ? g[0] / h[0] : 0.0;
+    d[1] = !holdW && std::fabs(h[3]) > kPmPivotTol ? g[1] / h[3] : 0.0;
     return true;
 }
 
@@ -159,7 +210,7 @@ double pm_tolerance__fine_scaled(double x)
 {
     if (toleranceModeState().fine == 0)
         return x;
-    return std::max(x / 25.0, 1e-6);
+    return std::max(x / 25.0, kPmPointTol); // never tighter than a point
 }
 
 void pm_tolerance__set_fine_mode(int on)
@@ -231,12 +282,12 @@ int pm_newton__curve_patch(int rational, const double* patch, int m, int n, cons
             return -1;
         history.add(v, 3);
         osc.step(d, 3);
-        if (allSmall(d, 3, kStepTol) || allSmall(moved, 3, kStepTol))
+        if (allSmall(d, 3, kPmStepTol) || allSmall(moved, 3, kPmStepTol))
             break;
     }
     double f[3] = {v[0], v[1], v[2]};
     if (osc.count < kOscillations / 2)
-        history.accelerate(v, ranges, 3, 1e-6, f);
+        history.accelerate(v, ranges, 3, kCurvePatchTrust, f);
     double sp[3];
     if (pm_bezier_patch__point(patch, m, n, f[0], f[1], sp) != 0 ||
         curveDerivs(rational, curve, count, f[2], c, 0) != 0) {
@@ -251,18 +302,18 @@ int pm_newton__curve_patch(int rational, const double* patch, int m, int n, cons
     for (int k = 0; k < 3; ++k)
         mid[k] = (sp[k] + c[k]) / 2.0;
     *dist2 = d2;
-    if (d2 < 1e-12)
+    if (d2 < kPmVanishing)
         return 0;
     if (d2 < pm_tolerance__fine_scaled(0.01)) {
         double end[3], gapEnd[3];
         if (v[2] > 0.99 && curveDerivs(rational, curve, count, 1.0, end, 0) == 0) {
             sub(c, end, gapEnd);
-            if (std::sqrt(dot(gapEnd, gapEnd)) <= 1e-6)
+            if (std::sqrt(dot(gapEnd, gapEnd)) <= kPmPointTol)
                 return 4;
         }
         if (v[2] < 0.01 && curveDerivs(rational, curve, count, 0.0, end, 0) == 0) {
             sub(c, end, gapEnd);
-            if (std::sqrt(dot(gapEnd, gapEnd)) <= 1e-6)
+            if (std::sqrt(dot(gapEnd, gapEnd)) <= kPmPointTol)
                 return 5;
         }
     }
@@ -282,15 +333,17 @@ int pm_newton__point_patch(const double* patch, int m, int n, const double* poin
         const double* su = s.d[1][0];
         const double* sw = s.d[0][1];
         const double huw = 2.0 * (dot(su, sw) + dot(dv, s.d[1][1]));
-        double h[4] = {2.0 * (dot(su, su) + dot(dv, s.d[2][0])), huw, huw, 2.0 * (dot(sw, sw) + dot(dv, s.d[0][2]))};
-        double r[2] = {-2.0 * dot(dv, su), -2.0 * dot(dv, sw)};
-        if (pm_matrix__solve(h, 2, kPivotTol, r, 1) != 0)
+        const double h[4] = {2.0 * (dot(su, su) + dot(dv, s.d[2][0])), huw, huw,
+                             2.0 * (dot(sw, sw) + dot(dv, s.d[0][2]))};
+        const double g[2] = {-2.0 * dot(dv, su), -2.0 * dot(dv, sw)};
+        double r[2];
+        if (!footStep(h, g, u, w, r))
             return 999;
         const double nu = clampTo(u + r[0], kUnit), nw = clampTo(w + r[1], kUnit);
         const double moved[2] = {nu - u, nw - w};
         u = nu;
         w = nw;
-        if (allSmall(r, 2, kStepTol) || allSmall(moved, 2, kStepTol))
+        if (allSmall(r, 2, kPmStepTol) || allSmall(moved, 2, kPmStepTol))
             break;
     }
     double sp[3], gap[3];
@@ -323,10 +376,10 @@ bool curveCurveStep(int rational, const double* c1, int n1, const double* c2, in
     d[0] = -2.0 * dot(dv, a + 3);
     d[1] = 2.0 * dot(dv, b + 3);
     double det = 0.0;
-    if (pm_matrix__solve_det(h, 2, kPivotTol, d, 1, &det) != 0) {
+    if (pm_matrix__solve_det(h, 2, kPmPivotTol, d, 1, &det) != 0) {
         // Curves that touch (a double root of the distance) leave the system singular right on
         // the answer: there the answer is found, not lost.
-        if (dot(dv, dv) > 1e-16)
+        if (dot(dv, dv) > kMeetGap * kMeetGap)
             return false;
         d[0] = d[1] = moved[0] = moved[1] = 0.0;
         return true;
@@ -353,7 +406,7 @@ int curveCurveFinish(int rational, const double* c1, int n1, const double* c2, i
     params[0] = v[0];
     params[1] = v[1];
     *dist = std::sqrt(dot(gap, gap));
-    return *dist > 1e-8 ? 3 : 0;
+    return *dist > kMeetGap ? 3 : 0;
 }
 
 } // namespace
@@ -372,7 +425,7 @@ int pm_newton__curve_curve(int rational, const double* c1, int n1, const double*
             return -1;
         history.add(v, 2);
         osc.step(d, 2);
-        if (allSmall(d, 2, kStepTol) || allSmall(moved, 2, kStepTol))
+        if (allSmall(d, 2, kPmStepTol) || allSmall(moved, 2, kPmStepTol))
             break;
     }
     double f[2] = {v[0], v[1]};
@@ -397,7 +450,7 @@ int pm_newton__curve_curve_crossing(int rational, const double* c1, int n1, cons
         const double ab = dot(a + 3, b + 3);
         double n[4] = {dot(a + 3, a + 3), -ab, -ab, dot(b + 3, b + 3)};
         double d[2] = {dot(a + 3, gap), -dot(b + 3, gap)};
-        if (pm_matrix__solve(n, 2, kPivotTol, d, 1) != 0)
+        if (pm_matrix__solve(n, 2, kPmPivotTol, d, 1) != 0)
             return -1;
         const double s = clampTo(v[0] + d[0], r1);
         const double t = clampTo(v[1] + d[1], r2);
@@ -424,7 +477,7 @@ int pm_newton__curve_curve_plain(const int* rational, const double* c1, int n1, 
         osc.step(d, 2);
         if (osc.count > 10)
             return -2;
-        if (allSmall(d, 2, kStepTol) || allSmall(moved, 2, kStepTol))
+        if (allSmall(d, 2, kPmStepTol) || allSmall(moved, 2, kPmStepTol))
             break;
         if (counter > 30)
             return -3;
@@ -461,11 +514,11 @@ int pm_newton__line_patch(const double* patch, int m, int n, const double* uRang
         history.add(v, 3);
         osc.step(d, 3);
         if (osc.count > 10) {
-            if (allSmall(d, 3, 1e-6) && std::sqrt(dot(d, d)) < 1e-6)
+            if (allSmall(d, 3, kPmParamTol) && std::sqrt(dot(d, d)) < kPmParamTol)
                 break;
             return -2;
         }
-        if (allSmall(d, 3, kStepTol) || allSmall(moved, 3, kStepTol))
+        if (allSmall(d, 3, kPmStepTol) || allSmall(moved, 3, kPmStepTol))
             break;
     }
     for (int i = 0; i < 3; ++i)
@@ -483,7 +536,7 @@ int pm_newton__line_patch(const double* patch, int m, int n, const double* uRang
     for (int k = 0; k < 3; ++k)
         mid[k] = (sp[k] + line[k]) / 2.0;
     sub(sp, line, gap);
-    return std::sqrt(dot(gap, gap)) < 1e-8 ? 0 : -2;
+    return std::sqrt(dot(gap, gap)) < kMeetGap ? 0 : -2;
 }
 
 int pm_newton__segment_patch(const double* patch, int m, int n, const double* uRange, const double* wRange,
@@ -520,7 +573,9 @@ int pm_newton__segment_patch(const double* patch, int m, int n, const double* uR
         sub(s.d[0][0], line, gap);
         double h[4] = {dot(su, su), dot(su, sw), dot(sw, su), dot(sw, sw)};
         double d[2] = {dot(gap, su), dot(gap, sw)}, det = 0.0;
-        if (pm_matrix__solve_det(h, 2, kPivotTol, d, 1, &det) != 0) {
+        if (pm_matrix__solve_det(h, 2, kPmPivotTol, d, 1, &det) != 0) {
+            if (dot(gap, gap) <= kMeetGap * kMeetGap)
+                break; // on the answer, where a pole or a touch leaves the system singular
             write();
             return -5;
         }
@@ -529,7 +584,7 @@ int pm_newton__segment_patch(const double* patch, int m, int n, const double* uR
         osc.step(d, 2);
         if (osc.count > 10)
             return -999;
-        if (allSmall(d, 2, kStepTol)) {
+        if (allSmall(d, 2, kPmStepTol)) {
             if (s.eval(patch, m, n, u, w, 1, 1) != 0)
                 return -5;
             sub(s.d[0][0], a, rel);
@@ -542,7 +597,7 @@ int pm_newton__segment_patch(const double* patch, int m, int n, const double* uR
     write();
     double gap[3];
     sub(s.d[0][0], line, gap);
-    if (std::sqrt(dot(gap, gap)) > 1e-6)
+    if (std::sqrt(dot(gap, gap)) > kPmPointTol)
         return -3;
     copy3(s.d[0][0], success);
     return 0;
@@ -559,7 +614,7 @@ bool threePlanes(const double* nrm, const double* q, const double* a, const doub
     x[1] = dot(a, p);
     x[2] = dot(b, r);
     double det = 0.0;
-    return pm_matrix__solve_det(mat, 3, kPivotTol, x, 1, &det) == 0;
+    return pm_matrix__solve_det(mat, 3, kPmPivotTol, x, 1, &det) == 0;
 }
 
 void unitCross(const double* a, const double* b, double* c)
@@ -582,7 +637,7 @@ bool towards(const PatchDerivs& s, const double* x, double* d)
     double h[4] = {dot(su, su), dot(su, sw), dot(sw, su), dot(sw, sw)}, det = 0.0;
     d[0] = dot(gap, su);
     d[1] = dot(gap, sw);
-    return pm_matrix__solve_det(h, 2, kPivotTol, d, 1, &det) == 0;
+    return pm_matrix__solve_det(h, 2, kPmPivotTol, d, 1, &det) == 0;
 }
 
 } // namespace
@@ -609,7 +664,8 @@ int pm_newton__patch_patch_plane(const double* patch1, int m1, int n1, const dou
         pm_bezier_patch__unit_normal(patch1, m1, n1, v[0], v[1], na);
         pm_bezier_patch__unit_normal(patch2, m2, n2, v[2], v[3], nb);
         cross(na, nb, nn);
-        bool found = std::sqrt(dot(nn, nn)) > 1e-6 && threePlanes(normal, q, na, s1.d[0][0], nb, s2.d[0][0], x);
+        bool found =
+            std::sqrt(dot(nn, nn)) > kPmParallelTol && threePlanes(normal, q, na, s1.d[0][0], nb, s2.d[0][0], x);
         if (!found) {
             unitCross(normal, na, c);
             found = threePlanes(normal, q, na, s1.d[0][0], c, q, x);
@@ -644,7 +700,7 @@ int pm_newton__patch_patch_plane(const double* patch1, int m1, int n1, const dou
         osc.step(d, 4);
         if (osc.count > 10)
             return -10;
-        if (allSmall(d, 4, kStepTol) || allSmall(moved, 4, kStepTol))
+        if (allSmall(d, 4, kPmStepTol) || allSmall(moved, 4, kPmStepTol))
             break;
     }
     for (int i = 0; i < 4; ++i)
@@ -657,7 +713,7 @@ int pm_newton__patch_patch_plane(const double* patch1, int m1, int n1, const dou
     double gap[3];
     sub(s1.d[0][0], s2.d[0][0], gap);
     *dist = std::sqrt(dot(gap, gap));
-    return *dist > 1e-6 ? -3 : 0;
+    return *dist > kPmPointTol ? -3 : 0;
 }
 
 int pm_newton__curve_plane_z(int rational, const double* curve, int count, const double* tRange, double start,
@@ -671,10 +727,10 @@ int pm_newton__curve_plane_z(int rational, const double* curve, int count, const
     double tt = start;
     double c[9];
     bool iterate = true;
-    if (count >= 2 && std::fabs(zOf(0)) <= 1e-6 && zOf(0) * zOf(1) > 0.0) {
+    if (count >= 2 && std::fabs(zOf(0)) <= kPmPointTol && zOf(0) * zOf(1) > 0.0) {
         tt = tRange[0];
         iterate = false;
-    } else if (count >= 2 && std::fabs(zOf(count - 1)) <= 1e-6 && zOf(count - 1) * zOf(count - 2) > 0.0) {
+    } else if (count >= 2 && std::fabs(zOf(count - 1)) <= kPmPointTol && zOf(count - 1) * zOf(count - 2) > 0.0) {
         tt = tRange[1];
         iterate = false;
     }
@@ -685,8 +741,12 @@ int pm_newton__curve_plane_z(int rational, const double* curve, int count, const
                 return -2;
             if (curveDerivs(rational, curve, count, tt, c, 2) != 0)
                 return -1;
+            // On the plane already: at a double root (a touch) or on a curve lying in the plane
+            // g'' vanishes right on the answer.
+            if (std::fabs(c[2]) <= kMeetGap)
+                break;
             const double g2 = 2.0 * (c[5] * c[5] + c[2] * c[8]);
-            if (std::fabs(g2) < 1e-12)
+            if (std::fabs(g2) < kPmVanishing)
                 return -1;
             double d = 2.0 * c[2] * c[5] / g2;
             const double next = clampTo(tt - d, tRange);
@@ -695,7 +755,7 @@ int pm_newton__curve_plane_z(int rational, const double* curve, int count, const
             osc.step(&d, 1);
             if (osc.count > 10)
                 return -2;
-            if (std::fabs(d) <= kStepTol || std::fabs(moved) <= kStepTol)
+            if (std::fabs(d) <= kPmStepTol || std::fabs(moved) <= kPmStepTol)
                 break;
         }
     }
@@ -704,7 +764,7 @@ int pm_newton__curve_plane_z(int rational, const double* curve, int count, const
     copy3(c, point);
     *t = tt;
     *z = std::fabs(c[2]);
-    return *z > 1e-8 ? 3 : 0;
+    return *z > kMeetGap ? 3 : 0;
 }
 
 int pm_newton__curve_view_extremum(const double* curve, int count, const double* tRange, double start, double* point,
@@ -712,7 +772,7 @@ int pm_newton__curve_view_extremum(const double* curve, int count, const double*
 {
     bool flat = true;
     for (int i = 0; i + 1 < count; ++i) {
-        if (std::fabs(curve[3 * i + 5] - curve[3 * i + 2]) > 1e-6)
+        if (std::fabs(curve[3 * i + 5] - curve[3 * i + 2]) > kPmPointTol)
             flat = false;
     }
     if (flat)
@@ -734,7 +794,7 @@ int pm_newton__curve_view_extremum(const double* curve, int count, const double*
         cross(c, c + 3, a);
         cross(c, c + 6, b);
         const double fp = c[3] * a[1] + c[0] * b[1] - c[4] * a[0] - c[1] * b[0];
-        if (std::fabs(fp) < 1e-12)
+        if (std::fabs(fp) < kPmVanishing)
             return -1;
         double d = f(c) / fp;
         const double next = clampTo(tt - d, tRange);
@@ -743,12 +803,12 @@ int pm_newton__curve_view_extremum(const double* curve, int count, const double*
         osc.step(&d, 1);
         if (osc.count > 10)
             return -2;
-        if (std::fabs(d) <= kStepTol || std::fabs(moved) <= kStepTol)
+        if (std::fabs(d) <= kPmStepTol || std::fabs(moved) <= kPmStepTol)
             break;
     }
     if (curveDerivs(0, curve, count, tt, c, 1) != 0)
         return -1;
-    if (std::fabs(f(c)) >= 1e-6)
+    if (std::fabs(f(c)) >= kViewResidual)
         return -1;
     copy3(c, point);
     *t = tt;

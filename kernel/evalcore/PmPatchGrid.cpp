@@ -4,6 +4,7 @@
 #include "kernel/evalcore/EvalCoreState.h"
 #include "kernel/evalcore/PmBezier.h"
 #include "kernel/evalcore/PmMatrix.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmVector.h"
 
 #include <algorithm>
@@ -11,6 +12,9 @@
 namespace {
 
 constexpr int kGridMaxOrder = 16;
+// Model units: boundary points of two nets that agree this closely already match; a join
+// moves only points that differ by more than rounding.
+constexpr double kSameBoundaryPoint = 1e-12;
 
 const double* cachedSample(int n)
 {
@@ -52,7 +56,7 @@ int pm_grid__sample_matrix_inverse(double* out, int n)
         return -1;
     double work[kGridMaxOrder * kGridMaxOrder];
     std::copy(cachedSample(n), cachedSample(n) + n * n, work);
-    (void)pm_matrix__invert(work, n, 1e-12, out); // regular for every order
+    (void)pm_matrix__invert(work, n, kPmPivotTol, out); // regular for every order
     return 0;
 }
 
@@ -144,7 +148,7 @@ int pm_bezier_patch__join_boundaries(double* a, double* b, int m, int n, int dir
     for (int k = 0; k < count; ++k) {
         double* pa = direction == 0 ? a + 3 * ((m - 1) * n + k) : a + 3 * (k * n + n - 1);
         double* pb = direction == 0 ? b + 3 * k : b + 3 * (k * n);
-        if (pm_vector__equal_within(pa, pb, 1e-12) == 1 || apply == 0)
+        if (pm_vector__equal_within(pa, pb, kSameBoundaryPoint) == 1 || apply == 0)
             continue;
         if (mode == 1) {
             std::copy(pa, pa + 3, pb);

@@ -3,6 +3,7 @@
 
 #include "kernel/evalcore/EvalCoreState.h"
 #include "kernel/evalcore/PmBox.h"
+#include "kernel/evalcore/PmTolerance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,18 +103,18 @@ double pm_bezier_patch__project_point(const double* p, int m, int n, const doubl
         if (dot(d, d) < tol * tol || (cu > 1 && cw > 1))
             break;
         const double uu = dot(su, su), ww = dot(sw, sw);
-        if (uu < 1e-12 || ww < 1e-12)
+        if (uu < kPmVanishing || ww < kPmVanishing)
             break;
         const double g = dot(su, sw);
         const double det = uu * ww - g * g;
-        if (std::fabs(det) < 1e-12)
+        if (std::fabs(det) < kPmVanishing)
             break;
         const double a = dot(su, d), b = dot(sw, d);
         const double du = (a * ww - b * g) / det, dw = (b * uu - a * g) / det;
-        if ((cu > 1 && std::fabs(dw) < 1e-12) || (cw > 1 && std::fabs(du) < 1e-12))
+        if ((cu > 1 && std::fabs(dw) < kPmStepTol) || (cw > 1 && std::fabs(du) < kPmStepTol))
             break;
         const double move[3] = {su[0] * du + sw[0] * dw, su[1] * du + sw[1] * dw, su[2] * du + sw[2] * dw};
-        if (dot(move, move) < 1e-12)
+        if (dot(move, move) < kPmVanishing)
             break;
         u -= du;
         w -= dw;
@@ -157,26 +158,26 @@ int pm_bezier_patch__refine_pick(const double* p, int m, int n, const double* re
         }
         const double det = su[0] * sw[1] - su[1] * sw[0];
         double du = 0.0, dw = 0.0;
-        if (std::fabs(det) > 1e-12) {
+        if (std::fabs(det) > kPmVanishing) {
             du = (dx * sw[1] - dy * sw[0]) / det;
             dw = (su[0] * dy - su[1] * dx) / det;
         } else {
             const double su2 = su[0] * su[0] + su[1] * su[1];
             const double sw2 = sw[0] * sw[0] + sw[1] * sw[1];
-            if (sw2 < su2 && su2 > 1e-24) {
+            if (sw2 < su2 && su2 > kPmVanishing * kPmVanishing) {
                 du = std::fabs(su[0]) > std::fabs(su[1]) ? dx / su[0] : dy / su[1];
-            } else if (sw2 > 1e-24) {
+            } else if (sw2 > kPmVanishing * kPmVanishing) {
                 dw = std::fabs(sw[0]) > std::fabs(sw[1]) ? dx / sw[0] : dy / sw[1];
             } else {
                 return -1;
             }
         }
-        if (std::fabs(du) > 1e-12) {
+        if (std::fabs(du) > kPmStepTol) {
             lu -= du;
         } else {
             ++cu;
         }
-        if (std::fabs(dw) > 1e-12) {
+        if (std::fabs(dw) > kPmStepTol) {
             lw -= dw;
         } else {
             ++cw;
@@ -212,7 +213,7 @@ int pm_bezier_patch__fold_test_xy(const double* net, int m, int n)
                 const double d[2] = {b[0] - a[0], b[1] - a[1]};
                 const double dt = r[0] * d[0] + r[1] * d[1];
                 const double cr = r[0] * d[1] - r[1] * d[0];
-                if (dt < 1e-6)
+                if (dt < kPmPointTol)
                     return false;
                 if (!e.any) {
                     e.minD[0] = e.maxD[0] = dt;
@@ -290,7 +291,7 @@ int pm_bezier_patch__pick_piece_test(const double* net, int m, int n, const doub
         const double* legs[2] = {c.du, c.dw};
         for (const double* leg : legs) {
             const double l2 = leg[0] * leg[0] + leg[1] * leg[1];
-            if (l2 < 1e-12)
+            if (l2 < kPmVanishing)
                 continue;
             const double l = std::sqrt(l2);
             const double e[2] = {leg[0] / l, leg[1] / l};
@@ -337,7 +338,7 @@ int pm_bezier_patch__pick_piece_test(const double* net, int m, int n, const doub
         const int mi = std::min((m - 1) / 2, m - 2), mj = std::min((n - 1) / 2, n - 2);
         double lu = (m - 1) * legL1(mi, (n - 1) / 2, true);
         double lw = (n - 1) * legL1((m - 1) / 2, mj, false);
-        if (lu < 1e-6) {
+        if (lu < kPmPointTol) {
             double sum = 0.0;
             for (int i = 0; i + 1 < m; ++i) {
                 for (int j = 0; j < n; ++j)
@@ -345,7 +346,7 @@ int pm_bezier_patch__pick_piece_test(const double* net, int m, int n, const doub
             }
             lu = sum / n;
         }
-        if (lw < 1e-6) {
+        if (lw < kPmPointTol) {
             double sum = 0.0;
             for (int i = 0; i < m; ++i) {
                 for (int j = 0; j + 1 < n; ++j)
@@ -388,7 +389,7 @@ void pm_bezier_patch__subdivide_guided(PmPatchRangedTest test, const double* p, 
     const Corner c(p, m, n, st.record.target);
     double tu = 0.5, tw = 0.5;
     const double det = c.du[0] * c.dw[1] - c.du[1] * c.dw[0];
-    if (std::fabs(det) > 1e-12) {
+    if (std::fabs(det) > kPmVanishing) {
         const double dx = st.record.target[0] - c.c[0], dy = st.record.target[1] - c.c[1];
         tu = std::clamp(c.su + (dx * c.dw[1] - dy * c.dw[0]) / det, 0.1, 0.9);
         tw = std::clamp(c.sw + (c.du[0] * dy - c.du[1] * dx) / det, 0.1, 0.9);

@@ -7,6 +7,7 @@
 #include "kernel/evalcore/PmCurveMerge.h"
 #include "kernel/evalcore/PmMatrix.h"
 #include "kernel/evalcore/PmPatchGrid.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmVector.h"
 
 #include <cmath>
@@ -525,10 +526,10 @@ int pm_bezier__power_to_bernstein_matrix(int n, double* out)
     if (n < 1 || n > 16)
         return -1;
     double m[256];
-    if (pm_bezier__power_matrix(m, n) != 0 || pm_matrix__invert(m, n, 1e-6, out) != 0)
+    if (pm_bezier__power_matrix(m, n) != 0 || pm_matrix__invert(m, n, kPmPowerPivotTol, out) != 0)
         return -1;
     for (int i = n; i < n * n; ++i) {
-        if (std::fabs(out[i]) < 1e-6)
+        if (std::fabs(out[i]) < kPmPowerNoise)
             out[i] = 0.0;
     }
     return 0;

@@ -2,14 +2,15 @@
 #include "kernel/evalcore/PmRCurveQuery.h"
 
 #include "kernel/evalcore/PmBezier.h"
+#include "kernel/evalcore/PmBox.h"
 #include "kernel/evalcore/PmCurveMerge.h"
 #include "kernel/evalcore/PmCurveSubdivide.h"
 #include "kernel/evalcore/PmIntersect.h"
 #include "kernel/evalcore/PmMatrix.h"
 #include "kernel/evalcore/PmNewton.h"
 #include "kernel/evalcore/PmRBezier.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmVector.h"
-#include "kernel/evalcore/PmBox.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,8 @@
 
 namespace {
 
+// Curve parameter: tangent points from one point whose parameters agree this closely are one.
+constexpr double kSameTangentPoint = 1e-8;
 constexpr int kTable = 30;
 constexpr int kMaxPoints = kRBezierMaxOrder;
 
@@ -189,7 +192,7 @@ int pointPieceTest(const double* h, int n, const double* iv)
         s.t = iv[0] + (iv[1] - iv[0]) * u;
         return 0;
     }
-    return iv[1] - iv[0] <= 1e-6 ? 0 : 1;
+    return iv[1] - iv[0] <= kPmParamTol ? 0 : 1;
 }
 
 // ---- crossings ----
@@ -379,10 +382,10 @@ int pm_rbezier__refine_at_workc(const double* h, int n, const double* interval, 
             return 1;
         }
         const double hh = d[3] * d[3] + d[4] * d[4];
-        if (hh <= 1e-12)
+        if (hh <= kPmVanishing)
             return -1;
         const double move = (ex * d[3] + ey * d[4]) / hh;
-        if (std::fabs(move) <= 1e-12) {
+        if (std::fabs(move) <= kPmStepTol) {
             ++stall;
         } else {
             u -= move;
@@ -446,11 +449,11 @@ int pm_rbezier__refine_tangent_from_point(const double* h, int n, const double* 
         for (int k = 0; k < 3; ++k)
             b[k] = a[k] + b[k] / scales[0];
         const double g1 = 2.0 * pm_vector__dot_product(f, b);
-        if (std::fabs(g1) < 1e-12)
+        if (std::fabs(g1) < kPmVanishing)
             return -1;
         const double step = pm_vector__dot_product(f, f) / g1;
         t = std::clamp(t - step, 0.0, 1.0);
-        if (std::fabs(step) <= 1e-12 || std::fabs(prevT - t) <= 1e-12)
+        if (std::fabs(step) <= kPmStepTol || std::fabs(prevT - t) <= kPmStepTol)
             break;
         if (step * prevStep < 0.0 && ++flips > 10)
             return -2;
@@ -469,7 +472,7 @@ int pm_rbezier__refine_tangent_from_point(const double* h, int n, const double* 
     pm_vector__cross_product(tangent, toP, cr);
     *tOut = t;
     *sine = pm_vector__length(cr);
-    return *sine > 1e-6 ? 3 : 0;
+    return *sine > kPmParallelTol ? 3 : 0;
 }
 
 int pm_rbezier__tangents_from_point(const double* h, int n, const double* p, const double* scales, int* count,
@@ -482,7 +485,7 @@ int pm_rbezier__tangents_from_point(const double* h, int n, const double* p, con
             continue;
         bool repeat = false;
         for (int k = 0; k < *count; ++k)
-            repeat = repeat || std::fabs(ts[k] - t) <= 1e-8;
+            repeat = repeat || std::fabs(ts[k] - t) <= kSameTangentPoint;
         if (repeat)
             continue;
         ts[*count] = t;

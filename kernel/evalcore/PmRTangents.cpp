@@ -6,6 +6,7 @@
 #include "kernel/evalcore/PmMatrix.h"
 #include "kernel/evalcore/PmRBezier.h"
 #include "kernel/evalcore/PmRCurveQuery.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmVector.h"
 
 #include <algorithm>
@@ -17,6 +18,9 @@
 namespace {
 
 constexpr double kParallel = 1e-6;
+// Model units: the acceptance tolerance of the crossings of a sampled tangent line with the
+// other segment; only their count matters, so it is tight.
+constexpr double kTangentLineCrossing = 1e-8;
 // Tangents whose parameters agree this closely are one. The refinement stops once both
 // conditions are below 1e-6, which leaves converged parameters scattered by about 1e-7, so
 // the 1e-8 of an exact solution would report one tangent several times.
@@ -148,6 +152,26 @@ int pm_rbezier__common_tangents_general(const double* a, int nA, const double* b
     }
     int starts = 0;
     pm_rbezier__common_tangent_starts(a, nA, b, nB, L, k, params, startsA.data(), startsB.data(), &starts);
+    // Where the segments touch, the line tangent to both at the shared point is a common
+    // tangent that no change in the count of crossings reveals: their crossings are starts too
+    // (at a crossing that is no touch the refinement measures the angle and drops it).
+    const double unit[2] = {0.0, 1.0};
+    const PmRCurveRecord ra{a, nA, unit}, rb{b, nB, unit};
+    int crossings = 0;
+    double cp[90], cta[30], ctb[30], cpa[90], cpb[90];
+    (void)pm_rbezier__intersect_curve(ra, rb, kTangentLineCrossing, 0.0, &crossings, cp, cta, ctb, cpa, cpb);
+    try {
+        startsA.resize(static_cast<std::size_t>(starts + crossings));
+        startsB.resize(static_cast<std::size_t>(starts + crossings));
+    } catch (const std::bad_alloc&) {
+        std::free(params);
+        std::free(switches);
+        return -10;
+    }
+    for (int i = 0; i < crossings; ++i, ++starts) {
+        startsA[static_cast<std::size_t>(starts)] = cta[i];
+        startsB[static_cast<std::size_t>(starts)] = ctb[i];
+    }
     int result = 0;
     for (int i = 0; i < starts; ++i) {
         double pa[3], pb[3], ta[3], tb[3], pair[2], m = 0.0;
@@ -240,7 +264,7 @@ int pm_rbezier__common_tangent_starts(const double* a, int nA, const double* b, 
         const PmRCurveRecord rl{line, 2, unit}, rb{b, nB, unit};
         int r = 0;
         double pts[90], ta[30], tb[30], pa[90], pb[90];
-        (void)pm_rbezier__intersect_curve(rl, rb, 1e-8, 0.0, &r, pts, ta, tb, pa, pb);
+        (void)pm_rbezier__intersect_curve(rl, rb, kTangentLineCrossing, 0.0, &r, pts, ta, tb, pa, pb);
         current.assign(tb, tb + r);
         std::sort(current.begin(), current.end());
         if (i > 0 && r != previousCount) {
@@ -297,7 +321,7 @@ int pm_rbezier__refine_common_tangent(const double* a, int nA, const double* b, 
         double G1[3], G2[3];
         pm_vector__cross_product(a1, D, G1);
         pm_vector__cross_product(b1, D, G2);
-        if (pm_vector__length(G1) < 1e-6 && pm_vector__length(G2) < 1e-6)
+        if (pm_vector__length(G1) < kPmParallelTol && pm_vector__length(G2) < kPmParallelTol)
             break;
         double x1[3], x2[3], dG1s[3], dG1t[3], dG2s[3], dG2t[3];
         pm_vector__cross_product(a2, D, x1);
@@ -313,14 +337,14 @@ int pm_rbezier__refine_common_tangent(const double* a, int nA, const double* b, 
                        2.0 * pm_vector__dot_product(G1, dG1t), 2.0 * pm_vector__dot_product(G2, dG2t)};
         double rhs[2] = {-pm_vector__dot_product(G1, G1), -pm_vector__dot_product(G2, G2)};
         const double det = j[0] * j[3] - j[2] * j[1];
-        if (!(std::fabs(det) > 1e-12))
+        if (!(std::fabs(det) > kPmPivotTol))
             return -1;
         const double ds = (rhs[0] * j[3] - j[2] * rhs[1]) / det;
         const double dt = (j[0] * rhs[1] - rhs[0] * j[1]) / det;
         s = std::clamp(s + ds, 0.0, 1.0);
         t = std::clamp(t + dt, 0.0, 1.0);
-        if ((std::fabs(ds) <= 1e-12 && std::fabs(dt) <= 1e-12) ||
-            (std::fabs(s - prevS) <= 1e-12 && std::fabs(t - prevT) <= 1e-12)) {
+        if ((std::fabs(ds) <= kPmStepTol && std::fabs(dt) <= kPmStepTol) ||
+            (std::fabs(s - prevS) <= kPmStepTol && std::fabs(t - prevT) <= kPmStepTol)) {
             break;
         }
         if ((ds * prevDs < 0.0 || dt * prevDt < 0.0) && ++flips > 10)
@@ -339,7 +363,12 @@ int pm_rbezier__refine_common_tangent(const double* a, int nA, const double* b, 
     pm_vector__copy(tb, tangentB);
     pair[0] = s;
     pair[1] = t;
-    pm_vector__unit_direction(pointA, pointB, u);
-    *measure = std::max({crossLength(ta, u), crossLength(tb, u), crossLength(tb, ta)});
-    return *measure > 1e-6 ? 3 : 0;
+    // Touching points that coincide have no chord: the line is the tangent at the shared point,
+    // and only the tangents' agreement measures it.
+    if (pm_vector__unit_direction(pointA, pointB, u) < kPmPointTol) {
+        *measure = crossLength(tb, ta);
+    } else {
+        *measure = std::max({crossLength(ta, u), crossLength(tb, u), crossLength(tb, ta)});
+    }
+    return *measure > kPmParallelTol ? 3 : 0;
 }

@@ -1,6 +1,7 @@
 // Point and vector arithmetic of the evaluation core.
 #include "kernel/evalcore/PmVector.h"
 
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/numeric/NumericState.h"
 #include "kernel/numeric/PmScalar.h"
 
@@ -134,7 +135,7 @@ int pm_vector__nearer_end(const double* a, const double* b, const double* p)
 {
     const double d1 = pm_vector__distance(a, p);
     const double d2 = pm_vector__distance(b, p);
-    if (std::fabs(d1 - d2) < 1e-6)
+    if (std::fabs(d1 - d2) < kPmPointTol)
         return 0;
     return d1 < d2 ? 1 : 2;
 }
@@ -225,7 +226,7 @@ int pm_segment2d__near_point(double tol, const double* s0, const double* s1, con
 {
     const double d[2] = {s1[0] - s0[0], s1[1] - s0[1]};
     const double l = d[0] * d[0] + d[1] * d[1];
-    if (l > 1e-12) {
+    if (l > kPmVanishing) {
         const double t = ((q[0] - s0[0]) * d[0] + (q[1] - s0[1]) * d[1]) / l;
         if (t >= 0.0 && t <= 1.0) {
             out[0] = s0[0] + t * d[0];
@@ -250,7 +251,7 @@ int pm_segment2d__intersect(double tol, const double* a0, const double* a1, cons
     const double da[2] = {a1[0] - a0[0], a1[1] - a0[1]};
     const double db[2] = {b1[0] - b0[0], b1[1] - b0[1]};
     const double e = -(da[0] * db[1]) + da[1] * db[0];
-    if (std::fabs(e) > 1e-12) {
+    if (std::fabs(e) > kPmVanishing) {
         const double g[2] = {b0[0] - a0[0], b0[1] - a0[1]};
         const double s = (-db[1] * g[0] + db[0] * g[1]) / e;
         if (s >= 0.0 && s <= 1.0) {
@@ -258,7 +259,7 @@ int pm_segment2d__intersect(double tol, const double* a0, const double* a1, cons
             if (t >= 0.0 && t <= 1.0) {
                 const double pa[2] = {a0[0] + s * da[0], a0[1] + s * da[1]};
                 const double pb[2] = {b0[0] + t * db[0], b0[1] + t * db[1]};
-                if (std::fabs(pa[0] - pb[0]) + std::fabs(pa[1] - pb[1]) <= 1e-6) {
+                if (std::fabs(pa[0] - pb[0]) + std::fabs(pa[1] - pb[1]) <= kPmPointTol) {
                     out[0] = pa[0];
                     out[1] = pa[1];
                     return 1;
@@ -298,7 +299,7 @@ int pm_segment2d__point_within(const double* s0, const double* s1, const double*
     const double w[2] = {q[0] - s0[0], q[1] - s0[1]};
     const double lw2 = w[0] * w[0] + w[1] * w[1];
     double f[2] = {s0[0], s0[1]};
-    if (ld2 > 1e-12 && lw2 > 1e-12) {
+    if (ld2 > kPmVanishing && lw2 > kPmVanishing) {
         const double ld = std::sqrt(ld2);
         const double u[2] = {d[0] / ld, d[1] / ld};
         const double m = u[0] * w[0] + u[1] * w[1];

@@ -22,7 +22,8 @@ public:
     virtual int numOfCorssPoint(GtIntersect* tool) = 0;
     /// The i-th nearest point on the first geometry.
     virtual SpCoord3 nearPoint_EntF(GtIntersect* tool, int i) = 0;
-    /// The first crossing parameter on the first geometry.
+    /// The first crossing parameter on the first geometry; without a crossing, the parameter
+    /// of the first nearest point on it (0 when there is none either).
     virtual double param_of_cross_EntF(GtIntersect* tool) = 0;
     /// The distance found in nearest-point mode.
     virtual double dist_of_Ent(GtIntersect* tool) = 0;

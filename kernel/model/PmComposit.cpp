@@ -32,6 +32,10 @@ bool memberBox(PmGeom* member, SpBox& box)
         box = SpBox(p, p);
         return true;
     }
+    // A composite with nothing boxed inside answers the default box at the origin, which is
+    // no box of anything: it put the origin into every composite that held an empty one.
+    if (auto* composite = dynamic_cast<PmComposit*>(member); composite != nullptr && !composite->hasBoundary())
+        return false;
     return member->getBoundary(box) == 0;
 }
 
@@ -132,18 +136,32 @@ int PmComposit::addMember(PmGeom* geometry)
         return -1;
     if (leadsBackTo(geometry, this))
         return -1;
+    // The first box taken starts the union, wherever its member stands: a first member with
+    // no box left the default box at the origin in it.
+    const bool boxed = hasBoundary();
     if (members == nullptr)
         members = static_cast<PmList*>((new PmList())->ref());
     members->append(geometry);
     SpBox box;
     if (memberBox(geometry, box)) {
-        if (members->isCurrentTop() != 0) {
-            boundary = box;
-        } else {
+        if (boxed) {
             boundary.marge(box);
+        } else {
+            boundary = box;
         }
     }
     return 0;
+}
+
+bool PmComposit::hasBoundary()
+{
+    bool found = false;
+    walkMembers(members, [&](PmGeom* m) {
+        SpBox box;
+        found = memberBox(m, box);
+        return !found;
+    });
+    return found;
 }
 
 void PmComposit::setMemberList(PmList* list)
@@ -491,10 +509,32 @@ void PmComposit::reverseGeom()
     members = reversed;
 }
 
+namespace {
+// The geometries the outermost composite's move has moved so far. A geometry held twice,
+// by one list or by two composites anywhere below the one moved, is one geometry: moved
+// twice, it went twice as far. Nested composites share the outermost one's record.
+thread_local std::unordered_set<PmGeom*>* movesInProgress = nullptr;
+} // namespace
+
 void PmComposit::transform(SpMat44* matrix, int kind)
 {
+    std::unordered_set<PmGeom*> own;
+    const bool outermost = movesInProgress == nullptr;
+    if (outermost) {
+        movesInProgress = &own;
+        own.insert(this);
+    }
+    struct Restore {
+        bool active;
+        ~Restore()
+        {
+            if (active)
+                movesInProgress = nullptr;
+        }
+    } restore{outermost};
     iterateMembers(members, [&](PmGeom* m) {
-        m->transform(matrix, kind);
+        if (movesInProgress->insert(m).second)
+            m->transform(matrix, kind);
         return true;
     });
     newBoundarySet();

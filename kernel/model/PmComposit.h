@@ -41,6 +41,9 @@ public:
     /// depth. Walks each composite once, without recursion.
     bool holds(const PmGeom* target);
     int memberCount();
+    /// true when some member (a point, a boxed geometry, a composite holding one) gives the
+    /// composite a box; false for none, when the box held is only the default one.
+    bool hasBoundary();
     /// 1 when a member is a surface, or (flag 0) a polygon surface; a composite member
     /// answers for itself and ends the search.
     int HasSurface(int excludePolygonSurfaces);
@@ -73,6 +76,8 @@ public:
     double length() override;
     /// Members in reverse order, each reversed.
     void reverseGeom() override;
+    /// Moves each geometry once per move of the outermost composite, however many lists
+    /// below it hold the geometry.
     void transform(SpMat44* matrix, int kind) override;
 
     virtual PmList* memberList() { return members; }

@@ -320,7 +320,10 @@ PmList* PmLine::offsetEntity(SpMat44& /*matrix*/, double* /*extra*/, double& dis
 {
     // Offsets lie in the XY plane: n = unit(Z x u) points to the left of the direction u.
     SpCoord3 n = SpCoord3::vectorProduct(SpCoord3(0, 0, 1), unitDirection(line));
-    n.unit();
+    // A segment of no length, or one along Z, has no side in plan to offset to: moved by a
+    // zero n it came back as itself, an "offset" lying on the curve.
+    if (!(n.unit() > 0.0))
+        return nullptr;
     auto* list = new PmList();
     auto moved = [&](double by) { list->append(new PmLine(line.s + n * by, line.e + n * by)); };
     if (side == 1 || side == 2)

@@ -20,7 +20,12 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kMicro = 1e-6;
+// A mapped curve with two control points of a segment closer than this (mm, in model space)
+// has a degenerate piece: the kernel's point equality.
+constexpr double kDegenerateLegMm = 1e-6;
+// A point or rectangle of the parameter plane meets the face's loops to the kernel's equality
+// (parameter units).
+constexpr double kLoopTolerance = 1e-6;
 
 PmPCurve* curveOf(PmObject* item)
 {
@@ -396,7 +401,7 @@ bool smoothAndReduce(PmBezier* mapped, double reduction)
         for (int i = 0; i + 1 < nc; ++i) {
             const double* a = p + 3 * (s * nc + i);
             const double* b = a + 3;
-            if (std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]) < kMicro)
+            if (std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]) < kDegenerateLegMm)
                 return false;
         }
     }
@@ -650,16 +655,16 @@ void PmLoop::drawAtParamc(PmSegmentOutput output, PmDrawBracket begin, PmDrawBra
 int PmFace::d2InclusionCheckOfAPoint(double* point, double /*tolerance*/)
 {
     int status = 1;
-    const double angle = d2AngleWithPoint(point, kMicro, &status);
+    const double angle = d2AngleWithPoint(point, kLoopTolerance, &status);
     return status == 0 || angle > kPi ? 1 : -1;
 }
 
 int PmFace::inclusionCheck(double* rectangle)
 {
-    if (d2Pick(rectangle, kMicro) == 1)
+    if (d2Pick(rectangle, kLoopTolerance) == 1)
         return 0;
     double centre[2] = {(rectangle[0] + rectangle[2]) / 2, (rectangle[1] + rectangle[3]) / 2};
-    return d2InclusionCheckOfAPoint(centre, kMicro);
+    return d2InclusionCheckOfAPoint(centre, kLoopTolerance);
 }
 
 PmList* PmFace::d2AbstractByAnArea(double* rectangle)

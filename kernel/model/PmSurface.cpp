@@ -21,6 +21,12 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr int kPayload = 40;
+// A point or segment of the parameter plane against the face's loops: the loops are met to the
+// kernel's equality (parameter units, 1e-6), so a point on a loop counts as on it.
+constexpr double kLoopTolerance = 1e-6;
+// The face's loops mapped onto the surface for a point outside the face, within the kernel's
+// point equality (mm).
+constexpr double kShapeCurveToleranceMm = 1e-6;
 
 } // namespace
 
@@ -209,7 +215,7 @@ int PmSurface::inclusionCheck(double u, double w)
         return 1;
     double point[2] = {u, w};
     int status = 1;
-    const double angle = face->d2AngleWithPoint(point, 1e-6, &status);
+    const double angle = face->d2AngleWithPoint(point, kLoopTolerance, &status);
     if (status == 0)
         return 1;
     return angle > kPi ? 1 : -1;
@@ -222,7 +228,7 @@ int PmSurface::inclusionCheck(double segment[2][2])
     // The segment's box: a segment running towards smaller u or w is the same segment.
     double rect[4] = {std::min(segment[0][0], segment[1][0]), std::min(segment[0][1], segment[1][1]),
                       std::max(segment[0][0], segment[1][0]), std::max(segment[0][1], segment[1][1])};
-    if (face->d2Pick(rect, 1e-6) == 1)
+    if (face->d2Pick(rect, kLoopTolerance) == 1)
         return 0;
     return inclusionCheck((segment[0][0] + segment[1][0]) / 2, (segment[0][1] + segment[1][1]) / 2);
 }
@@ -238,7 +244,7 @@ int PmSurface::getSurfaceOnPoint(double u, double w, SpCoord3& out)
         out = SpCoord3(p[0], p[1], p[2]);
         return 0;
     }
-    PmList* curves = getShapeCurve(1e-6, -1);
+    PmList* curves = getShapeCurve(kShapeCurveToleranceMm, -1);
     if (curves == nullptr)
         return -1;
     curves->ref();

@@ -2,6 +2,8 @@
 // that lives between calls. Single-threaded, as the whole kernel.
 #include "kernel/numeric/NumericState.h"
 
+#include "kernel/numeric/PmNumTolerance.h"
+
 namespace {
 
 PmNumConstants constants;
@@ -24,7 +26,7 @@ int pm_num__init_constants()
     constants.twoPi = constants.pi + constants.pi;
     constants.halfPi = 1.5707963267948966;
     constants.threeHalfPi = constants.pi + constants.halfPi;
-    constants.epsilon = 1e-6;
+    constants.epsilon = kNumPointTol;
     return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include "kernel/numeric/NumericState.h"
 #include "kernel/numeric/PmNumMatrix.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/numeric/PmNumVector.h"
 
 #include <algorithm>
@@ -11,6 +12,17 @@
 namespace {
 
 constexpr double kAngleMargin = 1e-8;
+// Pivot of the map from circle space onto an ellipse in its frame: looser than the usual
+// pivot, since its entries carry the ratio of the radii.
+constexpr double kEllipseMapPivot = 1e-8;
+// Model units: a point of an ellipse whose x (major radius times the cosine) is below this lies
+// on the minor axis, where the tangent of its angle has no finite value.
+constexpr double kOnMinorAxis = 1e-8;
+// Pivot of the turn-and-stretch of an ellipse: its pivots are the radii ratio and 1, so any
+// that is not zero will do.
+constexpr double kStretchPivot = 1e-16;
+// A discriminant of the conic's quadratic below this is a double root.
+constexpr double kDiscriminantZero = 1e-8;
 
 // Row-ordered 4x4 helpers under the row-vector rule.
 void multiply4(const double* a, const double* b, double* c)
@@ -83,7 +95,7 @@ void arcFrame(const double* centre, const double* normal, const double* xaxis, d
             f[4 * r + k] = rows[r][k];
         f[4 * r + 3] = r == 3 ? 1.0 : 0.0;
     }
-    if (!invert4(f, 1e-12, inv))
+    if (!invert4(f, kNumVanishing, inv))
         std::fill(inv, inv + 16, 0.0);
 }
 
@@ -101,7 +113,7 @@ double pm_arc__cubic_error(const double& r, const double& theta, double* tauAt)
     // The squared radius is a polynomial of tau symmetric about 1/2; its interior extremes
     // are at tau = (1 +- sqrt v) / 2.
     double v = 1.0 - 8.0 * (2.0 * (d * f + l * r0) + e * e + u * u) / (3.0 * g * g);
-    if (std::fabs(v) <= 1e-12)
+    if (std::fabs(v) <= kNumVanishing)
         v = 0.0;
     if (!(v > 0.0))
         return 0.0;
@@ -187,7 +199,7 @@ int pm_bezier__from_ellipse(const double& tol, const double& r1, const double& r
     if (pm_conic__ellipse_transform(r1, r2, phi, e, eInv) < 0)
         return -1;
     multiply4(fInv, e, t); // world -> frame -> circle space
-    if (!invert4(t, 1e-8, tInv))
+    if (!invert4(t, kEllipseMapPivot, tInv))
         return -1;
     transformPoint(centre, t, c);
     const double radius = std::max(r1, r2);
@@ -203,7 +215,7 @@ int pm_bezier__from_ellipse(const double& tol, const double& r1, const double& r
 double pm_ellipse__circle_angle(const double& r1, const double& r2, const double& angle)
 {
     const PmNumConstants& k = pm_num__constants();
-    if (std::fabs(std::cos(angle) * r1) < 1e-8)
+    if (std::fabs(std::cos(angle) * r1) < kOnMinorAxis)
         return angle < k.pi ? k.halfPi : k.threeHalfPi;
     const double p = std::atan(std::tan(angle) / (r2 / r1));
     if (angle > k.halfPi && angle <= k.threeHalfPi)
@@ -216,7 +228,7 @@ double pm_ellipse__circle_angle(const double& r1, const double& r2, const double
 int pm_conic__ellipse_transform(const double& r1, const double& r2, const double& phi, double* e, double* inv)
 {
     const double c = std::cos(-phi), s = std::sin(-phi);
-    if (std::fabs(r2) < 1e-6)
+    if (std::fabs(r2) < kNumPointTol)
         return -1;
     std::fill(e, e + 16, 0.0);
     if (r2 <= r1) {
@@ -228,7 +240,7 @@ int pm_conic__ellipse_transform(const double& r1, const double& r2, const double
     }
     e[10] = 1.0;
     e[15] = 1.0;
-    return invert4(e, 1e-16, inv) ? 0 : -1;
+    return invert4(e, kStretchPivot, inv) ? 0 : -1;
 }
 
 int FtRlvarc(const double* normal, const double* centre, const double* s, const double* e, double& startAngle,
@@ -298,7 +310,7 @@ int pm_polynomial__quadratic_stable(const double& a, const double& b, const doub
     }
     double d = b * b - 4.0 * a * c;
     pm_num__work().quadraticDiscriminant = d;
-    if (std::fabs(d) < 1e-8)
+    if (std::fabs(d) < kDiscriminantZero)
         d = 0.0;
     if (d < 0.0) {
         count = 0;

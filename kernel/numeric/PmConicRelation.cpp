@@ -13,6 +13,9 @@
 
 namespace {
 
+// Coefficients of a cos t + b sin t + c = 0, scaled by the largest, below this are zero; a
+// cosine beyond 1 by more than this has no angle.
+constexpr double kTrigZero = 1e-10;
 double dot(const double* a, const double* b)
 {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
@@ -339,24 +342,24 @@ int pm_trig__solve_cos_sin(const double& a0, const double& b0, const double& c0,
     count = 0;
     double a = a0, b = b0, c = c0;
     double g = std::max(std::fabs(a), std::fabs(b));
-    if (g < 1e-10)
+    if (g < kTrigZero)
         return 0;
     g = std::max(g, std::fabs(c));
     a /= g, b /= g, c /= g;
-    if (std::fabs(a) < 1e-10)
+    if (std::fabs(a) < kTrigZero)
         a = 0.0;
-    if (std::fabs(b) < 1e-10)
+    if (std::fabs(b) < kTrigZero)
         b = 0.0;
-    if (std::fabs(c) < 1e-10)
+    if (std::fabs(c) < kTrigZero)
         c = 0.0;
     const double l = std::sqrt(a * a + b * b);
-    if (l < 1e-10)
+    if (l < kTrigZero)
         return 0;
     double p = std::atan2(b / l, a / l);
     if (p < 0.0)
         p += twoPi;
     double kk = -c / l;
-    if (std::fabs(kk) > 1.0 + 1e-10)
+    if (std::fabs(kk) > 1.0 + kTrigZero)
         return 0;
     kk = std::clamp(kk, -1.0, 1.0);
     const double d = std::acos(kk);

@@ -1,6 +1,7 @@
 #include "kernel/numeric/PmEllipsePair.h"
 
 #include "kernel/numeric/PmNumMatrix.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/numeric/PmRelation2d.h"
 #include "kernel/numeric/PmScalar.h"
 
@@ -11,6 +12,8 @@ namespace {
 
 constexpr double kEps = 1e-6;
 constexpr double kCrossing = 0.01;
+// Radians: a Newton step of both angles below this has converged.
+constexpr double kAngleStepRad = 1e-10;
 constexpr int kMaxPairs = 16;
 constexpr int kMaxCrossings = 4;
 constexpr int kMaxCandidates = 20;
@@ -124,14 +127,14 @@ int pm_solve__angle_pair_newton(const double* rows, const int& n, int& count, do
                 double v[6];
                 pm_eval__angle_pair_system(rows, a1, a2, v);
                 const double f1 = v[0], f2 = v[3];
-                if (std::fabs(f1) < 1e-12 && std::fabs(f2) < 1e-12) {
+                if (std::fabs(f1) < kNumVanishing && std::fabs(f2) < kNumVanishing) {
                     if (!store(a1, a2))
                         return 0;
                     break;
                 }
                 const double j11 = v[1], j12 = v[2], j22 = v[4], j21 = v[5];
                 const double det = j11 * j22 - j21 * j12;
-                if (std::fabs(det) < 1e-12)
+                if (std::fabs(det) < kNumVanishing)
                     break;
                 const double d1 = (-f1 * j22 + f2 * j12) / det;
                 const double d2 = (-f2 * j11 + f1 * j21) / det;
@@ -139,7 +142,7 @@ int pm_solve__angle_pair_newton(const double* rows, const int& n, int& count, do
                     break;
                 a1 = pm_angle__normalize(a1 + d1);
                 a2 = pm_angle__normalize(a2 + d2);
-                if (std::fabs(d1) <= 1e-10 && std::fabs(d2) <= 1e-10) {
+                if (std::fabs(d1) <= kAngleStepRad && std::fabs(d2) <= kAngleStepRad) {
                     if (!store(a1, a2))
                         return 0;
                     break;
@@ -289,13 +292,13 @@ int pm_rel__ellipse_ellipse(const double* o1, const double* radii1, const double
                 double big = 0.0;
                 for (int i = 0; i < 7; ++i)
                     big = std::max(big, std::fabs(row[i]));
-                if (big < 1e-12) {
+                if (big < kNumVanishing) {
                     pairCount = crossCount = -2;
                     return 0;
                 }
                 for (int i = 0; i < 7; ++i) {
                     row[i] /= big;
-                    if (std::fabs(row[i]) < 1e-12)
+                    if (std::fabs(row[i]) < kNumRelativeZero)
                         row[i] = 0.0;
                 }
             }
@@ -329,7 +332,7 @@ int pm_rel__ellipse_ellipse(const double* o1, const double* radii1, const double
                     localPoints(j, pj);
                     const double d1 = (pi[0] - pj[0]) * (pi[0] - pj[0]) + (pi[1] - pj[1]) * (pi[1] - pj[1]);
                     const double d2 = (pi[2] - pj[2]) * (pi[2] - pj[2]) + (pi[3] - pj[3]) * (pi[3] - pj[3]);
-                    if (d1 < 1e-12 && d2 < 1e-12)
+                    if (d1 < kNumVanishing && d2 < kNumVanishing)
                         marked[j] = true;
                 }
                 if (!addCandidate(solutions[2 * i], solutions[2 * i + 1]))

@@ -7,6 +7,7 @@
 #include "kernel/numeric/PmConicBezier.h"
 #include "kernel/numeric/PmLevels.h"
 #include "kernel/numeric/PmNumMatrix.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/numeric/PmNumVector.h"
 #include "kernel/numeric/PmPolynomial.h"
 #include "kernel/numeric/PmRelation.h"
@@ -16,6 +17,8 @@
 
 namespace {
 
+// Radians: crossings found at angles this close are one crossing.
+constexpr double kSameCrossingRad = 1e-8;
 constexpr int kPairRoom = 4;
 constexpr int kCrossRoom = 2;
 constexpr int kZeroRoom = 16;
@@ -162,7 +165,7 @@ int pm_rel__line_circle(const double* c, const double& r, const double* n, const
                         out.pair(X, L, std::fabs(A[2]), angle, t[k]);
                     }
                 }
-                if (crossCount == 2 && std::fabs(std::fabs(crossAngle[0] - crossAngle[1]) - M_PI) < 6.98e-9)
+                if (crossCount == 2 && std::fabs(std::fabs(crossAngle[0] - crossAngle[1]) - M_PI) < kNumAngleSnapRad)
                     cls = 3;
             }
         } else if (s == 2) {
@@ -330,7 +333,7 @@ int pm_rel__line_ellipse(const double* o, const double* radii, const double& w, 
         pairCount = 0;
         const double dir[3] = {l2[0] - l1[0], l2[1] - l1[1], l2[2] - l1[2]};
         double c = std::fabs(dot3(n, dir)) / std::sqrt(dot3(n, n) * dot3(dir, dir));
-        if (c > 1.0 || std::fabs(c - 1.0) < 1e-12)
+        if (c > 1.0 || std::fabs(c - 1.0) < kNumCosineSnap)
             c = 1.0;
         lineAngle = std::asin(c);
         double f[16], e[16], inv[16];
@@ -410,7 +413,7 @@ int pm_rel__line_ellipse(const double* o, const double* radii, const double& w, 
                     crossCount = k + 1;
                 }
             }
-            if (crossCount == 2 && std::fabs(std::fabs(ae[0] - ae[1]) - M_PI) < 6.98e-9)
+            if (crossCount == 2 && std::fabs(std::fabs(ae[0] - ae[1]) - M_PI) < kNumAngleSnapRad)
                 status = 3;
             return crossCount > 0;
         }
@@ -497,8 +500,8 @@ int pm_rel__line_ellipse(const double* o, const double* radii, const double& w, 
             int chosen = 2;
             for (int k = 0; k < 3; ++k) {
                 const double p = cAngle[(k + 1) % 3], r = cAngle[(k + 2) % 3];
-                if (std::fabs(angleGap(cAngle[k], p) + angleGap(cAngle[k], r) - angleGap(p, r)) < 1e-8 &&
-                    std::fabs(angleGap(cAngle[k], p) - angleGap(cAngle[k], r)) < 1e-8) {
+                if (std::fabs(angleGap(cAngle[k], p) + angleGap(cAngle[k], r) - angleGap(p, r)) < kSameCrossingRad &&
+                    std::fabs(angleGap(cAngle[k], p) - angleGap(cAngle[k], r)) < kSameCrossingRad) {
                     chosen = k;
                     break;
                 }

@@ -1,6 +1,8 @@
 // Matrix and frame primitives of the numeric layer (column-ordered storage, see the header).
 #include "kernel/numeric/PmNumMatrix.h"
 
+#include "kernel/numeric/PmNumTolerance.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,7 +34,7 @@ void cleanUpFrame(double* f)
     if (h == 0.0)
         return;
     for (int i = 0; i < 16; ++i) {
-        if (std::fabs(f[i]) / h < 1e-12)
+        if (std::fabs(f[i]) / h < kNumRelativeZero)
             f[i] = 0.0;
     }
 }
@@ -165,11 +167,11 @@ int pm_frame__from_normal(const double* v, const double* p, double* f)
     double x = v[0], y = v[1], z = v[2];
     const double g = std::max({std::fabs(x), std::fabs(y), std::fabs(z)});
     if (g > 0.0) {
-        if (std::fabs(x) / g < 1e-12)
+        if (std::fabs(x) / g < kNumRelativeZero)
             x = 0.0;
-        if (std::fabs(y) / g < 1e-12)
+        if (std::fabs(y) / g < kNumRelativeZero)
             y = 0.0;
-        if (std::fabs(z) / g < 1e-12)
+        if (std::fabs(z) / g < kNumRelativeZero)
             z = 0.0;
     }
     std::fill(f, f + 16, 0.0);

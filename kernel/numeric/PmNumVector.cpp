@@ -2,6 +2,7 @@
 #include "kernel/numeric/PmNumVector.h"
 
 #include "kernel/numeric/NumericState.h"
+#include "kernel/numeric/PmNumTolerance.h"
 
 #include <cmath>
 
@@ -101,7 +102,7 @@ int pm_vector__direction_relation(const double* a, const double* b, int& status)
     double c = std::fabs(a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (la * lb);
     if (c > 1.0)
         c = 1.0;
-    if (std::fabs(c - 1.0) < 1e-12)
+    if (std::fabs(c - 1.0) < kNumCosineSnap)
         c = 1.0;
     const double w = std::acos(c);
     if (std::fabs(w) < kAngleSnapRad) {
@@ -142,9 +143,9 @@ int pm_vector2__polar(const double& x, const double& y, int& status, double& len
         c = 1.0;
     if (c <= -1.0)
         c = -1.0;
-    if (std::fabs(c - 1.0) <= 1e-12)
+    if (std::fabs(c - 1.0) <= kNumCosineSnap)
         c = 1.0;
-    if (std::fabs(c + 1.0) <= 1e-12)
+    if (std::fabs(c + 1.0) <= kNumCosineSnap)
         c = -1.0;
     double a = std::acos(c);
     if (yy < 0.0)

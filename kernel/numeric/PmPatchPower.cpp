@@ -4,6 +4,7 @@
 #include "kernel/numeric/NumericState.h"
 #include "kernel/numeric/PmBezierFit.h"
 #include "kernel/numeric/PmBicubic.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/numeric/PmPolynomial.h"
 
 #include <algorithm>
@@ -19,6 +20,10 @@ constexpr int kAitkenPasses = 7;
 constexpr double kAitkenFlat = 1e-14;
 constexpr double kSameValue = 1e-8;
 constexpr double kSameSolution = 1e-10;
+// A crossing polynomial whose largest coefficient is below this is flat: no crossing to find.
+constexpr double kFlatPolynomial = 1e-10;
+// Parameter: on a closed direction a crossing this close to 1 is the seam's 0.
+constexpr double kSeamParam = 1e-10;
 
 double dot(const double* a, const double* b)
 {
@@ -476,7 +481,7 @@ int pm_surf__boundary_candidates(const double* grid, int nu, int nw, int npu, in
             double largest = 0.0;
             for (int m = 0; m < n; ++m)
                 largest = std::max(largest, std::fabs(poly[m]));
-            if (largest < 1e-10 || n < 2)
+            if (largest < kFlatPolynomial || n < 2)
                 continue;
             int roots = 0, extrema = 0;
             double r[kRootFinderMaxRoots], x[kRootFinderMaxRoots];
@@ -546,7 +551,7 @@ void pm_surf__boundary_cross_curve(int nu, int nw, const double* grid, const dou
                     pm_line__solve(m, rhs, 2, 1, status);
                     if (status != 0) {
                         if (hs.size() <= 2) {
-                            if (length(D) < 1e-6 && s >= 0.0 && s <= 1.0 && tc >= 0.0 && tc <= 1.0) {
+                            if (length(D) < kNumPointTol && s >= 0.0 && s <= 1.0 && tc >= 0.0 && tc <= 1.0) {
                                 record(e, s, tc);
                             }
                         } else {
@@ -570,7 +575,7 @@ void pm_surf__boundary_cross_curve(int nu, int nw, const double* grid, const dou
                         hs.push_back(s);
                         ht.push_back(tc);
                     }
-                    if (std::fabs(ds) <= 1e-10 && std::fabs(dt) <= 1e-10) {
+                    if (std::fabs(ds) <= kSameSolution && std::fabs(dt) <= kSameSolution) {
                         if (s >= 0.0 && s <= 1.0 && tc >= 0.0 && tc <= 1.0)
                             record(e, s, tc);
                         break;
@@ -618,11 +623,11 @@ void pm_surf__boundary_cross_curve(int nu, int nw, const double* grid, const dou
     }
     int n = static_cast<int>(ru.size());
     for (int i = 0; i < n; ++i) {
-        if (closed[0] != 0 && std::fabs(ru[i] - 1.0) <= 1e-10)
+        if (closed[0] != 0 && std::fabs(ru[i] - 1.0) <= kSeamParam)
             ru[i] = 0.0;
-        if (closed[1] != 0 && std::fabs(rw[i] - 1.0) <= 1e-10)
+        if (closed[1] != 0 && std::fabs(rw[i] - 1.0) <= kSeamParam)
             rw[i] = 0.0;
-        if (curveClosed && std::fabs(rt[i] - 1.0) <= 1e-10)
+        if (curveClosed && std::fabs(rt[i] - 1.0) <= kSeamParam)
             rt[i] = 0.0;
     }
     if (n > 0)

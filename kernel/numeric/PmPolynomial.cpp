@@ -1,6 +1,8 @@
 // Polynomial helpers of the numeric layer.
 #include "kernel/numeric/PmPolynomial.h"
 
+#include "kernel/numeric/PmNumTolerance.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,14 +10,14 @@ int pm_polynomial__quadratic(double& a, double& b, double& c, int& status, doubl
 {
     status = -1;
     double g = std::max(std::fabs(a), std::fabs(b));
-    if (g < 1e-12)
+    if (g < kNumVanishing)
         return 0;
     g = std::max(g, std::fabs(c));
-    if (std::fabs(a) / g < 1e-12)
+    if (std::fabs(a) / g < kNumRelativeZero)
         a = 0.0;
-    if (std::fabs(b) / g < 1e-12)
+    if (std::fabs(b) / g < kNumRelativeZero)
         b = 0.0;
-    if (std::fabs(c) / g < 1e-12)
+    if (std::fabs(c) / g < kNumRelativeZero)
         c = 0.0;
     if (a == 0.0 && b == 0.0)
         return 0;
@@ -50,7 +52,7 @@ int pm_polynomial__quadratic(double& a, double& b, double& c, int& status, doubl
     }
     const double d = b * b - 4.0 * a * c;
     const double h = std::max(std::fabs(b * b), std::fabs(4.0 * a * c));
-    if (std::fabs(d) / h < 1e-12) {
+    if (std::fabs(d) / h < kNumRelativeZero) {
         status = 3;
         r1 = r2 = -b / (2.0 * a);
     } else if (d > 0.0) {

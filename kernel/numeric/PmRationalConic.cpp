@@ -19,6 +19,10 @@ constexpr double kClosingSagitta = 1e-6;
 constexpr double kClosingAngle = 0.1;
 constexpr double kSnap = 1e-8;
 constexpr double kSamePoint = 1e-6;
+// Radians: a sweep short of a full turn by less than this is not drawn as a partial arc.
+constexpr double kFullSweepRad = 1e-6;
+// A discriminant within this of 0 is a double root; below -this, no root.
+constexpr double kDiscriminantZero = 1e-6;
 
 // The row-vector placement of the plane of normal n at c: axes in rows 0..2, origin in row 3.
 void planeFrame(const double* c, const double* n, double* m)
@@ -188,7 +192,7 @@ void pm_rbezier__from_ellipse(const PmEllipseRecord& e, double start, double end
         *closed = 1;
         return;
     }
-    if (sweep < kTwoPi - 1e-6)
+    if (sweep < kTwoPi - kFullSweepRad)
         *count = countOf(sweep);
     const double sigma = sweep / *count;
     for (int i = 0; i < *count; ++i) {
@@ -374,13 +378,13 @@ int pm_polynomial__quadratic_simple(double a, double b, double c, double* roots,
         return 0;
     }
     const double d = b * b - 4.0 * a * c;
-    if (std::fabs(d) < 1e-6) {
+    if (std::fabs(d) < kDiscriminantZero) {
         roots[0] = -b / (2.0 * a);
         roots[1] = 0.0;
         *count = 1;
         return 0;
     }
-    if (d <= -1e-6)
+    if (d <= -kDiscriminantZero)
         return 0;
     const double s = std::sqrt(d);
     roots[0] = (-b + s) / (2.0 * a);

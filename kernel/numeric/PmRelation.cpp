@@ -4,6 +4,7 @@
 #include "kernel/numeric/NumericState.h"
 #include "kernel/numeric/PmLevels.h"
 #include "kernel/numeric/PmNumMatrix.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/numeric/PmNumVector.h"
 #include "kernel/numeric/PmScalar.h"
 
@@ -39,6 +40,11 @@ void copy3(const double* a, double* b)
 // Fixed tolerances of the line-pair relation.
 constexpr double kLineLengthTol = 1e-6;
 constexpr double kLineMeetTol = 0.01;
+// Radians: lines within this of 0 or of a right angle are parallel or perpendicular.
+constexpr double kRightAngleTolRad = 1e-5;
+// The point written for the line of two planes that could not be placed: a mark just off the
+// origin, which callers tell from a real point at the origin.
+constexpr double kNoPlacementMark = 1e-15;
 
 } // namespace
 
@@ -154,7 +160,7 @@ int pm_rel__line_line(const double* a1, const double* a2, const double* b1, cons
         if (std::fabs(c - l1 * l2) < kLineLengthTol) {
             kind = 2;
             angle = 0.0;
-        } else if (c < 1e-12) {
+        } else if (c < kNumVanishing) {
             kind = 1;
             angle = pi / 2.0;
         } else {
@@ -188,7 +194,7 @@ int pm_rel__line_line(const double* a1, const double* a2, const double* b1, cons
     const double a = dot(d1, d1), b = dot(d1, d2), c = dot(d2, d2);
     const double e1 = dot(d1, w), e2 = dot(d2, w);
     const double det = b * b - a * c;
-    if (std::fabs(det) < 1e-12) {
+    if (std::fabs(det) < kNumVanishing) {
         kind = -1;
         return 0;
     }
@@ -293,12 +299,12 @@ int pm_vector__direction_relation_coarse(const double* a, const double* b, int& 
         return 0;
     }
     double c = std::fabs(dot(a, b)) / (la * lb);
-    if (c > 1.0 || std::fabs(c - 1.0) < 1e-12)
+    if (c > 1.0 || std::fabs(c - 1.0) < kNumCosineSnap)
         c = 1.0;
     const double w = std::acos(c);
-    if (w < 1e-5) {
+    if (w < kRightAngleTolRad) {
         status = 2;
-    } else if (std::fabs(w - k.halfPi) < 1e-5) {
+    } else if (std::fabs(w - k.halfPi) < kRightAngleTolRad) {
         status = 1;
     } else {
         status = 0;
@@ -430,7 +436,7 @@ int pm_rel__plane_plane(const double* p1, const double* n1, const double* p2, co
         for (const auto& tr : kTriples) {
             const int i = tr[0], j = tr[1], k = tr[2];
             const double f = n1[i] * n2[j] - n1[j] * n2[i];
-            if (!(std::fabs(f) > 1e-12))
+            if (!(std::fabs(f) > kNumVanishing))
                 continue;
             double x[3];
             x[i] = (e1 * n2[j] - e2 * n1[j]) / f;
@@ -453,7 +459,7 @@ int pm_rel__plane_plane(const double* p1, const double* n1, const double* p2, co
                 return true;
             }
         }
-        set3(point, 1e-15, 1e-15, 1e-15);
+        set3(point, kNoPlacementMark, kNoPlacementMark, kNoPlacementMark);
         return true;
     });
     return 0;

@@ -2,6 +2,7 @@
 
 #include "kernel/numeric/NumericState.h"
 #include "kernel/numeric/PmBicubic.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/numeric/PmNumVector.h"
 #include "kernel/numeric/PmPolynomial.h"
 #include "kernel/numeric/PmRelation2d.h"
@@ -12,6 +13,21 @@
 
 namespace {
 
+// A seed radius whose polynomial value is below this fraction of the sum of its terms' sizes.
+constexpr double kSeedResidual = 1e-6;
+// Pivot of the Newton polish of a circle (x, y, r): below it the touches fix no step.
+constexpr double kPolishPivot = 1e-14;
+// The polish ends when its step is below this fraction of the circle's size.
+constexpr double kPolishStepRel = 1e-15;
+// The smallest fraction of a Newton step the polish still tries before it gives up.
+constexpr double kSmallestDamping = 1e-3;
+// A polished circle touches when its worst residual is below this times (1 + r)^2: a few
+// hundred ulps of the squared distances the residuals are made of.
+constexpr double kTouchResidualRel = 1e-14;
+// Sine (of unit directions, or relative to their lengths) below which two lines never cross.
+constexpr double kParallelSine = 1e-15;
+// Circles whose centres agree within this times (1 + r) are one circle.
+constexpr double kSameCircleRel = 1e-9;
 double eps()
 {
     return pm_num__constants().epsilon;
@@ -138,7 +154,7 @@ int quarticSeeds(double c0, double c1, double c2, double c3, double c4, double* 
             scale += std::fabs(ci * power);
             power *= r;
         }
-        if (std::fabs(value) <= 1e-6 * scale)
+        if (std::fabs(value) <= kSeedResidual * scale)
             seeds[count++] = r;
     }
     return count;
@@ -250,17 +266,17 @@ bool polish(const Condition& centre, Condition a, Condition b, double& x, double
                    m[0][c3] * (m[1][c1] * m[2][c2] - m[1][c2] * m[2][c1]);
         };
         const double det = det3(0, 1, 2);
-        if (!(std::fabs(det) > 1e-14))
+        if (!(std::fabs(det) > kPolishPivot))
             break;
         const double dx = det3(3, 1, 2) / det, dy = det3(0, 3, 2) / det, dr = det3(0, 1, 3) / det;
-        if (std::fabs(dx) + std::fabs(dy) + std::fabs(dr) < 1e-15 * (1.0 + std::fabs(px) + std::fabs(py) + pr))
+        if (std::fabs(dx) + std::fabs(dy) + std::fabs(dr) < kPolishStepRel * (1.0 + std::fabs(px) + std::fabs(py) + pr))
             break;
         // Near a double root the full step overshoots: halve it until the residuals shrink.
         const double now = worst(px, py, pr);
         double step = 1.0;
-        while (step > 1e-3 && !(worst(px + step * dx, py + step * dy, pr + step * dr) < now))
+        while (step > kSmallestDamping && !(worst(px + step * dx, py + step * dy, pr + step * dr) < now))
             step /= 2.0;
-        if (step <= 1e-3)
+        if (step <= kSmallestDamping)
             break;
         px += step * dx;
         py += step * dy;
@@ -271,7 +287,7 @@ bool polish(const Condition& centre, Condition a, Condition b, double& x, double
         y = py;
         r = pr;
     }
-    const double tight = 1e-14 * (1.0 + r) * (1.0 + r);
+    const double tight = kTouchResidualRel * (1.0 + r) * (1.0 + r);
     return worst(x, y, r) < tight;
 }
 
@@ -345,7 +361,7 @@ bool farBisector(const double* l1, const double* l2, double* bisector)
     const double u[2] = {(l1[2] - l1[0]) / la, (l1[3] - l1[1]) / la};
     const double v[2] = {(l2[2] - l2[0]) / lb, (l2[3] - l2[1]) / lb};
     const double cross = u[0] * v[1] - u[1] * v[0];
-    if (!(std::fabs(cross) > 1e-15))
+    if (!(std::fabs(cross) > kParallelSine))
         return false;
     const double t = ((l2[0] - l1[0]) * v[1] - (l2[1] - l1[1]) * v[0]) / cross;
     const double sign = u[0] * v[0] + u[1] * v[1] < 0.0 ? 1.0 : -1.0; // across the middle line
@@ -364,7 +380,7 @@ bool crossingOf(const double* a, const double* b, double* cross)
 {
     const double ux = a[2] - a[0], uy = a[3] - a[1], vx = b[2] - b[0], vy = b[3] - b[1];
     const double det = ux * vy - uy * vx;
-    if (!(std::fabs(det) > 1e-15 * std::hypot(ux, uy) * std::hypot(vx, vy)))
+    if (!(std::fabs(det) > kParallelSine * std::hypot(ux, uy) * std::hypot(vx, vy)))
         return false;
     const double t = ((b[0] - a[0]) * vy - (b[1] - a[1]) * vx) / det;
     cross[0] = a[0] + t * ux;
@@ -397,7 +413,7 @@ void seedRadiiBetween(const Condition& first, const Condition& second)
 bool repeatsEarlier(int i)
 {
     for (int j = 0; j < i; ++j) {
-        const double scale = 1e-9 * (1.0 + g_cand.r[j]);
+        const double scale = kSameCircleRel * (1.0 + g_cand.r[j]);
         if (std::fabs(g_cand.x[i] - g_cand.x[j]) < scale && std::fabs(g_cand.y[i] - g_cand.y[j]) < scale &&
             std::fabs(g_cand.r[i] - g_cand.r[j]) < scale)
             return true;

@@ -2,6 +2,7 @@
 // plane and turns the solutions back.
 #include "kernel/numeric/NumericState.h"
 #include "kernel/numeric/PmNumMatrix.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/numeric/PmNumVector.h"
 #include "kernel/numeric/PmRelation.h"
 #include "kernel/numeric/PmTangentCircle.h"
@@ -417,7 +418,7 @@ int pm_cline__select_by_picks(const int& n, const double* centres2, const double
             loc0[row] = g[0] * base[0] + g[1] * base[1] + g[2] * base[2] + g[3];
             locd[row] = g[0] * dir[0] + g[1] * dir[1] + g[2] * dir[2];
         }
-        if (std::fabs(locd[2]) < 1e-12)
+        if (std::fabs(locd[2]) < kNumVanishing)
             return 0;
         const double t = -loc0[2] / locd[2];
         q[k][0] = loc0[0] + t * locd[0];

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr double kMicro = 1e-6;
-
 // The patch chunk of both entities: counts, type pair, navel flags, points, knots.
 int savePatch(PrFile* file, int id, SpBezPatch& p)
 {

@@ -16,6 +16,10 @@
 
 namespace {
 
+// The runs of a trimmed face along an iso line are cut where the line meets the face's loops,
+// found in the parameter plane to the kernel's equality (parameter units, 1e-6).
+constexpr double kRunTolerance = 1e-6;
+
 // Collapsed-edge flags: 0 edge w = 0, 1 edge w = 1, 2 edge u = 0, 3 edge u = 1.
 bool collapsed(SpBezPatch& p, int edge)
 {
@@ -298,8 +302,8 @@ PmGeom* PmBezSurf::trimmedComposite(bool display)
             const int n = counts[direction] + 1;
             for (int i = 1; i < n; ++i) {
                 const double t = static_cast<double>(i) / n;
-                Pm_d2_result_type1* runs =
-                    direction == 0 ? face->d2ProductOfVertical(t, 1e-6) : face->d2ProductOfHorizon(t, 1e-6);
+                Pm_d2_result_type1* runs = direction == 0 ? face->d2ProductOfVertical(t, kRunTolerance)
+                                                          : face->d2ProductOfHorizon(t, kRunTolerance);
                 if (runs == nullptr)
                     continue;
                 SpBezier iso;

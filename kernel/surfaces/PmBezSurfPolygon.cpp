@@ -26,7 +26,24 @@
 
 namespace {
 
-constexpr double kMicro = 1e-6;
+// Each of these is the kernel's equality, 1e-6, in the unit it is compared in; they are kept
+// apart because they answer different questions.
+// - A knot span this short (parameter units) holds no patch to paint.
+constexpr double kEmptySpan = 1e-6;
+// - A loop's end this near a cell's edge (parameter units) lies on it.
+constexpr double kOnCellEdge = 1e-6;
+// - A point or rectangle of the parameter plane meets the face's loops to this (parameter units).
+constexpr double kLoopTolerance = 1e-6;
+// - A cell smaller than this both ways (parameter units) is not split again: it is dropped.
+constexpr double kSmallestCell = 1e-6;
+// - The region painter works to this in model space (mm), handed to it relative to the size
+//   of the patch, since it works on the unit square.
+constexpr double kRegionToleranceMm = 1e-6;
+// - The chord step is never finer than this in model space (mm), relative to the patch's size.
+constexpr double kSmallestStepMm = 1e-6;
+// - A row of the net shorter than this (mm) measures nothing: the net is measured along all
+//   of its rows instead (a collapsed edge).
+constexpr double kFlatLegMm = 1e-6;
 constexpr double kPi = 3.141592653589793;
 constexpr int kQuarterAbove = 32;
 constexpr int kMaxQuarterDepth = 20;
@@ -116,7 +133,7 @@ void locate(const double* knots, int spans, double v, int* index, double* local)
         ++i;
     const double d = knots[i + 1] - knots[i];
     *index = i;
-    *local = d > kMicro ? (v - knots[i]) / d : 0.0;
+    *local = d > kEmptySpan ? (v - knots[i]) / d : 0.0;
 }
 
 void surfacePoint(const SpBezPatch& p, const double* uw, double* point, double* normal, int* valid)
@@ -380,9 +397,9 @@ bool fitAcross(Cell& c, const SpBezier& piece, const double* s, const double* e,
         const double v = lo[a] + (hi[a] - lo[a]) * k / (p - 1);
         double cross = 0.0;
         if (k == 0) {
-            cross = (std::fabs(s[a] - lo[a]) < kMicro ? s : e)[b];
+            cross = (std::fabs(s[a] - lo[a]) < kOnCellEdge ? s : e)[b];
         } else if (k == p - 1) {
-            cross = (std::fabs(s[a] - hi[a]) < kMicro ? s : e)[b];
+            cross = (std::fabs(s[a] - hi[a]) < kOnCellEdge ? s : e)[b];
         } else {
             double from[2], to[2], t = 0.0, point[2] = {0, 0};
             from[a] = to[a] = v;
@@ -459,12 +476,14 @@ Split decide(Cell& c, PmFace* face, double tolerance)
     const double* r = c.rect;
     if (curves.empty()) {
         double centre[2] = {(r[0] + r[2]) / 2, (r[1] + r[3]) / 2};
-        c.state = face->d2InclusionCheckOfAPoint(centre, kMicro) == 1 ? 1 : -1;
+        c.state = face->d2InclusionCheckOfAPoint(centre, kLoopTolerance) == 1 ? 1 : -1;
         split.kind = Split::kNone;
     } else if (curves.size() == 1) {
         const SpCoord3 s3 = curves[0]->startP(), e3 = curves[0]->endP();
         const double s[2] = {s3.xcd(), s3.ycd()}, e[2] = {e3.xcd(), e3.ycd()};
-        auto on = [&](const double* p, int axis, int side) { return std::fabs(p[axis] - r[axis + 2 * side]) < kMicro; };
+        auto on = [&](const double* p, int axis, int side) {
+            return std::fabs(p[axis] - r[axis + 2 * side]) < kOnCellEdge;
+        };
         bool half = false;
         if ((on(s, 0, 0) && on(e, 0, 1)) || (on(s, 0, 1) && on(e, 0, 0))) {
             split = fitAcross(c, curves[0]->bezierData(), s, e, 0, tolerance, &half)
@@ -509,7 +528,7 @@ Split decide(Cell& c, PmFace* face, double tolerance)
 }
 
 // Splits the cell as asked: two children with their halves of the net and rectangle, their
-// class and box. A cell shrunk below the micro size in both directions is dropped instead.
+// class and box. A cell shrunk below the smallest cell in both directions is dropped instead.
 void splitCell(Cell& c, Split split, PmFace* face)
 {
     const double su = c.rect[2] - c.rect[0], sw = c.rect[3] - c.rect[1];
@@ -519,7 +538,7 @@ void splitCell(Cell& c, Split split, PmFace* face)
         split.at = (c.rect[0] + c.rect[2]) / 2;
     if (split.kind == Split::kW && !(split.at > c.rect[1] && split.at < c.rect[3]))
         split.at = (c.rect[1] + c.rect[3]) / 2;
-    if (su < kMicro && sw < kMicro) {
+    if (su < kSmallestCell && sw < kSmallestCell) {
         c.state = -1;
         return;
     }
@@ -617,7 +636,7 @@ SpPolyg3v_list* PmBezSurf::paintPolygon(double resolution, int n)
         return b;
     }();
     const double size = std::max({box.xmax() - box.xmin(), box.ymax() - box.ymin(), box.zmax() - box.zmin()});
-    if (!(size > 0.0) || pm_region__set_tolerance(kMicro / size) != kRegionOk) {
+    if (!(size > 0.0) || pm_region__set_tolerance(kRegionToleranceMm / size) != kRegionOk) {
         lastPaintStatus = kRegionBadTolerance;
         return nullptr;
     }
@@ -639,7 +658,7 @@ SpPolyg3v_list* PmBezSurf::paintPolygon(double resolution, int n)
             h = std::min(h, std::min(du / std::max(mu, 1), dw / std::max(mw, 1)));
         }
     }
-    state.step = std::max(h, kMicro / size);
+    state.step = std::max(h, kSmallestStepMm / size);
     state.region = pm_region__create();
     run = &state;
     face->drawAtParamc(drawSegment, preDraw, postDraw, n);
@@ -663,7 +682,7 @@ SpPolyg3v_list* PmBezSurf::paintPolygon(double resolution, int n)
         for (int j = 0; j < patch.getnpw() && status == kRegionOk; ++j) {
             double rect[4] = {patch.getuknotp()[i], patch.getwknotp()[j], patch.getuknotp()[i + 1],
                               patch.getwknotp()[j + 1]};
-            if (rect[2] - rect[0] <= kMicro || rect[3] - rect[1] <= kMicro)
+            if (rect[2] - rect[0] <= kEmptySpan || rect[3] - rect[1] <= kEmptySpan)
                 continue;
             const double* net = patch.getcvp() + static_cast<long>(size3) * (patch.getnpw() * i + j);
             const int inside = face->inclusionCheck(rect);
@@ -859,7 +878,7 @@ int PmBezSurf::getEffectiveAreaOfApatchCheck(const double* net, int nu, int nw, 
         return 0;
     }
     double r[4] = {rect[0], rect[1], rect[2], rect[3]};
-    if (e.face->d2Pick(r, kMicro) == 1) {
+    if (e.face->d2Pick(r, kLoopTolerance) == 1) {
         if (box.max[0] - box.min[0] <= e.tolerance && box.max[1] - box.min[1] <= e.tolerance &&
             box.max[2] - box.min[2] <= e.tolerance) {
             if (e.mode == 1 && e.action != nullptr)
@@ -869,7 +888,7 @@ int PmBezSurf::getEffectiveAreaOfApatchCheck(const double* net, int nu, int nw, 
         auto point = [&](int i, int j) { return net + 3 * (i * nw + j); };
         double lu = (nu - 1) * l1(point(0, 0), point(1, 0));
         double lw = (nw - 1) * l1(point(0, 0), point(0, 1));
-        if (lu < kMicro) {
+        if (lu < kFlatLegMm) {
             lu = 0.0;
             for (int j = 0; j < nw; ++j) {
                 for (int i = 0; i + 1 < nu; ++i)
@@ -877,7 +896,7 @@ int PmBezSurf::getEffectiveAreaOfApatchCheck(const double* net, int nu, int nw, 
             }
             lu /= nw;
         }
-        if (lw < kMicro) {
+        if (lw < kFlatLegMm) {
             lw = 0.0;
             for (int i = 0; i < nu; ++i) {
                 for (int j = 0; j + 1 < nw; ++j)
@@ -894,7 +913,7 @@ int PmBezSurf::getEffectiveAreaOfApatchCheck(const double* net, int nu, int nw, 
     }
     double centre[2] = {(rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2};
     int status = 1;
-    const double angle = e.face->d2AngleWithPoint(centre, kMicro, &status);
+    const double angle = e.face->d2AngleWithPoint(centre, kLoopTolerance, &status);
     if (e.action != nullptr && ((status != 0 && angle > kPi) || (status == 0 && e.mode == 1))) {
         e.action(net, nu, nw, rect);
     }

@@ -1,3 +1,5 @@
+// The chamfer of two lines: the candidates at a distance from their corner, the one the picks
+// choose, and each line trimmed back to it.
 #include "kernel/tools/GtChamfer.h"
 
 #include "kernel/model/PmCircle.h"
@@ -8,6 +10,7 @@
 #include "kernel/values/SpLine3.h"
 #include "kernel/values/SpRelation.h"
 
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -28,6 +31,26 @@ std::vector<SpCoord3> crossingsOf(PmGeom* a, PmGeom* b)
             out.push_back(isect->crossPoint(i));
     isect->unref();
     return out;
+}
+
+// The crossings of a line's carrier with the chamfer circle that leave some of the line to keep:
+// the line goes on past the point, away from the corner. A point on the far side of the corner,
+// or past the line's far end (a line shorter than the chamfer distance), would have the line
+// "kept" from the corner to the chamfer, the very part a chamfer cuts away.
+std::vector<SpCoord3> beyondTheChamfer(const std::vector<SpCoord3>& points, PmGeom* line, const SpCoord3& corner)
+{
+    std::vector<SpCoord3> kept;
+    for (const SpCoord3& p : points) {
+        const SpCoord3 out = p - corner;
+        for (const SpCoord3& end : {line->startP(), line->endP()}) {
+            const SpCoord3 reach = end - corner;
+            if (reach.scalarProduct(out) > 0.0 && reach.length() > out.length() + kTolerance) {
+                kept.push_back(p);
+                break;
+            }
+        }
+    }
+    return kept;
 }
 
 } // namespace
@@ -76,8 +99,8 @@ void GtChamfer::calculate()
     }
     auto* circle = new PmCircle(corner, distance, plane.normal);
     circle->ref();
-    const std::vector<SpCoord3> on1 = crossingsOf(line1, circle);
-    const std::vector<SpCoord3> on2 = crossingsOf(line2, circle);
+    const std::vector<SpCoord3> on1 = beyondTheChamfer(crossingsOf(line1, circle), line1, corner);
+    const std::vector<SpCoord3> on2 = beyondTheChamfer(crossingsOf(line2, circle), line2, corner);
     circle->unref();
     for (const SpCoord3& p : on1) {
         for (const SpCoord3& q : on2) {

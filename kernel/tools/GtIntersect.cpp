@@ -1555,7 +1555,11 @@ public:
     SpCoord3 nearPoint_EntF(GtIntersect* tool, int i) override { return tool->nearPoint_EntF(i); }
     double param_of_cross_EntF(GtIntersect* tool) override
     {
-        return tool->numOfCorssPoint() > 0 ? tool->param_of_cross_EntF(0) : 0.0;
+        // Without a crossing the foot's own parameter: the nearest point's callers read the
+        // parameter of the foot they take, and a crossing's was 0 there.
+        if (tool->numOfCorssPoint() > 0)
+            return tool->param_of_cross_EntF(0);
+        return tool->numOfNearPoint() > 0 ? tool->param_of_near_EntF(0) : 0.0;
     }
     double dist_of_Ent(GtIntersect* tool) override { return tool->dist_of_Ent(); }
     void release(GtIntersect* tool) override { tool->unref(); }

@@ -8,6 +8,18 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// The kernel's point equality (mm): a foot searched to it, a point on the seam or on a
+// collapsed edge, a point on a boundary's box or on a boundary curve.
+constexpr double kPointToleranceMm = 1e-6;
+// The search for the edge of the projectable part of a curve stops when two steps project
+// within this of each other in the surface's parameter plane (parameter units, on [0, 1]): a
+// tenth of the point equality, so the section's end is found finer than points are told apart.
+constexpr double kEdgeSearchParameter = 1e-7;
+
+} // namespace
+
 // ---- PointPack ----
 
 PointPack::PointPack(const PointPack* other) : PmObject(other)
@@ -142,7 +154,7 @@ int GtProjNear::projectOnePoint(const SpCoord3& p, PointPack& pk)
 {
     double u = 0.0, w = 0.0;
     SpCoord3 q;
-    if (patchOf(piece).getNearestPointOfPatch(p, &u, &w, q, 1e-6, 0) != 1)
+    if (patchOf(piece).getNearestPointOfPatch(p, &u, &w, q, kPointToleranceMm, 0) != 1)
         return -1;
     if (checkMode != 0) {
         const double d = p.distance(q);
@@ -170,7 +182,7 @@ void GtProjNear::snapSeam(PointPack& pk)
     patch.getPointVector(pk.uw.x(), pk.uw.y(), p);
     if (closedU != 0) {
         patch.getPointVector(0.0, pk.uw.y(), q);
-        if (p.distance(q) < 1e-6) {
+        if (p.distance(q) < kPointToleranceMm) {
             seamHit = 1;
             if (pk.uw.x() > 0.89)
                 pk.uw.x() = 0.0;
@@ -178,7 +190,7 @@ void GtProjNear::snapSeam(PointPack& pk)
     }
     if (closedW != 0) {
         patch.getPointVector(pk.uw.x(), 0.0, q);
-        if (p.distance(q) < 1e-6) {
+        if (p.distance(q) < kPointToleranceMm) {
             seamHit = 1;
             if (pk.uw.y() > 0.89)
                 pk.uw.y() = 0.0;
@@ -200,7 +212,7 @@ int GtProjNear::checkNavelPoint(const SpCoord3& p) const
 {
     const int* navel = patchOf(piece).getnavel();
     for (int e = 0; e < 4; ++e) {
-        if (navel[e] != 0 && p.distance(navelPoint[e]) < 1e-6)
+        if (navel[e] != 0 && p.distance(navelPoint[e]) < kPointToleranceMm)
             return -1;
     }
     return 0;
@@ -391,7 +403,7 @@ int GtProjNear::searchBoundary(const SpBezier& curve, double lo, double hi, Poin
             continue;
         }
         (side == 0 ? hi : lo) = m;
-        if (prevUw.distance(pk.uw) < 1e-7)
+        if (prevUw.distance(pk.uw) < kEdgeSearchParameter)
             break;
         prevUw = pk.uw;
     }

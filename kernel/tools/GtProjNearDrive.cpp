@@ -19,6 +19,17 @@
 #include <cstdio>
 #include <vector>
 
+namespace {
+
+// A boundary curve goes to the cubic form within the kernel's point equality (mm), so the
+// form projected is the curve, not an approximation of it.
+constexpr double kCubicFormToleranceMm = 1e-6;
+// A curve is cut where it crosses a collapsed edge, the crossing found to the kernel's point
+// equality (mm).
+constexpr double kNavelCrossingToleranceMm = 1e-6;
+
+} // namespace
+
 // ---- DividePack ----
 
 DividePack::DividePack(const DividePack* other) :
@@ -241,23 +252,23 @@ PmGeom* GtProjNear::convertToBezier(PmGeom* entry)
         break;
     case 7:
         if (auto* b = dynamic_cast<PmBezier*>(entry))
-            code = c.convertBezierToBezier(b->bezierData(), 1e-6);
+            code = c.convertBezierToBezier(b->bezierData(), kCubicFormToleranceMm);
         break;
     case 3:
         if (auto* circle = dynamic_cast<PmCircle*>(entry))
-            code = c.convertCircleToBezier(circle->circleData(), 1e-6);
+            code = c.convertCircleToBezier(circle->circleData(), kCubicFormToleranceMm);
         break;
     case 4:
         if (auto* arc = dynamic_cast<PmArc*>(entry))
-            code = c.convertArcToBezier(arc->arcData(), 1e-6);
+            code = c.convertArcToBezier(arc->arcData(), kCubicFormToleranceMm);
         break;
     case 5:
         if (auto* e = dynamic_cast<PmEllipse*>(entry))
-            code = c.convertEllipseToBezier(e->ellipseData(), 1e-6);
+            code = c.convertEllipseToBezier(e->ellipseData(), kCubicFormToleranceMm);
         break;
     case 6:
         if (auto* e = dynamic_cast<PmEllArc*>(entry))
-            code = c.convertEllArcToBezier(e->ellarcData(), 1e-6);
+            code = c.convertEllArcToBezier(e->ellarcData(), kCubicFormToleranceMm);
         break;
     default:
         break;
@@ -279,7 +290,7 @@ PmList* GtProjNear::divideAtNavel(PmGeom* curve)
         if (navel[e] == 0)
             continue;
         BezierIsectPack pack;
-        pack.tolerance = 1e-6;
+        pack.tolerance = kNavelCrossingToleranceMm;
         pack.calcLine(bez->bezierData(), SpLine3(navelSegment[e][0], navelSegment[e][1]), 2);
         if (pack.crossingCount > 0) {
             for (int i = 0; i < pack.crossingCount; ++i)

@@ -16,6 +16,19 @@
 
 namespace {
 
+// The fits live in the surface's parameter plane, [0, 1]² (parameter units, no length). Each of
+// these is the kernel's equality, 1e-6, in the unit it is compared in:
+// - a fitted curve's joints must meet within this angle (radians), else it is a broken fit;
+constexpr double kJointAngleRad = 1e-6;
+// - two fits go to the cubic form for joining within this (parameter units);
+constexpr double kCubicFormTolerance = 1e-6;
+// - points of a fit this near the line of its first two points make it a straight line;
+constexpr double kOnTheLine = 1e-6;
+// - points whose u agree within this are ordered by w instead;
+constexpr double kSameU = 1e-6;
+// - a fit is cut where it crosses the parameter square's edges, found to this.
+constexpr double kEdgeCrossingTolerance = 1e-6;
+
 /// Distance of p from the line through a and b (from a when they coincide).
 double distanceToLine(const SpCoord3& a, const SpCoord3& b, const SpCoord3& p)
 {
@@ -141,7 +154,7 @@ BezPack* GtProjNear::fitPoints(PmList* points, int mode)
         positions[i] = kept[i];
     SpBezier curve;
     curve.constructFromPointArray(positions, 0);
-    if (curve.getns() < 1 || curve.checkSplineConnection(1e-6) == -2)
+    if (curve.getns() < 1 || curve.checkSplineConnection(kJointAngleRad) == -2)
         return nullptr;
     auto* out = new BezPack();
     out->setBezier(curve);
@@ -233,9 +246,9 @@ BezPack* GtProjNear::joinFits(BezPack* joined, BezPack* next)
 
     SpBezier a, b;
     // Both are cubic chains; a copy keeps the form when it already is one.
-    if (a.create4DegreeCurve(joined->getBezier(), 1e-6) != 0)
+    if (a.create4DegreeCurve(joined->getBezier(), kCubicFormTolerance) != 0)
         a = joined->getBezier();
-    if (b.create4DegreeCurve(next->getBezier(), 1e-6) != 0)
+    if (b.create4DegreeCurve(next->getBezier(), kCubicFormTolerance) != 0)
         b = next->getBezier();
     const int na = a.numberOfPoint(), nb = b.numberOfPoint();
     SpArrayD cvp(3 * (na + nb));
@@ -272,7 +285,7 @@ int GtProjNear::isFoldedLine(BezPack* fit)
         return 0;
     const SpCoord3 a = items[0]->uw, b = items[1]->uw;
     for (std::size_t i = 1; i < items.size(); ++i) {
-        if (distanceToLine(a, b, items[i]->uw) >= 1e-6)
+        if (distanceToLine(a, b, items[i]->uw) >= kOnTheLine)
             return 0;
     }
     SpBezier& c = fit->getBezier();
@@ -304,7 +317,7 @@ void GtProjNear::straightenFolded(BezPointPack* bp)
                 haveRef = true;
             }
             const double du = uw.xcd() - ref.xcd();
-            const bool before = std::fabs(du) < 1e-6 ? uw.ycd() < ref.ycd() : uw.xcd() < ref.xcd();
+            const bool before = std::fabs(du) < kSameU ? uw.ycd() < ref.ycd() : uw.xcd() < ref.xcd();
             if (before) {
                 order.insert(order.begin(), uw);
                 ref = uw;
@@ -360,7 +373,7 @@ void GtProjNear::cutAtNavelEdges(BezPointPack* bp)
         std::vector<double> params;
         for (const SpBezier& edge : edges) {
             BezierIsectPack pack;
-            pack.tolerance = 1e-6;
+            pack.tolerance = kEdgeCrossingTolerance;
             pack.calcBezier(c, edge, 1);
             for (int i = 0; i < pack.crossingCount; ++i)
                 params.push_back(pack.paramsOnCurve[i]);

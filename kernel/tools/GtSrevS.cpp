@@ -18,6 +18,8 @@ namespace {
 constexpr double kTwoPi = SpAngle::kTwoPi;
 // A control point this near the axis turns on the spot.
 constexpr double kOnAxis = 1e-6;
+// Start and end angles within the kernel's angle equality (radians) sweep the whole turn.
+constexpr double kSameAngleRad = 1e-6;
 
 void put(std::vector<double>& out, const double* p)
 {
@@ -94,7 +96,7 @@ void GtSrevS::setAngle(const SpAngle& start, const SpAngle& end)
 {
     double s = SpAngle::fcoang(start);
     const double e = SpAngle::fcoang(end);
-    if (std::fabs(e - s) < 1e-6) {
+    if (std::fabs(e - s) < kSameAngleRad) {
         fullTurn = 1;
         startAngle = s;
         endAngle = e - kTwoPi;

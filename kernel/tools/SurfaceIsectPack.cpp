@@ -34,6 +34,19 @@ constexpr double kGrazingDistance = 0.01;
 constexpr double kGrazingAngle = 0.1;
 // Candidates held while the nearest-approach starts are gathered.
 constexpr int kHeldCandidates = 40;
+// The kernel's point equality (mm): feet on the patch searched to it, the curve's cubic form
+// and its crossings and nearest approach found to it, and a Newton step that cannot go on
+// ending on the patch only when curve and patch already meet within it.
+constexpr double kPointToleranceMm = 1e-6;
+// Newton on the nearest approach has settled when no step moves u, w or t by more than this
+// (parameter units on [0, 1]): a hundredth of the point equality on a patch of unit size.
+constexpr double kSettledStep = 1e-8;
+// Collapsed edges pull the search range in by this (parameter units): the derivatives vanish
+// on the edge, and ten times the point equality keeps the Jacobian regular.
+constexpr double kNavelMargin = 1e-5;
+// A start within this of a closed direction's end (parameter units) is put at its start, so
+// one point of the seam is not searched twice; only the rounding of 1.0 is meant.
+constexpr double kSeamEnd = 1e-10;
 
 } // namespace
 
@@ -127,7 +140,7 @@ void SurfaceIsectPack::calcPoint()
     int count = 0;
     SpArrayD us(kRoom), ws(kRoom);
     std::array<SpCoord3, kRoom> feet;
-    if (patch.getNearestPointOfPatchMany(point, &count, us, ws, feet.data(), 1e-6) == -1) {
+    if (patch.getNearestPointOfPatchMany(point, &count, us, ws, feet.data(), kPointToleranceMm) == -1) {
         resize(0, 0);
         return;
     }
@@ -150,11 +163,11 @@ void SurfaceIsectPack::calcCurve()
     SpBezPatch patch;
     pm_surface__get_patch(surface, patch);
     SpBezier curve;
-    const int made = toBezier(patch, curve, 1e-6);
+    const int made = toBezier(patch, curve, kPointToleranceMm);
     resize(kRoom, kRoom);
     if (made != 0 || patch.isInitialized() == 0 || curve.numberOfPoint() == 0)
         return;
-    findCrossings(patch, curve, 1e-6);
+    findCrossings(patch, curve, kPointToleranceMm);
     if (crossCount > 0) {
         distance = 0.0;
         nearCount = crossCount;
@@ -163,7 +176,7 @@ void SurfaceIsectPack::calcCurve()
             nearOtherPoints[i] = crossPoints[i];
         }
     } else if (firstHit == 0) {
-        if (findNearest(patch, curve, 1e-6) != 0) {
+        if (findNearest(patch, curve, kPointToleranceMm) != 0) {
             nearCount = 0;
             crossCount = 0;
             distance = 0.0;
@@ -463,7 +476,7 @@ bool newtonStationary(const SpBezPatch& patch, const SpBezier& curve, double* p)
         if (singular != 0) {
             if (iterates[0].size() > 2)
                 return accelerated();
-            return d.length() < 1e-6 && inside();
+            return d.length() < kPointToleranceMm && inside();
         }
         if (step >= 9) {
             for (int k = 0; k < 3; ++k) {
@@ -479,7 +492,8 @@ bool newtonStationary(const SpBezPatch& patch, const SpBezier& curve, double* p)
             for (int k = 0; k < 3; ++k)
                 iterates[k].push_back(p[k]);
         }
-        const bool settled = std::fabs(delta[0]) <= 1e-8 && std::fabs(delta[1]) <= 1e-8 && std::fabs(delta[2]) <= 1e-8;
+        const bool settled = std::fabs(delta[0]) <= kSettledStep && std::fabs(delta[1]) <= kSettledStep &&
+                             std::fabs(delta[2]) <= kSettledStep;
         if (settled)
             return inside();
         if (static_cast<int>(iterates[0].size()) >= kRecorded)
@@ -516,13 +530,13 @@ int SurfaceIsectPack::nearestCandidates(SpBezPatch& patch, const SpBezier& curve
     double uLow = 0.0, uHigh = 1.0, wLow = 0.0, wHigh = 1.0;
     const int* navel = patch.getnavel();
     if (navel[0] != 0)
-        wLow += 1e-5;
+        wLow += kNavelMargin;
     if (navel[1] != 0)
-        wHigh -= 1e-5;
+        wHigh -= kNavelMargin;
     if (navel[2] != 0)
-        uLow += 1e-5;
+        uLow += kNavelMargin;
     if (navel[3] != 0)
-        uHigh -= 1e-5;
+        uHigh -= kNavelMargin;
     const int* type = patch.gettype();
     const bool closedU = type[0] != 0, closedW = type[1] != 0;
     const bool closedT = curve.terminationType() == 1;
@@ -552,7 +566,7 @@ int SurfaceIsectPack::nearestCandidates(SpBezPatch& patch, const SpBezier& curve
         int count = 0;
         SpArrayD us(kRoom), ws(kRoom);
         std::array<SpCoord3, kRoom> feet;
-        lastStatus = patch.getNearestPointOfPatchMany(q, &count, us, ws, feet.data(), 1e-6);
+        lastStatus = patch.getNearestPointOfPatchMany(q, &count, us, ws, feet.data(), kPointToleranceMm);
         if (lastStatus != 1 && lastStatus != 3)
             continue;
         for (int m = 0; m < count && found.size() < kHeldCandidates; ++m) {
@@ -560,11 +574,11 @@ int SurfaceIsectPack::nearestCandidates(SpBezPatch& patch, const SpBezier& curve
         }
     }
     for (auto& c : found) {
-        if (closedU && std::fabs(c[0] - 1.0) < 1e-10)
+        if (closedU && std::fabs(c[0] - 1.0) < kSeamEnd)
             c[0] = 0.0;
-        if (closedW && std::fabs(c[1] - 1.0) < 1e-10)
+        if (closedW && std::fabs(c[1] - 1.0) < kSeamEnd)
             c[1] = 0.0;
-        if (closedT && std::fabs(c[2] - 1.0) < 1e-10)
+        if (closedT && std::fabs(c[2] - 1.0) < kSeamEnd)
             c[2] = 0.0;
     }
     makeUnique(found, kMaxCandidates);

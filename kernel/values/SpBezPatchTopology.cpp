@@ -24,6 +24,8 @@ constexpr double kSnap = 1e-6;
 // A point this close to a collapsed edge's point lies at it.
 constexpr double kAtNavel = 0.0001;
 constexpr double kFar = 1e20;
+// The foot that picks the side of an open grid is searched to the kernel's point equality (mm).
+constexpr double kFootToleranceMm = 1e-6;
 
 } // namespace
 
@@ -372,7 +374,7 @@ int SpBezPatch::decideAskOfOpened(const SpCoord3& x, const SpCoord3& q) const
 {
     double u = 0.5, w = 0.5;
     SpCoord3 near;
-    if (getNearestPointOfPatch(q, &u, &w, near, 1e-6, 1) != 1)
+    if (getNearestPointOfPatch(q, &u, &w, near, kFootToleranceMm, 1) != 1)
         u = w = 0.5;
     return sideOfTangentPlane(*this, u, w, x);
 }

@@ -26,6 +26,11 @@ constexpr int kLoweringMaxDepth = 20;
 constexpr int kLoweringSamples = 15;
 // End legs below this length make a piece degenerate; it is dropped.
 constexpr double kDegenerateLeg = 1e-6;
+// A sample's foot on the cubic is searched to this (curve parameter, on [0, 1]), two orders
+// below the kernel's equality, so the foot's error does not eat into the lowering tolerance.
+constexpr double kLoweringFootParameter = 1e-8;
+// Ellipses with a short radius below this (mm) are refused: the kernel's point equality.
+constexpr double kSmallestShortRadiusMm = 1e-6;
 
 // The lowering's working state: the cubic pieces accepted so far, in parameter order, the
 // tolerance and whether a piece hit the depth limit.
@@ -276,7 +281,8 @@ int SpBezier::getNc4CurveApproxCheck(const double* p, int count, const double* r
     for (int i = 1; i < kLoweringSamples; ++i) {
         double q[3], t = 0.0, foot[3];
         pm_bezier__point(p, count, static_cast<double>(i) / kLoweringSamples, q);
-        if (pm_bezier__nearest_point_segments(cubic, 4, 1, unit, 1e-8, q, 1, state.tolerance, &t, foot) != 1) {
+        if (pm_bezier__nearest_point_segments(cubic, 4, 1, unit, kLoweringFootParameter, q, 1, state.tolerance, &t,
+                                              foot) != 1) {
             if (range[1] - range[0] > std::ldexp(1.0, -kLoweringMaxDepth))
                 return 1;
             state.depthCapped = true;
@@ -320,7 +326,7 @@ int conicToBezier(SpBezier& curve, const SpCoord3& origin, double r, const SpCoo
 int ellipseToBezier(SpBezier& curve, const SpCoord3& origin, double rl, double rs, double rotation,
                     const SpCoord3& normal, const SpCoord3& xaxis, double start, double end, double tol, int type)
 {
-    if (!(std::fabs(rs) >= 1e-6))
+    if (!(std::fabs(rs) >= kSmallestShortRadiusMm))
         return -1;
     std::vector<double> points(3 * 4 * (kConicMaxSegments + 1));
     double knots[kConicMaxSegments + 2];

@@ -11,6 +11,10 @@
 
 namespace {
 
+// An interval of a closed curve whose end lies this near 0 (curve parameter) ends at the seam,
+// and runs from its start to the curve's end.
+constexpr double kAtTheSeam = 1e-8;
+
 double vectorLength(const SpCoord3& v)
 {
     return std::sqrt(v.xcd() * v.xcd() + v.ycd() * v.ycd() + v.zcd() * v.zcd());
@@ -80,7 +84,7 @@ int SpBezier::killMicro(const double* interval, double tol, SpBezier& out) const
 {
     const double a = interval[0], b = interval[1];
     if (terminationType() == 1 && b < a) {
-        if (b <= 1e-8) {
+        if (b <= kAtTheSeam) {
             const double range[2] = {a, 1.0};
             return killMicroSub(range, tol, out);
         }

@@ -184,10 +184,19 @@ int SpBezier::getPointFromParaAndSegment(double t, const double* interval, const
 
 void SpBezier::getOffsetPoints(double t, int side, double d, SpCoord3& point, SpCoord3& tangent)
 {
-    SpCoord3 v[2] = {SpCoord3(0.0, 0.0, 0.0), SpCoord3(0.0, 0.0, 0.0)};
-    (void)getDifferentialVectorsFromPara(t, v, 1);
+    SpCoord3 v[4];
+    (void)getDifferentialVectorsFromPara(t, v, 3);
     tangent = v[1];
-    tangent.unit();
+    // A handle of no length leaves no first derivative at its end: the tangent there is the
+    // limit of the next derivative that does not vanish, along it at the curve's start and
+    // against it at the end of the segment that holds t (C'(t) = (t - t0) C''(t0) + ...).
+    constexpr double kVanishing = 1e-12;
+    if (tangent.unit() < kVanishing) {
+        tangent = t > getknotp()[0] ? v[2] * -1.0 : v[2];
+        if (tangent.unit() < kVanishing)
+            tangent = v[3];
+        tangent.unit();
+    }
     const SpCoord3 normal(-tangent.ycd(), tangent.xcd(), 0.0); // (0, 0, 1) x T
     point = SpCoord3(v[0].xcd() + side * d * normal.xcd(), v[0].ycd() + side * d * normal.ycd(), 0.0);
 }

@@ -233,7 +233,10 @@ int SpCircle3::circle2p(const SpCoord3& p1, const SpCoord3& p2, const SpCoord3& 
     u.unit();
     w.unit();
     SpCoord3 normal = SpCoord3::vectorProduct(u, w);
-    normal.unit();
+    // Points in line span no plane: there is no side for p3 to pick, and the circles crossed
+    // with a zero normal gave a "circle" with no normal at all.
+    if (!(normal.unit() > 0.0))
+        return -1;
     SpCoord3 axis1 = normal, axis2 = normal;
     SpCircle3 candidates[2];
     const int count = circleCross2p(p1, r, axis1, p2, r, axis2, candidates);

@@ -224,10 +224,14 @@ int SpCoord3::direction_check(const SpCoord3& a, const SpCoord3& b) const
 
 double SpCoord3::angleToTarget(SpCoord3& target)
 {
-    const SpCoord3 n = vectorProduct(target, *this);
-    if (n.isZero(kEqualTolerance)) {
-        return std::fabs(scalarProduct(target) + 1.0) < kEqualTolerance ? SpAngle::kPi : 0.0;
-    }
+    // Parallel or not is a question of the directions, so it is asked of unit vectors: on the
+    // raw ones a right angle between vectors 1e-3 long looked parallel, and opposite vectors
+    // of any length but one came back as the same direction.
+    SpCoord3 u = *this, w = target;
+    u.unit();
+    w.unit();
+    if (vectorProduct(w, u).isZero(kEqualTolerance))
+        return u.scalarProduct(w) < 0.0 ? SpAngle::kPi : 0.0;
     unit();
     target.unit();
     SpMat44 m;

@@ -17,6 +17,17 @@ namespace {
 
 // A diagonal's crossing with an edge at one of its own ends is no crossing.
 constexpr double kDiagonalEndTol = 1e-12;
+// Newell vectors (twice the area, mm²) shorter than this measure nothing: below the area of any
+// face a tessellation makes, so a polygon this small has no area to check a division against.
+constexpr double kNoAreaMm2 = 1e-20;
+// Shares of the polygon's area (no unit). A piece may turn against the polygon by rounding only:
+// a billionth is far above the rounding of a sum of pieces and far below any real sliver.
+constexpr double kAgainstShare = 1e-9;
+// The pieces cover the polygon once when their areas add up to its area within a millionth, the
+// kernel's relative equality.
+constexpr double kCoverShare = 1e-6;
+// Parameter values (radians on arcs) equal within the kernel's angle equality, 1e-6.
+constexpr double kSameParameter = 1e-6;
 
 const double* point(const SpDoublePolyg3v_format& v)
 {
@@ -189,18 +200,18 @@ bool coversOnce(const SpDoublePolyg3v_list* pieces, const std::vector<SpDoublePo
     double whole[3];
     newell(polygon.data(), static_cast<int>(polygon.size()), whole);
     const double length = pm_vector__length(whole);
-    if (!(length > 1e-20))
+    if (!(length > kNoAreaMm2))
         return true; // nothing to measure against
     double sum = 0.0;
     for (const SpDoublePolyg3v_list* e = pieces; e != nullptr; e = e->next()) {
         double part[3];
         newell(e->polygonData().clist(), e->polygonData().n(), part);
         const double along = pm_vector__dot_product(part, whole) / length;
-        if (along < -1e-9 * length)
+        if (along < -kAgainstShare * length)
             return false;
         sum += pm_vector__length(part);
     }
-    return std::fabs(sum - length) <= 1e-6 * length;
+    return std::fabs(sum - length) <= kCoverShare * length;
 }
 
 // The polygon cut into triangles by clipping ears in the plane of its Newell vector; each
@@ -599,7 +610,7 @@ void sp_param__rotate_from(SpArrayD& values, double a, double b)
         return;
     const int n = values.arraySize();
     for (int i = 0; i < n; ++i) {
-        if (values[i] > b && !(std::fabs(values[i] - b) < 1e-6)) {
+        if (values[i] > b && !(std::fabs(values[i] - b) < kSameParameter)) {
             std::rotate(values.data, values.data + i, values.data + n);
             return;
         }

@@ -66,8 +66,12 @@ double SpLine3::parameter(const SpCoord3& p, int& status) const
     int flag = 0, ok = 0;
     double dist = 0.0, t = 0.0;
     double foot[3], v[3];
-    pm_rel__point_segment_project(s, e, p, flag, ok, dist, foot, v, t);
     status = 0;
+    // A segment of coincident ends has no direction: every point's foot is its start (the
+    // projection would divide 0 by 0).
+    if (!(length() > 0.0))
+        return 0.0;
+    pm_rel__point_segment_project(s, e, p, flag, ok, dist, foot, v, t);
     return t;
 }
 

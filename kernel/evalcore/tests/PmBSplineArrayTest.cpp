@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -144,6 +145,85 @@ TEST(PmArray, SortAndGridExchange)
     ASSERT_EQ(pm_bezier_patch__gather_patches(once, 4, 3, 1, 2, nullptr, nullptr, twice), 0);
     for (int i = 0; i < 72; ++i)
         EXPECT_EQ(twice[i], grid[i]);
+}
+
+// Cox-de Boor: the value of the order-k basis function i at t, the half-open rule with the
+// last non-empty span closed.
+double basis(const std::vector<double>& u, int i, int k, double t)
+{
+    if (k == 1) {
+        const double last = u.back();
+        if (u[static_cast<std::size_t>(i)] <= t && t < u[static_cast<std::size_t>(i + 1)])
+            return 1.0;
+        // t at the end of the knots belongs to the last span of non-zero length.
+        if (t == last && u[static_cast<std::size_t>(i + 1)] == last && u[static_cast<std::size_t>(i)] < last)
+            return 1.0;
+        return 0.0;
+    }
+    const double ui = u[static_cast<std::size_t>(i)], uk = u[static_cast<std::size_t>(i + k - 1)];
+    const double ui1 = u[static_cast<std::size_t>(i + 1)], uk1 = u[static_cast<std::size_t>(i + k)];
+    const double a = uk > ui ? (t - ui) / (uk - ui) * basis(u, i, k - 1, t) : 0.0;
+    const double b = uk1 > ui1 ? (uk1 - t) / (uk1 - ui1) * basis(u, i + 1, k - 1, t) : 0.0;
+    return a + b;
+}
+
+// Splines whose knots repeat inside (to order - 1, a corner), that are not clamped, of order 2
+// and of order 7, in 2 and 4 dimensions: de Boor's point is the sum of the basis functions
+// (Cox-de Boor) times the control points over the curve's domain, and every non-empty span's
+// Bezier segment is that span.
+TEST(PmBSpline, SpansAndPointsAgreeWithTheBasisSum)
+{
+    const struct {
+        const char* name;
+        std::vector<double> knots;
+        int k, dim;
+    } cases[] = {
+        {"corner knot of multiplicity 3", {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2}, 4, 3},
+        {"double knot", {0, 0, 0, 0, 0.5, 0.5, 1.5, 2, 2, 2, 2}, 4, 3},
+        {"uniform, not clamped", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 4, 2},
+        {"order 2", {0, 0, 1, 2.5, 3, 3}, 2, 3},
+        {"order 7", {0, 0, 0, 0, 0, 0, 0, 0.4, 1, 1, 1, 1, 1, 1, 1}, 7, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int nk = static_cast<int>(c.knots.size()), n = nk - c.k;
+        std::vector<double> p(static_cast<std::size_t>(n * c.dim));
+        for (std::size_t i = 0; i < p.size(); ++i)
+            p[i] = std::sin(1.3 * static_cast<double>(i)) * 2 + static_cast<double>(i % 3);
+        const double lo = c.knots[static_cast<std::size_t>(c.k - 1)], hi = c.knots[static_cast<std::size_t>(n)];
+        for (int s = 0; s <= 40; ++s) {
+            const double t = lo + (hi - lo) * s / 40.0;
+            double q[4];
+            ASSERT_EQ(pm_bspline__point(c.knots.data(), nk, c.k, p.data(), c.dim, t, q), 0);
+            for (int d = 0; d < c.dim; ++d) {
+                double sum = 0.0;
+                for (int i = 0; i < n; ++i)
+                    sum += basis(c.knots, i, c.k, t) * p[static_cast<std::size_t>(i * c.dim + d)];
+                EXPECT_NEAR(q[d], sum, 1e-12) << "t " << t;
+            }
+        }
+        for (int span = 0; span <= nk - 2 * c.k + 1; ++span) {
+            const double a = c.knots[static_cast<std::size_t>(span + c.k - 1)];
+            const double b = c.knots[static_cast<std::size_t>(span + c.k)];
+            double bez[4 * 7];
+            const int status = pm_bspline__span_to_bezier(c.knots.data(), nk, c.k, p.data(), c.dim, span, bez);
+            ASSERT_EQ(status, b > a ? 0 : -1) << "span " << span;
+            if (status != 0)
+                continue;
+            for (int s = 0; s <= 8; ++s) {
+                double q[4], r[4];
+                pm_bspline__point(c.knots.data(), nk, c.k, p.data(), c.dim, a + (b - a) * s / 8.0, q);
+                // The segment in dim coordinates: evaluate each coordinate as a scalar curve.
+                for (int d = 0; d < c.dim; ++d) {
+                    double coeff[7];
+                    for (int i = 0; i < c.k; ++i)
+                        coeff[i] = bez[i * c.dim + d];
+                    pm_bezier1d__derivatives(coeff, c.k, s / 8.0, r + d, 0);
+                    EXPECT_NEAR(r[d], q[d], 1e-11) << "span " << span << ", s " << s;
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -137,6 +138,66 @@ TEST(PmRBezier, HalvingSubdivisionAndUnusableWeights)
     ASSERT_EQ(pm_rbezier__bounding_box(h, 3, box), 0);
     EXPECT_NEAR(box[3], 1.0, 1e-15);
     EXPECT_NEAR(box[4], 1.0, 1e-15);
+}
+
+// Segments at the extremes: one point, a line of uneven weights, a quadratic whose middle
+// weight is zero (the chord between its ends) or tiny, a circle quarter and a degree-15
+// segment of scattered weights. The Euclidean derivatives are those of the homogeneous curve
+// divided out (central differences of its points), halving keeps the curve, and the box of
+// the control points holds it (all weights here are non-negative).
+TEST(PmRBezier, SegmentsAtTheExtremesEvaluateAsTheirHomogeneousForm)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> pts, w;
+    };
+    std::vector<Case> cases = {
+        {"one point", {1, 2, 3}, {2}},
+        {"line of uneven weights", {0, 0, 0, 3, 1, 0}, {1, 4}},
+        {"middle weight zero", {0, 0, 0, 1, 5, 0, 2, 0, 1}, {1, 0, 1}},
+        {"middle weight tiny", {0, 0, 0, 1, 5, 0, 2, 0, 1}, {1, 1e-9, 1}},
+        {"circle quarter", {1, 0, 0, 1, 1, 0, 0, 1, 0}, {1, kQ, 1}},
+    };
+    Case high{"degree 15", {}, {}};
+    for (int i = 0; i < 16; ++i) {
+        high.pts.insert(high.pts.end(), {std::cos(i * 0.4) * 3, std::sin(i * 0.9), i * 0.1});
+        high.w.push_back(0.5 + std::fabs(std::sin(i * 1.7)));
+    }
+    cases.push_back(high);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int n = static_cast<int>(c.w.size());
+        std::vector<double> h(static_cast<std::size_t>(4 * n)), left(h.size()), right(h.size());
+        pm_rbezier__to_homogeneous(c.pts.data(), c.w.data(), n, 4, h.data());
+        ASSERT_EQ(pm_rbezier__halve(h.data(), n, left.data(), right.data()), 0);
+        double box[6];
+        ASSERT_EQ(pm_rbezier__bounding_box(h.data(), n, box), c.w[1 % n] == 0.0 ? -1 : 0);
+        for (double t : {0.0, 0.13, 0.5, 0.71, 1.0}) {
+            double d[9], at[3];
+            ASSERT_EQ(pm_rbezier__derivatives(h.data(), n, t, d, 2), 0);
+            euclidean(h.data(), n, t, at);
+            const double e = 1e-6;
+            double ahead[3], behind[3], l[3], r[3];
+            euclidean(h.data(), n, std::fmin(t + e, 1.0), ahead);
+            euclidean(h.data(), n, std::fmax(t - e, 0.0), behind);
+            euclidean(left.data(), n, t, l);
+            euclidean(right.data(), n, t, r);
+            double half[3], rightHalf[3];
+            euclidean(h.data(), n, t / 2, half);
+            euclidean(h.data(), n, (1 + t) / 2, rightHalf);
+            const double span = std::fmin(t + e, 1.0) - std::fmax(t - e, 0.0);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(d[k], at[k], 1e-12);
+                EXPECT_NEAR(d[3 + k], (ahead[k] - behind[k]) / span, 1e-4 * (1 + std::fabs(d[3 + k])));
+                EXPECT_NEAR(l[k], half[k], 1e-12);
+                EXPECT_NEAR(r[k], rightHalf[k], 1e-12);
+                if (c.w[1 % n] != 0.0) {
+                    EXPECT_GE(at[k], box[k] - 1e-12);
+                    EXPECT_LE(at[k], box[3 + k] + 1e-12);
+                }
+            }
+        }
+    }
 }
 
 } // namespace

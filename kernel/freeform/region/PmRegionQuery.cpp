@@ -11,6 +11,9 @@
 
 namespace {
 
+// Cells are halved down to this fraction of a face's shorter side, far below any size that
+// could still fit a point inside, before the search gives up.
+constexpr double kSmallestCellRel = 1e-12;
 // Calls fn(edge side start, next vertex) along f's boundary with f on the left.
 template <class Fn> void walkBoundary(Body2d* r, Loop2d* f, Fn fn)
 {
@@ -314,7 +317,7 @@ Body2d* pm_region__common_part(Body2d* rA, Body2d* rB, double x)
             continue;
         const double shorter = std::min(w, h);
         double size = shorter;
-        while (size >= 1e-12 * shorter && size > 0.0) {
+        while (size >= kSmallestCellRel * shorter && size > 0.0) {
             double cell[4];
             // A search that found no cell inside the face gives no cell to test.
             if (pm_region__find_square(out, f, size, cell) == 1) {

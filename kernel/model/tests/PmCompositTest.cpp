@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,146 @@ TEST(PmComposit, MembersKeepTheBoxTheUnionOfTheirBoxes)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "PmComposit::setMemberList* NULL pointer\n");
     EXPECT_EQ(c->memberCount(), 0);
     c->unref();
+}
+
+// A geometry with no box of its own (the interface's default answer).
+struct Boxless : PmGeom {
+    int isA() const override { return 1002; }
+};
+
+// The box is the union of the members' own boxes, whatever members come first: a point, a
+// segment of one point, a member with no box, an empty composite, a nested composite; and it
+// stays so when the composite is moved, whether or not one of its members is held twice.
+TEST(PmComposit, BoxIsTheUnionOfTheMembersThatHaveOne)
+{
+    struct Case {
+        const char* name;
+        std::function<std::vector<PmGeom*>()> members;
+        SpBox expected;
+    };
+    const auto nested = [] {
+        auto* c = new PmComposit();
+        c->addMember(new PmLine(SpCoord3(7, 8, 9), SpCoord3(8, 9, 10)));
+        return c;
+    };
+    const Case cases[] = {
+        {"a point, then a segment",
+         [] {
+             return std::vector<PmGeom*>{new PmPoint(SpCoord3(5, 5, 5)), line(6, 7, 5)};
+         },
+         SpBox(SpCoord3(5, 5, 0), SpCoord3(7, 5, 5))},
+        {"a segment of one point",
+         [] { return std::vector<PmGeom*>{new PmLine(SpCoord3(3, 3, 3), SpCoord3(3, 3, 3))}; },
+         SpBox(SpCoord3(3, 3, 3), SpCoord3(3, 3, 3))},
+        {"a member with no box first",
+         [] {
+             return std::vector<PmGeom*>{new Boxless(), line(6, 7, 5)};
+         },
+         SpBox(SpCoord3(6, 5, 0), SpCoord3(7, 5, 0))},
+        {"an empty composite first",
+         [] {
+             return std::vector<PmGeom*>{new PmComposit(), line(6, 7, 5)};
+         },
+         SpBox(SpCoord3(6, 5, 0), SpCoord3(7, 5, 0))},
+        {"an empty composite last",
+         [] {
+             return std::vector<PmGeom*>{line(6, 7, 5), new PmComposit()};
+         },
+         SpBox(SpCoord3(6, 5, 0), SpCoord3(7, 5, 0))},
+        {"a nested composite",
+         [&] {
+             return std::vector<PmGeom*>{line(6, 7, 5), nested()};
+         },
+         SpBox(SpCoord3(6, 5, 0), SpCoord3(8, 9, 10))},
+    };
+    const SpMat44 move(SpCoord3(100, 0, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PmComposit* composite = held(new PmComposit());
+        for (PmGeom* m : c.members())
+            ASSERT_EQ(composite->addMember(m), 0);
+        SpBox box;
+        ASSERT_EQ(composite->getBoundary(box), 0);
+        EXPECT_EQ(box.equ(c.expected, 1e-12), 1) << box.xmin() << ' ' << box.ymin() << ' ' << box.zmin() << " .. "
+                                                 << box.xmax() << ' ' << box.ymax() << ' ' << box.zmax();
+        composite->transform(const_cast<SpMat44*>(&move), 0);
+        SpBox moved = c.expected;
+        moved.affineConvert(&move);
+        ASSERT_EQ(composite->getBoundary(box), 0);
+        EXPECT_EQ(box.equ(moved, 1e-12), 1) << box.xmin() << " .. " << box.xmax();
+        composite->unref();
+    }
+
+    // A member held twice is still one geometry: a move moves it once.
+    PmComposit* twice = held(new PmComposit());
+    PmLine* shared = line(0, 1);
+    twice->addMember(shared);
+    twice->addMember(shared);
+    twice->transform(const_cast<SpMat44*>(&move), 0);
+    EXPECT_EQ(shared->startP().distance(SpCoord3(100, 0, 0)), 0.0);
+    twice->unref();
+}
+
+// A geometry that two lists below the moved composite hold is one geometry: it moves once,
+// whatever the nesting.
+TEST(PmComposit, MoveMovesASharedMemberOnceAtAnyDepth)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PmComposit* outer, PmLine* shared)> build;
+    };
+    auto composite = [](std::initializer_list<PmGeom*> list) {
+        auto* c = new PmComposit();
+        for (PmGeom* m : list)
+            c->addMember(m);
+        return c;
+    };
+    const std::vector<Case> cases = {
+        {"shared by the composite and one nested in it",
+         [&](PmComposit* outer, PmLine* shared) {
+             ASSERT_EQ(outer->addMember(shared), 0);
+             ASSERT_EQ(outer->addMember(composite({line(5, 6), shared})), 0);
+         }},
+        {"shared at two depths, the deeper first",
+         [&](PmComposit* outer, PmLine* shared) {
+             ASSERT_EQ(outer->addMember(composite({composite({shared})})), 0);
+             ASSERT_EQ(outer->addMember(composite({shared})), 0);
+         }},
+        {"shared by two sibling composites",
+         [&](PmComposit* outer, PmLine* shared) {
+             ASSERT_EQ(outer->addMember(composite({shared})), 0);
+             ASSERT_EQ(outer->addMember(composite({shared, line(5, 6)})), 0);
+         }},
+        {"a nested composite shared by siblings",
+         [&](PmComposit* outer, PmLine* shared) {
+             PmComposit* common = composite({shared});
+             ASSERT_EQ(outer->addMember(composite({common})), 0);
+             ASSERT_EQ(outer->addMember(composite({common})), 0);
+         }},
+        {"a ring refused",
+         [&](PmComposit* outer, PmLine* shared) {
+             PmComposit* inner = composite({shared});
+             ASSERT_EQ(outer->addMember(inner), 0);
+             ASSERT_EQ(inner->addMember(outer), -1);
+         }},
+    };
+    const SpMat44 move(SpCoord3(100, 0, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PmComposit* outer = held(new PmComposit());
+        PmLine* shared = held(line(0, 1));
+        c.build(outer, shared);
+        outer->transform(const_cast<SpMat44*>(&move), 0);
+        EXPECT_EQ(shared->startP().distance(SpCoord3(100, 0, 0)), 0.0);
+        // A second move of the outermost composite moves it once more.
+        outer->transform(const_cast<SpMat44*>(&move), 0);
+        EXPECT_EQ(shared->startP().distance(SpCoord3(200, 0, 0)), 0.0);
+        SpBox box;
+        ASSERT_EQ(outer->getBoundary(box), 0);
+        EXPECT_EQ(box.xmin(), 200.0);
+        shared->unref();
+        outer->unref();
+    }
 }
 
 TEST(PmComposit, ReverseReversesOrderAndMembers)

@@ -1,11 +1,18 @@
 // Ellipse and elliptic-arc entities: division, trimming and extension at parameters, points on
 // and along the curve, stretching and the chunks.
+#include "kernel/model/PmArc.h"
+#include "kernel/model/PmBezier.h"
+#include "kernel/model/PmCircle.h"
 #include "kernel/model/PmEllipse.h"
+#include "kernel/model/PmLine.h"
 #include "kernel/model/PmRBezier.h"
 #include "kernel/model/tests/ConicTestKit.h"
 #include "kernel/values/SpArrayD.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -161,6 +168,251 @@ TEST(ConicEntities, EllipsesSaveAndLoadBackEqual)
     kqtest::expectNear(drawn->endP(), a->endP(), 1e-9);
     drawn->unref();
     a->unref();
+}
+
+// A cubic Bezier entity of the given control points (three values each, four a segment).
+PmBezier* bezier(const std::vector<double>& points, const std::vector<double>& knots, int termination)
+{
+    return new PmBezier(4, static_cast<int>(knots.size()) - 1, knots.data(), points.data(), termination);
+}
+
+// Every curve entity against a dense walk of its own points: its length is the walk's, a point
+// by distance lies that far along the walk (from either end), its box holds every point and is
+// no larger than they are, a point of it is on it, and reversal swaps the ends and keeps the
+// length. The cases are the degenerate ones: a segment of one point, arcs of a sliver and of
+// nearly a whole turn and over the angle 0, tiny and huge radii, a nearly flat ellipse.
+TEST(CurveEntities, GeometryAgreesWithTheirOwnPoints)
+{
+    struct Case {
+        const char* name;
+        std::function<PmGeom*()> make;
+        std::function<SpCoord3(PmGeom*, double)> at; // the point at fraction f of the parameter range
+        bool closed;                                 // a point by distance ignores the end it starts from
+        // A Bezier curve's box is its control points' box: it holds the curve, but is not tight.
+        bool tightBox = true;
+        // Where the curve stops and turns back its speed vanishes, and the length's quadrature
+        // is good to a few parts in 1e5 only (the reason of this column).
+        double lengthShare = 1e-6;
+    };
+    const auto lineAt = [](PmGeom* g, double f) {
+        SpCoord3 p;
+        dynamic_cast<PmLine*>(g)->lineData().getPointByParam(f, p);
+        return p;
+    };
+    const auto arcAt = [](PmGeom* g, double f) {
+        const SpArc3& a = dynamic_cast<PmArc*>(g)->arcData();
+        SpCoord3 p;
+        a.getPointByParam(SpAngle::fcoang(a.cangleS().radian() + f * a.angle()), p);
+        return p;
+    };
+    const auto circleAt = [](PmGeom* g, double f) {
+        SpCoord3 p;
+        dynamic_cast<PmCircle*>(g)->circleData().getPointByParam(f * 2 * kPi, p);
+        return p;
+    };
+    const auto ellipseAt = [](PmGeom* g, double f) {
+        SpCoord3 p;
+        dynamic_cast<PmEllipse*>(g)->ellipseData().getPointByParam(f * 2 * kPi, p);
+        return p;
+    };
+    const auto ellArcAt = [](PmGeom* g, double f) {
+        const SpEllArc3& a = dynamic_cast<PmEllArc*>(g)->ellarcData();
+        double span = a.cangleE().radian() - a.cangleS().radian();
+        if (span <= 0.0)
+            span += 2 * kPi;
+        SpCoord3 p;
+        a.getPointByParam(SpAngle::fcoang(a.cangleS().radian() + f * span), p);
+        return p;
+    };
+    const auto bezierAt = [](PmGeom* g, double f) {
+        SpCoord3 p;
+        dynamic_cast<PmBezier*>(g)->bezierData().getPointByParam(f, p);
+        return p;
+    };
+    const SpCoord3 o(1, -2, 3), up(0, 0, 1), tilted(1, 2, 2);
+    const Case cases[] = {
+        {"segment", [] { return new PmLine(SpCoord3(0, 0, 0), SpCoord3(3, 4, 12)); }, lineAt, false},
+        {"segment of one point", [] { return new PmLine(SpCoord3(1, 1, 1), SpCoord3(1, 1, 1)); }, lineAt, false},
+        {"quarter arc", [&] { return new PmArc(o, 2, up, 0, kPi / 2); }, arcAt, false},
+        {"arc over 0", [&] { return new PmArc(o, 2, tilted, 5.5, 0.7); }, arcAt, false},
+        {"sliver arc", [&] { return new PmArc(o, 5, up, 1.0, 1.0 + 1e-4); }, arcAt, false},
+        {"nearly whole arc", [&] { return new PmArc(o, 1, up, 0.2, 0.2 - 1e-4); }, arcAt, false},
+        {"tiny arc", [&] { return new PmArc(o, 1e-3, tilted, 0, 3); }, arcAt, false},
+        {"huge arc", [&] { return new PmArc(o, 1e5, up, 0.3, 0.9); }, arcAt, false},
+        {"circle", [&] { return new PmCircle(o, 3, tilted); }, circleAt, true},
+        {"circle, normal down", [&] { return new PmCircle(o, 3, SpCoord3(0, 0, -1)); }, circleAt, true},
+        {"ellipse", [&] { return new PmEllipse(o, 3, 1, 0.4, tilted); }, ellipseAt, true},
+        {"nearly flat ellipse", [&] { return new PmEllipse(o, 2, 1e-3, 0, up); }, ellipseAt, true},
+        {"round ellipse", [&] { return new PmEllipse(o, 2, 2, 0, up); }, ellipseAt, true},
+        {"ellipse, normal down", [&] { return new PmEllipse(o, 3, 1, 2.0, SpCoord3(0, 0, -1)); }, ellipseAt, true},
+        {"ellipse, radii swapped", [&] { return new PmEllipse(o, 1, 3, 0.4, tilted); }, ellipseAt, true},
+        {"elliptic arc", [&] { return new PmEllArc(o, 3, 1, 0.4, tilted, 0.3, 2.5); }, ellArcAt, false},
+        {"elliptic arc over 0", [&] { return new PmEllArc(o, 3, 1, 0, up, 5.0, 1.0); }, ellArcAt, false},
+        {"Bezier curve",
+         [] {
+             return bezier({0, 0, 0, 1, 2, 0, 2, -2, 1, 3, 0, 0}, {0, 1}, 0);
+         },
+         bezierAt, false, false},
+        {"Bezier cusp",
+         [] {
+             return bezier({0, 0, 0, 3, 3, 0, 0, 3, 0, 3, 0, 0}, {0, 1}, 0);
+         },
+         bezierAt, false, false},
+        {"Bezier out and back",
+         [] {
+             return bezier({0, 0, 0, 4, 0, 0, -2, 0, 0, 1, 0, 0}, {0, 1}, 0);
+         },
+         bezierAt, false, false, 1e-4},
+        {"Bezier with a segment of one point",
+         [] {
+             return bezier({0, 0, 0, 1, 1, 0, 2, 1, 0, 3, 0, 0, 3, 0, 0, 3, 0, 0, 3, 0, 0, 3, 0, 0}, {0, 0.5, 1}, 0);
+         },
+         bezierAt, false, false},
+        {"Bezier of one point",
+         [] {
+             return bezier({2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}, {0, 1}, 0);
+         },
+         bezierAt, false, false},
+    };
+    constexpr int kSteps = 20000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PmGeom* g = held(c.make());
+        std::vector<SpCoord3> walk(kSteps + 1);
+        std::vector<double> along(kSteps + 1, 0.0);
+        for (int i = 0; i <= kSteps; ++i) {
+            walk[i] = c.at(g, static_cast<double>(i) / kSteps);
+            if (i > 0)
+                along[i] = along[i - 1] + walk[i].distance(walk[i - 1]);
+        }
+        const double total = along[kSteps];
+        const double scale = 1.0 + total;
+        EXPECT_NEAR(g->length(), total, c.lengthShare * scale);
+
+        // The point of the walk at arc length d, between its two samples.
+        const auto walkAt = [&](double d) {
+            const auto it = std::lower_bound(along.begin(), along.end(), d);
+            const auto i = std::clamp<std::ptrdiff_t>(it - along.begin(), 1, kSteps);
+            const double piece = along[i] - along[i - 1];
+            const double f = piece > 0.0 ? (d - along[i - 1]) / piece : 0.0;
+            return walk[i - 1] + (walk[i] - walk[i - 1]) * f;
+        };
+        for (const double fraction : {0.0, 0.3, 0.5, 1.0}) {
+            const double d = fraction * g->length();
+            for (const int fromStart : {1, 0}) {
+                if (c.closed && fromStart == 0)
+                    continue;
+                SpCoord3 p(1e9, 1e9, 1e9);
+                g->getPointByDistance(d, p, fromStart);
+                const SpCoord3 expected = walkAt(fromStart != 0 ? d : total - d);
+                EXPECT_LT(p.distance(expected), 10 * c.lengthShare * scale) << "d " << d << " from start " << fromStart;
+            }
+        }
+
+        SpBox box;
+        ASSERT_EQ(g->getBoundary(box), 0);
+        // Conic boxes are kept in single precision: a bound may stand half a float step inside.
+        SpBox spanned(walk[0], walk[0]);
+        double outside = 0.0, largest = 0.0;
+        for (const SpCoord3& p : walk) {
+            largest = std::max({largest, std::fabs(p.xcd()), std::fabs(p.ycd()), std::fabs(p.zcd())});
+            spanned.marge(p);
+            const double v[3] = {p.xcd(), p.ycd(), p.zcd()};
+            const double lo[3] = {box.xmin(), box.ymin(), box.zmin()}, hi[3] = {box.xmax(), box.ymax(), box.zmax()};
+            for (int k = 0; k < 3; ++k)
+                outside = std::max({outside, lo[k] - v[k], v[k] - hi[k]});
+        }
+        EXPECT_LE(outside, largest * 0x1p-24 + 1e-12);
+        // Between samples the curve bulges out by at most the sag of one step.
+        const double sag = 1e-6 * scale;
+        if (c.tightBox)
+            EXPECT_EQ(box.equ(spanned, sag), 1) << "box " << box.lo.xcd() << ' ' << box.lo.ycd() << ' ' << box.lo.zcd()
+                                                << " .. " << box.hi.xcd() << ' ' << box.hi.ycd() << ' ' << box.hi.zcd();
+
+        if (total > 0.0) {
+            SpCoord3 on = walk[kSteps / 3];
+            EXPECT_EQ(g->isOnEntity(on), 1);
+        }
+
+        // A closed curve's seam is where its frame puts it, so only an open one swaps its ends.
+        const SpCoord3 start = g->startP(), end = g->endP();
+        g->reverseGeom();
+        if (!c.closed) {
+            EXPECT_LT(g->startP().distance(end), 1e-9 * scale);
+            EXPECT_LT(g->endP().distance(start), 1e-9 * scale);
+        }
+        EXPECT_NEAR(g->length(), total, c.lengthShare * scale);
+        g->unref();
+    }
+}
+
+// Splitting keeps the curve: the pieces run end to end from the start to the end and their
+// lengths add up to the whole, with the splits at an end, repeated, or on a segment of one
+// point (whose pieces have no length and are dropped).
+TEST(CurveEntities, PiecesOfASplitAddUpToTheCurve)
+{
+    struct Case {
+        const char* name;
+        std::function<PmGeom*()> make;
+        std::vector<double> at;
+    };
+    const SpCoord3 o(1, -2, 3), up(0, 0, 1), tilted(1, 2, 2);
+    const Case cases[] = {
+        {"segment, inside", [] { return new PmLine(SpCoord3(0, 0, 0), SpCoord3(3, 4, 12)); }, {0.25, 0.5}},
+        {"segment, at the ends", [] { return new PmLine(SpCoord3(0, 0, 0), SpCoord3(3, 4, 12)); }, {0.0, 1.0}},
+        {"segment, repeated", [] { return new PmLine(SpCoord3(0, 0, 0), SpCoord3(3, 4, 12)); }, {0.5, 0.5}},
+        {"segment of one point", [] { return new PmLine(SpCoord3(1, 1, 1), SpCoord3(1, 1, 1)); }, {0.5}},
+        {"arc", [&] { return new PmArc(o, 2, tilted, 0.5, 2.5); }, {1.0, 2.0}},
+        {"arc over 0", [&] { return new PmArc(o, 2, up, 5.5, 0.7); }, {0.2, 6.0}},
+        {"arc, at its ends", [&] { return new PmArc(o, 2, up, 0.5, 2.5); }, {0.5, 2.5}},
+        {"arc, repeated", [&] { return new PmArc(o, 2, up, 0.5, 2.5); }, {1.5, 1.5}},
+        {"circle", [&] { return new PmCircle(o, 3, tilted); }, {1.0, 4.0}},
+        {"circle at its seam and across", [&] { return new PmCircle(o, 3, up); }, {0.0, kPi}},
+        {"ellipse", [&] { return new PmEllipse(o, 3, 1, 0.4, tilted); }, {0.5, 3.0}},
+        {"elliptic arc over 0", [&] { return new PmEllArc(o, 3, 1, 0, up, 5.0, 1.0); }, {5.5, 0.5}},
+    };
+    struct Piece {
+        SpCoord3 start, end;
+        double length;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PmGeom* g = held(c.make());
+        SpArrayD params;
+        params.resize(static_cast<int>(c.at.size()));
+        for (int i = 0; i < params.arraySize(); ++i)
+            params[i] = c.at[static_cast<std::size_t>(i)];
+        const double total = g->length();
+        const SpCoord3 start = g->startP(), end = g->endP();
+        const auto pieces = kqtest::mapList<PmGeom, Piece>(g->divideByparam(params), [](PmGeom* piece) {
+            return Piece{piece->startP(), piece->endP(), piece->length()};
+        });
+        double sum = 0.0;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            sum += pieces[i].length;
+            if (i > 0)
+                EXPECT_LT(pieces[i].start.distance(pieces[i - 1].end), 1e-9) << "piece " << i;
+        }
+        EXPECT_NEAR(sum, total, 1e-9 * (1 + total));
+        if (total > 0.0) {
+            ASSERT_FALSE(pieces.empty());
+            // A closed curve starts its pieces at the first split; an open one at its start.
+            if (start.distance(end) > 1e-9) {
+                EXPECT_LT(pieces.front().start.distance(start), 1e-9);
+                EXPECT_LT(pieces.back().end.distance(end), 1e-9);
+            } else {
+                EXPECT_LT(pieces.front().start.distance(pieces.back().end), 1e-9);
+            }
+        }
+        g->unref();
+    }
+    // One cut opens no circle: the arc from an angle round to itself is no arc.
+    PmCircle* circle = held(new PmCircle(o, 3, up));
+    SpArrayD one = kqtest::doubles({1.0});
+    const auto lengths =
+        kqtest::mapList<PmGeom, double>(circle->divideByparam(one), [](PmGeom* piece) { return piece->length(); });
+    EXPECT_TRUE(lengths.empty());
+    circle->unref();
 }
 
 } // namespace

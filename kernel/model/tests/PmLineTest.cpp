@@ -133,6 +133,13 @@ TEST(PmLine, OffsetsToTheLeftAndRightInPlan)
     EXPECT_EQ(right->itemCount(), 1);
     right->unref();
     l->unref();
+    // No side in plan: a segment of no length and one along Z give no offset at all.
+    for (PmLine* flat :
+         {new PmLine(SpCoord3(1, 2, 3), SpCoord3(1, 2, 3)), new PmLine(SpCoord3(1, 2, 3), SpCoord3(1, 2, 9))}) {
+        held(flat);
+        EXPECT_EQ(flat->offsetEntity(unused, nullptr, distance, 2, 0), nullptr);
+        flat->unref();
+    }
 }
 
 TEST(PmLine, PointsAlongTheSegment)

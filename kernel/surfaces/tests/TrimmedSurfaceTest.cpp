@@ -198,6 +198,47 @@ TEST(TrimmingTopology, HighOrderClosedSegmentHasItsExactArea)
     loop->unref();
 }
 
+// A loop's signed area against the shoelace sum of its corners, on loops that touch or
+// cross themselves, run out and back, have repeated or coincident corners, or lie far from
+// the origin; its direction is the area's sign (none for no area).
+TEST(TrimmingTopology, LoopAreaIsTheShoelaceSumOfItsCorners)
+{
+    struct Case {
+        const char* name;
+        std::vector<Uw> corners;
+    };
+    const Case cases[] = {
+        {"square", square(0, 1)},
+        {"square, clockwise", square(0, 1, false)},
+        {"figure eight", {{0, 0}, {1, 1}, {1, 0}, {0, 1}}},
+        {"eight, unequal lobes", {{0, 0}, {2, 2}, {2, 0}, {0, 1}}},
+        {"touching itself at a corner", {{0, 0}, {1, 0}, {1, 1}, {0.5, 0}, {0, 1}}},
+        {"out and back", {{0, 0}, {1, 1}, {2, 2}, {1, 1}}},
+        {"repeated corners", {{0, 0}, {1, 0}, {1, 0}, {1, 1}, {1, 1}, {0, 1}}},
+        {"one point", {{0.3, 0.3}, {0.3, 0.3}, {0.3, 0.3}}},
+        {"far from the origin", {{1e5, 1e5}, {1e5 + 1e-3, 1e5}, {1e5 + 1e-3, 1e5 + 1e-3}, {1e5, 1e5 + 1e-3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double shoelace = 0.0;
+        const std::size_t n = c.corners.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const Uw& a = c.corners[i];
+            const Uw& b = c.corners[(i + 1) % n];
+            shoelace += ((a[0] - c.corners[0][0]) * (b[1] - c.corners[0][1]) -
+                         (b[0] - c.corners[0][0]) * (a[1] - c.corners[0][1])) /
+                        2;
+        }
+        auto* loop = polygonLoop<PmLoop>(c.corners);
+        loop->ref();
+        EXPECT_NEAR(loop->signedArea(), shoelace, 1e-12);
+        EXPECT_EQ(loop->checkDirection(), shoelace < -1e-15 ? 1 : 0);
+        loop->reverse();
+        EXPECT_NEAR(loop->signedArea(), -shoelace, 1e-12);
+        loop->unref();
+    }
+}
+
 TEST(SurfaceBase, CountsFlagsAndPointInclusion)
 {
     auto* surface = new PmBezSurf(flatGrid(1), ringFace());

@@ -5,6 +5,7 @@
 #include "kernel/model/PmList.h"
 #include "kernel/tools/GtChamfer.h"
 #include "kernel/tools/tests/ToolFixtures.h"
+#include "kernel/values/SpLine3.h"
 
 #include <gtest/gtest.h>
 
@@ -102,4 +103,67 @@ TEST(GtChamfer, PicksChooseAmongFourCandidatesAndTrim)
     }
     a->unref();
     b->unref();
+}
+
+// Chamfers on degenerate corners, judged by what a chamfer is: a segment from the point at the
+// distance from the corner on the first line to the point at that distance on the second, with
+// each line kept beyond its end; or a refusal by name. The corner at the lines' ends, lines
+// too short for the distance, nearly parallel lines, one line twice, a line of no length.
+TEST(GtChamfer, ChamfersEndAtTheDistanceOnBothLinesOrAreRefused)
+{
+    struct Case {
+        const char* name;
+        SpCoord3 a0, a1, b0, b1, pickA, pickB;
+        double distance;
+        int result;
+    };
+    const Case cases[] = {
+        {"crossing", {0, 5, 0}, {10, 5, 0}, {5, 0, 0}, {5, 10, 0}, {8, 5, 0}, {5, 8, 0}, 2, 0},
+        {"corner at the ends", {0, 0, 0}, {10, 0, 0}, {0, 0, 0}, {0, 10, 0}, {5, 0, 0}, {0, 5, 0}, 1, 0},
+        {"corner beyond the ends", {2, 0, 0}, {10, 0, 0}, {0, 2, 0}, {0, 10, 0}, {5, 0, 0}, {0, 5, 0}, 3, 0},
+        {"acute", {0, 0, 0}, {10, 0, 0}, {0, 0, 0}, {10, 1, 0}, {5, 0, 0}, {5, 0.5, 0}, 2, 0},
+        {"nearly parallel", {0, 0, 0}, {10, 0, 0}, {0, 0, 0}, {10, 1e-2, 0}, {5, 0, 0}, {5, 0, 0}, 2, 0},
+        // 1e-4 rad apart, 10 long: within the line relation's parallel tolerance
+        {"parallel to the kernel", {0, 0, 0}, {10, 0, 0}, {0, 0, 0}, {10, 1e-3, 0}, {5, 0, 0}, {5, 0, 0}, 2, -2},
+        {"a line just long enough", {0, 0, 0}, {2.5, 0, 0}, {0, 0, 0}, {0, 10, 0}, {2, 0, 0}, {0, 5, 0}, 2, 0},
+        {"a line too short", {0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 10, 0}, {1, 0, 0}, {0, 5, 0}, 2, -3},
+        {"one line twice", {0, 0, 0}, {10, 0, 0}, {0, 0, 0}, {10, 0, 0}, {3, 0, 0}, {7, 0, 0}, 1, -2},
+        {"a line of no length", {0, 0, 0}, {10, 0, 0}, {3, 0, 0}, {3, 0, 0}, {5, 0, 0}, {3, 0, 0}, 1, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PmLine* a = held(new PmLine(c.a0, c.a1));
+        PmLine* b = held(new PmLine(c.b0, c.b1));
+        double distance = c.distance;
+        auto* tool = held(new GtChamfer(a, b, &distance, c.pickA, c.pickB));
+        tool->calculate();
+        EXPECT_EQ(tool->getChamferResult(), c.result);
+        if (tool->getChamferResult() == 0) {
+            PmGeom* chamfer = tool->chooseChamfer();
+            ASSERT_NE(chamfer, nullptr);
+            const SpCoord3 corner = tool->getCorner();
+            const SpCoord3 ends[2] = {chamfer->startP(), chamfer->endP()};
+            const SpLine3 lines[2] = {SpLine3(c.a0, c.a1), SpLine3(c.b0, c.b1)};
+            for (int i = 0; i < 2; ++i) {
+                SCOPED_TRACE(i == 0 ? "first line" : "second line");
+                EXPECT_NEAR(ends[i].distance(corner), c.distance, 1e-9);
+                int status = 0;
+                SpCoord3 foot;
+                lines[i].getPointByParam(lines[i].parameter(ends[i], status), foot);
+                EXPECT_LT(foot.distance(ends[i]), 1e-9); // on the line
+                PmGeom* kept = tool->trimLine(i + 1);
+                ASSERT_NE(kept, nullptr);
+                kept->ref();
+                // The piece kept runs from the chamfer's end away from the corner.
+                const bool forward = kept->startP().distance(ends[i]) < 1e-9;
+                EXPECT_LT((forward ? kept->startP() : kept->endP()).distance(ends[i]), 1e-9);
+                const SpCoord3 far = forward ? kept->endP() : kept->startP();
+                EXPECT_GT(far.distance(corner), c.distance);
+                kept->unref();
+            }
+        }
+        tool->unref();
+        a->unref();
+        b->unref();
+    }
 }

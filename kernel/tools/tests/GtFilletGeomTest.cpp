@@ -151,6 +151,68 @@ SpCoord3 footOnLine(const SpCoord3& p, const SpCoord3& a, const SpCoord3& b)
 
 } // namespace
 
+// Fillets of two lines on degenerate corners, judged by what a fillet is: an arc of the radius
+// whose centre stands that far from both lines and whose ends are its feet on them, so that it
+// touches each; or no arc at all. Parallel lines 2r apart have the touching half circle;
+// parallel lines farther apart, one line twice, a line of no length, have none.
+TEST(GtFillet, FilletsTouchBothLinesOrThereIsNone)
+{
+    struct Case {
+        const char* name;
+        SpCoord3 a0, a1, b0, b1, pickA, pickB;
+        double radius;
+        bool made;
+    };
+    const double t = std::tan(1e-3);
+    const Case cases[] = {
+        {"right angle", {0, 0, 0}, {10, 0, 0}, {0, 0, 0}, {0, 10, 0}, {6, 0, 0}, {0, 6, 0}, 2, true},
+        {"acute, 10 degrees",
+         {0, 0, 0},
+         {10, 0, 0},
+         {0, 0, 0},
+         {10, std::tan(10 * M_PI / 180) * 10, 0},
+         {8, 0, 0},
+         {8, std::tan(10 * M_PI / 180) * 8, 0},
+         0.5,
+         true},
+        {"nearly straight on", {0, 0, 0}, {10, 0, 0}, {0, 0, 0}, {-10, 1, 0}, {5, 0, 0}, {-5, 0.5, 0}, 0.5, true},
+        {"lines that stop short", {2, 0, 0}, {10, 0, 0}, {0, 2, 0}, {0, 10, 0}, {6, 0, 0}, {0, 6, 0}, 1, true},
+        {"parallel, 2r apart", {0, 0, 0}, {10, 0, 0}, {10, 4, 0}, {0, 4, 0}, {5, 0, 0}, {5, 4, 0}, 2, true},
+        {"parallel, farther apart", {0, 0, 0}, {10, 0, 0}, {10, 5, 0}, {0, 5, 0}, {5, 0, 0}, {5, 5, 0}, 2, false},
+        // they meet 5 m off; the fillet is there, far down both lines
+        {"nearly parallel", {0, 0, 0}, {10, 0, 0}, {10, 5, 0}, {0, 5 + 10 * t, 0}, {5, 0, 0}, {5, 5, 0}, 2, true},
+        {"one line twice", {0, 0, 0}, {10, 0, 0}, {0, 0, 0}, {10, 0, 0}, {3, 0, 0}, {7, 0, 0}, 1, false},
+        {"collinear apart", {0, 0, 0}, {4, 0, 0}, {6, 0, 0}, {10, 0, 0}, {3, 0, 0}, {7, 0, 0}, 1, false},
+        {"a line of no length", {0, 0, 0}, {10, 0, 0}, {3, 3, 0}, {3, 3, 0}, {5, 0, 0}, {3, 3, 0}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* a = held(new PmLine(c.a0, c.a1));
+        auto* b = held(new PmLine(c.b0, c.b1));
+        auto* tool = held(new GtFillet(a, b, c.radius, SpCoord3(0, 0, 1), 1));
+        SpCoord3 pickA = c.pickA, pickB = c.pickB;
+        tool->setPickPoints(pickA, pickB);
+        tool->calculate();
+        PmGeom* arc = tool->getState() == 1 ? tool->getFilletArc() : nullptr;
+        EXPECT_EQ(arc != nullptr, c.made) << "state " << tool->getState();
+        if (auto* fillet = dynamic_cast<PmArc*>(arc); fillet != nullptr) {
+            const SpCoord3 centre = fillet->arcData().corigin();
+            EXPECT_NEAR(fillet->arcData().cradius(), c.radius, 1e-9);
+            EXPECT_NEAR(distanceFromLine(centre, c.a0, c.a1), c.radius, 1e-9);
+            EXPECT_NEAR(distanceFromLine(centre, c.b0, c.b1), c.radius, 1e-9);
+            // The ends are the feet of the centre on the two lines, one on each.
+            const SpCoord3 footA = footOnLine(centre, c.a0, c.a1), footB = footOnLine(centre, c.b0, c.b1);
+            const SpCoord3 s = fillet->startP(), e = fillet->endP();
+            const double direct = s.distance(footA) + e.distance(footB);
+            const double crossed = s.distance(footB) + e.distance(footA);
+            EXPECT_LT(std::min(direct, crossed), 1e-9);
+        }
+        tool->unref();
+        a->unref();
+        b->unref();
+    }
+}
+
 TEST(GtFillet, OffsetMethodPutsTheCentreOnThePicksSide)
 {
     // Two lines crossing at right angles at c, in a plane given by its axes u and v; the picks

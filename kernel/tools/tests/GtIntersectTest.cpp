@@ -21,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -270,6 +272,91 @@ TEST(GtIntersect, PointsAgainstConics)
     ellipse->unref();
 }
 
+// The nearest point of a curve to a point, against a dense walk of what the tool measures
+// against: a line's carrier, an arc's or elliptic arc's whole conic, a Bezier curve itself.
+// Past a line's or an arc's end, on an arc's axis, at an ellipse's centre or on its long axis,
+// at and past a Bezier curve's cusp and end: the tool's foot is on that carrier and no sample
+// is nearer than it.
+TEST(GtIntersect, NearestPointsOfAPointAreTheNearestOfTheCarrier)
+{
+    const double knots[2] = {0, 1};
+    const double cusp[12] = {0, 0, 0, 3, 3, 0, 0, 3, 0, 3, 0, 0}; // a cusp at t = 0.5, (1.5, 2.25)
+    using Walk = std::function<SpCoord3(double)>;
+    const Walk lineCarrier = [](double f) { return SpCoord3(-20 + 50 * f, 0, 0); };
+    const Walk circle2 = [](double f) { return SpCoord3(2 * std::cos(2 * kPi * f), 2 * std::sin(2 * kPi * f), 0); };
+    const Walk ellipse52 = [](double f) { return SpCoord3(5 * std::cos(2 * kPi * f), 2 * std::sin(2 * kPi * f), 0); };
+    struct Case {
+        const char* name;
+        std::function<PmGeom*()> curve;
+        Walk carrier; // null: the curve itself
+        SpCoord3 p;
+    };
+    const Case cases[] = {
+        {"past a line's end",
+         [] { return new PmLine(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0)); },
+         lineCarrier,
+         {13, 4, 0}},
+        {"before a line's start",
+         [] { return new PmLine(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0)); },
+         lineCarrier,
+         {-1, -1, 2}},
+        {"past an arc's end", [] { return new PmArc(SpCoord3(0, 0, 0), 2, kZ, 0, 1); }, circle2, {-1, 3, 0}},
+        {"behind an arc", [] { return new PmArc(SpCoord3(0, 0, 0), 2, kZ, 0, 1); }, circle2, {-3, -0.5, 0}},
+        {"on an arc's axis", [] { return new PmArc(SpCoord3(0, 0, 0), 2, kZ, 0, 1); }, circle2, {0, 0, 5}},
+        {"an ellipse's centre", [] { return new PmEllipse(SpCoord3(0, 0, 0), 5, 2, 0, kZ); }, ellipse52, {0, 0, 0}},
+        {"an ellipse's long axis", [] { return new PmEllipse(SpCoord3(0, 0, 0), 5, 2, 0, kZ); }, ellipse52, {3, 0, 0}},
+        {"beside an elliptic arc's end",
+         [] { return new PmEllArc(SpCoord3(0, 0, 0), 5, 2, 0, kZ, 0.2, 1.2); },
+         ellipse52,
+         {-4, 1, 0}},
+        {"at a cusp", [&] { return new PmBezier(4, 1, knots, cusp, 0); }, nullptr, {1.5, 2.25, 0}},
+        {"above a cusp", [&] { return new PmBezier(4, 1, knots, cusp, 0); }, nullptr, {1.5, 3, 0}},
+        {"past a curve's end", [&] { return new PmBezier(4, 1, knots, cusp, 0); }, nullptr, {4, -1, 0}},
+    };
+    constexpr int kSteps = 20000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PmGeom* curve = held(c.curve());
+        const Walk walk = c.carrier ? c.carrier : Walk([&](double f) {
+            SpCoord3 q;
+            curve->getPointByDistance(f * curve->length(), q, 1);
+            return q;
+        });
+        double sampled = 1e300, spacing = 0.0;
+        SpCoord3 previous = walk(0.0);
+        const auto distanceToWalk = [&](const SpCoord3& q) {
+            double d = 1e300;
+            for (int i = 0; i <= kSteps; ++i)
+                d = std::min(d, walk(static_cast<double>(i) / kSteps).distance(q));
+            return d;
+        };
+        for (int i = 0; i <= kSteps; ++i) {
+            const SpCoord3 q = walk(static_cast<double>(i) / kSteps);
+            sampled = std::min(sampled, q.distance(c.p));
+            spacing = std::max(spacing, q.distance(previous));
+            previous = q;
+        }
+        auto* tool = held(new GtIntersect(curve, c.p));
+        double best = 1e300;
+        if (tool->result() == 1) {
+            best = tool->crossPoint(0).distance(c.p); // the point lies on the curve
+        } else {
+            ASSERT_GT(tool->numOfNearPoint(), 0) << "status " << tool->status();
+            for (int k = 0; k < tool->numOfNearPoint(); ++k) {
+                const SpCoord3 foot = tool->nearPoint_EntF(k);
+                EXPECT_LT(distanceToWalk(foot), spacing) << "foot " << k;
+                best = std::min(best, foot.distance(c.p));
+            }
+        }
+        // Curve feet are found to the kernel's tolerance; the walk's spacing bounds how far its
+        // nearest sample can stand off the true foot.
+        EXPECT_LE(best, sampled + 1e-6);
+        EXPECT_GE(best, sampled - spacing);
+        tool->unref();
+        curve->unref();
+    }
+}
+
 TEST(GtIntersect, LinesConicsAndPlanes)
 {
     auto* circle = held(new PmCircle(SpCoord3(0, 0, 0), 5.0, kZ));
@@ -455,3 +542,36 @@ TEST(GtIntersect, QueriesAndGuardedAccessors)
 }
 
 } // namespace
+
+// A composite's nearest point through the entities' service: off every member, the nearest
+// foot comes with its own parameter on that member (a line's t, an arc's angle), not the
+// parameter of a crossing there is none of.
+TEST(GtIntersect, CompositeNearestPointGivesTheFootsParameter)
+{
+    auto* composite = held(new PmComposit());
+    composite->addMember(new PmLine(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0)));
+    composite->addMember(new PmArc(SpCoord3(10, 5, 0), 5, kZ, 1.5 * kPi, 2 * kPi));
+    struct Case {
+        const char* name;
+        SpCoord3 p;
+        int index;
+        double parameter, distance;
+    };
+    const Case cases[] = {
+        {"above the line", {4, 3, 0}, 0, 0.4, 3},
+        {"on the line", {7, 0, 0}, 0, 0.7, 0},
+        {"beside the arc", {10 + 7 * std::cos(1.75 * kPi), 5 + 7 * std::sin(1.75 * kPi), 0}, 1, 1.75 * kPi, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int index = -1;
+        double parameter = -1, distance = -1;
+        SpCoord3 nearest;
+        ASSERT_EQ(composite->getNearestPoint(c.p, index, parameter, nearest, distance), 0);
+        EXPECT_EQ(index, c.index);
+        EXPECT_NEAR(distance, c.distance, 1e-9);
+        EXPECT_NEAR(nearest.distance(c.p), c.distance, 1e-9);
+        EXPECT_NEAR(parameter, c.parameter, 1e-9);
+    }
+    composite->unref();
+}

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -239,4 +241,57 @@ TEST(GtOffset, NothingToOffsetProducesNothing)
     EXPECT_EQ(empty->doit(), 0);
     EXPECT_EQ(empty->getResultList()->countItem(), 0);
     empty->unref();
+}
+
+// Offsets of chains with degenerate corners, judged by what an offset is: with corners closed
+// by arcs every point of the result stands the distance from the chain (no nearer, no
+// farther), and no piece of it has no length. A straight joint, a right turn, a joint that
+// turns back on itself, a segment of no length between two, a sharp corner's outside.
+TEST(GtOffset, ArcCorneredOffsetsKeepTheirDistance)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::array<double, 4>> lines;
+        int side;
+    };
+    const Case cases[] = {
+        {"straight joint", {{0, 0, 5, 0}, {5, 0, 10, 0}}, 1},
+        {"right turn, outside", {{0, 0, 10, 0}, {10, 0, 10, 10}}, -1},
+        {"turning back, outside", {{0, 0, 10, 0}, {10, 0, 4, 0}}, -1},
+        {"turning back, inside", {{0, 0, 10, 0}, {10, 0, 4, 0}}, 1},
+        {"no length between", {{0, 0, 10, 0}, {10, 0, 10, 0}, {10, 0, 10, 10}}, -1},
+        {"sharp, outside", {{0, 0, 10, 0}, {10, 0, 5, 0.5}}, -1},
+    };
+    constexpr double kDistance = 1.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PmGeom*> curves;
+        for (const auto& l : c.lines)
+            curves.push_back(lineOf(l[0], l[1], l[2], l[3]));
+        PmList* chain = chainOf(curves);
+        // The chain, densely walked.
+        std::vector<SpCoord3> walk;
+        for (const auto& l : c.lines) {
+            for (int i = 0; i <= 2000; ++i)
+                walk.emplace_back(l[0] + (l[2] - l[0]) * i / 2000.0, l[1] + (l[3] - l[1]) * i / 2000.0, 0);
+        }
+        GtOffset* tool = held(new GtOffset(chain, kDistance, c.side, 0));
+        tool->setCornerMode(1);
+        tool->doit();
+        for (GtChainElement* e : pmListItems<GtChainElement>(tool->getResultList())) {
+            PmGeom* g = e->geometry();
+            const double length = g->length();
+            EXPECT_GT(length, 1e-6);
+            for (int k = 0; k <= 20; ++k) {
+                SpCoord3 p;
+                g->getPointByDistance(length * k / 20, p, 1);
+                double nearest = 1e300;
+                for (const SpCoord3& q : walk)
+                    nearest = std::min(nearest, q.distance(p));
+                EXPECT_NEAR(nearest, kDistance, 1e-3) << "at " << p.xcd() << ' ' << p.ycd();
+            }
+        }
+        tool->unref();
+        chain->unref();
+    }
 }

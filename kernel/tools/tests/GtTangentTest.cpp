@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -194,4 +195,51 @@ TEST(GtTangent, LineAtAngleTouchesTheCircleOnThePickedSide)
     auto* point = held(new PmPoint(SpCoord3(0, 0, 0)));
     EXPECT_EQ(gt_line_at_angle(point, reference, pivot, SpCoord3(0, 4, 0), further, 0.0, out), 0);
     point->unref();
+}
+
+// Common tangents of two circles in degenerate places, judged by what a tangent is: a line at
+// each circle's radius from its centre, from a touch point on the first to one on the second;
+// or none. Circles apart, touching outside or inside, crossing, one inside the other, on one
+// centre, the same circle twice, and of very different sizes.
+TEST(GtTangent, CommonTangentsTouchBothCirclesOrThereIsNone)
+{
+    struct Case {
+        const char* name;
+        SpCoord3 c1;
+        double r1;
+        SpCoord3 c2;
+        double r2;
+        SpCoord3 pick1, pick2;
+        bool found;
+    };
+    const Case cases[] = {
+        {"apart", {0, 0, 0}, 1, {5, 0, 0}, 2, {0, 1.1, 0}, {5, 2.1, 0}, true},
+        {"apart, crossed picks", {0, 0, 0}, 1, {5, 0, 0}, 2, {0, 1.1, 0}, {5, -2.1, 0}, true},
+        {"touching outside", {0, 0, 0}, 1, {3, 0, 0}, 2, {0, 1.1, 0}, {3, 2.1, 0}, true},
+        // the one common tangent touches both at one point: a segment of no length
+        {"touching inside", {0, 0, 0}, 3, {1, 0, 0}, 2, {3.1, 0, 0}, {3.1, 0, 0}, false},
+        {"crossing", {0, 0, 0}, 2, {3, 0, 0}, 2, {0, 2.1, 0}, {3, 2.1, 0}, true},
+        {"one inside the other", {0, 0, 0}, 3, {0.5, 0, 0}, 1, {0, 3.1, 0}, {0.5, 1.1, 0}, false},
+        {"on one centre", {0, 0, 0}, 3, {0, 0, 0}, 1, {0, 3.1, 0}, {0, 1.1, 0}, false},
+        {"the same circle", {0, 0, 0}, 2, {0, 0, 0}, 2, {0, 2.1, 0}, {2.1, 0, 0}, false},
+        {"a tiny and a huge one", {0, 0, 0}, 1e-3, {1e3, 0, 0}, 500, {0, 1e-3, 0}, {1e3, 500, 0}, true},
+    };
+    const SpCoord3 up(0, 0, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* a = held(new PmCircle(c.c1, c.r1, up));
+        auto* b = held(new PmCircle(c.c2, c.r2, up));
+        SpCoord3 pick1 = c.pick1, pick2 = c.pick2;
+        TangentRun r(new GtTangent(a, b, pick1, pick2));
+        EXPECT_EQ(r.tool->isFound() == 1 && r.line != nullptr, c.found) << "found " << r.tool->isFound();
+        if (r.line != nullptr && r.tool->isFound() == 1) {
+            const double scale = 1 + std::max(c.r1, c.r2);
+            EXPECT_NEAR(distanceFromLine(r.line, c.c1), c.r1, 1e-9 * scale);
+            EXPECT_NEAR(distanceFromLine(r.line, c.c2), c.r2, 1e-9 * scale);
+            EXPECT_NEAR(r.line->startP().distance(c.c1), c.r1, 1e-9 * scale);
+            EXPECT_NEAR(r.line->endP().distance(c.c2), c.r2, 1e-9 * scale);
+        }
+        a->unref();
+        b->unref();
+    }
 }

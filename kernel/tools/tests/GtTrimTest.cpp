@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 TEST(GtTrim, OneBoundaryDividesExtendsOrRefuses)
 {
@@ -84,6 +85,78 @@ TEST(GtTrim, TwoBoundariesTrimBetweenInParameterOrder)
     forced->setPickPoints(SpCoord3(1, 0, 0), SpCoord3(7, 0, 0));
     EXPECT_EQ(forced->trimCurve(), 1);
     EXPECT_EQ(pmListItems<PmGeom>(forced->pieces()).size(), 2u);
+}
+
+// One-boundary trims on degenerate cutters, judged by what a trim must give: pieces (result 1)
+// that are real, run end to end along the curve and add up to it, cut at a point on both the
+// curve and the cutter; or an extension (2) to a point on the cutter; or nothing (0). Cutters
+// that touch (a tangent line, a tangent circle), lie along the curve, or cross it at its ends.
+TEST(GtTrim, TrimsOnTouchingAndCoincidentCuttersKeepTheCurve)
+{
+    const SpCoord3 up(0, 0, 1);
+    struct Case {
+        const char* name;
+        std::function<PmGeom*()> curve, cutter;
+        SpCoord3 pickCurve, pickCutter;
+    };
+    const auto segment = [](double x0, double y0, double x1, double y1) {
+        return [=] { return static_cast<PmGeom*>(new PmLine(SpCoord3(x0, y0, 0), SpCoord3(x1, y1, 0))); };
+    };
+    const auto arc = [&](double cx, double cy, double r, double s, double e) {
+        return [=] { return static_cast<PmGeom*>(new PmArc(SpCoord3(cx, cy, 0), r, up, s, e)); };
+    };
+    const auto circle = [&](double cx, double cy, double r) {
+        return [=] { return static_cast<PmGeom*>(new PmCircle(SpCoord3(cx, cy, 0), r, up)); };
+    };
+    const Case cases[] = {
+        {"line across", segment(0, 0, 10, 0), segment(4, -5, 4, 5), {1, 0, 0}, {4, 0, 0}},
+        {"cutter through the start", segment(0, 0, 10, 0), segment(0, -5, 0, 5), {5, 0, 0}, {0, 0, 0}},
+        {"cutter through the end", segment(0, 0, 10, 0), segment(10, -5, 10, 5), {5, 0, 0}, {10, 0, 0}},
+        {"cutter ending on the line", segment(0, 0, 10, 0), segment(4, 0, 4, 5), {1, 0, 0}, {4, 0, 0}},
+        {"cutter along the line", segment(0, 0, 10, 0), segment(2, 0, 7, 0), {1, 0, 0}, {4, 0, 0}},
+        {"cutter on the line's carrier", segment(0, 0, 10, 0), segment(12, 0, 15, 0), {1, 0, 0}, {13, 0, 0}},
+        {"line tangent to the arc", arc(0, 0, 2, 0, 3), segment(-5, 2, 5, 2), {2, 0, 0}, {0, 2, 0}},
+        {"arc touching the line", segment(-5, 0, 5, 0), arc(1, 2, 2, 3.5, 6), {-4, 0, 0}, {1, 0, 0}},
+        {"circle inside touching the arc", arc(0, 0, 3, 0, 3), circle(1, 0, 2), {0, 3, 0}, {3, 0, 0}},
+        {"arc on the arc's circle", arc(0, 0, 2, 0, 3), arc(0, 0, 2, 1, 2), {2, 0, 0}, {0, 2, 0}},
+        {"a line of no length", segment(3, 3, 3, 3), segment(3, 0, 3, 5), {3, 3, 0}, {3, 3, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Held<PmGeom> curve(c.curve()), cutter(c.cutter());
+        Held<GtTrim> t(new GtTrim(curve.get(), cutter.get(), nullptr));
+        t->setPickPoints(c.pickCurve, c.pickCutter);
+        const int result = t->trimCurve();
+        ASSERT_TRUE(result == 0 || result == 1 || result == 2) << result;
+        const auto pieces = pmListItems<PmGeom>(t->pieces());
+        if (result == 0) {
+            EXPECT_TRUE(pieces.empty());
+            continue;
+        }
+        ASSERT_FALSE(pieces.empty()) << "result " << result << " with no piece";
+        const SpCoord3 at = t->crossPoint(0);
+        SpCoord3 onCutter = at;
+        EXPECT_EQ(cutter->isOnEntity(onCutter), 1);
+        for (PmGeom* piece : pieces)
+            EXPECT_GT(piece->length(), 1e-6);
+        if (result == 1) {
+            SpCoord3 onCurve = at;
+            EXPECT_EQ(curve->isOnEntity(onCurve), 1);
+            double sum = 0.0;
+            for (std::size_t i = 0; i < pieces.size(); ++i) {
+                sum += pieces[i]->length();
+                if (i > 0)
+                    EXPECT_LT(pieces[i]->startP().distance(pieces[i - 1]->endP()), 1e-9);
+            }
+            EXPECT_NEAR(sum, curve->length(), 1e-9);
+            EXPECT_LT(pieces.front()->startP().distance(curve->startP()), 1e-9);
+            EXPECT_LT(pieces.back()->endP().distance(curve->endP()), 1e-9);
+        } else {
+            ASSERT_EQ(pieces.size(), 1u);
+            const bool toEnd = pieces[0]->endP().distance(at) < 1e-9;
+            EXPECT_LT((toEnd ? pieces[0]->endP() : pieces[0]->startP()).distance(at), 1e-9);
+        }
+    }
 }
 
 TEST(GtTrimFillet, PiecesChosenByBoundaryOrDirection)

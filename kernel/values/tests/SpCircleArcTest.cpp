@@ -82,6 +82,49 @@ TEST(SpCircle3, ConstructionsThroughPoints)
     EXPECT_EQ(SpCircle3::circle2p(SpCoord3(0, 0, 0), SpCoord3(5, 0, 0), SpCoord3(1, 1, 0), 1, c), -1);
 }
 
+// Circles through points, on repeated, collinear and nearly collinear points: a circle that is
+// given passes through its points (and has the asked radius), one that cannot be is refused
+// with the output untouched.
+TEST(SpCircle3, ConstructedCirclesPassThroughTheirPointsOrAreRefused)
+{
+    struct Case {
+        const char* name;
+        SpCoord3 p1, p2, p3;
+        double r; // 0: through all three points
+        bool made;
+    };
+    const Case cases[] = {
+        {"three, repeated", {1, 0, 0}, {1, 0, 0}, {0, 1, 0}, 0, false},
+        {"three, in line", {0, 0, 0}, {1, 2, 3}, {-2, -4, -6}, 0, false},
+        {"three, nearly in line", {0, 0, 0}, {10, 0, 0}, {5, 1e-3, 0}, 0, true},
+        {"three, upright", {0, 0, 1}, {0, 1, 0}, {0, 0, -1}, 0, true},
+        {"two, in line with the pick", {0, 0, 0}, {1, 0, 0}, {3, 0, 0}, 2, false},
+        {"two, repeated", {1, 1, 0}, {1, 1, 0}, {0, 0, 0}, 2, false},
+        {"two, a diameter apart", {0, 0, 0}, {2, 0, 0}, {1, 1, 0}, 1, true},
+        {"two, tilted plane", {0, 0, 0}, {1, 0, 1}, {0, 1, 0}, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpCircle3 out(SpCoord3(7, 7, 7), 1, SpCoord3(0, 0, 1));
+        const int status =
+            c.r == 0.0 ? SpCircle3::circle3p(c.p1, c.p2, c.p3, out) : SpCircle3::circle2p(c.p1, c.p2, c.p3, c.r, out);
+        ASSERT_EQ(status, c.made ? 0 : -1);
+        if (!c.made) {
+            EXPECT_EQ(out.corigin() == SpCoord3(7, 7, 7), 1);
+            continue;
+        }
+        const int through = c.r == 0.0 ? 3 : 2;
+        const SpCoord3 pts[3] = {c.p1, c.p2, c.p3};
+        for (int i = 0; i < through; ++i) {
+            EXPECT_NEAR(pts[i].distance(out.corigin()), out.cradius(), 1e-9 * (1 + out.cradius()));
+            EXPECT_NEAR((pts[i] - out.corigin()).scalarProduct(out.cnormal()), 0.0, 1e-9);
+        }
+        if (c.r != 0.0)
+            EXPECT_NEAR(out.cradius(), c.r, 1e-12);
+        EXPECT_NEAR(out.cnormal().length(), 1.0, 1e-12);
+    }
+}
+
 TEST(SpArc3, AnglesValidityAndLength)
 {
     SpArc3 through0(SpCoord3(0, 0, 0), 2, SpCoord3(0, 0, 5), 3 * kPi / 2, kPi / 2);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -111,7 +112,8 @@ TEST(SpCoord3, AnglesBetweenDirections)
     EXPECT_NEAR(a.angleToTarget(t), kPi / 2, 1e-15);
     EXPECT_EQ(a.xcd(), 1.0); // normalised in place
     a = x, t = SpCoord3(-2, 0, 0);
-    EXPECT_EQ(a.angleToTarget(t), 0.0); // parallel: not normalised, the dot is not -1
+    EXPECT_EQ(a.angleToTarget(t), kPi); // opposite, whatever the lengths
+    EXPECT_EQ(t.xcd(), -2.0);           // parallel: not normalised
     SpCoord3 mx(-1, 0, 0);
     a = x;
     EXPECT_EQ(a.angleToTarget(mx), kPi);
@@ -122,6 +124,56 @@ TEST(SpCoord3, AnglesBetweenDirections)
     const SpCoord3 origin;
     EXPECT_EQ(origin.direction_check(SpCoord3(1, 1, 0), SpCoord3(3, 3, 0)), 0);
     EXPECT_EQ(origin.direction_check(SpCoord3(1, 1, 0), SpCoord3(-3, -3, 0)), 1);
+}
+
+// The angle between two directions against the arc cosine of their unit dot product, on
+// parallel, opposite, short and long vectors; the two-argument form counts it about the axis.
+TEST(SpCoord3, AngleToTargetIsTheAngleOfTheUnitDirections)
+{
+    struct Case {
+        const char* name;
+        SpCoord3 from, to;
+    };
+    const Case cases[] = {
+        {"parallel", {1, 0, 0}, {3, 0, 0}},
+        {"opposite, unit", {1, 0, 0}, {-1, 0, 0}},
+        {"opposite, longer target", {1, 0, 0}, {-2, 0, 0}},
+        {"opposite, both long", {0, 5, 5}, {0, -7, -7}},
+        {"opposite, short", {0, 0, 1e-4}, {0, 0, -3e-4}},
+        {"right angle, short", {1e-3, 0, 0}, {0, 1e-3, 0}},
+        {"right angle, long", {1e4, 0, 0}, {0, 0, 2e4}},
+        {"tilt 1e-4, short", {1e-3, 0, 0}, {1e-3, 1e-7, 0}},
+        {"nearly opposite", {1, 0, 0}, {-1, 1e-5, 0}},
+        {"oblique", {1, 2, 3}, {-3, 1, 0.5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpCoord3 ua = c.from, ub = c.to;
+        ua.unit();
+        ub.unit();
+        const double expected = std::acos(std::clamp(ua.scalarProduct(ub), -1.0, 1.0));
+        SpCoord3 from = c.from, to = c.to;
+        EXPECT_NEAR(from.angleToTarget(to), expected, 1e-9);
+    }
+
+    struct AxisCase {
+        const char* name;
+        SpCoord3 from, to, axis;
+        double turn;
+    };
+    const double r = std::sqrt(0.5);
+    const AxisCase about[] = {
+        {"in plane, a quarter", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, kPi / 2},
+        {"in plane, opposite", {1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, kPi},
+        {"in plane, same", {2, 0, 0}, {5, 0, 0}, {0, 0, 3}, 0.0},
+        {"tilted: the angle in space", {r, 0, r}, {-r, 0, r}, {0, 0, 1}, kPi / 2},
+        {"tilted, turned back about the axis", {r, 0, r}, {-r, 0, r}, {0, 1, 0}, 3 * kPi / 2},
+    };
+    for (const AxisCase& c : about) {
+        SCOPED_TRACE(c.name);
+        SpCoord3 from = c.from, to = c.to, axis = c.axis;
+        EXPECT_NEAR(from.angleToTarget(to, axis), c.turn, 1e-9);
+    }
 }
 
 TEST(SpAngle, XAxisFromANormal)

@@ -1,4 +1,5 @@
 // Segments, planes, boxes and the segment routines of the display-polygon code.
+#include "kernel/values/SpAngle.h"
 #include "kernel/values/SpBox.h"
 #include "kernel/values/SpLine3.h"
 #include "kernel/values/SpMat44.h"
@@ -93,6 +94,79 @@ TEST(SpBox, ContainmentAndCrossingTests)
     EXPECT_EQ(a.isBoundCheckAtViewPoint(p, dir, 0.0, &tIn, &tOut), 1);
     EXPECT_EQ(tIn, 1.0);
     EXPECT_EQ(tOut, 2.0);
+}
+
+// A box moved by a transform holds every transformed corner and is no larger than they span,
+// for a point box, a flat box, and transforms that turn, mirror, flatten or collapse it.
+TEST(SpBox, TransformedBoxIsTheBoxOfItsTransformedCorners)
+{
+    const SpBox boxes[] = {{SpCoord3(1, 2, 3), SpCoord3(1, 2, 3)},
+                           {SpCoord3(-1, 0, 2), SpCoord3(3, 5, 2)},
+                           {SpCoord3(-1, -2, -3), SpCoord3(4, 5, 6)}};
+    SpMat44 turn;
+    turn.createRotateMatrix(SpCoord3(1, 1, 1), SpCoord3(0, 0.6, 0.8), SpAngle(0.7, 0));
+    SpMat44 mirror;
+    mirror.createMirrorMatrix(SpCoord3(2, 0, 0), SpCoord3(1, 1, 0));
+    SpMat44 flatten;
+    flatten.createScaleMatrix(SpCoord3(0, 0, 5), SpCoord3(2, 1, 0));
+    SpMat44 collapse(0.0);
+    collapse.setOrigin(SpCoord3(9, 9, 9));
+    const SpMat44* transforms[] = {&turn, &mirror, &flatten, &collapse};
+    for (const SpBox& box : boxes) {
+        for (const SpMat44* m : transforms) {
+            SpBox moved = box;
+            moved.affineConvert(m);
+            SpCoord3 corners[8];
+            box.get8PointsOfBox(corners);
+            SpCoord3 first = corners[0];
+            m->affineConvertPointVector(first);
+            SpBox spanned(first, first);
+            for (SpCoord3& c : corners) {
+                m->affineConvertPointVector(c);
+                spanned.marge(c);
+            }
+            EXPECT_EQ(moved.equ(spanned, 1e-12), 1);
+        }
+    }
+    // A point box is a point to every test.
+    const SpBox point(SpCoord3(1, 2, 3), SpCoord3(1, 2, 3));
+    EXPECT_EQ(point.isIn(SpCoord3(1, 2, 3)), 1);
+    EXPECT_EQ(point.isOut(SpCoord3(1, 2, 3 + 1e-9)), 1);
+    EXPECT_EQ(point.isBoundIn(point), 1);
+    const double through[3] = {1, 2, -4}, up[3] = {0, 0, 2}, along[3] = {1, 0, 0};
+    double tIn = 0, tOut = 0;
+    EXPECT_EQ(point.isBoundCheckAtViewPoint(through, up, 0.0, &tIn, &tOut), 1);
+    EXPECT_EQ(tIn, 3.5);
+    EXPECT_EQ(tOut, 3.5);
+    EXPECT_EQ(point.isBoundCheckAtViewPoint(through, along, 0.0, &tIn, &tOut), 0);
+}
+
+// A segment whose ends coincide is a point: no direction, every point by distance or
+// parameter on it, and a box of that point.
+TEST(SpLine3, ZeroLengthSegmentIsItsPoint)
+{
+    const SpLine3 dot(SpCoord3(1, 2, 3), SpCoord3(1, 2, 3));
+    EXPECT_EQ(dot.checkLine(), -1);
+    EXPECT_EQ(dot.length(), 0.0);
+    SpCoord3 v(5, 5, 5);
+    EXPECT_EQ(dot.directionVectorOfStart(v, 1), 1);
+    EXPECT_EQ(v == SpCoord3(), 1);
+    dot.tangentVector(0.5, v, 0);
+    EXPECT_EQ(v == SpCoord3(), 1);
+    for (const double d : {0.0, 1.0, -2.0}) {
+        for (const int fromStart : {0, 1}) {
+            SpCoord3 p;
+            dot.getPointByDistance(d, p, fromStart);
+            EXPECT_EQ(p == dot.cstart(), 1);
+        }
+    }
+    SpBox box;
+    EXPECT_EQ(dot.boundingBox(box), 0);
+    EXPECT_EQ(box == SpBox(dot.cstart(), dot.cstart()), 1);
+    int status = -1;
+    const double t = dot.parameter(SpCoord3(4, 4, 4), status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(std::isfinite(t));
 }
 
 TEST(SpPlane, RectangleRunsCounterClockwiseAboutTheUnitNormal)

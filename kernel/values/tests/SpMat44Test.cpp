@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -141,6 +143,134 @@ TEST(SpMat44, FramesOfPointsPlanesAndAxes)
     expectNear(local, {1, 1, 0});
 }
 
+SpCoord3 rowOf(const SpMat44& m, int r)
+{
+    return {m.m[r][0], m.m[r][1], m.m[r][2]};
+}
+
+// The rotation part is orthonormal and right-handed (x × y = z) and column 3 is (0, 0, 0, 1).
+void expectRightHandedFrame(const SpMat44& m)
+{
+    const SpCoord3 x = rowOf(m, 0), y = rowOf(m, 1), z = rowOf(m, 2);
+    EXPECT_NEAR(x.length(), 1.0, 1e-12);
+    EXPECT_NEAR(y.length(), 1.0, 1e-12);
+    EXPECT_NEAR(z.length(), 1.0, 1e-12);
+    expectNear(SpCoord3::vectorProduct(x, y), z, 1e-12);
+    EXPECT_EQ(m.m[0][3], 0.0);
+    EXPECT_EQ(m.m[1][3], 0.0);
+    EXPECT_EQ(m.m[2][3], 0.0);
+    EXPECT_EQ(m.m[3][3], 1.0);
+}
+
+// Plane frames for normals along each axis either way, nearly along z and of any length: the
+// local-to-world frame puts local z on the unit normal, the world-to-local one takes the
+// origin to 0 and origin + normal to the local z axis, and both are rigid.
+TEST(SpMat44, PlaneFramesAreRigidForEveryNormal)
+{
+    const SpCoord3 normals[] = {{0, 0, 1},     {0, 0, -1},     {1, 0, 0}, {-1, 0, 0},   {0, 1, 0},     {0, -7, 0},
+                                {1e-13, 0, 1}, {0, 1e-13, -1}, {1, 1, 1}, {1e-9, 0, 0}, {3e5, -2e5, 1}};
+    const SpCoord3 origin(4, -5, 6);
+    for (const SpCoord3& normal : normals) {
+        SCOPED_TRACE(testing::Message() << normal.xcd() << ' ' << normal.ycd() << ' ' << normal.zcd());
+        SpCoord3 unitNormal = normal;
+        unitNormal.unit();
+
+        SpMat44 toWorld;
+        ASSERT_EQ(toWorld.projectionMatrix(origin, normal), 0);
+        expectRightHandedFrame(toWorld);
+        expectNear(rowOf(toWorld, 2), unitNormal, 1e-12);
+        expectNear(rowOf(toWorld, 3), origin, 0.0);
+
+        SpMat44 toLocal;
+        SpCoord3 n = normal;
+        EXPECT_EQ(toLocal.getPlaneMatrix(origin, n), 0);
+        expectNear(n, unitNormal, 1e-15);
+        SpCoord3 o = origin, tip = origin + unitNormal * 2.0, side = origin + SpCoord3(1, 2, 3);
+        toLocal.affineConvertPointVector(o);
+        toLocal.affineConvertPointVector(tip);
+        toLocal.affineConvertPointVector(side);
+        expectNear(o, {0, 0, 0}, 1e-12);
+        expectNear(tip, {0, 0, 2}, 1e-12);
+        EXPECT_NEAR(side.length(), std::sqrt(14.0), 1e-12); // lengths are kept
+        // Its inverse is a frame too: the rotation part is the transpose of a rigid one.
+        const SpMat44 back = SpMat44::inverse(toLocal, 1e-12);
+        expectRightHandedFrame(back);
+        expectNear(rowOf(back, 3), origin, 1e-12);
+    }
+}
+
+// Three points in line (the second along the first, away from it or on it) give no frame and
+// leave the matrix; a frame that is given keeps px on local +x and pp on the +y side.
+TEST(SpMat44, ThreePointFramesRefuseCollinearPointsAndKeepTheirSides)
+{
+    struct Case {
+        const char* name;
+        SpCoord3 o, px, pp;
+        bool made;
+    };
+    const Case cases[] = {
+        {"along", {0, 0, 0}, {1, 0, 0}, {5, 0, 0}, false},
+        {"opposite", {0, 0, 0}, {1, 0, 0}, {-5, 0, 0}, false},
+        {"px on o", {1, 1, 1}, {1, 1, 1}, {2, 3, 4}, false},
+        {"pp on o", {1, 1, 1}, {2, 3, 4}, {1, 1, 1}, false},
+        {"all one point", {2, 2, 2}, {2, 2, 2}, {2, 2, 2}, false},
+        {"pp on px", {0, 0, 0}, {1, 2, 3}, {1, 2, 3}, false},
+        {"plain", {0, 0, 0}, {3, 0, 0}, {1, 2, 0}, true},
+        {"below", {0, 0, 0}, {3, 0, 0}, {1, -2, 0}, true},
+        {"upright", {1, 2, 3}, {1, 2, 8}, {1, -4, 5}, true},
+        {"slender", {0, 0, 0}, {100, 0, 0}, {50, 1e-3, 0}, true},
+    };
+    const SpMat44 kept(SpCoord3(7, 8, 9));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpMat44 m = kept;
+        ASSERT_EQ(m.create3pMatrix(c.o, c.px, c.pp), c.made ? 1 : 0);
+        if (!c.made) {
+            EXPECT_EQ(m == kept, 1);
+            continue;
+        }
+        SpCoord3 o = c.o, px = c.px, pp = c.pp;
+        m.affineConvertPointVector(o);
+        m.affineConvertPointVector(px);
+        m.affineConvertPointVector(pp);
+        expectNear(o, {0, 0, 0}, 1e-12);
+        expectNear(px, {c.px.distance(c.o), 0, 0}, 1e-12);
+        EXPECT_NEAR(pp.zcd(), 0.0, 1e-12);
+        EXPECT_GT(pp.ycd(), 0.0);
+        EXPECT_NEAR(pp.distance(o), c.pp.distance(c.o), 1e-12);
+    }
+}
+
+// A singular transform (a flattening, a zero column, a projection onto a line) has no inverse:
+// the member form keeps the matrix and the static form gives zeros; a small but regular scale
+// inverts to within rounding.
+TEST(SpMat44, SingularTransformsHaveNoInverse)
+{
+    SpMat44 flatten;
+    flatten.createScaleMatrix(SpCoord3(1, 1, 1), SpCoord3(1, 1, 0));
+    SpMat44 zeroColumn;
+    zeroColumn.setData(0, 0, 0.0);
+    zeroColumn.setData(1, 0, 0.0);
+    SpMat44 ontoLine(0.0);
+    ontoLine.setData(0, 0, 1.0);
+    ontoLine.setData(1, 0, 2.0);
+    for (const SpMat44& singular : {flatten, zeroColumn, ontoLine}) {
+        SpMat44 m = singular;
+        m.inverse(1e-12);
+        EXPECT_EQ(m == singular, 1);
+        const SpMat44 none = SpMat44::inverse(singular, 1e-12);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(static_cast<const double*>(none)[i], 0.0);
+    }
+    SpMat44 small;
+    small.createScaleMatrix(SpCoord3(3, -2, 1), 1e-6);
+    const SpMat44 product = SpMat44::concat(small, SpMat44::inverse(small, 1e-12));
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(product.m[r][c], r == c ? 1.0 : 0.0, 1e-9);
+    }
+}
+
 TEST(SpMat44, FrameOfTwoCrossingLines)
 {
     SpMat44 m;
@@ -155,6 +285,27 @@ TEST(SpMat44, FrameOfTwoCrossingLines)
     const SpLine3 parallel(SpCoord3(-1, 1, 0), SpCoord3(1, 1, 0));
     EXPECT_EQ(m.createLineAndLine(l1, SpCoord3(), parallel, SpCoord3()), -1);
     EXPECT_EQ(m == kept, 1);
+}
+
+// The three angles of a rotation rebuild it: turns by -ax, -ay, -az about x, y and z in that
+// order give the matrix back, in the gimbal lock (y turned a quarter either way) as well. Angles
+// within 7e-9 of a whole turn come back as 0, so the matrix is rebuilt to 1e-8.
+TEST(SpMat44, RotateAnglesRebuildTheRotation)
+{
+    const double turns[][3] = {{0.3, 0.5, 0.7},     {1.2, -0.4, 2.0},     {3.0, 0.2, -2.5}, {0, 0, 0},
+                               {0.1, kPi / 2, 0.2}, {0.4, -kPi / 2, 0.9}, {kPi, 0, kPi},    {-1e-9, 1e-9, 0}};
+    for (const auto& t : turns) {
+        SCOPED_TRACE(testing::Message() << t[0] << ' ' << t[1] << ' ' << t[2]);
+        const SpMat44 m = SpMat44::concat(SpMat44::concat(SpMat44(t[0], 0), SpMat44(t[1], 1)), SpMat44(t[2], 2));
+        SpAngle ax, ay, az;
+        m.getRotateAngle(ax, ay, az);
+        const SpMat44 back = SpMat44::concat(SpMat44::concat(SpMat44(-ax.radian(), 0), SpMat44(-ay.radian(), 1)),
+                                             SpMat44(-az.radian(), 2));
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(back.m[r][c], m.m[r][c], 1e-8) << r << ' ' << c;
+        }
+    }
 }
 
 TEST(SpMat44, RotateAnglesOfAPlainTurnAboutZ)

@@ -1,0 +1,19 @@
+// The numeric layer's shared tolerances, each named once with its unit and the reason for its
+// value; tolerances that belong to one routine alone stay beside it. The global epsilon that
+// callers can read at run time lives in the numeric state (`pm_num__constants`).
+#pragma once
+
+/// Model units (mm): points closer than this coincide; the global epsilon's value.
+inline constexpr double kNumPointTol = 1e-6;
+/// A coefficient, component or entry below this fraction of the largest of its set is
+/// rounding and counts as zero (about 4500 ulps of the largest).
+inline constexpr double kNumRelativeZero = 1e-12;
+/// A determinant, residual, derivative or squared length below this counts as zero; also the
+/// pivot tolerance of the small linear systems (entries of about unit size).
+inline constexpr double kNumVanishing = 1e-12;
+/// A cosine within this of 1 (or -1) is taken as exactly 1: the directions are parallel, and
+/// acos gives 0 rather than the 1.4e-6 rad its rounding would.
+inline constexpr double kNumCosineSnap = 1e-12;
+/// Radians: angles within this are one angle (6.98e-9 rad is 0.4 micro-degrees, a little
+/// above 2 pi times the rounding of angles near 2 pi).
+inline constexpr double kNumAngleSnapRad = 6.98e-9;
