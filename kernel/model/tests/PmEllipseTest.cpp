@@ -325,9 +325,10 @@ TEST(CurveEntities, GeometryAgreesWithTheirOwnPoints)
         EXPECT_LE(outside, largest * 0x1p-24 + 1e-12);
         // Between samples the curve bulges out by at most the sag of one step.
         const double sag = 1e-6 * scale;
-        if (c.tightBox)
+        if (c.tightBox) {
             EXPECT_EQ(box.equ(spanned, sag), 1) << "box " << box.lo.xcd() << ' ' << box.lo.ycd() << ' ' << box.lo.zcd()
                                                 << " .. " << box.hi.xcd() << ' ' << box.hi.ycd() << ' ' << box.hi.zcd();
+        }
 
         if (total > 0.0) {
             SpCoord3 on = walk[kSteps / 3];
@@ -390,8 +391,9 @@ TEST(CurveEntities, PiecesOfASplitAddUpToTheCurve)
         double sum = 0.0;
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             sum += pieces[i].length;
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_LT(pieces[i].start.distance(pieces[i - 1].end), 1e-9) << "piece " << i;
+            }
         }
         EXPECT_NEAR(sum, total, 1e-9 * (1 + total));
         if (total > 0.0) {

@@ -145,8 +145,9 @@ TEST(GtTrim, TrimsOnTouchingAndCoincidentCuttersKeepTheCurve)
             double sum = 0.0;
             for (std::size_t i = 0; i < pieces.size(); ++i) {
                 sum += pieces[i]->length();
-                if (i > 0)
+                if (i > 0) {
                     EXPECT_LT(pieces[i]->startP().distance(pieces[i - 1]->endP()), 1e-9);
+                }
             }
             EXPECT_NEAR(sum, curve->length(), 1e-9);
             EXPECT_LT(pieces.front()->startP().distance(curve->startP()), 1e-9);

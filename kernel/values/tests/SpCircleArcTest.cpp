@@ -119,8 +119,9 @@ TEST(SpCircle3, ConstructedCirclesPassThroughTheirPointsOrAreRefused)
             EXPECT_NEAR(pts[i].distance(out.corigin()), out.cradius(), 1e-9 * (1 + out.cradius()));
             EXPECT_NEAR((pts[i] - out.corigin()).scalarProduct(out.cnormal()), 0.0, 1e-9);
         }
-        if (c.r != 0.0)
+        if (c.r != 0.0) {
             EXPECT_NEAR(out.cradius(), c.r, 1e-12);
+        }
         EXPECT_NEAR(out.cnormal().length(), 1.0, 1e-12);
     }
 }
