@@ -90,17 +90,28 @@ void removeAbandonedTemporaries(const std::filesystem::path& target, std::string
 }
 
 int createTemporaryBeside(const std::filesystem::path& target, std::string_view suffix,
-                          std::filesystem::path& temporary, std::string& error)
+                          std::filesystem::path& temporary, std::string& error, int* cleanupSlot)
 {
+    if (cleanupSlot != nullptr)
+        *cleanupSlot = -1;
     removeAbandonedTemporaries(target, suffix);
     const std::string stem = target.string() + std::string(suffix) + "." + std::to_string(::getpid()) + ".";
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         std::filesystem::path name = stem + std::to_string(temporaryNumber.fetch_add(1));
+        // Named for removal first: a signal between the open and the registration would leave
+        // the file. A name of this process's own that stands already is one a gone process of
+        // the same number left, so its removal takes nothing of anybody's.
+        const int slot = cleanupSlot != nullptr ? registerTerminationTemporary(name) : -1;
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
             temporary = std::move(name);
+            if (cleanupSlot != nullptr)
+                *cleanupSlot = slot;
             return fd;
         }
+        const int openError = errno;
+        releaseTerminationTemporary(slot);
+        errno = openError;
         if (errno != EEXIST) {
             error = "cannot create " + name.string() + ": " + std::strerror(errno);
             return -1;
@@ -126,13 +137,14 @@ bool FileReplacement::create(const std::filesystem::path& target, std::string_vi
         return false;
     }
     std::filesystem::path name;
-    const int fd = createTemporaryBeside(target, suffix, name, error_);
+    int slot = -1;
+    const int fd = createTemporaryBeside(target, suffix, name, error_, &slot);
     if (fd < 0)
         return false;
     fd_ = fd;
     target_ = target;
     temporary_ = std::move(name);
-    cleanupSlot_ = registerTerminationTemporary(temporary_);
+    cleanupSlot_ = slot;
     return true;
 }
 

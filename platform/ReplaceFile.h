@@ -17,9 +17,12 @@ namespace platform {
 /// no other run or thread uses, exclusively (never taking over what stands there, a link
 /// included), and returns its descriptor with `temporary` naming it. The temporaries of the same
 /// target and suffix that a process now gone left (a run killed while it wrote) are removed
-/// first. -1, with `error` saying why, when no such file can be made.
+/// first. -1, with `error` saying why, when no such file can be made. With `cleanupSlot`, the
+/// name is given to the forced end's removal (registerTerminationTemporary) before the file is
+/// made, so a kill at any moment leaves no file behind; the slot is -1 when nothing was made.
 [[nodiscard]] int createTemporaryBeside(const std::filesystem::path& target, std::string_view suffix,
-                                        std::filesystem::path& temporary, std::string& error);
+                                        std::filesystem::path& temporary, std::string& error,
+                                        int* cleanupSlot = nullptr);
 
 /// The regular files beside `target` named "<target><suffix>.<pid>.<n>" (or built on such a name)
 /// whose process `pid` is gone: what killed writers left.
