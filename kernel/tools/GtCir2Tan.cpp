@@ -19,6 +19,19 @@
 
 namespace {
 
+// Tolerance (mm) of the Bezier curve that stands in for an ellipse or elliptic arc.
+constexpr double kEllipseFit = 1e-6;
+// Parallel lines whose gap is twice the radius within this (mm) hold tangent circles.
+constexpr double kParallelGap = 1e-6;
+// Determinant below which the plane frame counts as singular and has no inverse.
+constexpr double kSingularFrame = 1e-6;
+// Angle tolerance of the joints of a curve mapped into the plane.
+constexpr double kJoinAngle = 1e-6;
+// Two crossings this close (mm) are one corner.
+constexpr double kSameCorner = 1e-6;
+// Side indicators of a pick and a centre against the corner agree within this.
+constexpr double kSameSide = 1e-6;
+
 PmGeom* geom(PmObject* o)
 {
     return static_cast<PmGeom*>(o);
@@ -70,8 +83,8 @@ void GtCir2Tan::calculate()
             continue;
         SpBezier curve;
         const int rc = *kind == kGeomTypeEllipse
-                           ? curve.convertEllipseToBezier(static_cast<PmEllipse*>(*slot)->ellipseData(), 1e-6)
-                           : curve.convertEllArcToBezier(static_cast<PmEllArc*>(*slot)->ellarcData(), 1e-6);
+                           ? curve.convertEllipseToBezier(static_cast<PmEllipse*>(*slot)->ellipseData(), kEllipseFit)
+                           : curve.convertEllArcToBezier(static_cast<PmEllArc*>(*slot)->ellarcData(), kEllipseFit);
         if (rc < 0) {
             state = 2;
             return;
@@ -170,7 +183,7 @@ void GtCir2Tan::curveAndCurve()
         // they are settled before it.
         const SpLineCrossRelation cross(a, b);
         if (cross.relation == 2) {
-            if (std::fabs(cross.distance - 2 * radius) < 1e-6)
+            if (std::fabs(cross.distance - 2 * radius) < kParallelGap)
                 pickAndCurve();
             else
                 state = 2;
@@ -222,13 +235,13 @@ void GtCir2Tan::curveAndCurve()
 PmObject* GtCir2Tan::mapToPlane(PmObject* e, const SpCoord3& origin, SpCoord3& n, SpMat44& frame, SpMat44& inverse)
 {
     frame.getPlaneMatrix(origin, n);
-    inverse = SpMat44::inverse(frame, 1e-6);
+    inverse = SpMat44::inverse(frame, kSingularFrame);
     PmObject* out = nullptr;
     switch (kindOf(e)) {
     case kGeomTypeBezier: {
         SpBezier mapped;
         static_cast<PmBezier*>(e)->bezierData().createXYaxisCurve(frame, mapped);
-        if (mapped.checkSplineConnection(1e-6) >= 0)
+        if (mapped.checkSplineConnection(kJoinAngle) >= 0)
             out = new PmBezier(mapped);
         break;
     }
@@ -333,7 +346,7 @@ void GtCir2Tan::selectCircle()
             const SpCoord3 corner = x->crossPoint(k);
             SpCoord3 other = corner;
             for (int i = 0; i < x->numOfCorssPoint(); ++i)
-                if (x->crossPoint(i).distance(corner) > 1e-6)
+                if (x->crossPoint(i).distance(corner) > kSameCorner)
                     other = x->crossPoint(i);
             const SpCoord3 m = SpCoord3::middlePoint(pickPoint1, pickPoint2);
             const SpCoord3 side1 = sideOf(pickPoint1, m, corner), side2 = sideOf(pickPoint2, m, corner);
@@ -349,12 +362,12 @@ void GtCir2Tan::selectCircle()
                 return d;
             };
             for (PmCircle* c : all) {
-                if (x->numOfCorssPoint() > 1 && other.distance(corner) > 1e-6 &&
+                if (x->numOfCorssPoint() > 1 && other.distance(corner) > kSameCorner &&
                     distanceTo(c, corner) >= distanceTo(c, other))
                     continue;
                 const SpCoord3& centre = c->circleData().corigin();
-                if (sideOf(pickPoint1, centre, corner).distance(side1) < 1e-6 &&
-                    sideOf(pickPoint2, centre, corner).distance(side2) < 1e-6) {
+                if (sideOf(pickPoint1, centre, corner).distance(side1) < kSameSide &&
+                    sideOf(pickPoint2, centre, corner).distance(side2) < kSameSide) {
                     choose(c);
                     break;
                 }

@@ -14,6 +14,27 @@
 
 namespace {
 
+// Sine of the angle between two input directions (relative to their lengths) above which the
+// inputs span a plane of their own, off the others'.
+constexpr double kCoplanarSine = 1e-9;
+// Rounding noise of the solver, relative to the inputs' extent (mm).
+constexpr double kRelativeZero = 1e-12;
+// Two solutions whose centres and radii differ by less than this, relative to the inputs'
+// extent, are one circle.
+constexpr double kSameCircle = 1e-9;
+// Determinant of the three lines' system below which they fix no circle.
+constexpr double kSingularLines = 1e-12;
+// Sine between two rows' normals below which the rows are parallel and leave no line.
+constexpr double kParallelRows = 1e-12;
+// Leading coefficient, relative to the direction's square, below which the quadratic is linear.
+constexpr double kLinearQuadratic = 1e-12;
+// A negative discriminant this small against its terms is rounding: a double root.
+constexpr double kDoubleRoot = 1e-12;
+// Determinant below which the plane frame counts as singular and has no inverse.
+constexpr double kSingularFrame = 1e-6;
+// A line's direction in the plane shorter than this (mm) leaves it without a normal.
+constexpr double kNoDirection = 1e-12;
+
 void append(std::vector<double>& out, const SpCoord3& p)
 {
     out.insert(out.end(), {p.xcd(), p.ycd(), p.zcd()});
@@ -298,7 +319,7 @@ SpCoord3 planeNormal(const Input (&in)[3])
         for (std::size_t j = i + 1; j < dirs.size(); ++j) {
             SpCoord3 n = SpCoord3::vectorProduct(dirs[i], dirs[j]);
             const double scale = dirs[i].length() * dirs[j].length();
-            if (scale > 0.0 && n.length() > 1e-9 * scale)
+            if (scale > 0.0 && n.length() > kCoplanarSine * scale)
                 return n;
         }
     return SpCoord3(0, 0, 1);
@@ -327,7 +348,7 @@ std::vector<Circle2> touchingCircles(const Input (&in)[3])
     double span = 1.0;
     for (const Input& i : in)
         span = std::max(span, std::fabs(i.a.xcd()) + std::fabs(i.a.ycd()) + i.r);
-    const double eps = 1e-12 * span;
+    const double eps = kRelativeZero * span;
     for (int mask = 0; mask < (1 << nSigned); ++mask) {
         double s[3] = {1.0, 1.0, 1.0};
         for (int j = 0; j < nSigned; ++j)
@@ -353,7 +374,7 @@ std::vector<Circle2> touchingCircles(const Input (&in)[3])
             if (!(r > eps) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(r))
                 return;
             for (const Circle2& c : out)
-                if (std::fabs(c.x - x) + std::fabs(c.y - y) + std::fabs(c.r - r) < 1e-9 * span)
+                if (std::fabs(c.x - x) + std::fabs(c.y - y) + std::fabs(c.r - r) < kSameCircle * span)
                     return;
             out.push_back({x, y, r});
         };
@@ -369,7 +390,7 @@ std::vector<Circle2> touchingCircles(const Input (&in)[3])
                 for (int j = 0; j < 3; ++j)
                     m[i][j] = rows[i][j];
             const double d = det3(m);
-            if (std::fabs(d) < 1e-12)
+            if (std::fabs(d) < kSingularLines)
                 continue;
             double v[3];
             for (int c = 0; c < 3; ++c) {
@@ -389,7 +410,7 @@ std::vector<Circle2> touchingCircles(const Input (&in)[3])
         const double na = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
         const double nb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
         const double nw = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
-        if (nw <= 1e-12 * na * nb)
+        if (nw <= kParallelRows * na * nb)
             continue;
         // Least-norm particular solution: v0 = alpha a + beta b.
         const double aa = na * na, bb = nb * nb, ab = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
@@ -404,13 +425,13 @@ std::vector<Circle2> touchingCircles(const Input (&in)[3])
         const double qb = 2 * (d[0] * w[0] + d[1] * w[1] - d[2] * w[2]);
         const double qc = d[0] * d[0] + d[1] * d[1] - d[2] * d[2];
         std::vector<double> ts;
-        if (std::fabs(qa) <= 1e-12 * nw * nw) {
+        if (std::fabs(qa) <= kLinearQuadratic * nw * nw) {
             if (std::fabs(qb) > 0.0)
                 ts.push_back(-qc / qb);
         } else {
             double disc = qb * qb - 4 * qa * qc;
             const double scale = qb * qb + std::fabs(4 * qa * qc);
-            if (disc < 0.0 && disc > -1e-12 * scale)
+            if (disc < 0.0 && disc > -kDoubleRoot * scale)
                 disc = 0.0;
             if (disc >= 0.0) {
                 const double q = -0.5 * (qb + std::copysign(std::sqrt(disc), qb));
@@ -433,7 +454,7 @@ void CirTouchThreePack::solve(const Input (&in)[3], const SpCoord3 (&refs)[3])
     n.unit();
     SpMat44 frame;
     frame.getPlaneMatrix(in[0].a, n);
-    const SpMat44 inverse = SpMat44::inverse(frame, 1e-6);
+    const SpMat44 inverse = SpMat44::inverse(frame, kSingularFrame);
     Input flat[3];
     for (int k = 0; k < 3; ++k) {
         flat[k] = in[k];
@@ -444,7 +465,7 @@ void CirTouchThreePack::solve(const Input (&in)[3], const SpCoord3 (&refs)[3])
             frame.affineConvertPointVector(e);
             const SpCoord3 d = e - flat[k].a;
             const double len = std::hypot(d.xcd(), d.ycd());
-            if (len < 1e-12)
+            if (len < kNoDirection)
                 return;
             flat[k].b = SpCoord3(-d.ycd() / len, d.xcd() / len, 0.0);
         }

@@ -12,6 +12,31 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kDeg = 180.0 / kPi;
 
+// Rounding: the finest step coordinates (mm) and angles (degrees) are rounded to, so a step of
+// zero still rounds away float noise; below kNoRounding a value is taken as it is.
+constexpr double kFinestStep = 1e-6;
+constexpr double kNoRounding = 1e-8;
+// Sine or cosine of an angle between unit vectors taken as exactly 0, so directions along the
+// axes give exact quarter turns.
+constexpr double kZeroTurnComponent = 1e-6;
+// A given end tangent shorter than this (its own units) is none: the chord's direction serves.
+constexpr double kNoTangent = 1e-6;
+// Tangent angles to the chord (radians) equal, opposite or zero within this: the symmetric and
+// straight cases have their own constructions.
+constexpr double kSameAngle = 1e-6;
+// The middle leg's turn against an end tangent, relative to the chord, taken as none.
+constexpr double kStraightMiddle = 1e-6;
+// Radius decrement (mm) of the two-arc search when no rounding step is given.
+constexpr double kRadiusShrink = 1e-5;
+// Relative difference of two radii below which their joint is ill-defined, and the relative
+// amount the first radius is then moved off the second.
+constexpr double kNearEqualRadii = 1e-4;
+constexpr double kRadiusParting = 1e-4;
+// Two radii (mm) that differ by less than this make one arc.
+constexpr double kDistinctRadii = 1e-6;
+// Legs of the tangent triangle (mm) this close are equal: one arc joins the ends.
+constexpr double kEqualLegs = 1e-6;
+
 double normDeg(double a)
 {
     if (a > 180.0)
@@ -32,7 +57,7 @@ double normRad(double a)
 
 double stepOf(double dround)
 {
-    return std::max(dround, 1e-6);
+    return std::max(dround, kFinestStep);
 }
 
 double clampUnit(double v)
@@ -96,7 +121,7 @@ int sign(double v)
 
 double GtGenEnt::rround(double value, double step)
 {
-    if (step < 1e-8 || value > 2.1e9 || value < -2.1e9)
+    if (step < kNoRounding || value > 2.1e9 || value < -2.1e9)
         return value;
     const double i = std::trunc(value);
     return i + step * std::trunc((value - i) / step);
@@ -106,9 +131,9 @@ double GtGenEnt::rgtang(const SpCoord3& a, const SpCoord3& b)
 {
     double s = a.xcd() * b.ycd() - a.ycd() * b.xcd();
     double c = a.xcd() * b.xcd() + a.ycd() * b.ycd();
-    if (std::fabs(s) < 1e-6)
+    if (std::fabs(s) < kZeroTurnComponent)
         s = 0.0;
-    if (std::fabs(c) < 1e-6)
+    if (std::fabs(c) < kZeroTurnComponent)
         c = 0.0;
     s = clampUnit(s);
     c = clampUnit(c);
@@ -133,7 +158,7 @@ int GtGenEnt::r0devy(double drmax, double dround, const SpCoord3& P0, const SpCo
     const double thc = rgtang(SpCoord3(1, 0, 0), h) * kDeg;
 
     auto endTangent = [&](const SpCoord3& T, SpCoord3& t, double& th) {
-        if (std::hypot(T.xcd(), T.ycd()) <= 1e-6) {
+        if (std::hypot(T.xcd(), T.ycd()) <= kNoTangent) {
             t = h;
             th = thc;
         } else {
@@ -166,11 +191,11 @@ int GtGenEnt::r0devy(double drmax, double dround, const SpCoord3& P0, const SpCo
         return kTangentAcross;
 
     int code = 0;
-    if (std::fabs(a0) <= 1e-6 && std::fabs(a1) <= 1e-6) {
+    if (std::fabs(a0) <= kSameAngle && std::fabs(a1) <= kSameAngle) {
         code = r0devx(A, th0, B, th1, n, kinds, nodes);
-    } else if (std::fabs(a0 + a1) <= 1e-6) {
+    } else if (std::fabs(a0 + a1) <= kSameAngle) {
         code = r0devw(drmax, dround, A, t0, th0, a0, B, t1, th1, a1, h, thc, D, n, kinds, nodes);
-    } else if (std::fabs(a0 - a1) <= 1e-6) {
+    } else if (std::fabs(a0 - a1) <= kSameAngle) {
         code = r0devv(drmax, dround, A, t0, th0, a0, B, t1, th1, D, n, kinds, nodes);
     } else if (a0 * a1 > 0.0) {
         const int b = a0 > 0.0 ? 1 : -1;
@@ -182,9 +207,9 @@ int GtGenEnt::r0devy(double drmax, double dround, const SpCoord3& P0, const SpCo
         const SpCoord3 d = e - f;
         double p = (t0.xcd() * d.ycd() - t0.ycd() * d.xcd()) / D;
         double q = (d.xcd() * t1.ycd() - d.ycd() * t1.xcd()) / D;
-        if (std::fabs(p) <= 1e-6)
+        if (std::fabs(p) <= kStraightMiddle)
             p = 0.0;
-        if (std::fabs(q) <= 1e-6)
+        if (std::fabs(q) <= kStraightMiddle)
             q = 0.0;
         if (p == 0.0 || q == 0.0) {
             code = r0devr(drmax, dround, A, t0, th0, a0, B, t1, th1, a1, L0, L1, n, kinds, nodes);
@@ -258,7 +283,7 @@ int GtGenEnt::r0devw(double drmax, double dround, const SpCoord3& A, const SpCoo
     }
     double r = rround(drmax, step);
     for (int i = 0; i < 10 && std::fabs(rho) < 2.0 * r; ++i) {
-        r -= dround > 0.0 ? 10.0 * dround : 1e-5;
+        r -= dround > 0.0 ? 10.0 * dround : kRadiusShrink;
         if (r <= 0.0)
             return kRadiusVanished;
     }
@@ -301,15 +326,15 @@ int GtGenEnt::r0devu(double drmax, double dround, const SpCoord3& A, const SpCoo
     int code = 0;
     bool built = false;
     if (chosen) {
-        if (std::fabs(R0 - R1) / R0 <= 1e-4) {
+        if (std::fabs(R0 - R1) / R0 <= kNearEqualRadii) {
             // nearly equal radii leave the joint ill-defined: part them a little
-            R0 = std::fabs(R1) <= std::fabs(R0) ? R0 * (1.0 + 1e-4) : R0 * (1.0 - 1e-4);
+            R0 = std::fabs(R1) <= std::fabs(R0) ? R0 * (1.0 + kRadiusParting) : R0 * (1.0 - kRadiusParting);
             R0 = rround(R0, step);
         }
         if (Q + P * R0 == 0.0)
             return 0;
         R1 = -(Rc + O * R0) / (Q + P * R0);
-        if (std::fabs(R0 - R1) > 1e-6) {
+        if (std::fabs(R0 - R1) > kDistinctRadii) {
             if (std::fabs(R0) > 0.0 && std::fabs(R0) <= drmax && std::fabs(R1) > 0.0 && std::fabs(R1) <= drmax) {
                 const SpCoord3 C0 = A + leftOf(t0) * R0;
                 const SpCoord3 C1 = B + leftOf(t1) * R1;
@@ -374,7 +399,7 @@ int GtGenEnt::r0devr(double drmax, double dround, const SpCoord3& A, const SpCoo
 {
     const double step = stepOf(dround);
     const double half = (a0 + a1) / 2.0;
-    if (std::fabs(L0 - L1) <= 1e-6) {
+    if (std::fabs(L0 - L1) <= kEqualLegs) {
         *n = 1;
         setNode(kinds, nodes, 0, A, th0, 0, rround(L0 / std::tan(half), step));
         setNode(kinds, nodes, 1, B, th1, 1, 0.0);

@@ -28,6 +28,32 @@ constexpr double kTinySpan = 1e-6;
 constexpr double kShortestPiece = 1e-5;
 /// Distance of a failed foot search.
 constexpr double kNoFoot = 1e20;
+/// Parameters of the distance law (0 to 1) this close to an end read the end's distance.
+constexpr double kLawEnd = 1e-6;
+/// Distances of the law (mm) spread less than this are one distance: the law is read from zero.
+constexpr double kConstantLaw = 1e-6;
+/// A range of distances (mm) below this leaves no curve to fit: the first distance holds.
+constexpr double kNoRange = 1e-12;
+/// Neighbouring distances (mm) this close make a flat stretch of the law.
+constexpr double kFlatStretch = 1e-6;
+/// A foot search starting this close (parameter) to its interval's end, with the target on the
+/// normal there (cross product in mm squared below kOnEndNormal), has its foot at the end.
+constexpr double kFootAtEnd = 1e-6;
+constexpr double kOnEndNormal = 1e-12;
+/// The Newton step's denominator (mm squared) below which the foot search has no slope.
+constexpr double kFlatNewton = 1e-12;
+/// A Newton step (parameter) this small ends the foot search.
+constexpr double kConvergedStep = 1e-12;
+/// A piece this close (parameter) to the span's end has reached it.
+constexpr double kPieceAtEnd = 1e-6;
+/// Self-crossing search: the margin (mm) two segment boxes must clear to be apart, and the
+/// tolerance (mm) of the crossing of two segments.
+constexpr double kLoopBoxMargin = 1e-4;
+constexpr double kLoopCrossTolerance = 1e-4;
+/// A crossing at parameters 0 and 1 within this is the closing point of a closed curve.
+constexpr double kClosingPoint = 1e-6;
+/// Control points nearer than this (mm) leave a segment without a direction there.
+constexpr double kCoincidentControls = 1e-6;
 
 double planarLength(const SpCoord3& v)
 {
@@ -110,19 +136,19 @@ double smoothLaw(double t, SpArrayD& d, SpArrayD& p, bool flatEnds)
     const int n = std::min(d.arraySize(), p.arraySize());
     if (n < 1)
         return 0.0;
-    if (std::fabs(t) < 1e-6 || n == 1)
+    if (std::fabs(t) < kLawEnd || n == 1)
         return d[0];
-    if (std::fabs(t - 1.0) < 1e-6)
+    if (std::fabs(t - 1.0) < kLawEnd)
         return d[n - 1];
     double lo = d[0], hi = d[0];
     for (int i = 1; i < n; ++i) {
         lo = std::min(lo, d[i]);
         hi = std::max(hi, d[i]);
     }
-    if (hi - lo < 1e-6)
+    if (hi - lo < kConstantLaw)
         lo = 0.0;
     const double range = std::fabs(hi - lo);
-    if (range < 1e-12)
+    if (range < kNoRange)
         return d[0];
     TpArray<SpCoord3> points(n), tangents(n), seconds(n);
     SpArrayD values(n);
@@ -135,7 +161,7 @@ double smoothLaw(double t, SpArrayD& d, SpArrayD& p, bool flatEnds)
         flags[i] = 0;
     }
     for (int i = 1; i < n; ++i) {
-        if (std::fabs(d[i] - d[i - 1]) < 1e-6) { // a flat stretch
+        if (std::fabs(d[i] - d[i - 1]) < kFlatStretch) { // a flat stretch
             flags[i] = 2;
             flags[i - 1] = 1;
         }
@@ -260,16 +286,16 @@ int SpBezier::nearestPointNewton(const SpCoord3& q, double t, const double* inte
             return -1;
         const SpCoord3 b0 = flat(v[0]), b1 = flat(v[1]), b2 = flat(v[2]);
         const SpCoord3 c = b0 - target;
-        if (iteration == 0 && (std::fabs(t - a) < 1e-6 || std::fabs(t - b) < 1e-6) &&
-            std::fabs(b1.xcd() * c.ycd() - b1.ycd() * c.xcd()) < 1e-12) {
+        if (iteration == 0 && (std::fabs(t - a) < kFootAtEnd || std::fabs(t - b) < kFootAtEnd) &&
+            std::fabs(b1.xcd() * c.ycd() - b1.ycd() * c.xcd()) < kOnEndNormal) {
             return -1;
         }
         const double denominator = 2.0 * (b1.scalarProduct(b1) + c.scalarProduct(b2));
-        if (std::fabs(denominator) < 1e-12)
+        if (std::fabs(denominator) < kFlatNewton)
             return -1;
         const double step = 2.0 * b1.scalarProduct(c) / denominator;
         t = std::clamp(t - step, a, b);
-        if (std::fabs(step) <= 1e-12)
+        if (std::fabs(step) <= kConvergedStep)
             break;
         if (iteration > 0 && step * previous < 0.0 && ++oscillations > 10)
             return -2;
@@ -312,7 +338,7 @@ template <class Pieces> int fitOffsetPieces(const SpBezier& curve, Pieces& piece
             if (pieces.check(span, search)) {
                 if (!pieces.append())
                     return -1;
-                if (std::fabs(m - t1) < 1e-6)
+                if (std::fabs(m - t1) < kPieceAtEnd)
                     break;
                 l = m;
                 m = t1;
@@ -619,18 +645,18 @@ int SpBezier::getGauziParam(int* count, SpArrayD& parameters)
         for (int s = ns - 1; s >= j + 2; --s) {
             double boxS[6];
             pm_points__bounding_box_grid(segment(s), 1, order, boxS);
-            if (pm_box__disjoint_with_margin(boxJ, boxS, 1e-4) != 1)
+            if (pm_box__disjoint_with_margin(boxJ, boxS, kLoopBoxMargin) != 1)
                 continue;
             const PmCurveRecord a{segment(j), order, unit}, b{segment(s), order, unit};
             int found = 0;
             double points[3 * kIntersectTableSize], tsA[kIntersectTableSize], tsB[kIntersectTableSize],
                 onA[3 * kIntersectTableSize], onB[3 * kIntersectTableSize];
-            (void)pm_bezier__intersect_curve(a, b, 1e-4, 0.0, &found, points, tsA, tsB, onA, onB);
+            (void)pm_bezier__intersect_curve(a, b, kLoopCrossTolerance, 0.0, &found, points, tsA, tsB, onA, onB);
             if (found < 1)
                 continue;
             const double u = k[j] + (k[j + 1] - k[j]) * tsA[0];
             const double v = k[s] + (k[s + 1] - k[s]) * tsB[0];
-            if (std::fabs(u) < 1e-6 && std::fabs(v - 1.0) < 1e-6)
+            if (std::fabs(u) < kClosingPoint && std::fabs(v - 1.0) < kClosingPoint)
                 continue; // the closing point
             if (*count + 2 > parameters.arraySize())
                 parameters.resize(*count + 2);
@@ -661,7 +687,7 @@ int SpBezier::checkSplineConnection(double angleTol)
     for (int i = 0; i < ns; ++i) {
         for (int j = 0; j + 1 < nc; ++j) {
             const double* a = p + 3 * (nc * i + j);
-            if (pm_vector__distance(a, a + 3) < 1e-6)
+            if (pm_vector__distance(a, a + 3) < kCoincidentControls)
                 return -1;
         }
     }
