@@ -5,6 +5,7 @@
 #include "core/engine/IofContactPoint.h"
 #include "core/engine/IofMeshModel.h"
 #include "core/engine/IofParallel.h"
+#include "core/engine/IofTolerances.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,12 @@ constexpr double kCos50 = 0.6427876096865394;
 constexpr double kSin1 = 0.01745240643728351;
 constexpr double kSin5 = 0.08715574274765818;
 constexpr double kNoContact = -1e8;
+// None: the cross product of two directions in a plane below which they are parallel and have no
+// crossing (it would lie 1e14 times their offset away).
+constexpr double kParallelCross = 1e-14;
+// None: below this two nearly parallel directions' crossing is checked from the second line
+// too, since rounding moves it along them.
+constexpr double kNearParallelCross = 1e-10;
 
 double along(const IofPoint3d& p, int axis)
 {
@@ -39,7 +46,7 @@ IofPoint3d unitOf(const IofPoint3d& a, const IofPoint3d& b)
 {
     IofPoint3d d{b.x - a.x, b.y - a.y, b.z - a.z};
     const double len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    if (len >= 1e-10)
+    if (len >= ioftol::kUnitLengthMm)
         d = {d.x / len, d.y / len, d.z / len};
     return d;
 }
@@ -548,14 +555,14 @@ bool IofMeshModel::IntersectLinesInPlane(const IofPoint3d& p, const IofPoint3d& 
     const auto [qu, qw] = uw(q);
     const auto [eu, ew] = uw(e);
     const double cross = du * ew - dw * eu;
-    if (std::fabs(cross) < 1e-14)
+    if (std::fabs(cross) < kParallelCross)
         return false;
     const double t = ((qu - pu) * ew - (qw - pw) * eu) / cross;
     const double ru = pu + t * du;
     const double rw = pw + t * dw;
-    if (std::fabs(cross) < 1e-10) {
+    if (std::fabs(cross) < kNearParallelCross) {
         const double s = ((qu - pu) * dw - (qw - pw) * du) / cross;
-        if (std::fabs(qu + s * eu - ru) > 1e-6 || std::fabs(qw + s * ew - rw) > 1e-6)
+        if (std::fabs(qu + s * eu - ru) > ioftol::kSamePointMm || std::fabs(qw + s * ew - rw) > ioftol::kSamePointMm)
             return false;
     }
     out = p;
