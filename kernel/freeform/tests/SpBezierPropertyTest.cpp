@@ -7,6 +7,7 @@
 #include "kernel/values/SpCircle3.h"
 #include "kernel/values/SpCoord3.h"
 #include "kernel/values/SpRBezier.h"
+#include "kernel/values/tests/CurveFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +16,6 @@
 #include <vector>
 
 namespace {
-
-SpBezier fromPoints(const std::vector<SpCoord3>& cps, int type = 0)
-{
-    std::vector<double> p;
-    for (const SpCoord3& q : cps)
-        p.insert(p.end(), {q.xcd(), q.ycd(), q.zcd()});
-    const int ns = static_cast<int>(cps.size()) / 4;
-    SpBezier c;
-    EXPECT_EQ(c.setKnotArrayFromCvpArray(p.data(), 4, ns), 0);
-    std::vector<double> knots(c.getknotp(), c.getknotp() + ns + 1);
-    EXPECT_EQ(c.initialize(4, ns, knots.data(), p.data(), type), 0);
-    return c;
-}
 
 SpCoord3 at(const SpBezier& c, double t)
 {

@@ -19,6 +19,20 @@ inline SpBezier uniformCurve(int nc, int ns, const std::vector<double>& pts, int
     return c;
 }
 
+/// A cubic curve of one segment per four control points, its knots from the control legs.
+inline SpBezier fromPoints(const std::vector<SpCoord3>& cps, int type = 0)
+{
+    std::vector<double> p;
+    for (const SpCoord3& q : cps)
+        p.insert(p.end(), {q.xcd(), q.ycd(), q.zcd()});
+    const int ns = static_cast<int>(cps.size()) / 4;
+    SpBezier c;
+    EXPECT_EQ(c.setKnotArrayFromCvpArray(p.data(), 4, ns), 0);
+    std::vector<double> knots(c.getknotp(), c.getknotp() + ns + 1);
+    EXPECT_EQ(c.initialize(4, ns, knots.data(), p.data(), type), 0);
+    return c;
+}
+
 /// The curve's point at t.
 inline SpCoord3 pointOn(const SpBezier& c, double t)
 {

@@ -4,6 +4,7 @@
 #include "kernel/values/SpCoord3.h"
 #include "kernel/values/SpMat44.h"
 #include "kernel/values/TpArray.h"
+#include "kernel/values/tests/CurveFixtures.h"
 
 #include <Extrema_ExtPC.hxx>
 #include <GeomAdaptor_Curve.hxx>
@@ -22,19 +23,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-SpBezier fromPoints(const std::vector<SpCoord3>& cps, int type = 0)
-{
-    std::vector<double> p;
-    for (const SpCoord3& q : cps)
-        p.insert(p.end(), {q.xcd(), q.ycd(), q.zcd()});
-    const int ns = static_cast<int>(cps.size()) / 4;
-    SpBezier c;
-    EXPECT_EQ(c.setKnotArrayFromCvpArray(p.data(), 4, ns), 0);
-    std::vector<double> knots(c.getknotp(), c.getknotp() + ns + 1);
-    EXPECT_EQ(c.initialize(4, ns, knots.data(), p.data(), type), 0);
-    return c;
-}
 
 void line(std::vector<SpCoord3>& cps, const SpCoord3& a, const SpCoord3& b)
 {
