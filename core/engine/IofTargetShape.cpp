@@ -4,6 +4,7 @@
 
 #include "core/engine/IofLogFile.h"
 #include "core/engine/IofParallel.h"
+#include "core/engine/IofTargetShapeGrid.h"
 #include "core/engine/IofTolerances.h"
 #include "core/engine/IofVector.h"
 
@@ -181,6 +182,7 @@ void IofTargetShape::Clear()
         chunk = next;
     }
     m_pMeshList = nullptr;
+    DropFaceIndex();
     m_edgeNodes.clear();
     m_nMeshCount = m_nFaceCount = m_nEdgeCount = m_nVertexCount = 0;
     for (double& b : m_box)
@@ -378,6 +380,7 @@ IofMesh* IofTargetShape::NewMesh()
     chunk->count = 1;
     chunk->next = m_pMeshList;
     m_pMeshList = chunk;
+    DropFaceIndex();
     FreeVertexTable();
     m_bVertexTable = true;
     return &chunk->meshes[0];
@@ -629,6 +632,7 @@ int IofTargetShape::SetVertexInfo(IofMesh* mesh)
 
 void IofTargetShape::FinishMesh()
 {
+    DropFaceIndex();
     if (m_pMeshList && m_pMeshList->count > 0 && m_pMeshList->meshes[0].faceCount == 0) {
         IofMeshChunk* chunk = m_pMeshList;
         FreeMesh(&chunk->meshes[0]);
@@ -640,6 +644,7 @@ void IofTargetShape::FinishMesh()
 
 void IofTargetShape::BuildTopology()
 {
+    DropFaceIndex();
     m_nMeshCount = m_nFaceCount = m_nEdgeCount = m_nVertexCount = 0;
     bool first = true;
     for (IofMeshChunk* chunk = m_pMeshList; chunk; chunk = chunk->next) {
@@ -787,84 +792,196 @@ int IofTargetShape::SetShapeInRangeNumbered(const double* points, const std::int
     return 0;
 }
 
+namespace {
+
+/// Models with fewer faces are read whole by every box query: the scan costs less than a grid.
+constexpr std::size_t kIndexMinFaces = 2048;
+
+/// The lists of a box query as they grow: the faces in query order, each vertex and edge once,
+/// at the first face that brings it, marked while the query runs.
+class FigCollector {
+public:
+    FigCollector(const double* box, int kind) :
+        m_box(box), m_wantEdges(kind == 0 || kind == 1), m_wantVertices(kind == 0 || kind == 2)
+    {
+    }
+
+    /// Every face, edge and vertex of `mesh` (the query without a box).
+    void TakeMesh(IofMesh* mesh)
+    {
+        for (IofFaceBlock* b = mesh->firstFace; b; b = b->next)
+            for (int i = 0; i < b->count; ++i)
+                IofFigListAppend(m_fh, m_ft, &b->items[i]);
+        if (m_wantEdges)
+            for (IofEdgeBlock* b = mesh->firstEdge; b; b = b->next)
+                for (int i = 0; i < b->count; ++i)
+                    IofFigListAppend(m_eh, m_et, &b->items[i]);
+        if (m_wantVertices)
+            for (IofVertexBlock* b = mesh->firstVertex; b; b = b->next)
+                for (int i = 0; i < b->count; ++i)
+                    IofFigListAppend(m_vh, m_vt, &b->items[i]);
+    }
+
+    /// A face whose box meets the query's, with its vertices inside the query's box and its
+    /// edges whose boxes meet it.
+    void TakeFace(IofFace* f)
+    {
+        const double* box = m_box;
+        IofFigListAppend(m_fh, m_ft, f);
+        if (m_wantVertices) {
+            for (IofVertex* v : f->vertex) {
+                if (v->collected)
+                    continue;
+                if (v->x >= box[0] - kBoxGrowth && v->x <= box[3] + kBoxGrowth && v->y >= box[1] - kBoxGrowth &&
+                    v->y <= box[4] + kBoxGrowth) {
+                    v->collected = 1;
+                    IofFigListAppend(m_vh, m_vt, v);
+                }
+            }
+        }
+        if (m_wantEdges) {
+            for (IofEdge* e : f->edge) {
+                if (!e || e->collected || !boxesOverlapXY(e->box, box))
+                    continue;
+                e->collected = 1;
+                IofFigListAppend(m_eh, m_et, e);
+            }
+        }
+    }
+
+    /// Clears the marks and hands out the lists (or frees those not asked for); 0 when a face
+    /// was found, 1 when none.
+    int Finish(IofFaceList** faces, IofEdgeList** edges, IofVertexList** vertices)
+    {
+        IofFigListForEach(m_vh, [](IofVertex* v) { v->collected = 0; });
+        IofFigListForEach(m_eh, [](IofEdge* e) { e->collected = 0; });
+        const int status = m_fh ? 0 : 1;
+        if (faces)
+            *faces = m_fh;
+        else
+            IofFigListFree(m_fh);
+        if (edges)
+            *edges = m_eh;
+        else
+            IofFigListFree(m_eh);
+        if (vertices)
+            *vertices = m_vh;
+        else
+            IofFigListFree(m_vh);
+        return status;
+    }
+
+private:
+    const double* m_box;
+    bool m_wantEdges;
+    bool m_wantVertices;
+    IofFaceList* m_fh = nullptr;
+    IofFaceList* m_ft = nullptr;
+    IofEdgeList* m_eh = nullptr;
+    IofEdgeList* m_et = nullptr;
+    IofVertexList* m_vh = nullptr;
+    IofVertexList* m_vt = nullptr;
+};
+
+} // namespace
+
+struct IofTargetShape::FaceIndex {
+    explicit FaceIndex(std::vector<IofFace*> faces) : grid(std::move(faces)) { }
+    IofTargetShapeGrid grid;
+    std::vector<const IofMesh*> meshes;
+    /// The ordinal after the last face of each mesh.
+    std::vector<std::uint32_t> meshEnd;
+};
+
+void IofTargetShape::DropFaceIndex()
+{
+    const std::lock_guard<std::mutex> lock(m_faceIndexLock);
+    m_faceIndex.reset();
+}
+
+const IofTargetShape::FaceIndex* IofTargetShape::CurrentFaceIndex()
+{
+    std::size_t total = 0;
+    for (const IofMeshChunk* chunk = m_pMeshList; chunk; chunk = chunk->next)
+        for (int m = 0; m < chunk->count; ++m)
+            total += static_cast<std::size_t>(chunk->meshes[m].faceCount);
+    if (total < kIndexMinFaces)
+        return nullptr;
+    const std::lock_guard<std::mutex> lock(m_faceIndexLock);
+    if (m_faceIndex && m_faceIndex->grid.FaceCount() == total)
+        return m_faceIndex.get();
+    std::vector<IofFace*> faces;
+    faces.reserve(total);
+    std::vector<const IofMesh*> meshes;
+    std::vector<std::uint32_t> meshEnd;
+    for (IofMeshChunk* chunk = m_pMeshList; chunk; chunk = chunk->next)
+        for (int m = 0; m < chunk->count; ++m) {
+            IofMesh* mesh = &chunk->meshes[m];
+            for (IofFaceBlock* b = mesh->firstFace; b; b = b->next)
+                for (int i = 0; i < b->count; ++i)
+                    faces.push_back(&b->items[i]);
+            meshes.push_back(mesh);
+            meshEnd.push_back(static_cast<std::uint32_t>(faces.size()));
+        }
+    m_faceIndex = std::make_unique<FaceIndex>(std::move(faces));
+    m_faceIndex->meshes = std::move(meshes);
+    m_faceIndex->meshEnd = std::move(meshEnd);
+    return m_faceIndex.get();
+}
+
 int IofTargetShape::GetTargetFig(const double* box, int kind, IofFaceList** faces, IofEdgeList** edges,
                                  IofVertexList** vertices)
+{
+    if (!box || static_cast<unsigned>(kind) > 3u)
+        return GetTargetFigByScan(box, kind, faces, edges, vertices);
+    const FaceIndex* index = CurrentFaceIndex();
+    std::vector<std::uint64_t> marks;
+    if (!index || !index->grid.MarkCandidates(box, marks))
+        return GetTargetFigByScan(box, kind, faces, edges, vertices);
+    // The marked faces in ordinal order are the scan's faces in its order, some more that the
+    // box tests below leave out as the scan does.
+    std::vector<char> meshMeets(index->meshes.size());
+    for (std::size_t m = 0; m < index->meshes.size(); ++m)
+        meshMeets[m] = boxesOverlapXY(index->meshes[m]->box, box) ? 1 : 0;
+    FigCollector fig(box, kind);
+    std::size_t mesh = 0;
+    for (std::size_t w = 0; w < marks.size(); ++w) {
+        for (std::uint64_t bits = marks[w]; bits; bits &= bits - 1) {
+            const auto ordinal = static_cast<std::uint32_t>(64 * w + static_cast<std::size_t>(__builtin_ctzll(bits)));
+            while (ordinal >= index->meshEnd[mesh])
+                ++mesh;
+            IofFace* f = index->grid.Face(ordinal);
+            if (meshMeets[mesh] && boxesOverlapXY(f->box, box))
+                fig.TakeFace(f);
+        }
+    }
+    return fig.Finish(faces, edges, vertices);
+}
+
+int IofTargetShape::GetTargetFigByScan(const double* box, int kind, IofFaceList** faces, IofEdgeList** edges,
+                                       IofVertexList** vertices)
 {
     if (static_cast<unsigned>(kind) > 3u) {
         m_log << "### IofTargetShape::GetTargetFig : status = -1\n";
         return -1;
     }
-    const bool wantEdges = kind == 0 || kind == 1;
-    const bool wantVertices = kind == 0 || kind == 2;
-    IofFaceList* fh = nullptr;
-    IofFaceList* ft = nullptr;
-    IofEdgeList* eh = nullptr;
-    IofEdgeList* et = nullptr;
-    IofVertexList* vh = nullptr;
-    IofVertexList* vt = nullptr;
+    FigCollector fig(box, kind);
     for (IofMeshChunk* chunk = m_pMeshList; chunk; chunk = chunk->next) {
         for (int m = 0; m < chunk->count; ++m) {
             IofMesh* mesh = &chunk->meshes[m];
             if (!box) {
-                for (IofFaceBlock* b = mesh->firstFace; b; b = b->next)
-                    for (int i = 0; i < b->count; ++i)
-                        IofFigListAppend(fh, ft, &b->items[i]);
-                if (wantEdges)
-                    for (IofEdgeBlock* b = mesh->firstEdge; b; b = b->next)
-                        for (int i = 0; i < b->count; ++i)
-                            IofFigListAppend(eh, et, &b->items[i]);
-                if (wantVertices)
-                    for (IofVertexBlock* b = mesh->firstVertex; b; b = b->next)
-                        for (int i = 0; i < b->count; ++i)
-                            IofFigListAppend(vh, vt, &b->items[i]);
+                fig.TakeMesh(mesh);
                 continue;
             }
             if (!boxesOverlapXY(mesh->box, box))
                 continue;
-            for (IofFaceBlock* b = mesh->firstFace; b; b = b->next) {
-                for (int i = 0; i < b->count; ++i) {
-                    IofFace* f = &b->items[i];
-                    if (!boxesOverlapXY(f->box, box))
-                        continue;
-                    IofFigListAppend(fh, ft, f);
-                    if (wantVertices) {
-                        for (IofVertex* v : f->vertex) {
-                            if (v->collected)
-                                continue;
-                            if (v->x >= box[0] - kBoxGrowth && v->x <= box[3] + kBoxGrowth &&
-                                v->y >= box[1] - kBoxGrowth && v->y <= box[4] + kBoxGrowth) {
-                                v->collected = 1;
-                                IofFigListAppend(vh, vt, v);
-                            }
-                        }
-                    }
-                    if (wantEdges) {
-                        for (IofEdge* e : f->edge) {
-                            if (!e || e->collected || !boxesOverlapXY(e->box, box))
-                                continue;
-                            e->collected = 1;
-                            IofFigListAppend(eh, et, e);
-                        }
-                    }
-                }
-            }
+            for (IofFaceBlock* b = mesh->firstFace; b; b = b->next)
+                for (int i = 0; i < b->count; ++i)
+                    if (boxesOverlapXY(b->items[i].box, box))
+                        fig.TakeFace(&b->items[i]);
         }
     }
-    IofFigListForEach(vh, [](IofVertex* v) { v->collected = 0; });
-    IofFigListForEach(eh, [](IofEdge* e) { e->collected = 0; });
-    if (faces)
-        *faces = fh;
-    else
-        IofFigListFree(fh);
-    if (edges)
-        *edges = eh;
-    else
-        IofFigListFree(eh);
-    if (vertices)
-        *vertices = vh;
-    else
-        IofFigListFree(vh);
-    return fh ? 0 : 1;
+    return fig.Finish(faces, edges, vertices);
 }
 
 void IofTargetShape::FreeFigLists(IofFaceList** faces, IofEdgeList** edges, IofVertexList** vertices)

@@ -7,8 +7,12 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
+
+class IofTargetShapeGrid;
 
 class IofTargetShape : public IofObject {
 public:
@@ -36,7 +40,12 @@ public:
     /// Faces (and by kind edges and vertices) whose boxes meet `box` (min x, y, z, max x, y, z;
     /// z ignored), or all of them without a box. Kind 0 all three, 1 faces and edges, 2 faces
     /// and vertices, 3 faces only. 0 when a face was found, 1 when none, -1 for a bad kind.
+    /// A query over a part of a large model reads only the faces filed near the box (a grid
+    /// made at the first such query); the lists are those of GetTargetFigByScan, in its order.
     int GetTargetFig(const double* box, int kind, IofFaceList** faces, IofEdgeList** edges, IofVertexList** vertices);
+    /// GetTargetFig reading every face: the plain query, kept as the grid's oracle and baseline.
+    int GetTargetFigByScan(const double* box, int kind, IofFaceList** faces, IofEdgeList** edges,
+                           IofVertexList** vertices);
     static void FreeFigLists(IofFaceList** faces, IofEdgeList** edges, IofVertexList** vertices);
 
     /// The polygon-mesh information dump (information log only).
@@ -120,6 +129,12 @@ private:
 
     void FreeVertexTable();
     void FreeEdgeTable();
+    /// The faces of every mesh in query order, filed in a grid, with the meshes' ordinal ranges.
+    struct FaceIndex;
+    /// The face index of the current meshes, made (under the lock) if missing or outdated;
+    /// null for a model too small to gain from one.
+    const FaceIndex* CurrentFaceIndex();
+    void DropFaceIndex();
     void BuildTopology();
     // The building blocks with the corners' primary buckets already known.
     IofVertex* FindVertexKeyed(const double p[3], int primary) const;
@@ -156,4 +171,6 @@ private:
     std::deque<IofEdgeNode> m_edgeNodes;
     // The vertex of each number while SetShapeInRangeNumbered runs (null otherwise).
     std::vector<IofVertex*> m_vertexOfId;
+    std::mutex m_faceIndexLock;
+    std::unique_ptr<FaceIndex> m_faceIndex;
 };
