@@ -1,14 +1,17 @@
 // A little-endian writer into a growing byte buffer, the counterpart of ByteCursor: fields are
 // appended at the end, or put at a fixed offset of a buffer that already holds them (formats
-// with a fixed-size header laid out by offset).
+// with a fixed-size header laid out by offset). The buffer grows ahead of the fields, so a
+// writer of many small fields (a path file's moves) appends each at the cost of a store.
 #pragma once
 
 #include "platform/Check.h"
 #include "platform/LittleEndian.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -18,10 +21,10 @@ class ByteWriter {
 public:
     ByteWriter() = default;
     /// Starts with `size` zero bytes, for fields put at offsets.
-    explicit ByteWriter(std::size_t size) : bytes_(size, 0) { }
+    explicit ByteWriter(std::size_t size) : bytes_(size, 0), size_(size) { }
 
     /// Appends one field at the end.
-    void u8(std::uint8_t v) { bytes_.push_back(v); }
+    void u8(std::uint8_t v) { *grow(1) = v; }
     void u16(std::uint16_t v) { storeU16(grow(2), v); }
     void i16(std::int16_t v) { storeI16(grow(2), v); }
     void u32(std::uint32_t v) { storeU32(grow(4), v); }
@@ -33,7 +36,11 @@ public:
         if (n != 0)
             std::memcpy(grow(n), data, n);
     }
-    void zeros(std::size_t n) { bytes_.resize(bytes_.size() + n, 0); }
+    void zeros(std::size_t n)
+    {
+        if (n != 0)
+            std::memset(grow(n), 0, n);
+    }
 
     /// Overwrites the field at offset `at`, which must lie wholly inside the buffer.
     void putU8(std::size_t at, std::uint8_t v) { *slot(at, 1) = v; }
@@ -52,26 +59,57 @@ public:
             std::memset(slot(at, n), value, n);
     }
 
-    void reserve(std::size_t n) { bytes_.reserve(n); }
-    [[nodiscard]] std::size_t size() const { return bytes_.size(); }
-    [[nodiscard]] const std::vector<std::uint8_t>& data() const { return bytes_; }
+    /// Makes room for `n` bytes in all, so that appending up to there allocates nothing more.
+    void reserve(std::size_t n)
+    {
+        if (n > bytes_.size())
+            bytes_.resize(n);
+    }
+    [[nodiscard]] std::size_t size() const { return size_; }
+    /// The bytes written, as a vector of exactly that size.
+    [[nodiscard]] const std::vector<std::uint8_t>& data() const
+    {
+        bytes_.resize(size_);
+        return bytes_;
+    }
+    /// The bytes written, without trimming the room kept for more: for writers that hand the
+    /// buffer to a file piece by piece and then `clear` it.
+    [[nodiscard]] std::span<const std::uint8_t> written() const { return {bytes_.data(), size_}; }
+    /// Forgets what was written and keeps the room for the next piece.
+    void clear() { size_ = 0; }
     /// Hands the buffer over and leaves the writer empty.
-    [[nodiscard]] std::vector<std::uint8_t> take() { return std::move(bytes_); }
+    [[nodiscard]] std::vector<std::uint8_t> take()
+    {
+        bytes_.resize(size_);
+        size_ = 0;
+        return std::move(bytes_);
+    }
 
 private:
+    // Appending is a pointer bump into room made ahead: a field costs a store, not a resize of
+    // the vector (which sets its new bytes and checks its capacity on every call).
     std::uint8_t* grow(std::size_t n)
     {
-        bytes_.resize(bytes_.size() + n);
-        return bytes_.data() + bytes_.size() - n;
+        if (n > bytes_.size() - size_)
+            makeRoom(n);
+        std::uint8_t* at = bytes_.data() + size_;
+        size_ += n;
+        return at;
+    }
+    void makeRoom(std::size_t n)
+    {
+        constexpr std::size_t kFirstRoom = 256;
+        bytes_.resize(std::max({2 * bytes_.size(), size_ + n, kFirstRoom}));
     }
     std::uint8_t* slot(std::size_t at, std::size_t n)
     {
-        CARVONA_CHECK(at <= bytes_.size() && n <= bytes_.size() - at,
-                      "ByteWriter: field put past the end of the buffer");
+        CARVONA_CHECK(at <= size_ && n <= size_ - at, "ByteWriter: field put past the end of the buffer");
         return bytes_.data() + at;
     }
 
-    std::vector<std::uint8_t> bytes_;
+    // Holds the bytes written (the first size_) and the room made for more; `data` trims it.
+    mutable std::vector<std::uint8_t> bytes_;
+    std::size_t size_ = 0;
 };
 
 } // namespace platform

@@ -119,11 +119,46 @@ TEST(ByteWriterTest, PutsFieldsAtOffsetsOfAZeroedBuffer)
     EXPECT_EQ(in.u32(), 0x7F0A0A0Au);
 }
 
+// The writer makes room ahead of the fields: what it hands out is exactly what was written,
+// across many growths of that room, after a look at the data, and after a clear.
+TEST(ByteWriterTest, FieldsAppendedPastItsRoomComeOutInOrderAndExactlySized)
+{
+    ByteWriter w;
+    constexpr std::int32_t kFields = 5000;
+    for (std::int32_t i = 0; i < kFields / 2; ++i)
+        w.i32(i);
+    ASSERT_EQ(w.data().size(), static_cast<std::size_t>(kFields / 2) * 4);
+    for (std::int32_t i = kFields / 2; i < kFields; ++i)
+        w.i32(i);
+    w.zeros(3);
+    w.putU8(1, 0xEE);
+    ASSERT_EQ(w.written().size(), static_cast<std::size_t>(kFields) * 4 + 3);
+    const std::vector<std::uint8_t> bytes = w.take();
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(kFields) * 4 + 3);
+    ByteCursor in(bytes.data(), bytes.size());
+    EXPECT_EQ(in.i32(), 0xEE00);
+    for (std::int32_t i = 1; i < kFields; ++i)
+        ASSERT_EQ(in.i32(), i);
+    EXPECT_EQ(in.u16(), 0u);
+    EXPECT_EQ(in.u8(), 0u);
+    EXPECT_EQ(w.size(), 0u) << "take leaves the writer empty";
+
+    ByteWriter pieces;
+    pieces.f64(1.5);
+    pieces.clear();
+    pieces.i16(-3);
+    ASSERT_EQ(pieces.written().size(), 2u);
+    EXPECT_EQ(pieces.data(), (std::vector<std::uint8_t>{0xFD, 0xFF}));
+}
+
 TEST(ByteWriterDeathTest, PutPastTheEndStops)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ByteWriter w(6);
     EXPECT_DEATH(w.putF64(0, 1.0), "put past the end");
+    ByteWriter grown;
+    grown.i32(1);
+    EXPECT_DEATH(grown.putI32(2, 1), "put past the end") << "only what was written counts, not the room";
 }
 
 } // namespace
