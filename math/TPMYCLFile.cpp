@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -64,6 +65,11 @@ constexpr double kArcChordTol = 0.01;
 constexpr double kMaxArcRadius = 1.0e6;
 // The edit-mode comment is cut so that its record stays within what readers accept.
 constexpr std::size_t kMaxWrittenEditComment = TPMYCLFile::kMaxRecordData - 8;
+// A file is written and read in pieces of about this many bytes.
+constexpr std::size_t kWritePiece = std::size_t{1} << 20;
+constexpr std::size_t kReadPiece = std::size_t{1} << 20;
+// The longest record: a code, a length word and the longest data part.
+constexpr std::size_t kLongestRecord = 8 + TPMYCLFile::kMaxRecordData;
 
 // Total length of a fixed record (code included), or kVariableLength. A type the table does not
 // know is stepped over by its code alone.
@@ -75,6 +81,9 @@ std::int32_t recordLength(std::int32_t code)
 
 // ---------------------------------------------------------------------------------------------
 // Writing
+
+// Hands the bytes encoded so far to the file, between elements, once they fill a piece.
+using PieceFlush = std::function<void()>;
 
 // The little-endian writer with the record shapes that recur in a YCL file.
 class RecordWriter : public platform::ByteWriter {
@@ -202,7 +211,7 @@ void writeComments(RecordWriter& out, const TPMCLPath& path, std::string_view fi
     out.comment("F INIT-POS-BOTTOM=" + fixed(from.x, 3) + "," + fixed(from.y, 3) + "," + fixed(from.z - dia / 2.0, 3));
 }
 
-void writeElements(RecordWriter& out, const TPMCLPath& path)
+void writeElements(RecordWriter& out, const TPMCLPath& path, const PieceFlush* flush)
 {
     int lastSegment = -1;
     float lastFeed = 0.0f;
@@ -278,6 +287,8 @@ void writeElements(RecordWriter& out, const TPMCLPath& path)
         default:
             break;
         }
+        if (flush != nullptr && out.size() >= kWritePiece)
+            (*flush)();
     }
 }
 
@@ -331,43 +342,73 @@ class YclDecoder {
 public:
     YclDecoder(TPMCLPath& path, std::vector<std::string>* comments) : path_(path), comments_(comments) { }
 
+    enum class Step { More, Done, Failed };
+
+    /// Decodes the record at the cursor. A record takes at most kLongestRecord bytes, so a
+    /// window of the file that holds that many (or the rest of the file) decodes as the whole
+    /// file would.
+    Step step(ByteCursor& in)
+    {
+        if (in.left() == 0)
+            return Step::Failed; // no end record: the file was cut short
+        const std::int32_t code = in.i32();
+        if (!in.ok())
+            return Step::Failed;
+
+        const std::int32_t length = recordLength(code);
+        ByteCursor body(nullptr, 0);
+        if (length == kVariableLength) {
+            const std::int32_t n = in.i32();
+            if (!in.ok() || n < 0 || n > TPMYCLFile::kMaxRecordData)
+                return Step::Failed;
+            body = in.take(static_cast<std::size_t>(n));
+        } else {
+            body = in.take(static_cast<std::size_t>(length - 4));
+        }
+        if (!in.ok())
+            return Step::Failed;
+
+        if (code == kRecEnd) {
+            if (open_.GetSize() > 1)
+                addElement(std::move(open_));
+            finish();
+            return Step::Done;
+        }
+        if (!apply(code, body))
+            return Step::Failed;
+        if (codeMark_ || segmentMark_ || feedMark_ || spindleMark_)
+            newElement_ = true;
+        codeMark_ = segmentMark_ = feedMark_ = spindleMark_ = false;
+        return cutFound_ ? Step::Done : Step::More;
+    }
+
     bool run(ByteCursor& in)
     {
-        while (true) {
-            if (in.left() == 0)
-                return false; // no end record: the file was cut short
-            const std::int32_t code = in.i32();
-            if (!in.ok())
-                return false;
-
-            const std::int32_t length = recordLength(code);
-            ByteCursor body(nullptr, 0);
-            if (length == kVariableLength) {
-                const std::int32_t n = in.i32();
-                if (!in.ok() || n < 0 || n > TPMYCLFile::kMaxRecordData)
-                    return false;
-                body = in.take(static_cast<std::size_t>(n));
-            } else {
-                body = in.take(static_cast<std::size_t>(length - 4));
-            }
-            if (!in.ok())
-                return false;
-
-            if (code == kRecEnd) {
-                if (open_.GetSize() > 1)
-                    path_.AddElm(open_);
-                finish();
+        for (;;) {
+            switch (step(in)) {
+            case Step::More:
+                break;
+            case Step::Done:
                 return true;
-            }
-            if (!apply(code, body))
+            case Step::Failed:
                 return false;
-            if (codeMark_ || segmentMark_ || feedMark_ || spindleMark_)
-                newElement_ = true;
-            codeMark_ = segmentMark_ = feedMark_ = spindleMark_ = false;
+            }
         }
     }
 
+    /// Stops the decoding at the first cutting element: the question is only whether there is one.
+    void stopAtFirstCut() { stopAtCut_ = true; }
+    [[nodiscard]] bool cutFound() const { return cutFound_; }
+
 private:
+    // The open element goes to the path whole; it is cleared for the next one after.
+    void addElement(TPMCLPathElm&& elm)
+    {
+        if (stopAtCut_ && elm.GetClMode() == PmCLCuttingMode::Cutting)
+            cutFound_ = true;
+        path_.AddElm(std::move(elm));
+    }
+
     void takeRunningValues(TPMCLPathElm& elm) const
     {
         elm.SetSegmentID(segmentId_);
@@ -467,7 +508,7 @@ private:
         const TPMVec3D point = readPoint(body);
         if (newElement_) {
             if (open_.GetSize() > 1) {
-                path_.AddElm(open_);
+                addElement(std::move(open_));
                 open_.Clear();
             }
             takeRunningValues(open_);
@@ -491,7 +532,7 @@ private:
             return false;
 
         if (open_.GetSize() >= 1) {
-            path_.AddElm(open_);
+            addElement(std::move(open_));
             open_.Clear();
         }
         // The arc starts where the path stands: the end of the last element, or the from point
@@ -513,7 +554,7 @@ private:
         TPMCLPathElm arc;
         takeRunningValues(arc);
         arc.SetCircleElm(circle, kArcChordTol);
-        path_.AddElm(arc);
+        addElement(std::move(arc));
         newElement_ = true;
         return true;
     }
@@ -685,16 +726,19 @@ private:
     bool newElement_ = false;
     bool beforeFirstMotion_ = true;
     bool hasPathFeed_ = false;
+    bool stopAtCut_ = false;
+    bool cutFound_ = false;
     int segmentCount_ = 0;
     std::map<double, int> segmentByValue_;
 };
 
 } // namespace
 
-std::vector<std::uint8_t> TPMYCLFile::Encode(const TPMCLPath& path, std::string_view fileName, const std::tm& when,
-                                             const std::vector<std::string>& closingComments)
+namespace {
+
+void encode(RecordWriter& out, const TPMCLPath& path, std::string_view fileName, const std::tm& when,
+            const std::vector<std::string>& closingComments, const PieceFlush* flush)
 {
-    RecordWriter out;
     out.paramInt(kSubCLVer, path.GetCLVer());
     if (path.GetTAVCuttingType() > 0)
         out.paramInt(kSubCuttingType, path.GetTAVCuttingType());
@@ -752,16 +796,25 @@ std::vector<std::uint8_t> TPMYCLFile::Encode(const TPMCLPath& path, std::string_
     out.i32(kRecMarker);
     out.i32(1);
 
-    writeElements(out, path);
+    writeElements(out, path, flush);
 
     out.param(kSubEndBlock);
     out.i32(kRecEndBlock230);
     out.i32(kRecMarker);
     out.i32(0);
     for (const std::string& text : closingComments)
-        out.comment(text.substr(0, kMaxRecordData));
+        out.comment(text.substr(0, TPMYCLFile::kMaxRecordData));
     out.i32(kRecEndBlock910);
     out.i32(kRecEnd);
+}
+
+} // namespace
+
+std::vector<std::uint8_t> TPMYCLFile::Encode(const TPMCLPath& path, std::string_view fileName, const std::tm& when,
+                                             const std::vector<std::string>& closingComments)
+{
+    RecordWriter out;
+    encode(out, path, fileName, when, closingComments, nullptr);
     return out.take();
 }
 
@@ -770,8 +823,25 @@ bool TPMYCLFile::Write(const TPMCLPath& path, const char* fileName, const std::t
 {
     if (fileName == nullptr || *fileName == '\0')
         return false;
-    const std::vector<std::uint8_t> bytes = Encode(path, fileName, when, closingComments);
-    return platform::replaceFile(fileName, bytes.data(), bytes.size(), ".part");
+    // The records go to the file a piece at a time as they are encoded: a path of a hundred
+    // megabytes is never held whole, and its pages are not taken from the system one by one.
+    platform::FileReplacement file;
+    if (!file.create(fileName, ".part"))
+        return false;
+    RecordWriter out;
+    out.reserve(2 * kWritePiece);
+    bool written = true;
+    const PieceFlush flush = [&] {
+        written = written && file.write(out.written().data(), out.size());
+        out.clear();
+    };
+    encode(out, path, fileName, when, closingComments, &flush);
+    flush();
+    if (!written) {
+        file.discard();
+        return false;
+    }
+    return file.commit();
 }
 
 bool TPMYCLFile::Decode(TPMCLPath& path, const std::uint8_t* data, std::size_t size, std::vector<std::string>* comments)
@@ -788,27 +858,80 @@ bool TPMYCLFile::Decode(TPMCLPath& path, const std::uint8_t* data, std::size_t s
             comments->clear();
         return false;
     }
-    path = work; // TPMCLPath copies: it has no move
+    path = std::move(work);
     return true;
 }
 
-bool TPMYCLFile::Read(TPMCLPath& path, const char* fileName, std::vector<std::string>* comments)
+namespace {
+
+enum class FileDecoding { Decoded, Malformed, NotOpened, NotRead };
+
+/// Decodes a YCL file through a window of it: the file is read a piece at a time, and each
+/// record is decoded once the window holds it whole. Decoded means to its end record, or to its
+/// first cutting element when the decoder stops there.
+FileDecoding decodeFile(const char* fileName, YclDecoder& decoder)
 {
     if (fileName == nullptr)
-        return false;
+        return FileDecoding::NotOpened;
     std::ifstream file(fileName, std::ios::binary);
     if (!file)
+        return FileDecoding::NotOpened;
+    std::vector<std::uint8_t> window(kReadPiece + kLongestRecord);
+    std::size_t begin = 0, end = 0;
+    bool atEnd = false;
+    for (;;) {
+        if (!atEnd && end - begin < kLongestRecord) {
+            std::memmove(window.data(), window.data() + begin, end - begin);
+            end -= begin;
+            begin = 0;
+            file.read(reinterpret_cast<char*>(window.data() + end), static_cast<std::streamsize>(window.size() - end));
+            end += static_cast<std::size_t>(file.gcount());
+            if (file.bad())
+                return FileDecoding::NotRead;
+            atEnd = file.eof();
+        }
+        ByteCursor in(window.data() + begin, end - begin);
+        const YclDecoder::Step step = decoder.step(in);
+        begin += in.offset();
+        if (step != YclDecoder::Step::More)
+            return step == YclDecoder::Step::Done ? FileDecoding::Decoded : FileDecoding::Malformed;
+    }
+}
+
+} // namespace
+
+bool TPMYCLFile::Read(TPMCLPath& path, const char* fileName, std::vector<std::string>* comments)
+{
+    TPMCLPath work(path);
+    work.Clear();
+    std::vector<std::string> read;
+    YclDecoder decoder(work, comments ? &read : nullptr);
+    switch (decodeFile(fileName, decoder)) {
+    case FileDecoding::Decoded:
+        path = std::move(work);
+        if (comments)
+            *comments = std::move(read);
+        return true;
+    case FileDecoding::Malformed:
+        path.Clear();
+        if (comments)
+            comments->clear();
         return false;
-    // The file in blocks rather than byte by byte: a path file runs to megabytes.
-    std::vector<std::uint8_t> bytes;
-    std::array<char, 1 << 16> chunk;
-    while (file.read(chunk.data(), chunk.size()) || file.gcount() > 0)
-        bytes.insert(bytes.end(), chunk.data(), chunk.data() + file.gcount());
-    if (file.bad()) {
+    case FileDecoding::NotRead:
         path.Clear();
         return false;
+    case FileDecoding::NotOpened:
+        return false;
     }
-    return Decode(path, bytes.data(), bytes.size(), comments);
+    return false;
+}
+
+bool TPMYCLFile::HasCuttingMove(const char* fileName)
+{
+    TPMCLPath work;
+    YclDecoder decoder(work, nullptr);
+    decoder.stopAtFirstCut();
+    return decodeFile(fileName, decoder) == FileDecoding::Decoded && decoder.cutFound();
 }
 
 std::tm TPMYCLFile::LocalTimeNow()

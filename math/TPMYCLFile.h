@@ -43,8 +43,9 @@ public:
                                                           const std::tm& when,
                                                           const std::vector<std::string>& closingComments = {});
 
-    /// Replaces `path` by the contents of a YCL file. False when the file cannot be opened (the
-    /// path is left as it was) or when its contents do not decode (the path is left cleared).
+    /// Replaces `path` by the contents of a YCL file, read a piece at a time. False when the file
+    /// cannot be opened (the path is left as it was) or read, or when its contents do not decode
+    /// (the path is left cleared).
     /// `comments`, when given, receives the text of every comment record in file order (none
     /// when the contents do not decode).
     [[nodiscard]] static bool Read(TPMCLPath& path, const char* fileName, std::vector<std::string>* comments = nullptr);
@@ -53,6 +54,12 @@ public:
     /// parameter record holds the data its sub-code needs, and the end record (900) is reached.
     [[nodiscard]] static bool Decode(TPMCLPath& path, const std::uint8_t* data, std::size_t size,
                                      std::vector<std::string>* comments = nullptr);
+
+    /// True when the YCL file holds a cutting element (a code of class Cutting): the file is read
+    /// and decoded up to that element only, so a path just written is not read back whole to
+    /// learn that it cuts. False when the file cannot be read, holds no cutting element, or does
+    /// not decode up to one.
+    [[nodiscard]] static bool HasCuttingMove(const char* fileName);
 
     /// The current local time, for stamping a file.
     static std::tm LocalTimeNow();

@@ -8,7 +8,7 @@
 #include "core/strategy/TAVCLFixedCycleCP.h"
 #include "core/strategy/StrategyNotes.h"
 #include "core/strategy/TAVCLZLScRoughCP.h"
-#include "math/TPMCLPath.h"
+#include "math/TPMYCLFile.h"
 
 #include <cstdint>
 #include <exception>
@@ -175,12 +175,6 @@ std::string StrategyRunner::yclFileName(const char* ylkFileName)
 
 bool StrategyRunner::holdsACut(const std::string& yclFileName)
 {
-    TPMCLPath path;
-    if (!path.ReadYCLFormat(yclFileName.c_str()))
-        return false;
-    for (int i = 0; i < path.GetSize(); ++i) {
-        if (path.GetElm(i).GetClMode() == PmCLCuttingMode::Cutting)
-            return true;
-    }
-    return false;
+    // The file was just written whole: it is read only up to its first cut.
+    return TPMYCLFile::HasCuttingMove(yclFileName.c_str());
 }

@@ -24,7 +24,7 @@ public:
     /// when the file does not read or its mode has no strategy.
     static std::string yclFileName(const char* ylkFileName);
 
-    /// True when the YCL file `yclFileName` reads and holds a move that cuts (an element of the
-    /// cutting class): a file of rapids alone, or of no element, is no path.
+    /// True when the YCL file `yclFileName` holds a move that cuts (an element of the cutting
+    /// class), read up to that element: a file of rapids alone, or of no element, is no path.
     [[nodiscard]] static bool holdsACut(const std::string& yclFileName);
 };

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -510,6 +512,88 @@ TEST_F(TPMYCLFileDiskTest, AFileOfManyBlocksReadsBackWhole)
     const TPMCLPathElm& elm = read.GetElm(1);
     ASSERT_EQ(elm.GetSize(), kPoints);
     EXPECT_EQ(elm.GetPoint(kPoints - 1), TPMVec3D((kPoints - 1) * 0.25, ((kPoints - 1) % 7) * 0.5, 3));
+}
+
+// A path of a few megabytes goes to the disk and comes back in pieces: the file is the bytes
+// Encode makes, and reading it gives what decoding those bytes gives, although records (the
+// variable-length code records among them) straddle the pieces.
+TEST_F(TPMYCLFileDiskTest, AFileOfManyPiecesIsTheEncodedBytesAndReadsBackAsDecoded)
+{
+    TPMCLPath path = oneElementPath();
+    for (int e = 0; e < 4000; ++e) {
+        TPMCLPathElm elm;
+        elm.SetElmMode(e % 3 == 0 ? 451 : 550);
+        elm.SetFeed(0, 500.0f + static_cast<float>(e % 5));
+        elm.SetSegmentID(e / 10);
+        for (int k = 0; k < 40; ++k)
+            elm.AddPoint(TPMVec3D(e * 0.5, k * 0.25 + (e % 7), 3 - 0.001 * k));
+        path.AddElm(std::move(elm));
+    }
+    const std::string name = (dir_ / "pieces.ycl").string();
+    ASSERT_TRUE(TPMYCLFile::Write(path, name.c_str(), fixedTime()));
+    const std::vector<std::uint8_t> encoded = TPMYCLFile::Encode(path, name, fixedTime());
+    ASSERT_GT(encoded.size(), 3u << 20);
+    std::ifstream in(name, std::ios::binary);
+    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_TRUE(file == encoded);
+
+    TPMCLPath decoded, read;
+    std::vector<std::string> decodedComments, readComments;
+    ASSERT_TRUE(TPMYCLFile::Decode(decoded, encoded.data(), encoded.size(), &decodedComments));
+    ASSERT_TRUE(TPMYCLFile::Read(read, name.c_str(), &readComments));
+    EXPECT_EQ(readComments, decodedComments);
+    ASSERT_EQ(read.GetSize(), decoded.GetSize());
+    for (int i = 0; i < read.GetSize(); ++i) {
+        SCOPED_TRACE(i);
+        const TPMCLPathElm &a = read.GetElm(i), &b = decoded.GetElm(i);
+        ASSERT_EQ(a.GetElmMode(), b.GetElmMode());
+        ASSERT_EQ(a.GetSegmentID(), b.GetSegmentID());
+        ASSERT_EQ(a.GetSize(), b.GetSize());
+        for (int k = 0; k < a.GetSize(); ++k)
+            ASSERT_EQ(a[k], b[k]);
+    }
+}
+
+// Whether a file cuts is read only up to its first cutting element: a file cut short after it
+// still cuts, one broken before it, or holding rapids alone, does not.
+TEST_F(TPMYCLFileDiskTest, ACutIsFoundAtTheFirstCuttingElement)
+{
+    const auto withCodes = [](std::initializer_list<int> codes) {
+        TPMCLPath path = oneElementPath();
+        path.EraseLast();
+        float x = 0.0f;
+        for (const int code : codes) {
+            TPMCLPathElm elm;
+            elm.SetElmMode(code);
+            elm.SetFeed(0, 300.0f);
+            elm.AddPoint(TPMVec3D(x, 0, 5));
+            elm.AddPoint(TPMVec3D(x + 1, 0, 5));
+            x += 1;
+            path.AddElm(std::move(elm));
+        }
+        return TPMYCLFile::Encode(path, "c.ycl", fixedTime());
+    };
+    const std::vector<std::uint8_t> cuts = withCodes({400, 410, 550, 451, 450});
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"a cut between rapids", cuts, true},
+        {"a cut, the end record missing", {cuts.begin(), cuts.end() - 4}, true},
+        {"cut short before the cut", {cuts.begin(), cuts.begin() + 100}, false},
+        {"rapids, approaches and links", withCodes({400, 410, 552, 451, 450}), false},
+        {"no element", withCodes({}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = (dir_ / "c.ycl").string();
+        std::ofstream(name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+        EXPECT_EQ(TPMYCLFile::HasCuttingMove(name.c_str()), c.cut);
+    }
+    EXPECT_FALSE(TPMYCLFile::HasCuttingMove((dir_ / "missing.ycl").string().c_str()));
 }
 
 TEST_F(TPMYCLFileDiskTest, EmptyFileReadsAsFalse)
