@@ -29,6 +29,19 @@ void TPMCLPath::AddPath(const TPMCLPath* path)
     elms_.insert(elms_.end(), path->elms_.begin(), path->elms_.end());
 }
 
+void TPMCLPath::TakePath(TPMCLPath& path)
+{
+    if (&path == this)
+        return;
+    if (elms_.empty()) {
+        elms_.swap(path.elms_);
+    } else {
+        elms_.insert(elms_.end(), std::make_move_iterator(path.elms_.begin()),
+                     std::make_move_iterator(path.elms_.end()));
+    }
+    path.elms_.clear();
+}
+
 void TPMCLPath::InsertBeforeElm(const int& i, const TPMCLPathElm& elm)
 {
     elms_.insert(elms_.begin() + i, elm);
@@ -63,6 +76,14 @@ void TPMCLPath::Swap(const int& i, const int& j)
 void TPMCLPath::UpdatePathElem(TPMCLPathElmSet elms)
 {
     elms_.assign(std::make_move_iterator(elms.begin()), std::make_move_iterator(elms.end()));
+}
+
+TPMCLPathElmSet TPMCLPath::TakeElms()
+{
+    TPMCLPathElmSet elms;
+    elms.assign(std::make_move_iterator(elms_.begin()), std::make_move_iterator(elms_.end()));
+    elms_.clear();
+    return elms;
 }
 
 void TPMCLPath::ElmClear()

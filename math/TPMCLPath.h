@@ -22,7 +22,9 @@ public:
     /// Default settings, no element.
     TPMCLPath() = default;
     TPMCLPath(const TPMCLPath&) = default;
+    TPMCLPath(TPMCLPath&&) noexcept = default;
     TPMCLPath& operator=(const TPMCLPath&) = default;
+    TPMCLPath& operator=(TPMCLPath&&) noexcept = default;
     ~TPMCLPath();
 
     TPMCLPathElm& GetElm(const int& i) { return elms_[static_cast<std::size_t>(i)]; }
@@ -42,6 +44,8 @@ public:
     void AddElm(TPMCLPathElm&& elm) { elms_.push_back(std::move(elm)); }
     /// Appends copies of all elements of another path; nothing for a null or empty path.
     void AddPath(const TPMCLPath* path);
+    /// Appends all elements of another path, taking them: `path` is left without elements.
+    void TakePath(TPMCLPath& path);
     /// Inserts a copy at position i.
     void InsertBeforeElm(const int& i, const TPMCLPathElm& elm);
     /// Inserts a copy after position i (appends when i is the last index or beyond).
@@ -54,6 +58,8 @@ public:
     void Swap(const int& i, const int& j);
     /// Replaces all elements by the given ones.
     void UpdatePathElem(TPMCLPathElmSet elms);
+    /// Hands all elements over and leaves the path without any; the settings stay.
+    [[nodiscard]] TPMCLPathElmSet TakeElms();
     /// Removes all elements; the settings stay.
     void ElmClear();
     /// Removes all elements and resets the settings (`TPMPathInfo::Clear`).

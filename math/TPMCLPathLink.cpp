@@ -6,6 +6,9 @@
 #include "math/TPMPntsLineGroup.h"
 #include "math/TPMZMap.h"
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 // Link codes.
@@ -37,8 +40,34 @@ TPMCLPathElm linkElm(const TPMCLPathElm& from, int code, const TPMVec3D& start)
     return e;
 }
 
+// The linked path as it is assembled: the path's own elements by index, taken over only once
+// the links around them are made, and the new link elements in between.
+class LinkedSequence {
+public:
+    explicit LinkedSequence(std::size_t elements) { order_.reserve(2 * elements); }
+    void keep(int index) { order_.push_back(index); }
+    void add(TPMCLPathElm&& link)
+    {
+        links_.push_back(std::move(link));
+        order_.push_back(-static_cast<int>(links_.size()));
+    }
+    /// The elements in order; those of `path` are moved out of it.
+    TPMCLPathElmSet take(TPMCLPath& path)
+    {
+        TPMCLPathElmSet elms;
+        elms.reserve(order_.size());
+        for (const int k : order_)
+            elms.push_back(k >= 0 ? std::move(path.GetElm(k)) : std::move(links_[static_cast<std::size_t>(-k - 1)]));
+        return elms;
+    }
+
+private:
+    std::vector<int> order_; // >= 0: the path's element; < 0: link -1 - k
+    std::vector<TPMCLPathElm> links_;
+};
+
 struct Linker {
-    TPMCLPath& out;
+    LinkedSequence& out;
     const TPMZMap* map; // null when the map is not in use
     int approachCode;
 
@@ -54,11 +83,11 @@ struct Linker {
         if (top(p, w) && p.z < w && w < t) {
             const TPMVec3D knee(p.x, p.y, w);
             e.AddPoint(knee);
-            out.AddElm(e);
+            out.add(std::move(e));
             e = linkElm(elm, kCodeApproachIntoStock, knee);
         }
         e.AddPoint(p);
-        out.AddElm(e);
+        out.add(std::move(e));
     }
 };
 
@@ -73,8 +102,7 @@ static void linkPath(TPMCLPath& path, const TPMZMap* map, double margin, bool us
     const double fixedHeight = clearanceHeight ? path.GetClearanceZ() : from.z;
     const TPMZMap* usedMap = (map != nullptr && !useClearance) ? map : nullptr;
 
-    TPMCLPath result;
-    result.CopyParam(path);
+    LinkedSequence result(static_cast<std::size_t>(path.GetSize()));
     Linker link{result, usedMap, usedMap != nullptr ? kCodeApproachOverStock : kCodeApproach};
 
     // Elements without points are carried over unlinked; the links join the ones with points.
@@ -82,7 +110,7 @@ static void linkPath(TPMCLPath& path, const TPMZMap* map, double margin, bool us
     for (int k = 0; k < path.GetSize(); ++k) {
         const TPMCLPathElm& elm = path.GetElm(k);
         if (elm.IsEmpty()) {
-            result.AddElm(elm);
+            result.keep(k);
             continue;
         }
         const TPMVec3D p = elm.GetFirst();
@@ -91,7 +119,7 @@ static void linkPath(TPMCLPath& path, const TPMZMap* map, double margin, bool us
                 const TPMVec3D over(p.x, p.y, from.z);
                 TPMCLPathElm rapid = linkElm(elm, kCodeStartRapid, from);
                 rapid.AddPoint(over);
-                result.AddElm(rapid);
+                result.add(std::move(rapid));
                 link.approach(elm, p, from.z);
             }
         } else {
@@ -107,21 +135,21 @@ static void linkPath(TPMCLPath& path, const TPMZMap* map, double margin, bool us
                     const TPMVec3D knee(l.x, l.y, w);
                     retract.AddPoint(knee);
                     retract.SetElmMode(kCodeRetractInStock);
-                    result.AddElm(retract);
+                    result.add(std::move(retract));
                     retract = linkElm(elm, kCodeRetract, knee);
                 }
                 if (clearanceHeight && keepAboveStart && from.z > t)
                     t = from.z;
                 const TPMVec3D high(l.x, l.y, t);
                 retract.AddPoint(high);
-                result.AddElm(retract);
+                result.add(std::move(retract));
                 TPMCLPathElm traverse = linkElm(before, kCodeLinkRapid, high);
                 traverse.AddPoint(TPMVec3D(p.x, p.y, t));
-                result.AddElm(traverse);
+                result.add(std::move(traverse));
                 link.approach(elm, p, t);
             }
         }
-        result.AddElm(elm);
+        result.keep(k);
         prev = k;
     }
     if (prev >= 0) {
@@ -131,14 +159,14 @@ static void linkPath(TPMCLPath& path, const TPMZMap* map, double margin, bool us
             const TPMVec3D high(l.x, l.y, from.z);
             TPMCLPathElm up = linkElm(last, kCodeRetract, l);
             up.AddPoint(high);
-            result.AddElm(up);
+            result.add(std::move(up));
             TPMCLPathElm back = linkElm(last, kCodeEndRapid, high);
             back.AddPoint(from);
-            result.AddElm(back);
+            result.add(std::move(back));
         }
     }
-    path.Clear();
-    path.Copy(result);
+    // The elements move into their linked order; the settings stay as they are.
+    path.UpdatePathElem(result.take(path));
 }
 
 void TPMCLPath::OptiConect(const TPMZMap* map, double margin, bool useClearance)

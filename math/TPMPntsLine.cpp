@@ -219,10 +219,20 @@ void TPMPntsLine::GetMinMax(int axis, double& min, double& max) const
 
 TPMBox3D TPMPntsLine::GetMinMax() const
 {
-    TPMBox3D box;
-    for (const TPMVec3D& p : points)
-        box.Merge(p);
-    return box;
+    if (points.empty())
+        return TPMBox3D();
+    // The corners as TPMBox3D::Merge takes them point by point, without its test of an empty
+    // box per point.
+    TPMVec3D lo = points.front(), hi = lo;
+    for (const TPMVec3D& p : points) {
+        lo.x = std::min(lo.x, p.x);
+        lo.y = std::min(lo.y, p.y);
+        lo.z = std::min(lo.z, p.z);
+        hi.x = std::max(hi.x, p.x);
+        hi.y = std::max(hi.y, p.y);
+        hi.z = std::max(hi.z, p.z);
+    }
+    return TPMBox3D(lo, hi);
 }
 
 bool TPMPntsLine::IsClose(double tol) const

@@ -86,7 +86,7 @@ bool TAVCLFinishCP::Execute()
         if (!ok)
             return false;
         if (m_ResultPath)
-            job.AddPath(m_ResultPath.get());
+            job.TakePath(*m_ResultPath);
     }
     TAVCAMCommon::SetProgressMinMax(0, 100);
     TAVCAMCommon::WriteProgressRatio(90);

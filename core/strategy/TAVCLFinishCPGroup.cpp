@@ -17,6 +17,8 @@ namespace {
 
 constexpr double kSamePointMm = 1e-7;
 constexpr double kLevelTolMm = 1e-7;
+// Elements handed to a thread at a time where each is worked on its own.
+constexpr int kElementsPerPiece = 64;
 
 } // namespace
 
@@ -120,28 +122,62 @@ bool TAVCLFinishCP::IsSpanOverlap(const GroupRecord& group, const TPMCLPathElm& 
 bool TAVCLFinishCP::ZSort(TPMCLPath* path)
 {
     TPMCLPath* p = path ? path : m_WorkPath.get();
-    if (!p)
-        return false;
-    TPMCLPath clone(*p);
-    if (clone.GetSize() < 2)
+    if (!p || p->GetSize() < 2)
         return false;
     ZSORT_ClearElmLists();
-    for (int i = 0; i < clone.GetSize(); ++i) {
-        TPMCLPathElm& e = clone.GetElm(i);
-        e.RureziionByTol(1e-6);
-        ZSORT_InsertElm(e);
+    TPMCLPathElmSet elms = p->TakeElms();
+    const int n = static_cast<int>(elms.size());
+    // Each element is thinned and measured on its own, on all cores.
+    std::vector<double> levels(static_cast<std::size_t>(n));
+    IofParallelFor(IofThreadCount(0, n / kElementsPerPiece), n, kElementsPerPiece, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            TPMCLPathElm& e = elms[static_cast<std::size_t>(i)];
+            e.RureziionByTol(1e-6);
+            levels[static_cast<std::size_t>(i)] = e.GetMin(2);
+        }
+    });
+    // The level of each element, in element order: the first level within the tolerance, or a
+    // new one.
+    std::vector<std::vector<int>> members;
+    for (int i = 0; i < n; ++i) {
+        const double level = levels[static_cast<std::size_t>(i)];
+        std::size_t k = 0;
+        while (k < m_ZSortLists.size() && !(std::fabs(m_ZSortLists[k].Z - level) < kLevelTolMm))
+            ++k;
+        if (k == m_ZSortLists.size()) {
+            m_ZSortLists.push_back({{}, level});
+            members.emplace_back();
+        }
+        members[k].push_back(i);
     }
+    // The levels keep copies as the elements were (the removal of covered scans searches them);
+    // the path takes the elements themselves, renumbered in level order.
+    std::vector<std::pair<int, int>> slots(static_cast<std::size_t>(n)); // element: (level, place)
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        m_ZSortLists[k].Elms.resize(members[k].size());
+        for (std::size_t j = 0; j < members[k].size(); ++j)
+            slots[static_cast<std::size_t>(members[k][j])] = {static_cast<int>(k), static_cast<int>(j)};
+    }
+    IofParallelFor(IofThreadCount(0, n / kElementsPerPiece), n, kElementsPerPiece, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const auto [k, j] = slots[static_cast<std::size_t>(i)];
+            m_ZSortLists[static_cast<std::size_t>(k)].Elms[static_cast<std::size_t>(j)] =
+                elms[static_cast<std::size_t>(i)];
+        }
+    });
     TPMCLPathElmSet out;
-    for (const ZSortElmList& list : m_ZSortLists) {
-        for (TPMCLPathElm e : list.Elms) {
+    out.reserve(static_cast<std::size_t>(n));
+    for (const std::vector<int>& level : members) {
+        for (const int i : level) {
+            TPMCLPathElm& e = elms[static_cast<std::size_t>(i)];
             e.SetGroupID(m_NextGroupID++);
             e.SetSegmentID(m_NextSegmentID);
-            out.push_back(e);
+            out.push_back(std::move(e));
         }
         ++m_NextSegmentID;
     }
     p->Clear();
-    p->UpdatePathElem(out);
+    p->UpdatePathElem(std::move(out));
     return true;
 }
 
@@ -216,52 +252,64 @@ bool TAVCLFinishCP::Merge(bool& more, TPMCLPath* path)
     TPMCLPath* p = path ? path : m_WorkPath.get();
     if (!p || p->IsEmpty())
         return false;
-    std::vector<std::vector<TPMCLPathElm>> chains;
+    // Chains of element indices: the elements themselves move only once, into the joined ones.
+    std::vector<std::vector<int>> chains;
+    const auto elm = [&](int i) -> const TPMCLPathElm& { return p->GetElm(i); };
+    // A chain in the end index starts and ends with elements that have points.
+    const auto firstOf = [&](int c) { return elm(chains[static_cast<std::size_t>(c)].front()).GetFirst(); };
+    const auto lastOf = [&](int c) { return elm(chains[static_cast<std::size_t>(c)].back()).GetLast(); };
     EndIndex starts, ends;
     for (int i = 0; i < p->GetSize(); ++i) {
-        const TPMCLPathElm& e = p->GetElm(i);
+        const TPMCLPathElm& e = elm(i);
         if (e.IsEmpty()) {
-            chains.push_back({e});
+            chains.push_back({i});
             continue;
         }
         const TPMVec3D f = e.GetFirst(), l = e.GetLast();
         // The first chain in order that starts where e ends or ends where e starts.
         int best = -1;
         starts.near(l, [&](int c) {
-            if ((best < 0 || c < best) &&
-                GetListFirstPoint(chains[static_cast<std::size_t>(c)]).IsEqual(l, kSamePointMm))
+            if ((best < 0 || c < best) && firstOf(c).IsEqual(l, kSamePointMm))
                 best = c;
         });
         ends.near(f, [&](int c) {
-            if ((best < 0 || c < best) &&
-                GetListLastPoint(chains[static_cast<std::size_t>(c)]).IsEqual(f, kSamePointMm))
+            if ((best < 0 || c < best) && lastOf(c).IsEqual(f, kSamePointMm))
                 best = c;
         });
         if (best < 0) {
-            chains.push_back({e});
+            chains.push_back({i});
             const int c = static_cast<int>(chains.size()) - 1;
             starts.add(f, c);
             ends.add(l, c);
             continue;
         }
         more = true;
-        auto& chain = chains[static_cast<std::size_t>(best)];
-        if (GetListFirstPoint(chain).IsEqual(l, kSamePointMm)) {
-            starts.remove(GetListFirstPoint(chain), best);
-            chain.insert(chain.begin(), e);
+        std::vector<int>& chain = chains[static_cast<std::size_t>(best)];
+        if (firstOf(best).IsEqual(l, kSamePointMm)) {
+            starts.remove(firstOf(best), best);
+            chain.insert(chain.begin(), i);
             starts.add(f, best);
         } else {
-            ends.remove(GetListLastPoint(chain), best);
-            chain.push_back(e);
+            ends.remove(lastOf(best), best);
+            chain.push_back(i);
             ends.add(l, best);
         }
     }
     TPMCLPathElmSet out;
-    for (const auto& chain : chains) {
-        TPMCLPathElm joined = chain.front();
-        for (std::size_t k = 1; k < chain.size(); ++k)
-            for (int j = 1; j < chain[k].GetPointNumber(); ++j)
-                joined.AddPoint(chain[k][j]);
+    out.reserve(chains.size());
+    for (const std::vector<int>& chain : chains) {
+        TPMCLPathElm joined = std::move(p->GetElm(chain.front()));
+        if (chain.size() > 1) {
+            int points = joined.GetPointNumber();
+            for (std::size_t k = 1; k < chain.size(); ++k)
+                points += elm(chain[k]).GetPointNumber() - 1;
+            joined.Reserve(points);
+            for (std::size_t k = 1; k < chain.size(); ++k) {
+                const TPMCLPathElm& next = elm(chain[k]);
+                for (int j = 1; j < next.GetPointNumber(); ++j)
+                    joined.AddPoint(next[j]);
+            }
+        }
         out.push_back(std::move(joined));
     }
     p->UpdatePathElem(std::move(out));

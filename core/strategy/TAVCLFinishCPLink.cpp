@@ -394,6 +394,8 @@ bool TAVCLFinishCP::InsertConnect(TPMCLPath* path)
         }
     });
     TPMCLPathElmSet out;
+    // Each element and its link (two elements at most), and the approach before the first.
+    out.reserve(3 * static_cast<std::size_t>(n) + 2);
     for (int i = 0; i < n; ++i) {
         // The path's own elements are replaced below: each is taken over once it is linked.
         TPMCLPathElm cur = std::move(path->GetElm(i));
@@ -414,7 +416,7 @@ bool TAVCLFinishCP::InsertConnect(TPMCLPath* path)
             in.AddPoint(a);
             out.push_back(std::move(in));
         }
-        out.push_back(cur);
+        out.push_back(std::move(cur));
         if (i + 1 >= n)
             break;
         if (i % 5 == 0 && n > 1)
@@ -422,19 +424,25 @@ bool TAVCLFinishCP::InsertConnect(TPMCLPath* path)
         Link& link = links[static_cast<std::size_t>(i)];
         if (!link.wanted)
             continue;
+        const TPMCLPathElm& linked = out.back();
         const TPMCLPathElm& next = path->GetElm(i + 1);
-        const TPMVec3D b = cur.GetLast(), c = next.GetFirst();
+        const TPMVec3D b = linked.GetLast(), c = next.GetFirst();
         const double l3 = 3.0 * link.pitch, l10 = 10.0 * link.pitch;
         if (!link.probed) {
             (void)probe.GetLinkHeight(b, c, link.height);
             link.rapid = probe.QueryFailed || (link.height > b.z + kRidgeMm && link.height > c.z + kRidgeMm);
         }
         const double h = link.height;
+        // The links go after the element in `out`, which may move it as it grows: they are
+        // given its parameters and end point.
+        TPMCLPathElm from;
+        from.CopyParam(linked);
+        from.AddPoint(b);
         if (link.rapid) {
-            InsertConnect_G00(&cur, &next, l10, g, out);
+            InsertConnect_G00(&from, &next, l10, g, out);
         } else {
             double height = std::max({h, b.z, c.z});
-            InsertConnect_Pick(&cur, &next, l3, g, height, out);
+            InsertConnect_Pick(&from, &next, l3, g, height, out);
         }
     }
     for (std::size_t k = 0; k < out.size(); ++k)
