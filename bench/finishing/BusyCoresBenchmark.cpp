@@ -7,8 +7,10 @@
 // Each run is tavcam under /usr/bin/time on all cores. While it runs, its threads' states are
 // read every 20 ms from /proc/<pid>/task/*/stat; the figure is the mean count of runnable ones
 // (state R), beside the share of samples with at most one. The peak resident memory is time's.
-// With the second argument 1 the run is repeated pinned to one core (taskset) and the two YCL
-// files are compared byte for byte (but for the date).
+// With the third argument 1 the run is repeated pinned to one core (taskset) and the two YCL
+// files are compared byte for byte (but for the date). With CARVONA_BENCH_KEEP_YCL naming a
+// folder, each run's YCL file is kept there ("<longest>-job<n>.ycl", "-one.ycl" for the run on
+// one core), so that the files of two builds can be compared.
 //
 // Speed goals: calculation type 3 within 4 times type 0 on the same model and under 2 GB at full
 // size; at rest 12 of the 15 threads runnable on average for each job.
@@ -193,16 +195,28 @@ void BM_HousingJob(benchmark::State& state)
     setenv("TAVCAM_PROGRESS_BLOCK", block.c_str(), 1);
     setenv("TAVCAM_PROGRESS_SEMAPHORE", semaphore.c_str(), 1);
     const fs::path ycl = folder / ("job" + std::to_string(job) + ".ycl");
+    const char* keepFolder = std::getenv("CARVONA_BENCH_KEEP_YCL");
+    const auto keep = [&](const char* tail) {
+        if (keepFolder == nullptr || *keepFolder == '\0')
+            return;
+        std::error_code ignored;
+        fs::copy_file(ycl,
+                      fs::path(keepFolder) /
+                          (std::to_string(static_cast<int>(longest)) + "-job" + std::to_string(job) + tail),
+                      fs::copy_options::overwrite_existing, ignored);
+    };
     const double loadBefore = bench::loadAverage();
     Run all, one;
     bool same = true;
     for (auto _ : state) {
         fs::remove(ycl);
         all = runTavcam(folder, ylk, false);
+        keep(".ycl");
         if (compare) {
             const std::string path = yclWithoutDate(ycl.string());
             fs::remove(ycl);
             one = runTavcam(folder, ylk, true);
+            keep("-one.ycl");
             same = !path.empty() && path == yclWithoutDate(ycl.string());
         }
     }
@@ -237,8 +251,10 @@ void housingJobs(benchmark::internal::Benchmark* b)
     for (int longest : {120, 0})
         for (int job = 0; job <= kRoughing; ++job)
             b->Args({longest, job, 0});
-    // The contour method's file on one core against all.
-    b->Args({120, 3, 1});
+    // Each job's file on one core against all (the full-size contour method takes minutes).
+    for (int longest : {120, 0})
+        for (int job = 0; job <= kRoughing; ++job)
+            b->Args({longest, job, 1});
     b->ArgNames({"longest", "job", "one_core"})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 }
 
