@@ -796,6 +796,21 @@ namespace {
 
 /// Models with fewer faces are read whole by every box query: the scan costs less than a grid.
 constexpr std::size_t kIndexMinFaces = 2048;
+/// A box over more than this share of the model's XY area reads every face: a grid would
+/// hand out most of them anyway (the grid itself has a finer rule of the same kind).
+constexpr double kScanAreaShare = 0.5;
+
+/// The share of the XY area of `model` (a box as the queries' boxes) that `box` covers.
+double coveredShare(const double model[6], const double box[6])
+{
+    const double w = model[3] - model[0];
+    const double h = model[4] - model[1];
+    const double cw = std::min(box[3], model[3]) - std::max(box[0], model[0]);
+    const double ch = std::min(box[4], model[4]) - std::max(box[1], model[1]);
+    if (!(w > 0 && h > 0))
+        return 1.0;
+    return std::max(0.0, cw) * std::max(0.0, ch) / (w * h);
+}
 
 /// The lists of a box query as they grow: the faces in query order, each vertex and edge once,
 /// at the first face that brings it, marked while the query runs.
@@ -933,6 +948,8 @@ int IofTargetShape::GetTargetFig(const double* box, int kind, IofFaceList** face
                                  IofVertexList** vertices)
 {
     if (!box || static_cast<unsigned>(kind) > 3u)
+        return GetTargetFigByScan(box, kind, faces, edges, vertices);
+    if (coveredShare(m_box, box) > kScanAreaShare)
         return GetTargetFigByScan(box, kind, faces, edges, vertices);
     const FaceIndex* index = CurrentFaceIndex();
     std::vector<std::uint64_t> marks;
