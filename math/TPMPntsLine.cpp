@@ -66,7 +66,11 @@ void TPMPntsLine::AddPntsLine(const TPMPntsLine& line, int from, int to)
 {
     if (to < from)
         return;
-    // Copy first: line may be this polyline, whose storage the insertion may move.
+    if (&line != this) {
+        points.insert(points.end(), line.points.begin() + from, line.points.begin() + to + 1);
+        return;
+    }
+    // Copy first: the insertion may move this polyline's own storage.
     const std::vector<TPMVec3D> part(line.points.begin() + from, line.points.begin() + to + 1);
     points.insert(points.end(), part.begin(), part.end());
 }

@@ -23,6 +23,8 @@
 namespace {
 
 constexpr double kRemoveTolMm = 0.1;
+// Contours handed to a thread at a time where each is worked on its own.
+constexpr int kContoursPerPiece = 16;
 
 void trace(const char* text)
 {
@@ -206,27 +208,35 @@ bool TAVCLFinishCP::ContourIntake(TPMCLPath& target, const std::vector<double>& 
                                   sliced[i] < block->box[5] - SurfaceTolerance();
                     traced[i] |= i < contours.size() && !contours[i].empty();
                 }
+            std::vector<IofHoPolyline*> all;
+            for (std::vector<IofHoPolyline>& list : contours)
+                for (IofHoPolyline& contour : list)
+                    all.push_back(&contour);
             // A cut contour is held on the surface both ways: chords across its bends neither
             // cut in nor stand off at the corners creases make. The angle-divided pattern only
             // measures its scans by them.
-            if (GetCalcType() != 4) {
-                std::vector<IofHoPolyline*> all;
-                for (std::vector<IofHoPolyline>& list : contours)
-                    for (IofHoPolyline& contour : list)
-                        all.push_back(&contour);
-                if (cut.KeepContoursOffSurface(all, SurfaceTolerance(), kContourSpacingMm, /*touch=*/true) != 0)
-                    return false;
-            }
-            for (std::vector<IofHoPolyline>& list : contours)
-                for (IofHoPolyline& contour : list) {
-                    TPMCLPathElm e;
+            if (GetCalcType() != 4 &&
+                cut.KeepContoursOffSurface(all, SurfaceTolerance(), kContourSpacingMm, /*touch=*/true) != 0)
+                return false;
+            // Each contour becomes an element on its own, on all cores; they join the path in
+            // order.
+            const int count = static_cast<int>(all.size());
+            std::vector<TPMCLPathElm> elms(all.size());
+            const bool reverse = GetCuttingWayConst() == 1;
+            IofParallelFor(IofThreadCount(0, count / kContoursPerPiece), count, kContoursPerPiece, [&](int b, int e) {
+                for (int i = b; i < e; ++i) {
+                    const IofHoPolyline& contour = *all[static_cast<std::size_t>(i)];
+                    TPMCLPathElm& elm = elms[static_cast<std::size_t>(i)];
                     const double z = contour.GetZ();
+                    elm.Reserve(contour.m_nCount);
                     for (int k = 0; k < contour.m_nCount; ++k)
-                        e.AddPoint(contour.m_pPoints[k].x, contour.m_pPoints[k].y, z);
-                    if (GetCuttingWayConst() == 1)
-                        e.Reverse();
-                    target.AddElm(e);
+                        elm.AddPoint(contour.m_pPoints[k].x, contour.m_pPoints[k].y, z);
+                    if (reverse)
+                        elm.Reverse();
                 }
+            });
+            for (TPMCLPathElm& elm : elms)
+                target.AddElm(std::move(elm));
         }
     for (std::size_t i = 0; i < sliced.size(); ++i)
         if (crossed[i] && !traced[i])

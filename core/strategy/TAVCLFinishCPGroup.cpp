@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <tuple>
 #include <unordered_map>
@@ -139,14 +140,21 @@ bool TAVCLFinishCP::ZSort(TPMCLPath* path)
     // The level of each element, in element order: the first level within the tolerance, or a
     // new one.
     std::vector<std::vector<int>> members;
+    std::multimap<double, std::size_t> byHeight; // the levels' heights, to find the near ones
     for (int i = 0; i < n; ++i) {
         const double level = levels[static_cast<std::size_t>(i)];
-        std::size_t k = 0;
-        while (k < m_ZSortLists.size() && !(std::fabs(m_ZSortLists[k].Z - level) < kLevelTolMm))
-            ++k;
+        std::size_t k = m_ZSortLists.size();
+        // The window is wider than the tolerance, so that rounding cannot leave a level out.
+        for (auto it = byHeight.lower_bound(level - 2 * kLevelTolMm);
+             it != byHeight.end() && it->first <= level + 2 * kLevelTolMm; ++it)
+            if (std::fabs(it->first - level) < kLevelTolMm)
+                k = std::min(k, it->second);
         if (k == m_ZSortLists.size()) {
             m_ZSortLists.push_back({{}, level});
             members.emplace_back();
+            // A height that is no number meets no level, itself included.
+            if (!std::isnan(level))
+                byHeight.emplace(level, k);
         }
         members[k].push_back(i);
     }
@@ -202,20 +210,12 @@ void TAVCLFinishCP::ZSORT_ClearElmLists()
 
 namespace {
 
-/// Chain ends by position: points equal within the tolerance fall in the same or a
+/// Element ends by position: points equal within the tolerance fall in the same or a
 /// neighbouring cell of a grid finer than 10 times the tolerance.
 class EndIndex {
 public:
-    void add(const TPMVec3D& p, int chain) { map_[key(cell(p.x), cell(p.y), cell(p.z))].push_back(chain); }
-    void remove(const TPMVec3D& p, int chain)
-    {
-        auto it = map_.find(key(cell(p.x), cell(p.y), cell(p.z)));
-        if (it == map_.end())
-            return;
-        auto& v = it->second;
-        v.erase(std::find(v.begin(), v.end(), chain));
-    }
-    /// Calls `f` with every chain filed near p.
+    void add(const TPMVec3D& p, int item) { map_[key(cell(p.x), cell(p.y), cell(p.z))].push_back(item); }
+    /// Calls `f` with every item filed near p, in the order filed within each cell.
     template <class F> void near(const TPMVec3D& p, F&& f) const
     {
         const long long cx = cell(p.x), cy = cell(p.y), cz = cell(p.z);
@@ -252,66 +252,93 @@ bool TAVCLFinishCP::Merge(bool& more, TPMCLPath* path)
     TPMCLPath* p = path ? path : m_WorkPath.get();
     if (!p || p->IsEmpty())
         return false;
-    // Chains of element indices: the elements themselves move only once, into the joined ones.
-    std::vector<std::vector<int>> chains;
+    const int n = p->GetSize();
     const auto elm = [&](int i) -> const TPMCLPathElm& { return p->GetElm(i); };
-    // A chain in the end index starts and ends with elements that have points.
-    const auto firstOf = [&](int c) { return elm(chains[static_cast<std::size_t>(c)].front()).GetFirst(); };
-    const auto lastOf = [&](int c) { return elm(chains[static_cast<std::size_t>(c)].back()).GetLast(); };
-    EndIndex starts, ends;
-    for (int i = 0; i < p->GetSize(); ++i) {
+    // Elements join in order, each to the first chain that starts where it ends or ends where
+    // it starts. A chain starts with its first element's first point and ends with its last
+    // one's last point, so the chains an element can join are those begun or ended by the
+    // earlier elements whose ends meet its own: these are found for all elements at once, on
+    // all cores, and only the joining itself runs in order.
+    EndIndex firsts, lasts;
+    for (int i = 0; i < n; ++i)
+        if (!elm(i).IsEmpty()) {
+            firsts.add(elm(i).GetFirst(), i);
+            lasts.add(elm(i).GetLast(), i);
+        }
+    // Per element: the earlier elements whose first point is its last, and those whose last
+    // point is its first.
+    std::vector<std::vector<int>> startsAtMyEnd(static_cast<std::size_t>(n)),
+        endsAtMyStart(static_cast<std::size_t>(n));
+    IofParallelFor(IofThreadCount(0, n / kElementsPerPiece), n, kElementsPerPiece, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const TPMCLPathElm& e = elm(i);
+            if (e.IsEmpty())
+                continue;
+            const TPMVec3D f = e.GetFirst(), l = e.GetLast();
+            firsts.near(l, [&](int j) {
+                if (j < i && elm(j).GetFirst().IsEqual(l, kSamePointMm))
+                    startsAtMyEnd[static_cast<std::size_t>(i)].push_back(j);
+            });
+            lasts.near(f, [&](int j) {
+                if (j < i && elm(j).GetLast().IsEqual(f, kSamePointMm))
+                    endsAtMyStart[static_cast<std::size_t>(i)].push_back(j);
+            });
+        }
+    });
+    // Chains of element indices; which chain each element begins or ends, while it does.
+    std::vector<std::vector<int>> chains;
+    std::vector<int> headOf(static_cast<std::size_t>(n), -1), tailOf(static_cast<std::size_t>(n), -1);
+    for (int i = 0; i < n; ++i) {
         const TPMCLPathElm& e = elm(i);
         if (e.IsEmpty()) {
             chains.push_back({i});
             continue;
         }
-        const TPMVec3D f = e.GetFirst(), l = e.GetLast();
-        // The first chain in order that starts where e ends or ends where e starts.
         int best = -1;
-        starts.near(l, [&](int c) {
-            if ((best < 0 || c < best) && firstOf(c).IsEqual(l, kSamePointMm))
+        const auto consider = [&](int c) {
+            if (c >= 0 && (best < 0 || c < best))
                 best = c;
-        });
-        ends.near(f, [&](int c) {
-            if ((best < 0 || c < best) && lastOf(c).IsEqual(f, kSamePointMm))
-                best = c;
-        });
+        };
+        for (const int j : startsAtMyEnd[static_cast<std::size_t>(i)])
+            consider(headOf[static_cast<std::size_t>(j)]);
+        for (const int j : endsAtMyStart[static_cast<std::size_t>(i)])
+            consider(tailOf[static_cast<std::size_t>(j)]);
         if (best < 0) {
+            headOf[static_cast<std::size_t>(i)] = tailOf[static_cast<std::size_t>(i)] = static_cast<int>(chains.size());
             chains.push_back({i});
-            const int c = static_cast<int>(chains.size()) - 1;
-            starts.add(f, c);
-            ends.add(l, c);
             continue;
         }
         more = true;
         std::vector<int>& chain = chains[static_cast<std::size_t>(best)];
-        if (firstOf(best).IsEqual(l, kSamePointMm)) {
-            starts.remove(firstOf(best), best);
+        if (elm(chain.front()).GetFirst().IsEqual(e.GetLast(), kSamePointMm)) {
+            headOf[static_cast<std::size_t>(chain.front())] = -1;
             chain.insert(chain.begin(), i);
-            starts.add(f, best);
+            headOf[static_cast<std::size_t>(i)] = best;
         } else {
-            ends.remove(lastOf(best), best);
+            tailOf[static_cast<std::size_t>(chain.back())] = -1;
             chain.push_back(i);
-            ends.add(l, best);
+            tailOf[static_cast<std::size_t>(i)] = best;
         }
     }
-    TPMCLPathElmSet out;
-    out.reserve(chains.size());
-    for (const std::vector<int>& chain : chains) {
-        TPMCLPathElm joined = std::move(p->GetElm(chain.front()));
-        if (chain.size() > 1) {
+    // Each chain becomes one element, its first one's parameters and all its points; the
+    // elements move only here, chain by chain on all cores.
+    TPMCLPathElmSet out(chains.size());
+    const int count = static_cast<int>(chains.size());
+    IofParallelFor(IofThreadCount(0, count / kElementsPerPiece), count, kElementsPerPiece, [&](int begin, int end) {
+        for (int c = begin; c < end; ++c) {
+            const std::vector<int>& chain = chains[static_cast<std::size_t>(c)];
+            TPMCLPathElm& joined = out[static_cast<std::size_t>(c)];
+            joined = std::move(p->GetElm(chain.front()));
+            if (chain.size() == 1)
+                continue;
             int points = joined.GetPointNumber();
             for (std::size_t k = 1; k < chain.size(); ++k)
                 points += elm(chain[k]).GetPointNumber() - 1;
             joined.Reserve(points);
-            for (std::size_t k = 1; k < chain.size(); ++k) {
-                const TPMCLPathElm& next = elm(chain[k]);
-                for (int j = 1; j < next.GetPointNumber(); ++j)
-                    joined.AddPoint(next[j]);
-            }
+            for (std::size_t k = 1; k < chain.size(); ++k)
+                joined.AddPntsLine(elm(chain[k]), 1, elm(chain[k]).GetPointNumber() - 1);
         }
-        out.push_back(std::move(joined));
-    }
+    });
     p->UpdatePathElem(std::move(out));
     return true;
 }

@@ -393,6 +393,7 @@ bool TAVCLFinishCP::InsertConnect(TPMCLPath* path)
             link.rapid = failed || (link.height > b.z + kRidgeMm && link.height > c.z + kRidgeMm);
         }
     });
+    int lastProgress = -1;
     TPMCLPathElmSet out;
     // Each element and its link (two elements at most), and the approach before the first.
     out.reserve(3 * static_cast<std::size_t>(n) + 2);
@@ -419,8 +420,13 @@ bool TAVCLFinishCP::InsertConnect(TPMCLPath* path)
         out.push_back(std::move(cur));
         if (i + 1 >= n)
             break;
-        if (i % 5 == 0 && n > 1)
-            TAVCAMCommon::WriteProgressRatioRelative(i * (50 / (n - 1)));
+        // The same value again tells the bar nothing: it is written when it changes.
+        if (i % 5 == 0 && n > 1) {
+            const int progress = i * (50 / (n - 1));
+            if (progress != lastProgress)
+                TAVCAMCommon::WriteProgressRatioRelative(progress);
+            lastProgress = progress;
+        }
         Link& link = links[static_cast<std::size_t>(i)];
         if (!link.wanted)
             continue;
