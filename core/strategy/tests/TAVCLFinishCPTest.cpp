@@ -299,6 +299,76 @@ TEST(TAVCLFinishCPTest, MergeJoinsPassesEndToStart)
     EXPECT_FALSE(more);
 }
 
+// The joining as plainly as it can be said: each element in order joins the first chain that
+// starts where it ends (in front) or ends where it starts (behind), by a walk of every chain.
+std::vector<std::vector<TPMVec3D>> plainJoin(const TPMCLPath& path, std::vector<int>& groups)
+{
+    std::vector<std::vector<TPMVec3D>> chains;
+    groups.clear();
+    std::vector<bool> indexed;
+    for (int i = 0; i < path.GetSize(); ++i) {
+        const TPMCLPathElm& e = path.GetElm(i);
+        std::vector<TPMVec3D> points;
+        for (int k = 0; k < e.GetPointNumber(); ++k)
+            points.push_back(e[k]);
+        std::size_t best = chains.size();
+        for (std::size_t c = 0; c < chains.size() && !points.empty(); ++c)
+            if (indexed[c] &&
+                (chains[c].front().IsEqual(points.back(), 1e-7) || chains[c].back().IsEqual(points.front(), 1e-7))) {
+                best = c;
+                break;
+            }
+        if (best == chains.size()) {
+            chains.push_back(points);
+            groups.push_back(e.GetGroupID());
+            indexed.push_back(!points.empty());
+        } else if (chains[best].front().IsEqual(points.back(), 1e-7)) {
+            points.insert(points.end(), chains[best].begin() + 1, chains[best].end());
+            chains[best] = points;
+            groups[best] = e.GetGroupID();
+        } else {
+            chains[best].insert(chains[best].end(), points.begin() + 1, points.end());
+        }
+    }
+    return chains;
+}
+
+// Passes between the points of a small grid meet at many ends at once, both ways, with empty and
+// single-point elements among them: the join gives the plain join's chains in its order, the
+// first element's parameters with each, whatever the threads do.
+TEST(TAVCLFinishCPTest, MergeOfManyMeetingPassesIsThePlainJoin)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> coord(0, 5);
+    TPMCLPath field;
+    for (int i = 0; i < 3000; ++i) {
+        TPMCLPathElm e;
+        e.SetGroupID(i);
+        const int points = i % 97 == 0 ? 0 : (i % 89 == 0 ? 1 : 2 + i % 3);
+        for (int k = 0; k < points; ++k)
+            e.AddPoint(TPMVec3D(coord(random), coord(random), 0.5 * (i % 2)));
+        field.AddElm(std::move(e));
+    }
+    std::vector<int> groups;
+    const std::vector<std::vector<TPMVec3D>> plain = plainJoin(field, groups);
+    ASSERT_LT(plain.size(), 2000u) << "the field should join";
+    Strategy s;
+    s.m_WorkPath = std::make_unique<TPMCLPath>(field);
+    bool more = false;
+    ASSERT_TRUE(s.Merge(more, nullptr));
+    EXPECT_TRUE(more);
+    const TPMCLPath& joined = *s.m_WorkPath;
+    ASSERT_EQ(joined.GetSize(), static_cast<int>(plain.size()));
+    for (int c = 0; c < joined.GetSize(); ++c) {
+        SCOPED_TRACE(c);
+        const TPMCLPathElm& e = joined.GetElm(c);
+        ASSERT_EQ(e.GetGroupID(), groups[static_cast<std::size_t>(c)]);
+        ASSERT_EQ(e.GetPointNumber(), static_cast<int>(plain[static_cast<std::size_t>(c)].size()));
+        for (int k = 0; k < e.GetPointNumber(); ++k)
+            ASSERT_TRUE(e[k] == plain[static_cast<std::size_t>(c)][static_cast<std::size_t>(k)]);
+    }
+}
+
 TEST(TAVCLFinishCPTest, GroupingCollectsNeighbouringLines)
 {
     Strategy s;
