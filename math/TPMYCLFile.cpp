@@ -70,6 +70,10 @@ constexpr std::size_t kWritePiece = std::size_t{1} << 20;
 constexpr std::size_t kReadPiece = std::size_t{1} << 20;
 // The longest record: a code, a length word and the longest data part.
 constexpr std::size_t kLongestRecord = 8 + TPMYCLFile::kMaxRecordData;
+// Elements encoded at once go in pieces of about this many points (a move record each), this
+// many pieces at a time.
+constexpr int kPiecePoints = 1 << 14;
+constexpr int kPiecesAtOnce = 64;
 
 // Total length of a fixed record (code included), or kVariableLength. A type the table does not
 // know is stepped over by its code alone.
@@ -211,84 +215,147 @@ void writeComments(RecordWriter& out, const TPMCLPath& path, std::string_view fi
     out.comment("F INIT-POS-BOTTOM=" + fixed(from.x, 3) + "," + fixed(from.y, 3) + "," + fixed(from.z - dia / 2.0, 3));
 }
 
+// What the records before an element depend on: the segment, feed and coolant in force.
+struct RunningState {
+    int segment = -1;
+    float feed = 0.0f;
+    bool coolantOn = false;
+};
+
+// Writes the records of one element (or, without `moves`, those before its moves only) and
+// carries the running state on past it.
+void writeElement(RecordWriter& out, const TPMCLPathElm& elm, std::int32_t coolKind, RunningState& state, bool moves)
+{
+    if (elm.GetSegmentID() != state.segment) {
+        out.i32(kRecParam);
+        out.i32(12);
+        out.i32(kSubSegment);
+        out.i32(0);
+        out.f32(0.0f);
+        state.segment = elm.GetSegmentID();
+    }
+
+    float feed = 0.0f;
+    std::int32_t motion = 0;
+    if (elm.GetFeed(feed) && elm.GetClMode() != PmCLCuttingMode::Rapid) {
+        out.param(elm.GetElmMode());
+        if (!state.coolantOn) {
+            out.i32(kRecCoolant);
+            out.i32(1);
+            out.i32(coolKind);
+            state.coolantOn = true;
+        }
+        if (std::fabs(state.feed - feed) >= tavmath::kEqualTol) {
+            out.i32(kRecFeed);
+            out.i32(elm.GetUnitFeed());
+            out.f32(feed);
+            state.feed = feed;
+        }
+        motion = 1;
+    } else {
+        if (elm.GetElmMode() == 450) { // return to the start point: coolant off first
+            out.i32(kRecCoolant);
+            out.i32(0);
+            out.i32(coolKind);
+            state.coolantOn = false;
+        }
+        out.param(elm.GetElmMode());
+    }
+    if (!moves)
+        return;
+
+    switch (elm.GetElmType()) {
+    case TPMCLPathElm::kTypePolyLine:
+    case TPMCLPathElm::kTypePolyLine4Axis:
+        // The first point is where the previous move ended: it is not written again.
+        for (int k = 1; k < elm.GetSize(); ++k) {
+            out.i32(kRecMove);
+            out.i32(motion);
+            out.point(elm.GetPoint(k));
+        }
+        if (elm.GetDwellTime() > 0.0) {
+            out.i32(kRecDwell);
+            out.f32(static_cast<float>(elm.GetDwellTime()));
+        }
+        break;
+    case TPMCLPathElm::kTypeCircle: {
+        const TPMCircleInfo& circle = elm.GetCircleInfo();
+        out.i32(kRecCircle);
+        out.i32(circle.direction);
+        out.i32(circle.openArc);
+        if (elm.IsEmpty())
+            out.point(circle.endPos);
+        else
+            out.point(elm.GetLast());
+        out.point(circle.centerPos);
+        out.point(circle.normal);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+RunningState startState(const TPMCLPath& path)
+{
+    RunningState state;
+    int mainUnit = 0;
+    path.GetMainFeed(state.feed, mainUnit);
+    return state;
+}
+
+// The elements one after another on the calling thread.
 void writeElements(RecordWriter& out, const TPMCLPath& path, const PieceFlush* flush)
 {
-    int lastSegment = -1;
-    float lastFeed = 0.0f;
-    int mainUnit = 0;
-    path.GetMainFeed(lastFeed, mainUnit);
-    bool coolantOn = false;
-
+    RunningState state = startState(path);
     for (int i = 0; i < path.GetSize(); ++i) {
-        const TPMCLPathElm& elm = path.GetElm(i);
-        if (elm.GetSegmentID() != lastSegment) {
-            out.i32(kRecParam);
-            out.i32(12);
-            out.i32(kSubSegment);
-            out.i32(0);
-            out.f32(0.0f);
-            lastSegment = elm.GetSegmentID();
-        }
-
-        float feed = 0.0f;
-        std::int32_t motion = 0;
-        if (elm.GetFeed(feed) && elm.GetClMode() != PmCLCuttingMode::Rapid) {
-            out.param(elm.GetElmMode());
-            if (!coolantOn) {
-                out.i32(kRecCoolant);
-                out.i32(1);
-                out.i32(path.GetCoolKind());
-                coolantOn = true;
-            }
-            if (std::fabs(lastFeed - feed) >= tavmath::kEqualTol) {
-                out.i32(kRecFeed);
-                out.i32(elm.GetUnitFeed());
-                out.f32(feed);
-                lastFeed = feed;
-            }
-            motion = 1;
-        } else {
-            if (elm.GetElmMode() == 450) { // return to the start point: coolant off first
-                out.i32(kRecCoolant);
-                out.i32(0);
-                out.i32(path.GetCoolKind());
-                coolantOn = false;
-            }
-            out.param(elm.GetElmMode());
-        }
-
-        switch (elm.GetElmType()) {
-        case TPMCLPathElm::kTypePolyLine:
-        case TPMCLPathElm::kTypePolyLine4Axis:
-            // The first point is where the previous move ended: it is not written again.
-            for (int k = 1; k < elm.GetSize(); ++k) {
-                out.i32(kRecMove);
-                out.i32(motion);
-                out.point(elm.GetPoint(k));
-            }
-            if (elm.GetDwellTime() > 0.0) {
-                out.i32(kRecDwell);
-                out.f32(static_cast<float>(elm.GetDwellTime()));
-            }
-            break;
-        case TPMCLPathElm::kTypeCircle: {
-            const TPMCircleInfo& circle = elm.GetCircleInfo();
-            out.i32(kRecCircle);
-            out.i32(circle.direction);
-            out.i32(circle.openArc);
-            if (elm.IsEmpty())
-                out.point(circle.endPos);
-            else
-                out.point(elm.GetLast());
-            out.point(circle.centerPos);
-            out.point(circle.normal);
-            break;
-        }
-        default:
-            break;
-        }
+        writeElement(out, path.GetElm(i), path.GetCoolKind(), state, /*moves=*/true);
         if (flush != nullptr && out.size() >= kWritePiece)
             (*flush)();
+    }
+}
+
+// The same bytes, encoded in pieces of elements at once by `parallel` and handed on in order: the
+// state in force at each piece's start is found first, from the records before the moves alone.
+void writeElementsInPieces(RecordWriter& out, const TPMCLPath& path, const PieceFlush& flush,
+                           const TPMYCLFile::ParallelFor& parallel)
+{
+    std::vector<int> firsts;          // each piece's first element
+    std::vector<RunningState> states; // the state at its start
+    RunningState state = startState(path);
+    RecordWriter scratch;
+    int points = kPiecePoints;
+    for (int i = 0; i < path.GetSize(); ++i) {
+        if (points >= kPiecePoints) {
+            firsts.push_back(i);
+            states.push_back(state);
+            points = 0;
+        }
+        points += path.GetElm(i).GetSize() + 1;
+        scratch.clear();
+        writeElement(scratch, path.GetElm(i), path.GetCoolKind(), state, /*moves=*/false);
+    }
+    firsts.push_back(path.GetSize());
+    const int pieces = static_cast<int>(states.size());
+    std::vector<RecordWriter> encoded(static_cast<std::size_t>(std::min(pieces, kPiecesAtOnce)));
+    for (int wave = 0; wave < pieces; wave += kPiecesAtOnce) {
+        const int count = std::min(kPiecesAtOnce, pieces - wave);
+        parallel(count, [&](int begin, int end) {
+            for (int k = begin; k < end; ++k) {
+                const std::size_t piece = static_cast<std::size_t>(wave + k);
+                RecordWriter& bytes = encoded[static_cast<std::size_t>(k)];
+                bytes.clear();
+                RunningState running = states[piece];
+                for (int i = firsts[piece]; i < firsts[piece + 1]; ++i)
+                    writeElement(bytes, path.GetElm(i), path.GetCoolKind(), running, /*moves=*/true);
+            }
+        });
+        for (int k = 0; k < count; ++k) {
+            const RecordWriter& bytes = encoded[static_cast<std::size_t>(k)];
+            out.bytes(bytes.written().data(), bytes.size());
+            if (out.size() >= kWritePiece)
+                flush();
+        }
     }
 }
 
@@ -737,7 +804,8 @@ private:
 namespace {
 
 void encode(RecordWriter& out, const TPMCLPath& path, std::string_view fileName, const std::tm& when,
-            const std::vector<std::string>& closingComments, const PieceFlush* flush)
+            const std::vector<std::string>& closingComments, const PieceFlush* flush,
+            const TPMYCLFile::ParallelFor* parallel)
 {
     out.paramInt(kSubCLVer, path.GetCLVer());
     if (path.GetTAVCuttingType() > 0)
@@ -796,7 +864,10 @@ void encode(RecordWriter& out, const TPMCLPath& path, std::string_view fileName,
     out.i32(kRecMarker);
     out.i32(1);
 
-    writeElements(out, path, flush);
+    if (flush != nullptr && parallel != nullptr && *parallel)
+        writeElementsInPieces(out, path, *flush, *parallel);
+    else
+        writeElements(out, path, flush);
 
     out.param(kSubEndBlock);
     out.i32(kRecEndBlock230);
@@ -814,12 +885,12 @@ std::vector<std::uint8_t> TPMYCLFile::Encode(const TPMCLPath& path, std::string_
                                              const std::vector<std::string>& closingComments)
 {
     RecordWriter out;
-    encode(out, path, fileName, when, closingComments, nullptr);
+    encode(out, path, fileName, when, closingComments, nullptr, nullptr);
     return out.take();
 }
 
 bool TPMYCLFile::Write(const TPMCLPath& path, const char* fileName, const std::tm& when,
-                       const std::vector<std::string>& closingComments)
+                       const std::vector<std::string>& closingComments, const ParallelFor& parallel)
 {
     if (fileName == nullptr || *fileName == '\0')
         return false;
@@ -835,7 +906,7 @@ bool TPMYCLFile::Write(const TPMCLPath& path, const char* fileName, const std::t
         written = written && file.write(out.written().data(), out.size());
         out.clear();
     };
-    encode(out, path, fileName, when, closingComments, &flush);
+    encode(out, path, fileName, when, closingComments, &flush, &parallel);
     flush();
     if (!written) {
         file.discard();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,11 @@ class TPMCLPath;
 /// can be handled at once from different threads.
 class TPMYCLFile {
 public:
+    /// Runs `body(begin, end)` over pieces of [0, count) that together cover it, on as many
+    /// threads as the caller gives it and in any order, and returns when all have run. The
+    /// library has no threads of its own: a program hands its pool down.
+    using ParallelFor = std::function<void(int count, const std::function<void(int begin, int end)>& body)>;
+
     /// Longest data part of a variable-length record, in bytes. Longer records are malformed.
     static constexpr std::int32_t kMaxRecordData = 1016;
 
@@ -34,9 +40,11 @@ public:
     /// only when every byte was written and closed, so a failure leaves any earlier file intact.
     /// False when anything fails.
     /// `closingComments` are written as comment records after the moves, before the end records
-    /// (the summary lines a calculation leaves there).
+    /// (the summary lines a calculation leaves there). With `parallel`, the moves are encoded in
+    /// pieces on the threads it runs them on; the bytes are the same.
     [[nodiscard]] static bool Write(const TPMCLPath& path, const char* fileName, const std::tm& when,
-                                    const std::vector<std::string>& closingComments = {});
+                                    const std::vector<std::string>& closingComments = {},
+                                    const ParallelFor& parallel = {});
     /// The bytes of the file that `Write` makes. `fileName` gives the name recorded in the file
     /// (its folders are dropped).
     [[nodiscard]] static std::vector<std::uint8_t> Encode(const TPMCLPath& path, std::string_view fileName,

@@ -5,7 +5,9 @@
 #include "core/engine/InvCamProc.h"
 #include "core/engine/InvOffset.h"
 #include "core/engine/IofMeshModel.h"
+#include "core/strategy/KernelWorkers.h"
 #include "core/strategy/StrategyNotes.h"
+#include "math/TPMYCLFile.h"
 #include "platform/ByteCursor.h"
 #include "platform/ByteWriter.h"
 #include "platform/ReplaceFile.h"
@@ -232,7 +234,7 @@ bool TAVCLFinishCP::Create3DPath(TPMCLPath* path)
     if (!path->IsEmpty())
         path->ClearanceConect(nullptr, 0.0, false, true);
     // The writer formats numbers without the process locale, so the locale is left alone.
-    if (path->WriteYCLFormat(GetYCLFileName().c_str()))
+    if (TPMYCLFile::Write(*path, GetYCLFileName().c_str(), TPMYCLFile::LocalTimeNow(), {}, KernelWorkers()))
         return true;
     StrategyNotes::add("TAVCLFinishCP: the YCL file " + GetYCLFileName() + " cannot be written");
     return false;

@@ -3,6 +3,7 @@
 #include "core/TAVCAMCommon.h"
 #include "core/engine/InvCamProc.h"
 #include "core/engine/IofClFile.h"
+#include "core/strategy/KernelWorkers.h"
 #include "core/strategy/StrategyNotes.h"
 #include "math/TPMCLPath.h"
 #include "math/TPMYCLFile.h"
@@ -68,7 +69,7 @@ bool TAVCLZLScRoughCP::WriteTAVClPath(const std::string& engineFile)
     path.SetFromPoint(from);
     path.SetClearanceZ(path.GetClearanceZ() + r);
     // Numbers are written locale-free by the writer, so the process locale is left alone.
-    if (TPMYCLFile::Write(path, GetYCLFileName().c_str(), TPMYCLFile::LocalTimeNow(), summary))
+    if (TPMYCLFile::Write(path, GetYCLFileName().c_str(), TPMYCLFile::LocalTimeNow(), summary, KernelWorkers()))
         return true;
     StrategyNotes::add("TAVCLZLScRoughCP: the YCL file " + GetYCLFileName() + " cannot be written");
     return false;

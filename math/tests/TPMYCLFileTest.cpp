@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <string>
@@ -533,9 +534,11 @@ TEST_F(TPMYCLFileDiskTest, AFileOfManyPiecesIsTheEncodedBytesAndReadsBackAsDecod
     ASSERT_TRUE(TPMYCLFile::Write(path, name.c_str(), fixedTime()));
     const std::vector<std::uint8_t> encoded = TPMYCLFile::Encode(path, name, fixedTime());
     ASSERT_GT(encoded.size(), 3u << 20);
-    std::ifstream in(name, std::ios::binary);
-    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    ASSERT_TRUE(file == encoded);
+    const auto bytesOf = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    ASSERT_TRUE(bytesOf(name) == encoded);
 
     TPMCLPath decoded, read;
     std::vector<std::string> decodedComments, readComments;
@@ -552,6 +555,37 @@ TEST_F(TPMYCLFileDiskTest, AFileOfManyPiecesIsTheEncodedBytesAndReadsBackAsDecod
         for (int k = 0; k < a.GetSize(); ++k)
             ASSERT_EQ(a[k], b[k]);
     }
+}
+
+// Encoded in pieces by a runner that takes them last first, one at a time, the file is still the
+// bytes of one encoding in order: the feed, coolant and segment records in force at each piece's
+// start are those the elements before it left. The path is long enough for several rounds of
+// pieces.
+TEST_F(TPMYCLFileDiskTest, AFileEncodedInPiecesOutOfOrderIsTheEncodedBytes)
+{
+    TPMCLPath path = oneElementPath();
+    for (int e = 0; e < 2800; ++e) {
+        TPMCLPathElm elm;
+        elm.SetElmMode(e % 11 == 0 ? 451 : (e % 13 == 0 ? 450 : 550));
+        elm.SetFeed(0, 500.0f + static_cast<float>(e % 4));
+        elm.SetSegmentID(e / 3);
+        for (int k = 0; k < 400; ++k)
+            elm.AddPoint(TPMVec3D(e * 0.5, k * 0.25, 3 - 0.001 * (k % 9)));
+        if (e % 17 == 0)
+            elm.SetDwellTime(0.5);
+        path.AddElm(std::move(elm));
+    }
+    const TPMYCLFile::ParallelFor lastFirst = [](int count, const std::function<void(int, int)>& body) {
+        for (int k = count - 1; k >= 0; --k)
+            body(k, k + 1);
+    };
+    const std::string name = (dir_ / "parallel.ycl").string();
+    ASSERT_TRUE(TPMYCLFile::Write(path, name.c_str(), fixedTime(), {"T TIME=1"}, lastFirst));
+    const std::vector<std::uint8_t> encoded = TPMYCLFile::Encode(path, name, fixedTime(), {"T TIME=1"});
+    std::ifstream in(name, std::ios::binary);
+    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(file.size(), encoded.size());
+    EXPECT_TRUE(file == encoded);
 }
 
 // Whether a file cuts is read only up to its first cutting element: a file cut short after it
