@@ -7,6 +7,7 @@
 #include "core/engine/IofRasterizer.h"
 #include "core/engine/IofTargetShape.h"
 #include "core/engine/IofZmapBackend.h"
+#include "core/engine/IofZmapSort.h"
 
 #include <GL/gl.h>
 
@@ -340,7 +341,7 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
         double low, high;
         const void* item;
     };
-    // The three lists are gathered and ordered side by side.
+    // The three lists are gathered side by side, then each is ordered on all the threads.
     std::vector<Item> vertices, edges, faces;
     IofParallelFor(std::min(threads, 3), 3, 1, [&](int l0, int l1) {
         for (int l = l0; l < l1; ++l) {
@@ -353,10 +354,11 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
                 IofFigListForEach(m_pFaces, [&](IofFace* f) { list.push_back({f->box[1], f->box[4], f}); });
             else
                 IofFigListForEach(m_pVertices, [&](IofVertex* v) { list.push_back({v->y, v->y, v}); });
-            std::stable_sort(list.begin(), list.end(),
-                             [](const Item& a, const Item& b) { return a.low + a.high < b.low + b.high; });
         }
     });
+    for (std::vector<Item>* list : {&edges, &faces, &vertices})
+        IofStableSortOnCores(*list, threads,
+                             [](const Item& a, const Item& b) { return a.low + a.high < b.low + b.high; });
     // Three runs a thread, handed out as threads come free: a run of shapes that cost more to
     // draw does not hold the others up.
     const int parts = 3 * threads;

@@ -7,6 +7,7 @@
 #include "core/engine/IofGlContext.h"
 #include "core/engine/IofTargetShape.h"
 #include "core/engine/IofZmap.h"
+#include "core/engine/IofZmapSort.h"
 #include "core/engine/tests/BruteForceDrop.h"
 #include "core/engine/tests/EngineTestUtil.h"
 
@@ -444,4 +445,30 @@ TEST(IofZmapGlTest, OpenGlGridAgreesWithExactGrid)
     if (!IofGlContext::Available())
         GTEST_SKIP() << "no EGL display";
     compareTypes(0);
+}
+
+// The sort on all cores must give one stable sort's order: many equal keys (whose first order
+// must stay), lists of one piece, of pieces and a part, and of exactly two pieces.
+TEST(IofZmapTest, StableSortOnCoresKeepsTheOrderOfOneStableSort)
+{
+    struct Item {
+        int key;
+        int place;
+        bool operator==(const Item&) const = default;
+    };
+    std::mt19937 random(11);
+    for (const std::size_t n : {std::size_t{10}, kIofSortPiece * 2, kIofSortPiece * 5 + 123}) {
+        SCOPED_TRACE(n);
+        std::vector<Item> list(n);
+        for (std::size_t k = 0; k < n; ++k)
+            list[k] = {static_cast<int>(random() % 97), static_cast<int>(k)};
+        std::vector<Item> plain = list;
+        const auto less = [](const Item& a, const Item& b) { return a.key < b.key; };
+        std::stable_sort(plain.begin(), plain.end(), less);
+        for (int threads : {1, 3, 15}) {
+            std::vector<Item> sorted = list;
+            IofStableSortOnCores(sorted, threads, less);
+            EXPECT_EQ(sorted, plain) << threads << " threads";
+        }
+    }
 }
