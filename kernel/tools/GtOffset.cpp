@@ -10,6 +10,7 @@
 #include "kernel/tools/GtIntersect.h"
 #include "kernel/tools/GtTrim.h"
 #include "kernel/values/SpArc3.h"
+#include "kernel/values/SpAngle.h"
 #include "kernel/values/SpArrayD.h"
 #include "kernel/values/SpBezier.h"
 
@@ -20,6 +21,8 @@
 namespace {
 
 constexpr double kPointTol = 1e-6;
+/// Angles closer than this count as equal (radians).
+constexpr double kAngleTol = 1e-6;
 
 bool samePoint(const SpCoord3& a, const SpCoord3& b)
 {
@@ -76,6 +79,43 @@ int nearestCrossing(GtIntersect* x, const SpCoord3& pa, const SpCoord3& pb)
         }
     }
     return best;
+}
+
+/// The angle of p about the arc's centre, in the arc's own frame (its x axis, normal x x axis).
+double angleOnArc(const SpArc3& arc, const SpCoord3& p)
+{
+    const SpCoord3 v = p - arc.corigin();
+    const SpCoord3 y = SpCoord3::vectorProduct(arc.cnormal(), arc.cxaxis());
+    return std::atan2(v.scalarProduct(y), v.scalarProduct(arc.cxaxis()));
+}
+
+/// Whether c lies on the extension of the piece beyond its chain end (`pastEnd`) or before its
+/// chain start. A line's extension is its own line; an arc's is the rest of its circle, of
+/// which the half next to that end counts. Other curves are not judged (true).
+bool liesAhead(GtChainElement* piece, const SpCoord3& c, bool pastEnd)
+{
+    PmGeom* g = piece->geometry();
+    const SpCoord3& s = piece->chainStartPoint();
+    const SpCoord3& e = piece->chainEndPoint();
+    if (g->geometryType() == kGeomTypeLine) {
+        const SpCoord3 along = e - s;
+        const double length = along.length();
+        if (length <= kPointTol)
+            return true;
+        const double beyond = pastEnd ? (c - e).scalarProduct(along) : (s - c).scalarProduct(along);
+        return beyond / length >= -kPointTol;
+    }
+    if (g->geometryType() == kGeomTypeArc) {
+        const SpArc3& arc = static_cast<PmArc*>(g)->arcData();
+        // The traversal runs with the arc's angles when the chain starts at the arc's start.
+        const double sense = samePoint(s, g->startP()) ? 1.0 : -1.0;
+        const double gap = SpAngle::kTwoPi - arc.angle();
+        const double at = angleOnArc(arc, c);
+        const double off = pastEnd ? SpAngle::fcoang(sense * (at - angleOnArc(arc, e)))
+                                   : SpAngle::fcoang(sense * (angleOnArc(arc, s) - at));
+        return off <= gap / 2 || off >= SpAngle::kTwoPi - kAngleTol;
+    }
+    return true;
 }
 
 /// The Bezier curve's parameter nearest to p, or -1.
@@ -241,7 +281,9 @@ void GtOffset::classify(GtChainElement* a, GtChainElement* b, int& code, SpCoord
             if (trueCross) {
                 code = 0;
             } else if (!isBezier(a->geometry()) && !isBezier(b->geometry())) {
-                code = cornerMode == 0 ? 1 : 2;
+                // Extending both pieces to a crossing behind either would run them back
+                // along themselves.
+                code = cornerMode == 0 && liesAhead(a, c, true) && liesAhead(b, c, false) ? 1 : 2;
             }
         }
         x->unref();

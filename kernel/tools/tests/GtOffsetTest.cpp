@@ -201,6 +201,25 @@ TEST(GtOffset, LineAndArcAreCutBackOrExtendedTogether)
     chain->unref();
 }
 
+// Two pieces whose lines cross behind one of them are not extended to that crossing: the first
+// piece would run back past its own start, and the joint across the chain.
+TEST(GtOffset, ExtensionsMeetOnlyAheadOfBothPieces)
+{
+    PmList* chain = chainOf({lineOf(0, 0, 10, 0), lineOf(10, 0, 5, 0.5)});
+    GtOffset* tool = held(new GtOffset(chain, 1.0, 1, 0));
+    EXPECT_EQ(tool->doit(), 1);
+    const std::vector<Span> got = spansOf(tool);
+    ASSERT_FALSE(got.empty());
+    EXPECT_NEAR(got[0].x0, 0.0, 1e-9);
+    EXPECT_NEAR(got[0].y0, 1.0, 1e-9);
+    for (const Span& s : got) {
+        EXPECT_GE(s.x0, -1e-9);
+        EXPECT_GE(s.x1, -1e-9);
+    }
+    tool->unref();
+    chain->unref();
+}
+
 TEST(GtOffset, BezierPiecesAreCutOrExtendedAlongTheirTangent)
 {
     // The second leg is a straight cubic curve, so its offsets are straight too.
