@@ -9,6 +9,7 @@
 #include "kernel/tools/GtHold.h"
 #include "kernel/tools/GtIntersect.h"
 #include "kernel/tools/GtSortGeom.h"
+#include "kernel/tools/GtTolerance.h"
 #include "kernel/values/SpBezier.h"
 #include "kernel/values/SpPlane.h"
 #include "kernel/values/SpRelation.h"
@@ -23,14 +24,15 @@ namespace {
 constexpr double kEllipseFit = 1e-6;
 // Parallel lines whose gap is twice the radius within this (mm) hold tangent circles.
 constexpr double kParallelGap = 1e-6;
-// Determinant below which the plane frame counts as singular and has no inverse.
-constexpr double kSingularFrame = 1e-6;
 // Angle tolerance of the joints of a curve mapped into the plane.
 constexpr double kJoinAngle = 1e-6;
 // Two crossings this close (mm) are one corner.
 constexpr double kSameCorner = 1e-6;
 // Side indicators of a pick and a centre against the corner agree within this.
 constexpr double kSameSide = 1e-6;
+// Radius (mm) under which no circle is made: its diameter lies under the 1e-6 mm at which
+// two points coincide, so every point of its rim is one point.
+constexpr double kSmallestRadius = 5e-7;
 
 PmGeom* geom(PmObject* o)
 {
@@ -67,7 +69,7 @@ GtCir2Tan::GtCir2Tan(PmObject* e1, PmObject* e2, double* r, SpCoord3* n) : GtCir
 
 void GtCir2Tan::calculate()
 {
-    if (radius < 5e-7)
+    if (radius < kSmallestRadius)
         return;
     int k1 = kindOf(entity1), k2 = kindOf(entity2);
     if (k1 < 0 || k2 < 0)

@@ -893,7 +893,7 @@ template <class Conic>
 void completeFeet(NearPointPack& pack, const SpCoord3& p, const Conic& conic, double a0, double a1)
 {
     for (int k = 0; k < pack.count; ++k) {
-        if (std::fabs(pack.feet[k].distance(p) - pack.distances[k]) < 1e-6)
+        if (std::fabs(pack.feet[k].distance(p) - pack.distances[k]) < kSamePoint)
             continue;
         conic.getPointByParam(k == 0 ? a0 : a1, pack.feet[k]);
         pack.vectors[k] = pack.feet[k] - p;

@@ -37,7 +37,7 @@ protected:
     bool idFilter = false;
     std::int8_t colourA = 0;
     std::int8_t colourB = 0;
-    double tolerance = 1e-6;
+    double tolerance = SpCoord3::kEqualTolerance;
 };
 
 /// One closed loop of `loopSize` curves (2 to 6) beginning with the start curve.
