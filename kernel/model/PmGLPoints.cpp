@@ -95,7 +95,7 @@ int PmGLPoints::isStart(SpCoord3& p)
     const int d = dimension == 2 ? 2 : 3;
     if (kind == kPolygons || points.arraySize() < d)
         return 0;
-    return p.equ(pointAt(0), 1e-6);
+    return p.equ(pointAt(0), kPointTolerance);
 }
 
 std::vector<SpCoord3> PmGLPoints::polylinePoints() const

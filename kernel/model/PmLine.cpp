@@ -2,6 +2,7 @@
 #include "kernel/model/PmLine.h"
 
 #include "kernel/evalcore/PmPolylineFence.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/model/ChunkIo.h"
 #include "kernel/model/GtIntersect.h"
 #include "kernel/model/PmGLPoints.h"
@@ -340,13 +341,13 @@ int PmLine::getPlane(SpCoord3& point, SpCoord3& origin, SpCoord3& normal)
     SpCoord3 toPoint = point - rel.foot;
     // A point on the line, even one off it by rounding only, spans no plane: normalising its
     // tiny offset first would turn noise into a unit normal.
-    if (toPoint.length() <= 1e-6) {
+    if (toPoint.length() <= kPmPointTol) {
         normal = SpCoord3::vectorProduct(unitDirection(line), toPoint);
         return 0;
     }
     toPoint.unit();
     normal = SpCoord3::vectorProduct(unitDirection(line), toPoint);
-    if (normal.length() <= 1e-6)
+    if (normal.length() <= kPmParallelTol)
         return 0; // the point lies on the line: no plane
     normal.unit();
     return 1;

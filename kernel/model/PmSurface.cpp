@@ -27,6 +27,10 @@ constexpr double kLoopTolerance = 1e-6;
 // The face's loops mapped onto the surface for a point outside the face, within the kernel's
 // point equality (mm).
 constexpr double kShapeCurveToleranceMm = 1e-6;
+// A parameter this far outside [0, 1] still lies on the patch: the rounding that a parameter
+// found on the patch's border (by a projection, a division, a crossing) carries, some 4500
+// ulps of 1, while a point off the patch by any real amount stays off it.
+constexpr double kBorderRounding = 1e-12;
 
 } // namespace
 
@@ -208,7 +212,7 @@ SpCoord3 PmSurface::pointAt(double u, double w)
 
 int PmSurface::inclusionCheck(double u, double w)
 {
-    constexpr double lo = -1e-12, hi = 1.000000000001;
+    constexpr double lo = -kBorderRounding, hi = 1.0 + kBorderRounding;
     if (u < lo || u > hi || w < lo || w > hi)
         return -1;
     if (face == nullptr)

@@ -1,6 +1,7 @@
 #include "kernel/model/SfDrawModel.h"
 
 #include "kernel/evalcore/PmPick.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/model/ObjectRefs.h"
 #include "kernel/model/PmComposit.h"
 #include "kernel/model/PmGeom.h"
@@ -14,6 +15,10 @@
 namespace {
 
 constexpr double kInverseTolerance = 1e-6;
+/// A fence corner's coordinate in the fence's own frame that lies this near 0 (mm) is 0: the
+/// first corner is the frame's origin and the others lie on its axes, and the inverse frame
+/// leaves them off by its rounding. Far under the point tolerance, far over that rounding.
+constexpr double kCornerRounding = 1e-8;
 
 PmList* newHeldList()
 {
@@ -309,7 +314,7 @@ int sf_detector__build_region(CaFencePara& fence, int x1, int y1, int x2, int y2
     for (int i = 0; i < 4; ++i) {
         SpCoord3 local = fence.modelCorners[i];
         fence.inverseFrame.affineConvertPointVector(local);
-        local.zeroRound(1e-8);
+        local.zeroRound(kCornerRounding);
         local.z() = 0.0;
         fence.localCorners[i] = local;
     }
@@ -327,15 +332,15 @@ int sf_detector__build_region(CaFencePara& fence, int x1, int y1, int x2, int y2
     const double a = e1.length(), b = e2.length();
     fence.edgeA = a;
     fence.edgeB = b;
-    if (a < 1e-6 && b < 1e-6)
+    if (a < kPmPointTol && b < kPmPointTol)
         return -1;
-    if (a > 1e-6) {
+    if (a > kPmPointTol) {
         fence.edgeU = e1;
     } else {
         fence.edgeU = SpCoord3::vectorProduct(e2, fence.viewNormal);
         fence.degenerate[0] = 1;
     }
-    if (b > 1e-6) {
+    if (b > kPmPointTol) {
         fence.edgeV = e2;
     } else {
         fence.edgeV = SpCoord3::vectorProduct(e1, fence.viewNormal);
