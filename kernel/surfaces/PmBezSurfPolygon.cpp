@@ -48,8 +48,12 @@ constexpr double kPi = 3.141592653589793;
 constexpr int kQuarterAbove = 32;
 constexpr int kMaxQuarterDepth = 20;
 constexpr int kMaxLevels = 100;
+// The drawing tolerance (mm) outside a paint run, to which the face's bounding box is found:
+// a tenth of the 0.001 mm a machine resolves, so the box stands off the trimmed surface by
+// less than anything cut from it could show.
+constexpr double kRestingDrawingTolMm = 1e-4;
 
-double drawingTol = 1e-4;
+double drawingTol = kRestingDrawingTolMm;
 
 // What one `paintPolygon` run works on.
 struct PaintRun {
