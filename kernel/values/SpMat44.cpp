@@ -15,9 +15,9 @@
 
 namespace {
 
-/// A point of the plane this near the origin (in the units of its coordinates: mm, or unit
-/// entries of a rotation) has no polar angle: the point tolerance, under which the direction of
-/// (a, b) is rounding, and the rotation's angle about that axis is left as it was.
+/// A point of the plane this near the origin (in the units of its coordinates: mm, or the unit
+/// entries of a rotation) has no polar angle, and the caller chooses one: the point tolerance,
+/// under which the direction of the point from the origin is rounding.
 constexpr double kPolarOrigin = 1e-6;
 
 void setRow(double (*m)[4], int row, const SpCoord3& v, double w)
