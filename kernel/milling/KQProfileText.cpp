@@ -21,8 +21,8 @@ namespace {
 
 /// Values below this are taken as unset and replaced by their default.
 constexpr double kUnsetSpeed = 10.0;
-/// A residue (mm) below this is unset (0), and the surface texture stands in for it: any
-/// residue a machining plan sets lies far above it.
+/// A residue (mm) below this is unset (0), and the surface texture stands in for it: a
+/// millionth of a millimetre leaves nothing to cut.
 constexpr double kUnsetResidue = 1e-6;
 constexpr double kUnsetSmall = 0.1;
 

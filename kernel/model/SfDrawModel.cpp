@@ -16,8 +16,8 @@ namespace {
 
 constexpr double kInverseTolerance = 1e-6;
 /// A fence corner's coordinate in the fence's own frame that lies this near 0 (mm) is 0: the
-/// first corner is the frame's origin and the others lie on its axes, and the inverse frame
-/// leaves them off by its rounding. Far under the point tolerance, far over that rounding.
+/// first corner is the frame's origin and the two beside it lie on its axes, and the inverse
+/// frame leaves them off by its rounding. Far under the point tolerance, far over that rounding.
 constexpr double kCornerRounding = 1e-8;
 
 PmList* newHeldList()

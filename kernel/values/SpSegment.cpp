@@ -14,8 +14,8 @@ namespace {
 constexpr double kNoAngleProduct = 1e-12;
 /// Pivot (mm^2) of the closest-point system of two segments under which they count as parallel
 /// or one of them as a point: the system's entries are the segments' squared lengths and their
-/// dot product, and its second pivot is the squared length of the second times the squared
-/// sine of their angle, so a 1 mm segment within 1e-3 rad of the other's direction is parallel.
+/// dot product, and the product of its pivots is both squared lengths times the squared sine of
+/// their angle, so two 1 mm segments within some 1e-3 rad of one direction are parallel.
 constexpr double kParallelSegmentsPivot = 1e-6;
 
 } // namespace
