@@ -50,16 +50,16 @@ std::vector<Span> spansOf(GtOffset* tool)
     return out;
 }
 
-void expectSpans(const std::vector<Span>& got, const std::vector<Span>& want)
+void expectSpans(const std::vector<Span>& got, const std::vector<Span>& want, double tol = 1e-9)
 {
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(got[i].type, want[i].type);
-        EXPECT_NEAR(got[i].x0, want[i].x0, 1e-9);
-        EXPECT_NEAR(got[i].y0, want[i].y0, 1e-9);
-        EXPECT_NEAR(got[i].x1, want[i].x1, 1e-9);
-        EXPECT_NEAR(got[i].y1, want[i].y1, 1e-9);
+        EXPECT_NEAR(got[i].x0, want[i].x0, tol);
+        EXPECT_NEAR(got[i].y0, want[i].y0, tol);
+        EXPECT_NEAR(got[i].x1, want[i].x1, tol);
+        EXPECT_NEAR(got[i].y1, want[i].y1, tol);
     }
 }
 
@@ -313,4 +313,20 @@ TEST(GtOffset, ArcCorneredOffsetsKeepTheirDistance)
         tool->unref();
         chain->unref();
     }
+}
+
+// The chain turning back sharply: of the inner side only the first piece is left, up to the
+// point one distance from the chain's end (cut where it comes nearer by a micrometre).
+TEST(GtOffset, PiecesNearerThanTheDistanceAreCutOrDropped)
+{
+    PmList* chain = chainOf({lineOf(0, 0, 10, 0), lineOf(10, 0, 5, 0.5)});
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        GtOffset* tool = held(new GtOffset(chain, 1.0, 1, 0));
+        tool->setCornerMode(mode);
+        EXPECT_EQ(tool->doit(), 1);
+        expectSpans(spansOf(tool), {{L, 0, 1, 5 - std::sqrt(0.75), 1}}, 1e-5);
+        tool->unref();
+    }
+    chain->unref();
 }
