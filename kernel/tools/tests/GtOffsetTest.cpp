@@ -315,6 +315,202 @@ TEST(GtOffset, ArcCorneredOffsetsKeepTheirDistance)
     }
 }
 
+namespace {
+
+struct Xy {
+    double x, y;
+};
+
+/// Points along the curve from its start: a line's ends, or 400 steps of other curves.
+std::vector<Xy> walkOf(PmGeom* g)
+{
+    std::vector<Xy> out;
+    const int steps = g->geometryType() == kGeomTypeLine ? 1 : 400;
+    for (int k = 0; k <= steps; ++k) {
+        SpCoord3 p;
+        if (auto* b = dynamic_cast<PmBezier*>(g))
+            b->bezierData().getPointByParam(static_cast<double>(k) / steps, p);
+        else
+            g->getPointByDistance(g->length() * k / steps, p, 1);
+        out.push_back({p.xcd(), p.ycd()});
+    }
+    return out;
+}
+
+double segmentDistance(const Xy& p, const Xy& a, const Xy& b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double dd = dx * dx + dy * dy;
+    const double t = dd > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / dd, 0.0, 1.0) : 0.0;
+    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+double polylineDistance(const Xy& p, const std::vector<std::vector<Xy>>& lines)
+{
+    double best = 1e300;
+    for (const std::vector<Xy>& l : lines) {
+        for (size_t i = 0; i + 1 < l.size(); ++i)
+            best = std::min(best, segmentDistance(p, l[i], l[i + 1]));
+        if (l.size() == 1)
+            best = std::min(best, std::hypot(p.x - l[0].x, p.y - l[0].y));
+    }
+    return best;
+}
+
+/// The points at exactly distance d from the chain on the side, built from the chain walked as
+/// a polyline: the points of each step's side strip, and at the turns away from the side, the
+/// arc between the two strips (at the chain's own corners only with `cornerArcs`), each kept
+/// when nothing of the chain comes nearer.
+std::vector<Xy> offsetLocus(const std::vector<std::vector<Xy>>& walks, int side, double d, bool cornerArcs)
+{
+    struct Step {
+        Xy a, b;
+        bool joint; // the step starts at a corner of the chain
+    };
+    std::vector<Step> steps;
+    for (const std::vector<Xy>& w : walks) {
+        for (size_t i = 0; i + 1 < w.size(); ++i) {
+            if (std::hypot(w[i + 1].x - w[i].x, w[i + 1].y - w[i].y) > 1e-12)
+                steps.push_back({w[i], w[i + 1], i == 0});
+        }
+    }
+    std::vector<Xy> candidates;
+    auto normal = [&](const Step& s) {
+        const double len = std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
+        return Xy{-(s.b.y - s.a.y) / len * side, (s.b.x - s.a.x) / len * side};
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step& s = steps[i];
+        const Xy n = normal(s);
+        const int count = std::max(2, static_cast<int>(std::hypot(s.b.x - s.a.x, s.b.y - s.a.y) / 0.01));
+        for (int k = 0; k <= count; ++k) {
+            const double t = static_cast<double>(k) / count;
+            candidates.push_back({s.a.x + (s.b.x - s.a.x) * t + d * n.x, s.a.y + (s.b.y - s.a.y) * t + d * n.y});
+        }
+        if (i == 0 || (s.joint && !cornerArcs))
+            continue;
+        const Step& before = steps[i - 1];
+        const Xy n0 = normal(before);
+        const double turn = std::atan2(n0.x * n.y - n0.y * n.x, n0.x * n.x + n0.y * n.y);
+        const double cross = (before.b.x - before.a.x) * (s.b.y - s.a.y) - (before.b.y - before.a.y) * (s.b.x - s.a.x);
+        if (side * cross >= 0)
+            continue; // the chain turns toward the side: no arc there
+        const double start = std::atan2(n0.y, n0.x);
+        const int arcCount = std::max(2, static_cast<int>(std::fabs(turn) * d / 0.01));
+        for (int k = 1; k < arcCount; ++k) {
+            const double a = start + turn * k / arcCount;
+            candidates.push_back({s.a.x + d * std::cos(a), s.a.y + d * std::sin(a)});
+        }
+    }
+    std::vector<Xy> locus;
+    for (const Xy& q : candidates) {
+        if (polylineDistance(q, walks) >= d - 1e-7)
+            locus.push_back(q);
+    }
+    return locus;
+}
+
+/// How a case's chain is made from its points.
+enum class ChainMake {
+    Lines,        // lines through the points
+    TightArcLast, // lines, then half a circle of radius 0.5 turning left
+    CurveFirst,   // a cubic curve of the first four points, then lines on from the fourth
+};
+
+struct ChainCase {
+    const char* name;
+    ChainMake make;
+    std::vector<Xy> points;
+    int side;
+    double tol; // the offset of a Bezier curve is within its own tolerance (0.01) of exact
+};
+
+std::vector<PmGeom*> curvesOf(const ChainCase& c)
+{
+    std::vector<PmGeom*> out;
+    size_t from = 0;
+    if (c.make == ChainMake::CurveFirst) {
+        std::vector<SpCoord3> control;
+        for (size_t i = 0; i < 4; ++i)
+            control.emplace_back(c.points[i].x, c.points[i].y, 0);
+        out.push_back(new PmBezier(curveOf(4, control)));
+        from = 3;
+    }
+    for (size_t i = from; i + 1 < c.points.size(); ++i)
+        out.push_back(lineOf(c.points[i].x, c.points[i].y, c.points[i + 1].x, c.points[i + 1].y));
+    if (c.make == ChainMake::TightArcLast) {
+        const Xy& e = c.points.back();
+        out.push_back(new PmArc(SpCoord3(e.x, e.y + 0.5, 0), 0.5, SpCoord3(0, 0, 1), -kPi / 2, kPi / 2));
+    }
+    return out;
+}
+
+} // namespace
+
+// The offset of a chain, with either corner work, judged by what an offset is: no point of the
+// result comes nearer to the chain than the distance, and every point of the chain's offset
+// locus on the side lies on the result. Chains whose offsets meet pieces other than their
+// neighbours, or come nearer than the distance to elements they do not follow, are the test.
+TEST(GtOffset, ResultsKeepTheDistanceAndCoverTheOffsetLocus)
+{
+    using enum ChainMake;
+    const std::vector<Xy> zigzag{{0, 0}, {0.4, 0.3}, {0.8, 0}, {1.2, 0.3}, {1.6, 0}, {2.0, 0.3}, {2.4, 0}};
+    const ChainCase cases[] = {
+        {"turning back sharply", Lines, {{0, 0}, {10, 0}, {5, 0.5}}, 1, 1e-4},
+        {"hairpin under a degree", Lines, {{0, 0}, {10, 0}, {0, 0.1}}, 1, 1e-4},
+        {"zig-zag of short steps, above", Lines, zigzag, 1, 1e-4},
+        {"zig-zag of short steps, below", Lines, zigzag, -1, 1e-4},
+        {"line into an arc tighter than the distance", TightArcLast, {{0, 0}, {10, 0}}, 1, 1e-4},
+        {"Bezier curve into a sharp inside corner",
+         CurveFirst,
+         {{0, 0}, {3, -0.3}, {7, -0.3}, {10, 0}, {5, 0.5}},
+         1,
+         0.02},
+        {"collinear", Lines, {{0, 0}, {5, 0}, {10, 0}}, 1, 1e-4},
+        {"reversed, left", Lines, {{0, 0}, {10, 0}, {4, 0}}, 1, 1e-4},
+        {"reversed, right", Lines, {{0, 0}, {10, 0}, {4, 0}}, -1, 1e-4},
+        {"reflex corner", Lines, {{0, 0}, {10, 0}, {10, 10}}, 1, 1e-4},
+        {"convex corner", Lines, {{0, 0}, {10, 0}, {10, 10}}, -1, 1e-4},
+    };
+    constexpr double kDistance = 1.0;
+    for (const ChainCase& c : cases) {
+        const std::vector<PmGeom*> curves = curvesOf(c);
+        std::vector<std::vector<Xy>> walks;
+        for (PmGeom* g : curves)
+            walks.push_back(walkOf(g));
+        PmList* chain = chainOf(curves);
+        for (int mode : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", corner mode " << mode);
+            GtOffset* tool = held(new GtOffset(chain, kDistance, c.side, 0));
+            tool->setCornerMode(mode);
+            tool->doit();
+            std::vector<std::vector<Xy>> result;
+            for (GtChainElement* e : pmListItems<GtChainElement>(tool->getResultList()))
+                result.push_back(walkOf(e->geometry()));
+            int near = 0;
+            for (const std::vector<Xy>& piece : result) {
+                for (size_t i = 0; i + 1 < piece.size(); ++i) {
+                    for (int k = 0; k < 20; ++k) {
+                        const Xy p{piece[i].x + (piece[i + 1].x - piece[i].x) * k / 20,
+                                   piece[i].y + (piece[i + 1].y - piece[i].y) * k / 20};
+                        if (polylineDistance(p, walks) < kDistance - c.tol && near++ < 3)
+                            ADD_FAILURE() << "too near the chain at " << p.x << ' ' << p.y;
+                    }
+                }
+            }
+            int missed = 0;
+            for (const Xy& q : offsetLocus(walks, c.side, kDistance, mode != 0)) {
+                if (polylineDistance(q, result) > c.tol && missed++ < 3)
+                    ADD_FAILURE() << "offset point " << q.x << ' ' << q.y << " missing";
+            }
+            EXPECT_EQ(near, 0);
+            EXPECT_EQ(missed, 0);
+            tool->unref();
+        }
+        chain->unref();
+    }
+}
+
 // The chain turning back sharply: of the inner side only the first piece is left, up to the
 // point one distance from the chain's end (cut where it comes nearer by a micrometre).
 TEST(GtOffset, PiecesNearerThanTheDistanceAreCutOrDropped)
