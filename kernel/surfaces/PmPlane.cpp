@@ -15,9 +15,6 @@
 
 namespace {
 
-// Pivots a frame must exceed to be inverted.
-constexpr double kInverseTolerance = 1e-6;
-
 SpCoord3 row(const double m[4][4], int r)
 {
     return SpCoord3(m[r][0], m[r][1], m[r][2]);
@@ -41,7 +38,7 @@ PmPlane::PmPlane(const SpCoord3& o, const SpCoord3& px, const SpCoord3& py, doub
     planeWidth(width), planeHeight(height)
 {
     (void)frame.create3pMatrix(o, px, py);
-    frame.inverse(kInverseTolerance);
+    frame.inverse(kSingularFrame);
 }
 
 PmPlane::PmPlane(const SpMat44& m, double width, double height) : frame(m), planeWidth(width), planeHeight(height) { }
@@ -63,7 +60,7 @@ void PmPlane::frameFrom(const SpCoord3& origin, const SpCoord3& normal)
 {
     SpCoord3 n = normal;
     (void)frame.getPlaneMatrix(origin, n);
-    frame.inverse(kInverseTolerance);
+    frame.inverse(kSingularFrame);
 }
 
 SpCoord3 PmPlane::origin() const
@@ -197,7 +194,7 @@ PmPoint* PmPlane::originPoint()
 int PmPlane::isOnEntity(SpCoord3& p)
 {
     SpMat44 toPlane = frame;
-    toPlane.inverse(kInverseTolerance);
+    toPlane.inverse(kSingularFrame);
     SpCoord3 local = p;
     toPlane.affineConvertPointVector(local);
     return std::fabs(local.zcd()) < kPointTolerance ? 1 : 0;

@@ -9,8 +9,8 @@
 #include "kernel/tools/GtHold.h"
 #include "kernel/tools/GtIntersect.h"
 #include "kernel/tools/GtSortGeom.h"
-#include "kernel/tools/GtTolerance.h"
 #include "kernel/values/SpBezier.h"
+#include "kernel/values/SpMat44.h"
 #include "kernel/values/SpPlane.h"
 #include "kernel/values/SpRelation.h"
 

@@ -5,8 +5,8 @@
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmPoint.h"
 #include "kernel/numeric/PmTangentCircle.h"
-#include "kernel/tools/GtTolerance.h"
 #include "kernel/values/NearPointPack.h"
+#include "kernel/values/SpMat44.h"
 
 #include <array>
 #include <cmath>

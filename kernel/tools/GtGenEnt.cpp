@@ -5,7 +5,7 @@
 #include "kernel/model/PmCircle.h"
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
-#include "kernel/tools/GtTolerance.h"
+#include "kernel/values/SpMat44.h"
 
 #include <cmath>
 
