@@ -1,5 +1,7 @@
-// Offsetting single curves and open chains: piece order, both sides, the side taken along the
-// traversal, and the corner work (cut back, extended, closed by an arc).
+// Offsetting single curves and chains: piece order, both sides, the side taken along the
+// traversal, the corner work (cut back, extended, closed by an arc), and the result judged as
+// an offset (its distance from the chain and its cover of the offset locus), on small chains
+// and on the outlines of a real part.
 #include "kernel/model/PmArc.h"
 #include "kernel/model/PmBezier.h"
 #include "kernel/model/PmLine.h"
@@ -8,11 +10,21 @@
 #include "kernel/tools/GtOffset.h"
 #include "kernel/tools/tests/ToolFixtures.h"
 
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepTools.hxx>
+#include <BRepTools_WireExplorer.hxx>
+#include <BRep_Builder.hxx>
+#include <GCPnts_QuasiUniformDeflection.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Shape.hxx>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -327,11 +339,13 @@ std::vector<Xy> walkOf(PmGeom* g)
     std::vector<Xy> out;
     const int steps = g->geometryType() == kGeomTypeLine ? 1 : 400;
     for (int k = 0; k <= steps; ++k) {
-        SpCoord3 p;
-        if (auto* b = dynamic_cast<PmBezier*>(g))
-            b->bezierData().getPointByParam(static_cast<double>(k) / steps, p);
-        else
-            g->getPointByDistance(g->length() * k / steps, p, 1);
+        SpCoord3 p = k == steps ? g->endP() : g->startP();
+        if (k > 0 && k < steps) {
+            if (auto* b = dynamic_cast<PmBezier*>(g))
+                b->bezierData().getPointByParam(static_cast<double>(k) / steps, p);
+            else
+                g->getPointByDistance(g->length() * k / steps, p, 1);
+        }
         out.push_back({p.xcd(), p.ycd()});
     }
     return out;
@@ -382,7 +396,7 @@ std::vector<Xy> offsetLocus(const std::vector<std::vector<Xy>>& walks, int side,
     for (size_t i = 0; i < steps.size(); ++i) {
         const Step& s = steps[i];
         const Xy n = normal(s);
-        const int count = std::max(2, static_cast<int>(std::hypot(s.b.x - s.a.x, s.b.y - s.a.y) / 0.01));
+        const int count = std::max(2, static_cast<int>(std::hypot(s.b.x - s.a.x, s.b.y - s.a.y) / (d / 25)));
         for (int k = 0; k <= count; ++k) {
             const double t = static_cast<double>(k) / count;
             candidates.push_back({s.a.x + (s.b.x - s.a.x) * t + d * n.x, s.a.y + (s.b.y - s.a.y) * t + d * n.y});
@@ -396,7 +410,7 @@ std::vector<Xy> offsetLocus(const std::vector<std::vector<Xy>>& walks, int side,
         if (side * cross >= 0)
             continue; // the chain turns toward the side: no arc there
         const double start = std::atan2(n0.y, n0.x);
-        const int arcCount = std::max(2, static_cast<int>(std::fabs(turn) * d / 0.01));
+        const int arcCount = std::max(2, static_cast<int>(std::fabs(turn) * 25));
         for (int k = 1; k < arcCount; ++k) {
             const double a = start + turn * k / arcCount;
             candidates.push_back({s.a.x + d * std::cos(a), s.a.y + d * std::sin(a)});
@@ -408,6 +422,41 @@ std::vector<Xy> offsetLocus(const std::vector<std::vector<Xy>>& walks, int side,
             locus.push_back(q);
     }
     return locus;
+}
+
+/// Offsets the chain and checks the result against the chain walked as polylines: no sampled
+/// point nearer to the chain than d - tol, and every point of the offset locus within tol of
+/// the result.
+void expectTrueOffset(PmList* chain, const std::vector<std::vector<Xy>>& walks, int side, double d, int mode,
+                      double tol)
+{
+    GtOffset* tool = held(new GtOffset(chain, d, side, 0));
+    tool->setCornerMode(mode);
+    tool->doit();
+    std::vector<std::vector<Xy>> result;
+    for (GtChainElement* e : pmListItems<GtChainElement>(tool->getResultList()))
+        result.push_back(walkOf(e->geometry()));
+    tool->unref();
+    int near = 0;
+    for (const std::vector<Xy>& piece : result) {
+        for (size_t i = 0; i + 1 < piece.size(); ++i) {
+            const double step = std::hypot(piece[i + 1].x - piece[i].x, piece[i + 1].y - piece[i].y);
+            const int count = std::max(1, static_cast<int>(std::ceil(step / (d / 25))));
+            for (int k = 0; k <= count; ++k) {
+                const Xy p{piece[i].x + (piece[i + 1].x - piece[i].x) * k / count,
+                           piece[i].y + (piece[i + 1].y - piece[i].y) * k / count};
+                if (polylineDistance(p, walks) < d - tol && near++ < 3)
+                    ADD_FAILURE() << "too near the chain at " << p.x << ' ' << p.y;
+            }
+        }
+    }
+    int missed = 0;
+    for (const Xy& q : offsetLocus(walks, side, d, mode != 0)) {
+        if (polylineDistance(q, result) > tol && missed++ < 3)
+            ADD_FAILURE() << "offset point " << q.x << ' ' << q.y << " missing";
+    }
+    EXPECT_EQ(near, 0);
+    EXPECT_EQ(missed, 0);
 }
 
 /// How a case's chain is made from its points.
@@ -481,31 +530,7 @@ TEST(GtOffset, ResultsKeepTheDistanceAndCoverTheOffsetLocus)
         PmList* chain = chainOf(curves);
         for (int mode : {0, 1}) {
             SCOPED_TRACE(testing::Message() << c.name << ", corner mode " << mode);
-            GtOffset* tool = held(new GtOffset(chain, kDistance, c.side, 0));
-            tool->setCornerMode(mode);
-            tool->doit();
-            std::vector<std::vector<Xy>> result;
-            for (GtChainElement* e : pmListItems<GtChainElement>(tool->getResultList()))
-                result.push_back(walkOf(e->geometry()));
-            int near = 0;
-            for (const std::vector<Xy>& piece : result) {
-                for (size_t i = 0; i + 1 < piece.size(); ++i) {
-                    for (int k = 0; k < 20; ++k) {
-                        const Xy p{piece[i].x + (piece[i + 1].x - piece[i].x) * k / 20,
-                                   piece[i].y + (piece[i + 1].y - piece[i].y) * k / 20};
-                        if (polylineDistance(p, walks) < kDistance - c.tol && near++ < 3)
-                            ADD_FAILURE() << "too near the chain at " << p.x << ' ' << p.y;
-                    }
-                }
-            }
-            int missed = 0;
-            for (const Xy& q : offsetLocus(walks, c.side, kDistance, mode != 0)) {
-                if (polylineDistance(q, result) > c.tol && missed++ < 3)
-                    ADD_FAILURE() << "offset point " << q.x << ' ' << q.y << " missing";
-            }
-            EXPECT_EQ(near, 0);
-            EXPECT_EQ(missed, 0);
-            tool->unref();
+            expectTrueOffset(chain, walks, c.side, kDistance, mode, c.tol);
         }
         chain->unref();
     }
@@ -525,4 +550,58 @@ TEST(GtOffset, PiecesNearerThanTheDistanceAreCutOrDropped)
         tool->unref();
     }
     chain->unref();
+}
+
+// A real part's outlines: the outer wires of the crank arm's faces that lie in planes across
+// z, walked as closed polylines of many short steps (its arcs discretised) and offset to both
+// sides.
+TEST(GtOffset, OutlinesOfARealPartKeepTheirDistance)
+{
+    const char* path = "/usr/share/opencascade/data/occ/CrankArm.brep";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << path << " is not installed";
+    TopoDS_Shape shape;
+    BRep_Builder builder;
+    ASSERT_TRUE(BRepTools::Read(shape, path, builder));
+    int outlines = 0;
+    for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next()) {
+        const TopoDS_Face& face = TopoDS::Face(f.Current());
+        const BRepAdaptor_Surface surface(face);
+        if (surface.GetType() != GeomAbs_Plane || std::fabs(surface.Plane().Axis().Direction().Z()) < 1 - 1e-9)
+            continue;
+        std::vector<Xy> pts;
+        for (BRepTools_WireExplorer e(BRepTools::OuterWire(face)); e.More(); e.Next()) {
+            const BRepAdaptor_Curve c(e.Current());
+            GCPnts_QuasiUniformDeflection along(c, 0.05);
+            std::vector<Xy> step;
+            for (int i = 1; i <= along.NbPoints(); ++i)
+                step.push_back({along.Value(i).X(), along.Value(i).Y()});
+            if (e.Current().Orientation() == TopAbs_REVERSED)
+                std::reverse(step.begin(), step.end());
+            for (const Xy& q : step) {
+                if (pts.empty() || std::hypot(q.x - pts.back().x, q.y - pts.back().y) > 1e-6)
+                    pts.push_back(q);
+            }
+        }
+        if (pts.size() < 4)
+            continue;
+        pts.push_back(pts.front());
+        ++outlines;
+        std::vector<PmGeom*> lines;
+        std::vector<std::vector<Xy>> walks;
+        for (size_t i = 0; i + 1 < pts.size(); ++i) {
+            lines.push_back(lineOf(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y));
+            walks.push_back({pts[i], pts[i + 1]});
+        }
+        PmList* chain = chainOf(lines);
+        for (int side : {1, -1}) {
+            for (int mode : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << "outline " << outlines << " (" << pts.size() << " points), side "
+                                                << side << ", corner mode " << mode);
+                expectTrueOffset(chain, walks, side, 2.0, mode, 1e-4);
+            }
+        }
+        chain->unref();
+    }
+    EXPECT_GT(outlines, 0);
 }
