@@ -8,6 +8,7 @@
 #include "kernel/model/PmPoint.h"
 #include "kernel/model/PmRBezier.h"
 #include "kernel/model/PrFile.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/NearPointPack.h"
 #include "kernel/values/SpArrayD.h"
 #include "kernel/values/SpBezier.h"
@@ -209,7 +210,7 @@ int PmArc::isStart(double& t)
 
 int PmArc::isStart(SpCoord3& p)
 {
-    return p.equ(startP(), kPointTolerance);
+    return p.equ(startP(), kPmPointTol);
 }
 
 int PmArc::isEnd(double& t)
@@ -221,7 +222,7 @@ int PmArc::isEnd(double& t)
 
 int PmArc::isEnd(SpCoord3& p)
 {
-    return p.equ(endP(), kPointTolerance);
+    return p.equ(endP(), kPmPointTol);
 }
 
 int PmArc::isOnEntity(SpCoord3& p)
@@ -393,7 +394,7 @@ PmGeom* PmArc::stretchEnt(SpCoord3& pick, SpCoord3& target)
     auto movingEnd = [&] { return endMoves ? endP() : startP(); };
     const SpCoord3 fixed = endMoves ? startP() : endP();
     // A target on the fixed end leaves no arc (and no direction to turn towards).
-    if (target.distance(fixed) < kPointTolerance)
+    if (target.distance(fixed) < kPmPointTol)
         return nullptr;
     SpCoord3 origin, axis;
     (void)getPlane(pick, origin, axis);
@@ -413,11 +414,11 @@ PmGeom* PmArc::stretchEnt(SpCoord3& pick, SpCoord3& target)
         transform(&scale, 0);
     }
     const double radius = fixed.distance(arc.corigin());
-    if (radius < kPointTolerance)
+    if (radius < kPmPointTol)
         return nullptr;
     arc.setRadius(radius);
     newBoundary();
-    if (startP().equ(endP(), kPointTolerance) != 0)
+    if (startP().equ(endP(), kPmPointTol) != 0)
         return nullptr;
     return this;
 }

@@ -8,6 +8,7 @@
 #include "kernel/model/PmPoint.h"
 #include "kernel/model/PmRBezier.h"
 #include "kernel/model/PrFile.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/NearPointPack.h"
 #include "kernel/values/SpArrayD.h"
 #include "kernel/values/SpBezier.h"
@@ -465,7 +466,7 @@ int PmEllArc::isStart(double& t)
 
 int PmEllArc::isStart(SpCoord3& p)
 {
-    return startP().equ(p, kPointTolerance);
+    return startP().equ(p, kPmPointTol);
 }
 
 int PmEllArc::isEnd(double& t)
@@ -477,7 +478,7 @@ int PmEllArc::isEnd(double& t)
 
 int PmEllArc::isEnd(SpCoord3& p)
 {
-    return endP().equ(p, kPointTolerance);
+    return endP().equ(p, kPmPointTol);
 }
 
 int PmEllArc::isOnEntity(SpCoord3& p)

@@ -213,7 +213,7 @@ int PmLine::isStart(double& t)
 
 int PmLine::isStart(SpCoord3& p)
 {
-    return p.equ(line.s, kPointTolerance);
+    return p.equ(line.s, kPmPointTol);
 }
 
 int PmLine::isEnd(double& t)
@@ -225,7 +225,7 @@ int PmLine::isEnd(double& t)
 
 int PmLine::isEnd(SpCoord3& p)
 {
-    return p.equ(line.e, kPointTolerance);
+    return p.equ(line.e, kPmPointTol);
 }
 
 int PmLine::isNearEndPoint(SpCoord3& p)
@@ -278,7 +278,7 @@ PmList* PmLine::divideByparam(SpArrayD& params)
 PmList* PmLine::divideByParamForTrimBoth(double a, double b, PmGeom* g1, PmGeom* /*g2*/)
 {
     const bool aOn = line.isInLine(a) != 0, bOn = line.isInLine(b) != 0;
-    const bool same = std::fabs(a - b) < kPointTolerance;
+    const bool same = std::fabs(a - b) < kPmPointTol;
     if (aOn && bOn) {
         SpArrayD params;
         params.resize(same ? 1 : 2);

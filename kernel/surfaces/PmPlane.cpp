@@ -9,6 +9,7 @@
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPoint.h"
 #include "kernel/model/PrFile.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/SpLine3.h"
 
 #include <cmath>
@@ -197,7 +198,7 @@ int PmPlane::isOnEntity(SpCoord3& p)
     toPlane.inverse(kSingularFrame);
     SpCoord3 local = p;
     toPlane.affineConvertPointVector(local);
-    return std::fabs(local.zcd()) < kPointTolerance ? 1 : 0;
+    return std::fabs(local.zcd()) < kPmPointTol ? 1 : 0;
 }
 
 void PmPlane::transform(SpMat44* matrix, int /*kind*/)

@@ -5,6 +5,7 @@
 
 #include "kernel/KqExport.h"
 #include "kernel/model/PmObject.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/SpCoord3.h"
 #include "kernel/values/TpArray.h"
 
@@ -78,7 +79,7 @@ protected:
     GtChainElement* currentElement = nullptr;
     SpCoord3 currentPoint;
     /// End points that agree to this in each coordinate (mm) meet.
-    double pointTolerance = SpCoord3::kEqualTolerance;
+    double pointTolerance = kPmPointTol;
     /// The cosine's shortfall from 1 of a turn under which a candidate continues the chain.
     double directionTolerance = kTangentCosine;
     TpArray<int> geometryIds;

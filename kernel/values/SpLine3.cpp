@@ -31,7 +31,7 @@ int SpLine3::operator==(const SpLine3& o) const
 
 int SpLine3::checkLine() const
 {
-    if (s.equ(e, SpCoord3::kEqualTolerance))
+    if (s.equ(e, kPmPointTol))
         return -1;
     if (!s.rangeCheck(-kCoordinateLimit, kCoordinateLimit) || !e.rangeCheck(-kCoordinateLimit, kCoordinateLimit)) {
         return -2;

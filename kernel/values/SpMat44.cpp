@@ -262,7 +262,7 @@ int SpMat44::create3pMatrix(const SpCoord3& o, const SpCoord3& px, const SpCoord
     const SpCoord3 b = px - o;
     const SpCoord3 c = pp - o;
     SpCoord3 n = SpCoord3::vectorProduct(b, c);
-    if (n.isZero(SpCoord3::kEqualTolerance))
+    if (n.isZero(kPmPointTol))
         return 0;
     getPlaneMatrix(o, n);
     SpCoord3 q = px;
@@ -280,7 +280,7 @@ int SpMat44::create3pMatrix(const SpCoord3& o, const SpCoord3& px, const SpCoord
 
 int SpMat44::createZAndXMatrix(const SpCoord3& o, SpCoord3& z, const SpCoord3& xdir)
 {
-    if (z.isZero(SpCoord3::kEqualTolerance))
+    if (z.isZero(kPmPointTol))
         return 0;
     z.unit();
     SpMat44 frame;
