@@ -17,6 +17,7 @@
 #include "kernel/numeric/PmConicRelation.h"
 #include "kernel/numeric/PmEllipsePair.h"
 #include "kernel/numeric/PmLineConic.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/numeric/PmRelation.h"
 #include "kernel/surfaces/PmPlane.h"
 #include "kernel/tools/SurfaceIsectPack.h"
@@ -39,8 +40,9 @@
 
 namespace {
 
-constexpr double kSamePoint = 1e-6;    // two points are one
-constexpr double kTieTolerance = 1e-6; // distances of the nearest filter that tie
+/// Distances (mm) of the nearest filter that differ by less than this tie: the point
+/// tolerance, under which two feet at those distances could not be told apart either.
+constexpr double kTieTolerance = 1e-6;
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxBezierParams = 30; // parameters of one point on a Bezier curve
 
@@ -863,7 +865,7 @@ void GtIntersect::InterSPointAndPoint()
     SpCoord3& p = pointOf(first());
     SpCoord3& q = pointOf(second());
     data.dist = p.distance(q);
-    if (data.mode != 2 && data.dist < kSamePoint) {
+    if (data.mode != 2 && data.dist < kPmPointTol) {
         data.result = 1;
         addCross(p, 0.0, 0.0, 1);
         return;
@@ -893,7 +895,7 @@ template <class Conic>
 void completeFeet(NearPointPack& pack, const SpCoord3& p, const Conic& conic, double a0, double a1)
 {
     for (int k = 0; k < pack.count; ++k) {
-        if (std::fabs(pack.feet[k].distance(p) - pack.distances[k]) < kSamePoint)
+        if (std::fabs(pack.feet[k].distance(p) - pack.distances[k]) < kPmPointTol)
             continue;
         conic.getPointByParam(k == 0 ? a0 : a1, pack.feet[k]);
         pack.vectors[k] = pack.feet[k] - p;

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr double kParallel = 1e-6;
 constexpr int kMaxLines = 30;
 /// A point that stands no further than this (mm) outside a circle lies on it: its two tangent
 /// points would be itself, found through the square root of a rounding error. The rounding of
@@ -144,7 +143,7 @@ void GtTangent::circleToCircle()
         return;
     SpCoord3 n1 = c1.cnormal();
     SpCoord3 n2 = c2.cnormal();
-    if (n1.unit() <= 0 || n2.unit() <= 0 || SpCoord3::vectorProduct(n1, n2).length() > kParallel)
+    if (n1.unit() <= 0 || n2.unit() <= 0 || SpCoord3::vectorProduct(n1, n2).length() > kPmParallelTol)
         return;
     SpMat44 toWorld;
     toWorld.setFrame(n1, c1.corigin());

@@ -8,6 +8,7 @@
 #include "kernel/model/PmArrowContour3d.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/TwCanvas.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/SpArcCL.h"
 #include "kernel/values/SpLine3.h"
 #include "kernel/values/SpMat44.h"
@@ -24,7 +25,6 @@ constexpr int kLastSegmentColour = 31;
 constexpr int kWrapSegmentColour = 4;
 constexpr int kMarkerColour = 6;
 constexpr int kBoxColour = 7;
-constexpr double kSamePoint = 1e-6;
 /// The finest angular step (rad) of the chords an arc is picked along: on a screen radius so
 /// large that the chord rule asks for no step at all, the count of chords stays finite (a full
 /// circle at this step would take 6284, over the 4096 the count is held to anyway).
@@ -321,8 +321,8 @@ int PmClFile::pickSegment(PmSegment* segment, TwCanvas* canvas, int x, int y, Pm
             float p[3] = {fl(rec, 2), fl(rec, 3), fl(rec, 4)};
             coordCheck(p);
             const SpCoord3 end(p[0], p[1], p[2]);
-            if (std::fabs(end.xcd() - cur.xcd()) <= kSamePoint && std::fabs(end.ycd() - cur.ycd()) <= kSamePoint &&
-                std::fabs(end.zcd() - cur.zcd()) <= kSamePoint)
+            if (std::fabs(end.xcd() - cur.xcd()) <= kPmPointTol && std::fabs(end.ycd() - cur.ycd()) <= kPmPointTol &&
+                std::fabs(end.zcd() - cur.zcd()) <= kPmPointTol)
                 continue;
             if (rec[1] != 0 || attr.showFlags[0] != 0) {
                 const SpCoord3 a = toScreen(view, cur);
