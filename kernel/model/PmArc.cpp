@@ -10,6 +10,7 @@
 #include "kernel/model/PrFile.h"
 #include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/NearPointPack.h"
+#include "kernel/values/SpAngle.h"
 #include "kernel/values/SpArrayD.h"
 #include "kernel/values/SpBezier.h"
 #include "kernel/values/SpCircle3.h"
@@ -276,7 +277,7 @@ PmList* PmArc::divideByParamForTrimBoth(double a, double b, PmGeom* /*g1*/, PmGe
     params[0] = a, params[1] = b;
     kq::orderArcParams(params, arc.cangleS().radian(), arc.cangleE().radian());
     if (arc.isInArc(params[0]) != 0 && arc.isInArc(params[1]) != 0) {
-        if (std::fabs(params[0] - params[1]) < kq::kAngleTolerance)
+        if (std::fabs(params[0] - params[1]) < SpAngle::kEqualTolerance)
             params.resize(1);
         return divideByparam(params);
     }

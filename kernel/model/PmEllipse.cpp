@@ -10,6 +10,7 @@
 #include "kernel/model/PrFile.h"
 #include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/NearPointPack.h"
+#include "kernel/values/SpAngle.h"
 #include "kernel/values/SpArrayD.h"
 #include "kernel/values/SpBezier.h"
 #include "kernel/values/SpMat44.h"
@@ -57,7 +58,7 @@ int stepCount(double length, double step, bool closed)
 {
     int count = static_cast<int>(length / step) + 1;
     if (closed) {
-        while (count > 0 && std::fabs((count - 1) * step - length) < kq::kAngleTolerance)
+        while (count > 0 && std::fabs((count - 1) * step - length) < kPmPointTol)
             --count;
     }
     return count;
@@ -527,7 +528,7 @@ PmList* PmEllArc::divideByParamForTrimBoth(double a, double b, PmGeom* /*g1*/, P
     params[0] = a, params[1] = b;
     kq::orderArcParams(params, arc.cangleS().radian(), arc.cangleE().radian());
     if (arc.isInElarc(params[0]) != 0 && arc.isInElarc(params[1]) != 0) {
-        if (std::fabs(params[0] - params[1]) < kq::kAngleTolerance)
+        if (std::fabs(params[0] - params[1]) < SpAngle::kEqualTolerance)
             params.resize(1);
         return divideByparam(params);
     }

@@ -10,6 +10,7 @@
 #include "kernel/tools/GtIntersect.h"
 #include "kernel/tools/GtSortGeom.h"
 #include "kernel/values/SpBezier.h"
+#include "kernel/values/SpCircle3.h"
 #include "kernel/values/SpMat44.h"
 #include "kernel/values/SpPlane.h"
 #include "kernel/values/SpRelation.h"
@@ -30,9 +31,6 @@ constexpr double kJoinAngle = 1e-6;
 constexpr double kSameCorner = 1e-6;
 // Side indicators of a pick and a centre against the corner agree within this.
 constexpr double kSameSide = 1e-6;
-// Radius (mm) under which no circle is made: its diameter lies under the 1e-6 mm at which
-// two points coincide, so every point of its rim is one point.
-constexpr double kSmallestRadius = 5e-7;
 
 PmGeom* geom(PmObject* o)
 {
@@ -69,7 +67,7 @@ GtCir2Tan::GtCir2Tan(PmObject* e1, PmObject* e2, double* r, SpCoord3* n) : GtCir
 
 void GtCir2Tan::calculate()
 {
-    if (radius < kSmallestRadius)
+    if (radius < SpCircle3::kSmallestRadius)
         return;
     int k1 = kindOf(entity1), k2 = kindOf(entity2);
     if (k1 < 0 || k2 < 0)

@@ -40,9 +40,6 @@
 
 namespace {
 
-/// Distances (mm) of the nearest filter that differ by less than this tie: the point
-/// tolerance, under which two feet at those distances could not be told apart either.
-constexpr double kTieTolerance = 1e-6;
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxBezierParams = 30; // parameters of one point on a Bezier curve
 
@@ -107,7 +104,7 @@ std::vector<int> keepNearest(const double* d, int n)
     double x = d[0];
     kept.push_back(0);
     for (int j = 1; j < n; ++j) {
-        if (std::fabs(d[j] - x) < kTieTolerance) {
+        if (std::fabs(d[j] - x) < NearPointPack::kTieTolerance) {
             kept.push_back(j);
             x = d[j];
         } else if (d[j] < x) {
