@@ -870,19 +870,23 @@ void GtOffset::keepClearance(int firstResult)
         if (e->geometry() != nullptr)
             elements.emplace_back(e->geometry());
     }
+    // The side's pieces after the cut, each held once, with the ends that the cut made.
+    struct Kept {
+        GtChainElement* element;
+        bool cutStart;
+        bool cutEnd;
+    };
+    std::vector<Kept> side;
     const std::vector<GtChainElement*> results = pmListItems<GtChainElement>(resultList);
-    auto* kept = new PmList();
-    kept->ref();
-    for (size_t i = 0; i < results.size(); ++i) {
+    for (size_t i = static_cast<size_t>(std::max(firstResult, 0)); i < results.size(); ++i) {
         GtChainElement* r = results[i];
         const ClearShape piece(r->geometry());
-        if (static_cast<int>(i) < firstResult || piece.kind == ClearShape::Kind::Other) {
-            kept->appendLast(r);
-            continue;
-        }
-        const std::vector<std::pair<double, double>> spans = clearSpans(piece, elements, distance, bezierTolerance);
+        const std::vector<std::pair<double, double>> spans =
+            piece.kind == ClearShape::Kind::Other ? std::vector<std::pair<double, double>>{{0.0, 1.0}}
+                                                  : clearSpans(piece, elements, distance, bezierTolerance);
         if (spans.size() == 1 && spans[0].first <= kParamTol && spans[0].second >= 1.0 - kParamTol) {
-            kept->appendLast(r); // wholly clear: the piece as it is
+            r->ref(); // wholly clear: the piece as it is
+            side.push_back({r, false, false});
             continue;
         }
         std::vector<PmGeom*> parts;
@@ -899,10 +903,70 @@ void GtOffset::keepClearance(int firstResult)
         if (r->direction() != 1)
             std::reverse(parts.begin(), parts.end());
         for (PmGeom* g : parts) {
-            kept->appendLast(elementOf(g, r->direction()));
+            GtChainElement* e = elementOf(g, r->direction());
+            e->ref();
             g->unref();
+            side.push_back({e, !samePoint(e->chainStartPoint(), r->chainStartPoint()),
+                            !samePoint(e->chainEndPoint(), r->chainEndPoint())});
         }
+    }
+    // Two neighbours that both lost the ends between them may now cross a little short of
+    // those ends: they are cut back to the crossing, as at a corner of crossing pieces.
+    for (size_t i = 0; i + 1 < side.size(); ++i) {
+        if (side[i].cutEnd && side[i + 1].cutStart)
+            meetAtCrossing(side[i].element, side[i + 1].element);
+    }
+    auto* kept = new PmList();
+    kept->ref();
+    for (size_t i = 0; i < results.size() && static_cast<int>(i) < firstResult; ++i)
+        kept->appendLast(results[i]);
+    for (const Kept& k : side) {
+        kept->appendLast(k.element);
+        k.element->unref();
     }
     release(resultList);
     resultList = kept;
+}
+
+void GtOffset::meetAtCrossing(GtChainElement*& a, GtChainElement*& b)
+{
+    GtIntersect* x = a->geometry()->intersect(b->geometry());
+    if (x == nullptr)
+        return;
+    x->ref();
+    const SpCoord3& pa = a->chainEndPoint();
+    const SpCoord3& pb = b->chainStartPoint();
+    int best = -1;
+    double bestSum = 0.0;
+    for (int i = 0; i < x->numOfCorssPoint(); ++i) {
+        const SpCoord3& p = x->crossPoint(i);
+        if (x->isTruecross(i) == 0 || samePoint(p, pa) || samePoint(p, pb))
+            continue;
+        if (const double sum = p.distance(pa) + p.distance(pb); best < 0 || sum < bestSum) {
+            best = i;
+            bestSum = sum;
+        }
+    }
+    const SpCoord3 c = best >= 0 ? x->crossPoint(best) : SpCoord3();
+    x->unref();
+    if (best < 0)
+        return;
+    const SpCoord3 aStart = a->chainStartPoint();
+    const SpCoord3 bEnd = b->chainEndPoint();
+    PmGeom* ca = isBezier(a->geometry()) ? bezierCut(a, 3, aStart, 0, c) : cutPiece(a, aStart, c);
+    PmGeom* cb = isBezier(b->geometry()) ? bezierCut(b, 0, c, 3, bEnd) : cutPiece(b, c, bEnd);
+    if (ca != nullptr && cb != nullptr) {
+        GtChainElement* na = elementOf(ca, samePoint(ca->startP(), aStart) ? 1 : -1);
+        GtChainElement* nb = elementOf(cb, samePoint(cb->startP(), c) ? 1 : -1);
+        na->ref();
+        nb->ref();
+        a->unref();
+        b->unref();
+        a = na;
+        b = nb;
+    }
+    if (ca != nullptr)
+        ca->unref();
+    if (cb != nullptr)
+        cb->unref();
 }

@@ -425,8 +425,8 @@ std::vector<Xy> offsetLocus(const std::vector<std::vector<Xy>>& walks, int side,
 }
 
 /// Offsets the chain and checks the result against the chain walked as polylines: no sampled
-/// point nearer to the chain than d - tol, and every point of the offset locus within tol of
-/// the result.
+/// point nearer to the chain than d - tol, every point of the offset locus within tol of the
+/// result, and no piece crossing the next.
 void expectTrueOffset(PmList* chain, const std::vector<std::vector<Xy>>& walks, int side, double d, int mode,
                       double tol)
 {
@@ -455,8 +455,26 @@ void expectTrueOffset(PmList* chain, const std::vector<std::vector<Xy>>& walks, 
         if (polylineDistance(q, result) > tol && missed++ < 3)
             ADD_FAILURE() << "offset point " << q.x << ' ' << q.y << " missing";
     }
+    // Neighbouring pieces meet or stand apart; none runs across the next.
+    auto orient = [](const Xy& a, const Xy& b, const Xy& c) {
+        const double v = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        return v > 1e-9 ? 1 : (v < -1e-9 ? -1 : 0);
+    };
+    int crossings = 0;
+    for (size_t n = 0; n + 1 < result.size(); ++n) {
+        const std::vector<Xy>& a = result[n];
+        const std::vector<Xy>& b = result[n + 1];
+        for (size_t i = 0; i + 1 < a.size(); ++i) {
+            for (size_t j = 0; j + 1 < b.size(); ++j) {
+                if (orient(a[i], a[i + 1], b[j]) * orient(a[i], a[i + 1], b[j + 1]) < 0 &&
+                    orient(b[j], b[j + 1], a[i]) * orient(b[j], b[j + 1], a[i + 1]) < 0 && crossings++ < 3)
+                    ADD_FAILURE() << "pieces " << n << " and " << n + 1 << " cross near " << a[i].x << ' ' << a[i].y;
+            }
+        }
+    }
     EXPECT_EQ(near, 0);
     EXPECT_EQ(missed, 0);
+    EXPECT_EQ(crossings, 0);
 }
 
 /// How a case's chain is made from its points.
