@@ -516,9 +516,12 @@ PmGeom* partOf(const ClearShape& piece, double u0, double u1)
                             SpAngle::fcoang(s + piece.sweep * u1)));
 }
 
-/// The parts of a Bezier curve within the spans (each with one reference for the caller).
+/// The parts of a Bezier curve within the spans (each with one reference for the caller); the
+/// whole curve when it cannot be divided, as a failed trim keeps a piece uncut.
 std::vector<PmGeom*> curveParts(PmBezier* b, const std::vector<std::pair<double, double>>& spans)
 {
+    if (spans.empty())
+        return {};
     std::vector<double> at;
     for (const auto& [u0, u1] : spans) {
         if (u0 > kParamTol)
@@ -531,8 +534,11 @@ std::vector<PmGeom*> curveParts(PmBezier* b, const std::vector<std::pair<double,
     for (size_t i = 0; i < at.size(); ++i)
         params[static_cast<int>(i)] = at[i];
     PmList* parts = b->getDivideList(params);
-    if (parts == nullptr)
+    if (parts == nullptr) {
+        b->ref();
+        out.push_back(b);
         return out;
+    }
     parts->ref();
     for (PmBezier* part : pmListItems<PmBezier>(parts)) {
         SpCoord3 mid;
