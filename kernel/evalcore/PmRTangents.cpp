@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr double kParallel = 1e-6;
 // Model units: the acceptance tolerance of the crossings of a sampled tangent line with the
 // other segment; only their count matters, so it is tight.
 constexpr double kTangentLineCrossing = 1e-8;
@@ -84,11 +83,11 @@ int pm_rbezier__common_tangents(const double* a, int nA, const double* b, int nB
     if (planeA != 1 || planeB != 1)
         return 0;
     if (lineA == 0 && lineB == 0) {
-        if (crossLength(na, nb) > kParallel)
+        if (crossLength(na, nb) > kPmParallelTol)
             return 0;
         double gap[3];
         pm_vector__subtract(ea, eb, gap);
-        if (std::fabs(pm_vector__dot_product(na, gap)) > kParallel)
+        if (std::fabs(pm_vector__dot_product(na, gap)) > kPmPointTol)
             return 0;
         return pm_rbezier__common_tangents_general(a, nA, b, nB, scales, out);
     }
@@ -97,7 +96,7 @@ int pm_rbezier__common_tangents(const double* a, int nA, const double* b, int nB
         pm_vector__unit_direction(ea, ea + 3, da);
         pm_vector__unit_direction(eb, eb + 3, db);
         pm_vector__unit_direction(ea, eb, ab);
-        if (crossLength(da, db) > kParallel || crossLength(da, ab) > kParallel)
+        if (crossLength(da, db) > kPmParallelTol || crossLength(da, ab) > kPmParallelTol)
             return -1;
         (void)store(out, ea, eb, da, db, 0.0, 0.0, crossLength(da, ab));
         return 0;
@@ -117,7 +116,7 @@ int pm_rbezier__common_tangents(const double* a, int nA, const double* b, int nB
     double pts[87], tans[87], ts[29], sines[29];
     (void)pm_rbezier__tangents_from_point(ch, nc, le, tangentScales, &found, pts, tans, ts, sines);
     for (int i = 0; i < found; ++i) {
-        if (crossLength(dl, tans + 3 * i) > kParallel)
+        if (crossLength(dl, tans + 3 * i) > kPmParallelTol)
             continue;
         const bool more = aIsLine ? store(out, le, pts + 3 * i, dl, tans + 3 * i, 0.0, ts[i], sines[i])
                                   : store(out, pts + 3 * i, le, tans + 3 * i, dl, ts[i], 0.0, sines[i]);
@@ -211,18 +210,18 @@ int pm_rbezier__tangent_turn_params(const double* a, int nA, double degrees, int
         if (!pointAndTangent(a, nA, t, p, tan))
             continue;
         const double x = crossLength(r, tan), d = pm_vector__dot_product(r, tan);
-        if (x < kParallel) {
+        if (x < kPmParallelTol) {
             lastParallel = t;
             parallel = true;
         }
-        if (parallel && x >= kParallel) {
+        if (parallel && x >= kPmParallelTol) {
             sw.back() = 1;
             ts.push_back(lastParallel);
             sw.push_back(0);
             parallel = false;
         }
         if (c > d || j == m - 1) {
-            if (j == m - 1 && x < kParallel)
+            if (j == m - 1 && x < kPmParallelTol)
                 sw.back() = 1;
             ts.push_back(t);
             sw.push_back(0);

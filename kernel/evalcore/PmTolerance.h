@@ -1,12 +1,11 @@
 // The evaluation core's shared tolerances, each named once with its unit and the reason for
 // its value. They are fixed constants of the routines that use them (a caller passes its own
-// where it has one); tolerances that belong to one routine alone stay beside it.
+// where it has one); tolerances that belong to one routine alone stay beside it. The point
+// tolerance, which the numeric layer uses too, is that layer's.
 #pragma once
 
-/// Model units (mm): points closer than this coincide, and handles, legs, chords and gaps
-/// shorter than this are degenerate. The kernel's global epsilon: a thousandth of the 0.001 mm
-/// a machine resolves, and well above the rounding of coordinates up to 1e6.
-inline constexpr double kPmPointTol = 1e-6;
+#include "kernel/numeric/PmNumTolerance.h"
+
 /// Sine of an angle (a cross or a dot product of unit vectors): directions whose sine lies
 /// below this are parallel, a direction whose cosine with a normal lies below it is in the
 /// plane. The point tolerance at unit distance.

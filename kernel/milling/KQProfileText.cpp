@@ -21,6 +21,9 @@ namespace {
 
 /// Values below this are taken as unset and replaced by their default.
 constexpr double kUnsetSpeed = 10.0;
+/// A residue (mm) below this is unset (0), and the surface texture stands in for it: a
+/// millionth of a millimetre leaves nothing to cut.
+constexpr double kUnsetResidue = 1e-6;
 constexpr double kUnsetSmall = 0.1;
 
 /// Writes the parameter lines of one process into a text, with a sticky failure for values
@@ -137,7 +140,7 @@ void ParameterText::key(const char* k)
             line4D("cm_sf_z_residual_cutting_cl_clipping_mode", 2);
     } else if (key == "cm_sf_z_residual_cutting_max_horizontal_residue_by_plane") {
         const double v = real(k);
-        line4F(k, v < 1e-6 ? real("cm_sf_surface_texture") : v);
+        line4F(k, v < kUnsetResidue ? real("cm_sf_surface_texture") : v);
     } else if (key == "cm_sf_pre_corner_cutting_speed") {
         line4F(k, defaulted(k, kUnsetSpeed, 0.6 * s()));
     } else if (key == "cm_sf_residual_cutting_speed_of_roughing" ||

@@ -15,7 +15,6 @@ namespace {
 constexpr double kQuarter = 1.5707963267948966;
 constexpr double kHalf = 3.141592653589793;
 constexpr double kThreeQuarters = 4.71238898038469;
-constexpr double kInverseTolerance = 1e-6;
 
 int reverseAxisType = 0;
 
@@ -170,7 +169,7 @@ const double* KQProject::SetStockMatrix(const double* m)
 {
     modelToStock = SpMat44(m);
     stockToModel = modelToStock;
-    stockToModel.inverse(kInverseTolerance);
+    stockToModel.inverse(kSingularFrame);
     rebuildWork();
     rebuildAxes();
     requireAllCL();
@@ -182,7 +181,7 @@ void KQProject::rebuildWork()
     modelToWork = translation(offsetOrigin[0], offsetOrigin[1], offsetOrigin[2]);
     modelToWork.concat(modelToStock);
     workToModel = modelToWork;
-    workToModel.inverse(kInverseTolerance);
+    workToModel.inverse(kSingularFrame);
 }
 
 void KQProject::rebuildAxes()

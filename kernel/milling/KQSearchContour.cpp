@@ -11,6 +11,7 @@
 #include "kernel/model/SfEntity.h"
 #include "kernel/model/SfPicture.h"
 #include "kernel/numeric/KernelNotes.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/SpAngle.h"
 #include "kernel/values/SpArrayD.h"
 #include "kernel/values/SpMat44.h"
@@ -67,7 +68,7 @@ bool identicalCurve(PmGeom* g, PmGeom* h)
         return true;
     if ((bg != nullptr) != (bh != nullptr) || (g && h && g->geometryId() != h->geometryId()))
         return false;
-    return sameCurve(g, h, KQSearchContour::kSamePoint);
+    return sameCurve(g, h, kPmPointTol);
 }
 
 /// The unit tangent of the curve at its start (atEnd false) or end, in the curve's own direction.
@@ -255,7 +256,7 @@ KQSearchContourTree* KQSearchContour::addChild(KQSearchContourTree* node, const 
 bool KQSearchContour::repeatsCurve(KQSearchContourTree* node, const Candidate& c) const
 {
     auto repeats = [&](const KQSearchContourTree* other) {
-        return sameEnds(c.a, c.b, other->start, other->end, kSamePoint) &&
+        return sameEnds(c.a, c.b, other->start, other->end, kPmPointTol) &&
                identicalCurve(c.curve, curveOf(other->picture));
     };
     if (repeats(node))

@@ -42,8 +42,6 @@ class KQ_EXPORT KQSearchContour {
 public:
     /// End points closer than this join (mm).
     static constexpr double kJoinDistance = 0.001;
-    /// Points closer than this on every axis are the same point (mm).
-    static constexpr double kSamePoint = 1e-6;
     /// Curves within this of each other are the same curve (mm).
     static constexpr double kSameCurve = 0.01;
     /// A join whose tangents are this close to opposite turns back (rad).

@@ -5,6 +5,7 @@
 #include "kernel/model/ChunkIo.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPoint.h"
+#include "kernel/values/SpAngle.h"
 #include "kernel/values/SpArrayD.h"
 #include "kernel/values/SpDoublePolyg3v.h"
 #include "platform/LittleEndian.h"
@@ -24,13 +25,13 @@ void orderArcParams(SpArrayD& values, double start, double end)
 
 int angleInsideArc(double start, double end, double t)
 {
-    if (std::fabs(t - start) < kAngleTolerance || std::fabs(t - end) < kAngleTolerance)
+    if (std::fabs(t - start) < SpAngle::kEqualTolerance || std::fabs(t - end) < SpAngle::kEqualTolerance)
         return 1;
     SpArrayD three;
     three.resize(3);
     three[0] = start, three[1] = end, three[2] = t;
     orderArcParams(three, start, end);
-    return std::fabs(three[1] - t) < kAngleTolerance ? 1 : 0;
+    return std::fabs(three[1] - t) < SpAngle::kEqualTolerance ? 1 : 0;
 }
 
 PmList* pointList(int count, const std::function<void(int, SpCoord3&)>& at)

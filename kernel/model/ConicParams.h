@@ -13,9 +13,6 @@ class SpArrayD;
 
 namespace kq {
 
-/// Angles and parameters closer than this count as equal (radians).
-inline constexpr double kAngleTolerance = 1e-6;
-
 /// Sorts the values ascending in place (within 1e-6 counting as equal); when the arc from
 /// start to end passes angle 0 (end not above start) turns them so that the first value above
 /// end (by at least 1e-6) comes first. The caller's array is changed.

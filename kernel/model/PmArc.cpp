@@ -8,7 +8,9 @@
 #include "kernel/model/PmPoint.h"
 #include "kernel/model/PmRBezier.h"
 #include "kernel/model/PrFile.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/NearPointPack.h"
+#include "kernel/values/SpAngle.h"
 #include "kernel/values/SpArrayD.h"
 #include "kernel/values/SpBezier.h"
 #include "kernel/values/SpCircle3.h"
@@ -209,7 +211,7 @@ int PmArc::isStart(double& t)
 
 int PmArc::isStart(SpCoord3& p)
 {
-    return p.equ(startP(), kPointTolerance);
+    return p.equ(startP(), kPmPointTol);
 }
 
 int PmArc::isEnd(double& t)
@@ -221,7 +223,7 @@ int PmArc::isEnd(double& t)
 
 int PmArc::isEnd(SpCoord3& p)
 {
-    return p.equ(endP(), kPointTolerance);
+    return p.equ(endP(), kPmPointTol);
 }
 
 int PmArc::isOnEntity(SpCoord3& p)
@@ -275,7 +277,7 @@ PmList* PmArc::divideByParamForTrimBoth(double a, double b, PmGeom* /*g1*/, PmGe
     params[0] = a, params[1] = b;
     kq::orderArcParams(params, arc.cangleS().radian(), arc.cangleE().radian());
     if (arc.isInArc(params[0]) != 0 && arc.isInArc(params[1]) != 0) {
-        if (std::fabs(params[0] - params[1]) < kq::kAngleTolerance)
+        if (std::fabs(params[0] - params[1]) < SpAngle::kEqualTolerance)
             params.resize(1);
         return divideByparam(params);
     }
@@ -393,7 +395,7 @@ PmGeom* PmArc::stretchEnt(SpCoord3& pick, SpCoord3& target)
     auto movingEnd = [&] { return endMoves ? endP() : startP(); };
     const SpCoord3 fixed = endMoves ? startP() : endP();
     // A target on the fixed end leaves no arc (and no direction to turn towards).
-    if (target.distance(fixed) < kPointTolerance)
+    if (target.distance(fixed) < kPmPointTol)
         return nullptr;
     SpCoord3 origin, axis;
     (void)getPlane(pick, origin, axis);
@@ -413,11 +415,11 @@ PmGeom* PmArc::stretchEnt(SpCoord3& pick, SpCoord3& target)
         transform(&scale, 0);
     }
     const double radius = fixed.distance(arc.corigin());
-    if (radius < kPointTolerance)
+    if (radius < kPmPointTol)
         return nullptr;
     arc.setRadius(radius);
     newBoundary();
-    if (startP().equ(endP(), kPointTolerance) != 0)
+    if (startP().equ(endP(), kPmPointTol) != 0)
         return nullptr;
     return this;
 }

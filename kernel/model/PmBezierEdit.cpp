@@ -13,6 +13,7 @@
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPoint.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/BezierIsectPack.h"
 #include "kernel/values/SpArrayD.h"
 #include "kernel/values/SpBezPatch.h"
@@ -25,11 +26,9 @@
 
 namespace {
 
-/// Two points count as the same when every coordinate differs by less than this.
-constexpr double kSamePoint = 1e-6;
-/// Lines closer than this pass through one another.
-constexpr double kCrossingGap = 1e-6;
-/// Direction cross product below which two lines count as parallel.
+/// Shortfall from 1 of the cosine of two lines' unit directions under which they count as
+/// parallel and have no closest points: an angle of some 1.4e-6 rad, about the point
+/// tolerance's angle over a millimetre.
 constexpr double kParallel = 1e-12;
 /// A crossing farther than any model coordinate: the start of the nearest-crossing search.
 constexpr double kFarAway = 1e20;
@@ -95,7 +94,7 @@ void lineCrossings(const SpBezier& c, const SpCoord3& from, const SpCoord3& dir,
 {
     if (c.getns() < 1)
         return;
-    const BezierIsectPack pack(c, SpLine3(from, from + dir), 1, kCrossingGap);
+    const BezierIsectPack pack(c, SpLine3(from, from + dir), 1, kPmPointTol);
     for (int i = 0; i < pack.crossingCount; ++i) {
         // The line runs from `from` to `from + dir`: its parameter is the length along it.
         found.push_back({pack.paramsOnOther[i], pack.crossPoints[i]});
@@ -115,7 +114,7 @@ bool tangentLineMeets(PmGeom* target, const SpCoord3& from, const SpCoord3& dir,
         const SpCoord3 p = target->startP();
         const SpCoord3 offset = p - from;
         const double along = pm_vector__dot_product(offset, dir);
-        if ((from + dir * along).distance(p) < kCrossingGap)
+        if ((from + dir * along).distance(p) < kPmPointTol)
             found.push_back({along, p});
         nearParam = 0.0;
         return true;
@@ -124,11 +123,11 @@ bool tangentLineMeets(PmGeom* target, const SpCoord3& from, const SpCoord3& dir,
         const SpCoord3 a = target->startP(), b = target->endP();
         double u[3];
         const double len = pm_vector__unit_direction(a, b, u);
-        if (len < kSamePoint)
+        if (len < kPmPointTol)
             return false;
         double sep = 0.0, t1 = 0.0, t2 = 0.0, q1[3], q2[3];
-        if (pm_line__closest_points(from, dir, a, u, kParallel, &sep, &t1, &t2, q1, q2) == 0 && sep < kCrossingGap &&
-            t2 > -kSamePoint && t2 < len + kSamePoint) {
+        if (pm_line__closest_points(from, dir, a, u, kParallel, &sep, &t1, &t2, q1, q2) == 0 && sep < kPmPointTol &&
+            t2 > -kPmPointTol && t2 < len + kPmPointTol) {
             found.push_back({t1, SpCoord3(q2[0], q2[1], q2[2])});
         }
         const double s = pm_vector__dot_product(from - a, u) / len;
@@ -281,7 +280,7 @@ PmList* PmBezier::expand(PmGeom* target, double& t, double& /*unused*/)
     SpCoord3 e, u;
     if (!outwardTangent(bezier, t, e, u))
         return nullptr;
-    if (target->geometryType() == kGeomTypePoint && target->startP().equ(e, kSamePoint) != 0) {
+    if (target->geometryType() == kGeomTypePoint && target->startP().equ(e, kPmPointTol) != 0) {
         auto* list = new PmList();
         list->appendLast(duplicate());
         return list;
@@ -313,7 +312,7 @@ PmList* PmBezier::expand(PmGeom* target, double& t, double& /*unused*/)
         if (!outwardTangent(other, nearZero(nearParam) ? 0.0 : 1.0, e2, u2))
             return nullptr;
         double sep = 0.0, s1 = 0.0, s2 = 0.0, q1[3], q2[3];
-        if (pm_line__closest_points(e, u, e2, u2, kParallel, &sep, &s1, &s2, q1, q2) != 0 || sep >= kCrossingGap) {
+        if (pm_line__closest_points(e, u, e2, u2, kParallel, &sep, &s1, &s2, q1, q2) != 0 || sep >= kPmPointTol) {
             return nullptr;
         }
         if (s1 < 0.0 || s2 < 0.0) {
@@ -365,7 +364,7 @@ PmGeom* PmBezier::stretchEnt(SpCoord3& pick, SpCoord3& target)
         SpCoord3 s, e;
         c.startPoint(s);
         c.endPoint(e);
-        return s.equ(target, kSamePoint) != 0 || e.equ(target, kSamePoint) != 0;
+        return s.equ(target, kPmPointTol) != 0 || e.equ(target, kPmPointTol) != 0;
     };
     SpCoord3 moving, fixed;
     movingEnd(bezier, moving, fixed);

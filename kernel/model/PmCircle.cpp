@@ -9,6 +9,7 @@
 #include "kernel/model/PmPoint.h"
 #include "kernel/model/PmRBezier.h"
 #include "kernel/model/PrFile.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/NearPointPack.h"
 #include "kernel/values/SpArc3.h"
 #include "kernel/values/SpArrayD.h"
@@ -237,7 +238,7 @@ PmList* PmCircle::getPointsByDistance(double step, SpCoord3& /*near*/)
         return nullptr;
     int count = static_cast<int>(len / step) + 1;
     // The seam is not given twice.
-    while (count > 1 && std::fabs((count - 1) * step - len) < kq::kAngleTolerance)
+    while (count > 1 && std::fabs((count - 1) * step - len) < kPmPointTol)
         --count;
     return kq::pointList(count, [&](int k, SpCoord3& p) { circle.getPointByDistance(k * step, p); });
 }

@@ -279,7 +279,7 @@ int PmComposit::getNearestPoint(const SpCoord3& p, int& index, double& parameter
         ++k;
         return !stop;
     });
-    return std::fabs(distance - kNoDistance) < 1e-6 ? -1 : 0;
+    return distance == kNoDistance ? -1 : 0; // EXACT: no member lowered the mark
 }
 
 void PmComposit::registerSave()

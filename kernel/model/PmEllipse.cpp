@@ -8,7 +8,9 @@
 #include "kernel/model/PmPoint.h"
 #include "kernel/model/PmRBezier.h"
 #include "kernel/model/PrFile.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/NearPointPack.h"
+#include "kernel/values/SpAngle.h"
 #include "kernel/values/SpArrayD.h"
 #include "kernel/values/SpBezier.h"
 #include "kernel/values/SpMat44.h"
@@ -56,7 +58,7 @@ int stepCount(double length, double step, bool closed)
 {
     int count = static_cast<int>(length / step) + 1;
     if (closed) {
-        while (count > 0 && std::fabs((count - 1) * step - length) < kq::kAngleTolerance)
+        while (count > 0 && std::fabs((count - 1) * step - length) < kPmPointTol)
             --count;
     }
     return count;
@@ -465,7 +467,7 @@ int PmEllArc::isStart(double& t)
 
 int PmEllArc::isStart(SpCoord3& p)
 {
-    return startP().equ(p, kPointTolerance);
+    return startP().equ(p, kPmPointTol);
 }
 
 int PmEllArc::isEnd(double& t)
@@ -477,7 +479,7 @@ int PmEllArc::isEnd(double& t)
 
 int PmEllArc::isEnd(SpCoord3& p)
 {
-    return endP().equ(p, kPointTolerance);
+    return endP().equ(p, kPmPointTol);
 }
 
 int PmEllArc::isOnEntity(SpCoord3& p)
@@ -526,7 +528,7 @@ PmList* PmEllArc::divideByParamForTrimBoth(double a, double b, PmGeom* /*g1*/, P
     params[0] = a, params[1] = b;
     kq::orderArcParams(params, arc.cangleS().radian(), arc.cangleE().radian());
     if (arc.isInElarc(params[0]) != 0 && arc.isInElarc(params[1]) != 0) {
-        if (std::fabs(params[0] - params[1]) < kq::kAngleTolerance)
+        if (std::fabs(params[0] - params[1]) < SpAngle::kEqualTolerance)
             params.resize(1);
         return divideByparam(params);
     }

@@ -6,6 +6,7 @@
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPoint.h"
 #include "kernel/model/PrFile.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/SpMat44.h"
 #include "kernel/values/SpPolyg3v.h"
 #include "platform/LittleEndian.h"
@@ -95,7 +96,7 @@ int PmGLPoints::isStart(SpCoord3& p)
     const int d = dimension == 2 ? 2 : 3;
     if (kind == kPolygons || points.arraySize() < d)
         return 0;
-    return p.equ(pointAt(0), 1e-6);
+    return p.equ(pointAt(0), kPmPointTol);
 }
 
 std::vector<SpCoord3> PmGLPoints::polylinePoints() const

@@ -2,6 +2,7 @@
 #include "kernel/model/PmLine.h"
 
 #include "kernel/evalcore/PmPolylineFence.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/model/ChunkIo.h"
 #include "kernel/model/GtIntersect.h"
 #include "kernel/model/PmGLPoints.h"
@@ -212,7 +213,7 @@ int PmLine::isStart(double& t)
 
 int PmLine::isStart(SpCoord3& p)
 {
-    return p.equ(line.s, kPointTolerance);
+    return p.equ(line.s, kPmPointTol);
 }
 
 int PmLine::isEnd(double& t)
@@ -224,7 +225,7 @@ int PmLine::isEnd(double& t)
 
 int PmLine::isEnd(SpCoord3& p)
 {
-    return p.equ(line.e, kPointTolerance);
+    return p.equ(line.e, kPmPointTol);
 }
 
 int PmLine::isNearEndPoint(SpCoord3& p)
@@ -277,7 +278,7 @@ PmList* PmLine::divideByparam(SpArrayD& params)
 PmList* PmLine::divideByParamForTrimBoth(double a, double b, PmGeom* g1, PmGeom* /*g2*/)
 {
     const bool aOn = line.isInLine(a) != 0, bOn = line.isInLine(b) != 0;
-    const bool same = std::fabs(a - b) < kPointTolerance;
+    const bool same = std::fabs(a - b) < kPmPointTol;
     if (aOn && bOn) {
         SpArrayD params;
         params.resize(same ? 1 : 2);
@@ -340,13 +341,13 @@ int PmLine::getPlane(SpCoord3& point, SpCoord3& origin, SpCoord3& normal)
     SpCoord3 toPoint = point - rel.foot;
     // A point on the line, even one off it by rounding only, spans no plane: normalising its
     // tiny offset first would turn noise into a unit normal.
-    if (toPoint.length() <= 1e-6) {
+    if (toPoint.length() <= kPmPointTol) {
         normal = SpCoord3::vectorProduct(unitDirection(line), toPoint);
         return 0;
     }
     toPoint.unit();
     normal = SpCoord3::vectorProduct(unitDirection(line), toPoint);
-    if (normal.length() <= 1e-6)
+    if (normal.length() <= kPmParallelTol)
         return 0; // the point lies on the line: no plane
     normal.unit();
     return 1;

@@ -7,6 +7,7 @@
 #include "kernel/model/PmComposit.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PrFile.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/BezierIsectPack.h"
 #include "kernel/values/SpBezier.h"
 #include "platform/ByteCursor.h"
@@ -20,12 +21,6 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-// A mapped curve with two control points of a segment closer than this (mm, in model space)
-// has a degenerate piece: the kernel's point equality.
-constexpr double kDegenerateLegMm = 1e-6;
-// A point or rectangle of the parameter plane meets the face's loops to the kernel's equality
-// (parameter units).
-constexpr double kLoopTolerance = 1e-6;
 
 PmPCurve* curveOf(PmObject* item)
 {
@@ -401,7 +396,7 @@ bool smoothAndReduce(PmBezier* mapped, double reduction)
         for (int i = 0; i + 1 < nc; ++i) {
             const double* a = p + 3 * (s * nc + i);
             const double* b = a + 3;
-            if (std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]) < kDegenerateLegMm)
+            if (std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]) < kPmPointTol)
                 return false;
         }
     }

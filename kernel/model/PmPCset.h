@@ -33,6 +33,10 @@ inline constexpr int kPmLoopId = 1163;
 
 class KQ_EXPORT PmPCset : public PmPCurve {
 public:
+    /// Parameter units: a point or rectangle of the parameter plane meets the loops to this, so
+    /// a point on a loop counts as on it; the kernel's parameter equality.
+    static constexpr double kLoopTolerance = 1e-6;
+
     PmPCset() = default;
     PmPCset(const PmPCset&) = delete;
     PmPCset& operator=(const PmPCset&) = delete;

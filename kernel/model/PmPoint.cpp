@@ -6,6 +6,7 @@
 #include "kernel/model/GtIntersect.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PrFile.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/SpMat44.h"
 #include "kernel/values/SpRelation.h"
 #include "platform/CNumber.h"
@@ -121,15 +122,15 @@ PmPoint* PmPoint::originPoint()
 
 int PmPoint::isStart(SpCoord3& p)
 {
-    return p.equ(point, kPointTolerance);
+    return p.equ(point, kPmPointTol);
 }
 int PmPoint::isEnd(SpCoord3& p)
 {
-    return p.equ(point, kPointTolerance);
+    return p.equ(point, kPmPointTol);
 }
 int PmPoint::isOnEntity(SpCoord3& p)
 {
-    return p.equ(point, kPointTolerance);
+    return p.equ(point, kPmPointTol);
 }
 
 void PmPoint::tangentVector(double& t, SpCoord3& out, int flag)

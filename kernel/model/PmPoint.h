@@ -13,9 +13,6 @@ inline constexpr int kGmStringId = 1341;
 inline constexpr int kGmStringChunkId = 2;
 inline constexpr int kPmDimId = 1351;
 
-/// Two points count as equal when every coordinate differs by less than this (model units).
-inline constexpr double kPointTolerance = 1e-6;
-
 class KQ_EXPORT PmPoint : public PmGeom {
 public:
     explicit PmPoint(const double* xyz);

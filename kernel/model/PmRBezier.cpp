@@ -6,6 +6,7 @@
 #include "kernel/model/PmBezier.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPoint.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/SpMat44.h"
 #include "kernel/values/SpRelation.h"
 
@@ -170,7 +171,7 @@ int PmRBezier::isStart(double& t)
 
 int PmRBezier::isStart(SpCoord3& p)
 {
-    return startP().equ(p, kPointTolerance);
+    return startP().equ(p, kPmPointTol);
 }
 
 int PmRBezier::isEnd(double& t)
@@ -182,7 +183,7 @@ int PmRBezier::isEnd(double& t)
 
 int PmRBezier::isEnd(SpCoord3& p)
 {
-    return endP().equ(p, kPointTolerance);
+    return endP().equ(p, kPmPointTol);
 }
 
 int PmRBezier::isNearEndPoint(SpCoord3& p)

@@ -21,12 +21,13 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr int kPayload = 40;
-// A point or segment of the parameter plane against the face's loops: the loops are met to the
-// kernel's equality (parameter units, 1e-6), so a point on a loop counts as on it.
-constexpr double kLoopTolerance = 1e-6;
 // The face's loops mapped onto the surface for a point outside the face, within the kernel's
 // point equality (mm).
 constexpr double kShapeCurveToleranceMm = 1e-6;
+// A parameter this far outside [0, 1] still lies on the patch: the rounding that a parameter
+// found on the patch's border (by a projection, a division, a crossing) carries, some 4500
+// ulps of 1, while a point off the patch by any real amount stays off it.
+constexpr double kBorderRounding = 1e-12;
 
 } // namespace
 
@@ -208,14 +209,14 @@ SpCoord3 PmSurface::pointAt(double u, double w)
 
 int PmSurface::inclusionCheck(double u, double w)
 {
-    constexpr double lo = -1e-12, hi = 1.000000000001;
+    constexpr double lo = -kBorderRounding, hi = 1.0 + kBorderRounding;
     if (u < lo || u > hi || w < lo || w > hi)
         return -1;
     if (face == nullptr)
         return 1;
     double point[2] = {u, w};
     int status = 1;
-    const double angle = face->d2AngleWithPoint(point, kLoopTolerance, &status);
+    const double angle = face->d2AngleWithPoint(point, PmPCset::kLoopTolerance, &status);
     if (status == 0)
         return 1;
     return angle > kPi ? 1 : -1;
@@ -228,7 +229,7 @@ int PmSurface::inclusionCheck(double segment[2][2])
     // The segment's box: a segment running towards smaller u or w is the same segment.
     double rect[4] = {std::min(segment[0][0], segment[1][0]), std::min(segment[0][1], segment[1][1]),
                       std::max(segment[0][0], segment[1][0]), std::max(segment[0][1], segment[1][1])};
-    if (face->d2Pick(rect, kLoopTolerance) == 1)
+    if (face->d2Pick(rect, PmPCset::kLoopTolerance) == 1)
         return 0;
     return inclusionCheck((segment[0][0] + segment[1][0]) / 2, (segment[0][1] + segment[1][1]) / 2);
 }

@@ -1,6 +1,7 @@
 #include "kernel/model/SfDrawModel.h"
 
 #include "kernel/evalcore/PmPick.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/model/ObjectRefs.h"
 #include "kernel/model/PmComposit.h"
 #include "kernel/model/PmGeom.h"
@@ -13,7 +14,15 @@
 
 namespace {
 
-constexpr double kInverseTolerance = 1e-6;
+/// Pivot (mm per pixel) below which the frame of a window pick's fence, the screen-to-model
+/// matrix with the fence's first corner as origin, has no inverse: its axes are a pixel long in
+/// model units, so its pivots are the pixel's size, and a pixel under a millionth of a
+/// millimetre is a view that shows nothing.
+constexpr double kScreenFramePivot = 1e-6;
+/// A fence corner's coordinate in the fence's own frame that lies this near 0 (mm) is 0: the
+/// first corner is the frame's origin and the two beside it lie on its axes, and the inverse
+/// frame leaves them off by its rounding. Far under the point tolerance, far over that rounding.
+constexpr double kCornerRounding = 1e-8;
 
 PmList* newHeldList()
 {
@@ -165,7 +174,7 @@ int SfDetector::setPickRay(const SpCoord3& point, const SpCoord3& direction, dou
 {
     ray.unit();
     ray.projectionMatrix(point, direction);
-    inverseRay = SpMat44::inverse(ray, kInverseTolerance);
+    inverseRay = SpMat44::inverse(ray, kSingularFrame);
     pixel = pixelSize;
     pixels = static_cast<std::int16_t>(pixelCount);
     tolerance = pixelSize * pixelCount;
@@ -305,11 +314,11 @@ int sf_detector__build_region(CaFencePara& fence, int x1, int y1, int x2, int y2
     for (int r = 0; r < 3; ++r)
         fence.frame.m[r][3] = 0.0;
     fence.frame.m[3][3] = 1.0;
-    fence.inverseFrame = SpMat44::inverse(fence.frame, kInverseTolerance);
+    fence.inverseFrame = SpMat44::inverse(fence.frame, kScreenFramePivot);
     for (int i = 0; i < 4; ++i) {
         SpCoord3 local = fence.modelCorners[i];
         fence.inverseFrame.affineConvertPointVector(local);
-        local.zeroRound(1e-8);
+        local.zeroRound(kCornerRounding);
         local.z() = 0.0;
         fence.localCorners[i] = local;
     }
@@ -327,15 +336,15 @@ int sf_detector__build_region(CaFencePara& fence, int x1, int y1, int x2, int y2
     const double a = e1.length(), b = e2.length();
     fence.edgeA = a;
     fence.edgeB = b;
-    if (a < 1e-6 && b < 1e-6)
+    if (a < kPmPointTol && b < kPmPointTol)
         return -1;
-    if (a > 1e-6) {
+    if (a > kPmPointTol) {
         fence.edgeU = e1;
     } else {
         fence.edgeU = SpCoord3::vectorProduct(e2, fence.viewNormal);
         fence.degenerate[0] = 1;
     }
-    if (b > 1e-6) {
+    if (b > kPmPointTol) {
         fence.edgeV = e2;
     } else {
         fence.edgeV = SpCoord3::vectorProduct(e1, fence.viewNormal);

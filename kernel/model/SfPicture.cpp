@@ -1,5 +1,6 @@
 #include "kernel/model/SfPicture.h"
 
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/model/ChunkIo.h"
 #include "kernel/model/ObjectRefs.h"
 #include "kernel/model/PmComposit.h"
@@ -182,7 +183,7 @@ int SfPicture::getEndPoints(SpCoord3& start, SpCoord3& end)
         } while (points->next());
     }
     kq::release(points);
-    return start.distance(end) < 1e-6 ? -1 : 0;
+    return start.distance(end) < kPmPointTol ? -1 : 0;
 }
 
 void SfLocData::reset()

@@ -73,12 +73,12 @@ int SfWorkCStat::loadPart(PrFile* file)
 
 // --- SfWorkC ---
 
-SfWorkC::SfWorkC(const SpMat44& m) : toModel(SpMat44::inverse(m, kInverseTolerance)), toWork(m), ok(1) { }
+SfWorkC::SfWorkC(const SpMat44& m) : toModel(SpMat44::inverse(m, kSingularFrame)), toWork(m), ok(1) { }
 
 SfWorkC::SfWorkC(const SpCoord3& origin, const SpCoord3& px, const SpCoord3& pp)
 {
     if (toWork.create3pMatrix(origin, px, pp)) {
-        toModel = SpMat44::inverse(toWork, kInverseTolerance);
+        toModel = SpMat44::inverse(toWork, kSingularFrame);
         ok = 1;
     }
 }
@@ -102,14 +102,14 @@ PmObject* SfWorkC::duplicate() const
 void SfWorkC::move(const SpCoord3& p)
 {
     toModel.setOrigin(p);
-    toWork = SpMat44::inverse(toModel, kInverseTolerance);
+    toWork = SpMat44::inverse(toModel, kSingularFrame);
     ok = 1;
 }
 
 void SfWorkC::rotate(double angle, int axis)
 {
     toWork.concat(SpMat44(angle, axis));
-    toModel = SpMat44::inverse(toWork, kInverseTolerance);
+    toModel = SpMat44::inverse(toWork, kSingularFrame);
     ok = 1;
 }
 
@@ -120,7 +120,7 @@ void SfWorkC::setMatrix(const SpMat44& m, int withOrigin)
     toModel = m;
     if (!withOrigin)
         toModel.setOrigin(origin);
-    toWork = SpMat44::inverse(toModel, kInverseTolerance);
+    toWork = SpMat44::inverse(toModel, kSingularFrame);
     ok = 1;
 }
 

@@ -50,8 +50,6 @@ private:
 
 class KQ_EXPORT SfWorkC : public PmObject {
 public:
-    static constexpr double kInverseTolerance = 1e-6;
-
     /// Identity matrices, not ok, no name.
     SfWorkC() = default;
     /// `modelToWork` = m, `workToModel` its inverse; ok.

@@ -26,7 +26,7 @@ int pm_num__init_constants()
     constants.twoPi = constants.pi + constants.pi;
     constants.halfPi = 1.5707963267948966;
     constants.threeHalfPi = constants.pi + constants.halfPi;
-    constants.epsilon = kNumPointTol;
+    constants.epsilon = kPmPointTol;
     return 0;
 }
 

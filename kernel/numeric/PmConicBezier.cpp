@@ -228,7 +228,7 @@ double pm_ellipse__circle_angle(const double& r1, const double& r2, const double
 int pm_conic__ellipse_transform(const double& r1, const double& r2, const double& phi, double* e, double* inv)
 {
     const double c = std::cos(-phi), s = std::sin(-phi);
-    if (std::fabs(r2) < kNumPointTol)
+    if (std::fabs(r2) < kPmPointTol)
         return -1;
     std::fill(e, e + 16, 0.0);
     if (r2 <= r1) {

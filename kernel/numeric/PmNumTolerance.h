@@ -3,8 +3,11 @@
 // callers can read at run time lives in the numeric state (`pm_num__constants`).
 #pragma once
 
-/// Model units (mm): points closer than this coincide; the global epsilon's value.
-inline constexpr double kNumPointTol = 1e-6;
+/// Model units (mm): points closer than this coincide, and handles, legs, chords, radii and
+/// gaps shorter than this are degenerate. The kernel's global epsilon (and the numeric state's
+/// value of it): a thousandth of the 0.001 mm a machine resolves, and well above the rounding
+/// of coordinates up to 1e6.
+inline constexpr double kPmPointTol = 1e-6;
 /// A coefficient, component or entry below this fraction of the largest of its set is
 /// rounding and counts as zero (about 4500 ulps of the largest).
 inline constexpr double kNumRelativeZero = 1e-12;

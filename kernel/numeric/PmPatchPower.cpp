@@ -551,7 +551,7 @@ void pm_surf__boundary_cross_curve(int nu, int nw, const double* grid, const dou
                     pm_line__solve(m, rhs, 2, 1, status);
                     if (status != 0) {
                         if (hs.size() <= 2) {
-                            if (length(D) < kNumPointTol && s >= 0.0 && s <= 1.0 && tc >= 0.0 && tc <= 1.0) {
+                            if (length(D) < kPmPointTol && s >= 0.0 && s <= 1.0 && tc >= 0.0 && tc <= 1.0) {
                                 record(e, s, tc);
                             }
                         } else {

@@ -3,6 +3,7 @@
 
 #include "kernel/numeric/PmConicBezier.h"
 #include "kernel/numeric/PmNumMatrix.h"
+#include "kernel/numeric/PmNumTolerance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +18,9 @@ constexpr double kRootHalf = 0.7071067811865476;
 constexpr double kClosingSagitta = 1e-6;
 // Shortfalls of arcs beyond this never close them.
 constexpr double kClosingAngle = 0.1;
+// A crossing's parameter, coordinate (mm) or angle (rad) within this of 0 is 0: the rounding
+// of its solution, a hundredth of the point tolerance, so no point moves by snapping.
 constexpr double kSnap = 1e-8;
-constexpr double kSamePoint = 1e-6;
 // Radians: a sweep short of a full turn by less than this is not drawn as a partial arc.
 constexpr double kFullSweepRad = 1e-6;
 // A discriminant within this of 0 is a double root; below -this, no root.
@@ -221,7 +223,7 @@ int pm_rbezier__conic_middle(const double* p0, const double* p2, double t0, doub
                              double* w1)
 {
     (void)pm_ellipse__tangent_crossing(r1, r2, p0, p2, p1);
-    if (pm_vector__near_equal(p0, p2, kSamePoint) == 1) {
+    if (pm_vector__near_equal(p0, p2, kPmPointTol) == 1) {
         std::copy(p0, p0 + 3, p1);
         *w1 = 1.0;
         return 0;

@@ -545,14 +545,13 @@ bool pm_cline__candidates_dropped()
 int pm_circle2d__common_tangents(const double* c1, const double& r1, const double* c2, const double& r2, int& count,
                                  double* lines)
 {
-    constexpr double tol = 1e-6;
     count = 0;
-    if (r1 < tol || r2 < tol) {
+    if (r1 < kPmPointTol || r2 < kPmPointTol) {
         count = -1;
         return 0;
     }
     const double d = dist2(c1, c2);
-    if (d < tol) {
+    if (d < kPmPointTol) {
         count = -2;
         return 0;
     }
@@ -569,9 +568,9 @@ int pm_circle2d__common_tangents(const double* c1, const double& r1, const doubl
     const double sums[2] = {r1 - r2, r1 + r2};
     for (int i = 0; i < 2; ++i) {
         double s = sums[i];
-        if (std::fabs(s) < tol)
+        if (std::fabs(s) < kPmPointTol)
             s = 0.0;
-        pairs[i].exists = !(std::fabs(s - d) < tol || std::fabs(s) > d);
+        pairs[i].exists = !(std::fabs(s - d) < kPmPointTol || std::fabs(s) > d);
         if (pairs[i].exists) {
             pairs[i].cos = s / d;
             pairs[i].sin = std::sqrt((1.0 + pairs[i].cos) * (1.0 - pairs[i].cos));
@@ -590,7 +589,7 @@ int pm_circle2d__common_tangents(const double* c1, const double& r1, const doubl
         const double n2x = o.c2 * p.cos, n2y = o.s2 * p.sin;
         const double t1x = r1 * n1x, t1y = r1 * n1y;
         const double t2x = d + r2 * n2x, t2y = r2 * n2y;
-        if (std::hypot(t2x - t1x, t2y - t1y) < tol)
+        if (std::hypot(t2x - t1x, t2y - t1y) < kPmPointTol)
             continue;
         double* line = lines + 4 * count;
         line[0] = c1[0] + t1x * ux - t1y * uy;

@@ -32,8 +32,6 @@ namespace {
 constexpr double kEmptySpan = 1e-6;
 // - A loop's end this near a cell's edge (parameter units) lies on it.
 constexpr double kOnCellEdge = 1e-6;
-// - A point or rectangle of the parameter plane meets the face's loops to this (parameter units).
-constexpr double kLoopTolerance = 1e-6;
 // - A cell smaller than this both ways (parameter units) is not split again: it is dropped.
 constexpr double kSmallestCell = 1e-6;
 // - The region painter works to this in model space (mm), handed to it relative to the size
@@ -48,8 +46,12 @@ constexpr double kPi = 3.141592653589793;
 constexpr int kQuarterAbove = 32;
 constexpr int kMaxQuarterDepth = 20;
 constexpr int kMaxLevels = 100;
+// The drawing tolerance (mm) outside a paint run, to which the face's bounding box is found:
+// a tenth of the 0.001 mm a machine resolves, so the box stands off the trimmed surface by
+// less than anything cut from it could show.
+constexpr double kRestingDrawingTolMm = 1e-4;
 
-double drawingTol = 1e-4;
+double drawingTol = kRestingDrawingTolMm;
 
 // What one `paintPolygon` run works on.
 struct PaintRun {
@@ -476,7 +478,7 @@ Split decide(Cell& c, PmFace* face, double tolerance)
     const double* r = c.rect;
     if (curves.empty()) {
         double centre[2] = {(r[0] + r[2]) / 2, (r[1] + r[3]) / 2};
-        c.state = face->d2InclusionCheckOfAPoint(centre, kLoopTolerance) == 1 ? 1 : -1;
+        c.state = face->d2InclusionCheckOfAPoint(centre, PmPCset::kLoopTolerance) == 1 ? 1 : -1;
         split.kind = Split::kNone;
     } else if (curves.size() == 1) {
         const SpCoord3 s3 = curves[0]->startP(), e3 = curves[0]->endP();
@@ -878,7 +880,7 @@ int PmBezSurf::getEffectiveAreaOfApatchCheck(const double* net, int nu, int nw, 
         return 0;
     }
     double r[4] = {rect[0], rect[1], rect[2], rect[3]};
-    if (e.face->d2Pick(r, kLoopTolerance) == 1) {
+    if (e.face->d2Pick(r, PmPCset::kLoopTolerance) == 1) {
         if (box.max[0] - box.min[0] <= e.tolerance && box.max[1] - box.min[1] <= e.tolerance &&
             box.max[2] - box.min[2] <= e.tolerance) {
             if (e.mode == 1 && e.action != nullptr)
@@ -913,7 +915,7 @@ int PmBezSurf::getEffectiveAreaOfApatchCheck(const double* net, int nu, int nw, 
     }
     double centre[2] = {(rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2};
     int status = 1;
-    const double angle = e.face->d2AngleWithPoint(centre, kLoopTolerance, &status);
+    const double angle = e.face->d2AngleWithPoint(centre, PmPCset::kLoopTolerance, &status);
     if (e.action != nullptr && ((status != 0 && angle > kPi) || (status == 0 && e.mode == 1))) {
         e.action(net, nu, nw, rect);
     }

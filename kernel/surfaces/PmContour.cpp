@@ -1,5 +1,6 @@
 #include "kernel/surfaces/PmContour.h"
 
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/model/ChunkIo.h"
 #include "kernel/model/ObjectRefs.h"
 #include "kernel/model/PmArrowContour3d.h"
@@ -19,6 +20,10 @@ namespace {
 constexpr double kFrameInverseTolerance = 1e-12;
 constexpr int kContourChunkBytes = 256;
 constexpr int kQ3ChunkBytes = 112;
+// An arrow's direction stands square to its normal where the two unit vectors lie sqrt(2)
+// apart to within this (unitless): a cosine between them of some 1.4e-6 (sqrt(2) times this),
+// the order of the parallel tolerance. The wings are drawn in the plane square to the normal.
+constexpr double kSquareByDistance = 1e-6;
 
 /// Gives rectangle or spiral members to a contour in the plane of planeToWorld: oriented from
 /// the first member's start, closed or open. An empty list leaves the contour empty.
@@ -62,15 +67,15 @@ bool hitIsOneOf(PmList* members, PmGeom* const* lines, int n)
 int arrowWingPoints(const SpCoord3& tip, const SpCoord3& direction, const SpCoord3& normal, double length, double angle,
                     SpCoord3& wing1, SpCoord3& wing2)
 {
-    if (length < 1e-6 || direction.length() < 1e-6 || normal.length() < 1e-6)
+    if (length < kPmPointTol || direction.length() < kPmPointTol || normal.length() < kPmPointTol)
         return -1;
     SpCoord3 u = direction, n = normal;
     u.unit();
     n.unit();
-    if (std::fabs(n.distance(u) - std::sqrt(2.0)) >= 1e-6)
+    if (std::fabs(n.distance(u) - std::sqrt(2.0)) >= kSquareByDistance)
         return -1;
     SpCoord3 w = SpCoord3::vectorProduct(n, u);
-    if (w.length() < 1e-6)
+    if (w.length() < kPmParallelTol)
         return -1;
     w.unit();
     const SpCoord3 back = tip - u * (length * std::cos(angle));

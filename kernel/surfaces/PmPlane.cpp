@@ -9,14 +9,12 @@
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPoint.h"
 #include "kernel/model/PrFile.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/SpLine3.h"
 
 #include <cmath>
 
 namespace {
-
-// Pivots a frame must exceed to be inverted.
-constexpr double kInverseTolerance = 1e-6;
 
 SpCoord3 row(const double m[4][4], int r)
 {
@@ -41,7 +39,7 @@ PmPlane::PmPlane(const SpCoord3& o, const SpCoord3& px, const SpCoord3& py, doub
     planeWidth(width), planeHeight(height)
 {
     (void)frame.create3pMatrix(o, px, py);
-    frame.inverse(kInverseTolerance);
+    frame.inverse(kSingularFrame);
 }
 
 PmPlane::PmPlane(const SpMat44& m, double width, double height) : frame(m), planeWidth(width), planeHeight(height) { }
@@ -63,7 +61,7 @@ void PmPlane::frameFrom(const SpCoord3& origin, const SpCoord3& normal)
 {
     SpCoord3 n = normal;
     (void)frame.getPlaneMatrix(origin, n);
-    frame.inverse(kInverseTolerance);
+    frame.inverse(kSingularFrame);
 }
 
 SpCoord3 PmPlane::origin() const
@@ -197,10 +195,10 @@ PmPoint* PmPlane::originPoint()
 int PmPlane::isOnEntity(SpCoord3& p)
 {
     SpMat44 toPlane = frame;
-    toPlane.inverse(kInverseTolerance);
+    toPlane.inverse(kSingularFrame);
     SpCoord3 local = p;
     toPlane.affineConvertPointVector(local);
-    return std::fabs(local.zcd()) < kPointTolerance ? 1 : 0;
+    return std::fabs(local.zcd()) < kPmPointTol ? 1 : 0;
 }
 
 void PmPlane::transform(SpMat44* matrix, int /*kind*/)

@@ -4,6 +4,7 @@
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPoint.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/SpRelation.h"
 
 #include <algorithm>
@@ -196,7 +197,7 @@ int PmPolyline::isStart(double& t)
 int PmPolyline::isStart(SpCoord3& p)
 {
     const std::vector<SpCoord3> v = vertices();
-    return !v.empty() && v.front().equ(p, kPointTolerance) != 0 ? 1 : 0;
+    return !v.empty() && v.front().equ(p, kPmPointTol) != 0 ? 1 : 0;
 }
 
 int PmPolyline::isEnd(double& t)
@@ -207,7 +208,7 @@ int PmPolyline::isEnd(double& t)
 int PmPolyline::isEnd(SpCoord3& p)
 {
     const std::vector<SpCoord3> v = vertices();
-    return !v.empty() && v.back().equ(p, kPointTolerance) != 0 ? 1 : 0;
+    return !v.empty() && v.back().equ(p, kPmPointTol) != 0 ? 1 : 0;
 }
 
 int PmPolyline::isNearEndPoint(SpCoord3& p)
@@ -270,7 +271,7 @@ int PmPolyline::getNearestPoint(const SpCoord3& p, int& index, double& parameter
         const SpLine3 segment(v[i], v[i + 1]);
         const SpPointSegmentRelation foot(segment, p);
         if (foot.t >= 0.0 && foot.t <= 1.0) {
-            if (foot.distance < kPointTolerance) {
+            if (foot.distance < kPmPointTol) {
                 // The point lies on this segment: nothing can be nearer.
                 record(i, foot.t, foot.foot, foot.distance);
                 break;
@@ -287,7 +288,7 @@ int PmPolyline::getNearestPoint(const SpCoord3& p, int& index, double& parameter
             record(i, 1.0, v[i + 1], toEnd);
         }
     }
-    return std::fabs(best - kNoDistance) < kPointTolerance ? -1 : 0;
+    return std::fabs(best - kNoDistance) < kPmPointTol ? -1 : 0;
 }
 
 // ---- PmPolylineDraw ----

@@ -5,6 +5,7 @@
 
 #include "kernel/KqExport.h"
 #include "kernel/model/PmObject.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/SpCoord3.h"
 #include "kernel/values/TpArray.h"
 
@@ -14,6 +15,11 @@ class PmList;
 
 class KQ_EXPORT GtChain : public PmObject {
 public:
+    /// Default of the direction tolerance (unitless): a turn whose cosine lies within this of 1
+    /// continues the chain's direction, a turn under some 0.0014 rad (sqrt(2e-6)); a corner of
+    /// 0.1 degree already breaks the chain.
+    static constexpr double kTangentCosine = 1e-6;
+
     /// Chains from `start` through the curves of `curves` (copied; the caller's list stays).
     GtChain(PmList* curves, PmGeom* start, int chainMode, int chainOption);
     GtChain();
@@ -72,8 +78,10 @@ protected:
     GtChainElement* firstElement = nullptr;
     GtChainElement* currentElement = nullptr;
     SpCoord3 currentPoint;
-    double pointTolerance = 1e-6;
-    double directionTolerance = 1e-6;
+    /// End points that agree to this in each coordinate (mm) meet.
+    double pointTolerance = kPmPointTol;
+    /// The cosine's shortfall from 1 of a turn under which a candidate continues the chain.
+    double directionTolerance = kTangentCosine;
     TpArray<int> geometryIds;
     bool idFilter = false;
     PmList* chainList = nullptr;

@@ -10,6 +10,8 @@
 #include "kernel/tools/GtIntersect.h"
 #include "kernel/tools/GtSortGeom.h"
 #include "kernel/values/SpBezier.h"
+#include "kernel/values/SpCircle3.h"
+#include "kernel/values/SpMat44.h"
 #include "kernel/values/SpPlane.h"
 #include "kernel/values/SpRelation.h"
 
@@ -23,8 +25,6 @@ namespace {
 constexpr double kEllipseFit = 1e-6;
 // Parallel lines whose gap is twice the radius within this (mm) hold tangent circles.
 constexpr double kParallelGap = 1e-6;
-// Determinant below which the plane frame counts as singular and has no inverse.
-constexpr double kSingularFrame = 1e-6;
 // Angle tolerance of the joints of a curve mapped into the plane.
 constexpr double kJoinAngle = 1e-6;
 // Two crossings this close (mm) are one corner.
@@ -67,7 +67,7 @@ GtCir2Tan::GtCir2Tan(PmObject* e1, PmObject* e2, double* r, SpCoord3* n) : GtCir
 
 void GtCir2Tan::calculate()
 {
-    if (radius < 5e-7)
+    if (radius < SpCircle3::kSmallestRadius)
         return;
     int k1 = kindOf(entity1), k2 = kindOf(entity2);
     if (k1 < 0 || k2 < 0)

@@ -6,6 +6,7 @@
 #include "kernel/model/PmPoint.h"
 #include "kernel/numeric/PmTangentCircle.h"
 #include "kernel/values/NearPointPack.h"
+#include "kernel/values/SpMat44.h"
 
 #include <array>
 #include <cmath>
@@ -30,8 +31,6 @@ constexpr double kParallelRows = 1e-12;
 constexpr double kLinearQuadratic = 1e-12;
 // A negative discriminant this small against its terms is rounding: a double root.
 constexpr double kDoubleRoot = 1e-12;
-// Determinant below which the plane frame counts as singular and has no inverse.
-constexpr double kSingularFrame = 1e-6;
 // A line's direction in the plane shorter than this (mm) leaves it without a normal.
 constexpr double kNoDirection = 1e-12;
 

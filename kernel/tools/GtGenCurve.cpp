@@ -1,5 +1,6 @@
 #include "kernel/tools/GtGenCurve.h"
 
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/model/PmBezier.h"
 #include "kernel/values/CurveReformPack.h"
 #include "kernel/values/SpArrayD.h"
@@ -7,6 +8,11 @@
 #include "kernel/values/SpBezier.h"
 
 namespace {
+
+/// Radius of curvature (mm) under which a point of the curve counts as straight: the Frenet
+/// frame gives 0 where the curve does not bend, and the curvature vector there is 0 rather
+/// than a division by that radius.
+constexpr double kStraightRadius = 1e-6;
 
 bool isBezierCurve(PmGeom* g)
 {
@@ -54,7 +60,8 @@ void GtBlendCv::endVectors(const SpBezier& curve, double t, double h, SpCoord3& 
         double radius = 0.0;
         curve.frenetFrame(t, point, tangent, normal, binormal, &radius, centre);
         first = tangent;
-        second = radius < 1e-6 ? SpCoord3(0, 0, 0) : SpCoord3::vectorProduct(binormal, tangent) * (1.0 / radius);
+        second =
+            radius < kStraightRadius ? SpCoord3(0, 0, 0) : SpCoord3::vectorProduct(binormal, tangent) * (1.0 / radius);
     }
     if (endCondition == 4 || endCondition == 6 || endCondition == 8) {
         if (endCondition == 8) {
@@ -92,7 +99,7 @@ int GtBlendCv::blendInput(TpArray<SpCoord3>& points, TpArray<SpCoord3>& firsts, 
         c2.endPoint(points[n + 1]);
     else
         c2.startPoint(points[n + 1]);
-    if (points[0].distance(points[n + 1]) < 1e-6)
+    if (points[0].distance(points[n + 1]) < kPmPointTol)
         return -1;
     for (int i = 0; i < total; ++i) {
         firsts[i].set(0, 0, 0);

@@ -5,6 +5,7 @@
 #include "kernel/model/PmCircle.h"
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
+#include "kernel/values/SpMat44.h"
 
 #include <cmath>
 
@@ -118,7 +119,7 @@ void GtGenEnt::getPlaneMatrix(SpMat44& toPlane, SpMat44& fromPlane)
     if (ZisZero != 0)
         toPlane.m[3][2] = 0.0;
     fromPlane = toPlane;
-    fromPlane.inverse(1e-6);
+    fromPlane.inverse(kSingularFrame);
 }
 
 int GtGenEnt::get2dCurve(const SpMat44& toPlane)

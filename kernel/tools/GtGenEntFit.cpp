@@ -2,6 +2,8 @@
 // (or by chords), and the chains turned into the work record's lines, arcs and circles.
 #include "kernel/tools/GtGenEnt.h"
 
+#include "kernel/evalcore/PmTolerance.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/ArcAnglePack.h"
 #include "kernel/values/SpAngle.h"
 
@@ -12,9 +14,13 @@ namespace {
 /// Most trials a walk spends on one segment of the curve before it gives the segment up.
 constexpr int kWalkSteps = 100000;
 
+/// A fitted arc whose signed radius agrees with the last arc's within this (mm), and that
+/// starts where it ends, continues it: the point tolerance, at which their rims coincide.
+constexpr double kSameRadius = 1e-6;
+
 bool sameParam(double a, double b)
 {
-    return std::fabs(a - b) < 1e-6;
+    return std::fabs(a - b) < kPmParamTol;
 }
 
 /// One kernel chain.
@@ -246,7 +252,7 @@ void GtGenEnt::setData(const int* n, const int* kinds, const double* nodes)
                 const SpArc3& last = work.arcs[work.arcCount - 1];
                 SpCoord3 end;
                 last.endPoint(end);
-                continues = end == m && std::fabs(work.arcSenses[work.arcCount - 1] * last.cradius() - R) < 1e-6;
+                continues = end == m && std::fabs(work.arcSenses[work.arcCount - 1] * last.cradius() - R) < kSameRadius;
             }
             if (continues) {
                 const SpArc3& last = work.arcs[work.arcCount - 1];
@@ -300,7 +306,7 @@ void GtGenEnt::setData(const int* n, const int* kinds, const double* nodes)
             SpCoord3 v = l - m;
             u.unit();
             v.unit();
-            continues = last.cend() == m && std::fabs(std::fabs(u.scalarProduct(v)) - 1.0) <= 1e-12;
+            continues = last.cend() == m && std::fabs(std::fabs(u.scalarProduct(v)) - 1.0) <= kNumCosineSnap;
         }
         if (continues) {
             m = work.lines[work.lineCount - 1].cstart();

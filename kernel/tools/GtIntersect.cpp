@@ -17,6 +17,7 @@
 #include "kernel/numeric/PmConicRelation.h"
 #include "kernel/numeric/PmEllipsePair.h"
 #include "kernel/numeric/PmLineConic.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/numeric/PmRelation.h"
 #include "kernel/surfaces/PmPlane.h"
 #include "kernel/tools/SurfaceIsectPack.h"
@@ -39,8 +40,6 @@
 
 namespace {
 
-constexpr double kSamePoint = 1e-6;    // two points are one
-constexpr double kTieTolerance = 1e-6; // distances of the nearest filter that tie
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxBezierParams = 30; // parameters of one point on a Bezier curve
 
@@ -105,7 +104,7 @@ std::vector<int> keepNearest(const double* d, int n)
     double x = d[0];
     kept.push_back(0);
     for (int j = 1; j < n; ++j) {
-        if (std::fabs(d[j] - x) < kTieTolerance) {
+        if (std::fabs(d[j] - x) < NearPointPack::kTieTolerance) {
             kept.push_back(j);
             x = d[j];
         } else if (d[j] < x) {
@@ -863,7 +862,7 @@ void GtIntersect::InterSPointAndPoint()
     SpCoord3& p = pointOf(first());
     SpCoord3& q = pointOf(second());
     data.dist = p.distance(q);
-    if (data.mode != 2 && data.dist < kSamePoint) {
+    if (data.mode != 2 && data.dist < kPmPointTol) {
         data.result = 1;
         addCross(p, 0.0, 0.0, 1);
         return;
@@ -893,7 +892,7 @@ template <class Conic>
 void completeFeet(NearPointPack& pack, const SpCoord3& p, const Conic& conic, double a0, double a1)
 {
     for (int k = 0; k < pack.count; ++k) {
-        if (std::fabs(pack.feet[k].distance(p) - pack.distances[k]) < 1e-6)
+        if (std::fabs(pack.feet[k].distance(p) - pack.distances[k]) < kPmPointTol)
             continue;
         conic.getPointByParam(k == 0 ? a0 : a1, pack.feet[k]);
         pack.vectors[k] = pack.feet[k] - p;

@@ -44,6 +44,12 @@ private:
     void joinCorners(PmList* pieces);
     void classify(GtChainElement* a, GtChainElement* b, int& code, SpCoord3& c);
     PmGeom* cutPiece(GtChainElement* piece, const SpCoord3& from, const SpCoord3& to);
+    /// Cuts the result pieces from index `firstResult` on where they come nearer to the chain
+    /// than the distance, and drops the nearer parts.
+    void keepClearance(int firstResult);
+    /// Neighbours a and b (each held once) that cross short of their ends are replaced by
+    /// their parts up to the crossing (held once); they stay when either cut fails.
+    void meetAtCrossing(GtChainElement*& a, GtChainElement*& b);
     void addCornerArc(GtChainElement* piece, const SpCoord3& centre, const SpCoord3& from, const SpCoord3& to);
 
     PmList* chain = nullptr;

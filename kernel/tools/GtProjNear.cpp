@@ -4,15 +4,13 @@
 
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmSurface.h"
+#include "kernel/numeric/PmNumTolerance.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// The kernel's point equality (mm): a foot searched to it, a point on the seam or on a
-// collapsed edge, a point on a boundary's box or on a boundary curve.
-constexpr double kPointToleranceMm = 1e-6;
 // The search for the edge of the projectable part of a curve stops when two steps project
 // within this of each other in the surface's parameter plane (parameter units, on [0, 1]): a
 // tenth of the point equality, so the section's end is found finer than points are told apart.
@@ -154,7 +152,7 @@ int GtProjNear::projectOnePoint(const SpCoord3& p, PointPack& pk)
 {
     double u = 0.0, w = 0.0;
     SpCoord3 q;
-    if (patchOf(piece).getNearestPointOfPatch(p, &u, &w, q, kPointToleranceMm, 0) != 1)
+    if (patchOf(piece).getNearestPointOfPatch(p, &u, &w, q, kPmPointTol, 0) != 1)
         return -1;
     if (checkMode != 0) {
         const double d = p.distance(q);
@@ -182,7 +180,7 @@ void GtProjNear::snapSeam(PointPack& pk)
     patch.getPointVector(pk.uw.x(), pk.uw.y(), p);
     if (closedU != 0) {
         patch.getPointVector(0.0, pk.uw.y(), q);
-        if (p.distance(q) < kPointToleranceMm) {
+        if (p.distance(q) < kPmPointTol) {
             seamHit = 1;
             if (pk.uw.x() > 0.89)
                 pk.uw.x() = 0.0;
@@ -190,7 +188,7 @@ void GtProjNear::snapSeam(PointPack& pk)
     }
     if (closedW != 0) {
         patch.getPointVector(pk.uw.x(), 0.0, q);
-        if (p.distance(q) < kPointToleranceMm) {
+        if (p.distance(q) < kPmPointTol) {
             seamHit = 1;
             if (pk.uw.y() > 0.89)
                 pk.uw.y() = 0.0;
@@ -212,7 +210,7 @@ int GtProjNear::checkNavelPoint(const SpCoord3& p) const
 {
     const int* navel = patchOf(piece).getnavel();
     for (int e = 0; e < 4; ++e) {
-        if (navel[e] != 0 && p.distance(navelPoint[e]) < kPointToleranceMm)
+        if (navel[e] != 0 && p.distance(navelPoint[e]) < kPmPointTol)
             return -1;
     }
     return 0;

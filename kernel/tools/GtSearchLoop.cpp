@@ -4,6 +4,7 @@
 #include "kernel/model/PmGeom.h"
 #include "kernel/model/PmList.h"
 #include "kernel/tools/GtChainElement.h"
+#include "kernel/values/SpAngle.h"
 #include "kernel/values/SpScalar.h"
 
 #include <cmath>
@@ -312,7 +313,8 @@ GtLoopElement* GtSearchLoopS::pickNext()
     for (GtLoopElement* k : pmListItems<GtLoopElement>(candidates)) {
         const SpCoord3 v = gt_travel_direction(k, 1, 0);
         const double t = std::numbers::pi - std::fabs(r.angleByTwoDirection(v));
-        if (sp_near_equal(t, 0.0, 1e-6) != 0 || sp_near_equal(t, std::numbers::pi, 1e-6) != 0) {
+        if (sp_near_equal(t, 0.0, SpAngle::kEqualTolerance) != 0 ||
+            sp_near_equal(t, std::numbers::pi, SpAngle::kEqualTolerance) != 0) {
             markDead(k->geometry());
             continue;
         }

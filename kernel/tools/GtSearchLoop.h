@@ -6,6 +6,7 @@
 
 #include "kernel/KqExport.h"
 #include "kernel/model/PmObject.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/SpBox.h"
 #include "kernel/values/SpCoord3.h"
 #include "kernel/values/TpArray.h"
@@ -37,7 +38,7 @@ protected:
     bool idFilter = false;
     std::int8_t colourA = 0;
     std::int8_t colourB = 0;
-    double tolerance = 1e-6;
+    double tolerance = kPmPointTol;
 };
 
 /// One closed loop of `loopSize` curves (2 to 6) beginning with the start curve.

@@ -10,6 +10,10 @@
 
 namespace {
 
+/// Sums of distances (mm) to the reference points that differ by less than this tie, and the
+/// two curves keep their order: the point tolerance, under which the curves stand equally far.
+constexpr double kTiedDistance = 1e-6;
+
 // The list sort takes a two-argument comparator only: the reference points in use live here
 // for the time of one sort. Two sorts must not run at once.
 int g_pointCount = 1;
@@ -67,7 +71,7 @@ int GtSortGeom::compareByDistance(PmObject* a, PmObject* b)
         ka += distanceToGeometry(static_cast<PmGeom*>(a), p);
         kb += distanceToGeometry(static_cast<PmGeom*>(b), p);
     }
-    if (std::fabs(ka - kb) < 1e-6)
+    if (std::fabs(ka - kb) < kTiedDistance)
         return 0;
     return ka > kb ? 1 : -1;
 }

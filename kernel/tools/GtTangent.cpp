@@ -1,5 +1,6 @@
 #include "kernel/tools/GtTangent.h"
 
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/model/PmArc.h"
 #include "kernel/model/PmBezier.h"
 #include "kernel/model/PmCircle.h"
@@ -18,8 +19,11 @@
 
 namespace {
 
-constexpr double kParallel = 1e-6;
 constexpr int kMaxLines = 30;
+/// A point that stands no further than this (mm) outside a circle lies on it: its two tangent
+/// points would be itself, found through the square root of a rounding error. The rounding of
+/// its distance from the centre, far under the point tolerance.
+constexpr double kOnCircle = 1e-12;
 
 /// The whole circle of an arc or circle entity.
 bool circleOf(PmGeom* g, SpCircle3& out)
@@ -114,7 +118,7 @@ void GtTangent::pointToCircle(bool pointFirst)
     SpCoord3 u = q - c.corigin();
     const double d = u.length();
     const double r = c.cradius();
-    if (d <= r + 1e-12 || r <= 0)
+    if (d <= r + kOnCircle || r <= 0)
         return;
     u *= 1.0 / d;
     const SpCoord3 w = SpCoord3::vectorProduct(n, u);
@@ -139,11 +143,11 @@ void GtTangent::circleToCircle()
         return;
     SpCoord3 n1 = c1.cnormal();
     SpCoord3 n2 = c2.cnormal();
-    if (n1.unit() <= 0 || n2.unit() <= 0 || SpCoord3::vectorProduct(n1, n2).length() > kParallel)
+    if (n1.unit() <= 0 || n2.unit() <= 0 || SpCoord3::vectorProduct(n1, n2).length() > kPmParallelTol)
         return;
     SpMat44 toWorld;
     toWorld.setFrame(n1, c1.corigin());
-    SpMat44 toLocal = SpMat44::inverse(toWorld, 1e-12);
+    SpMat44 toLocal = SpMat44::inverse(toWorld, kPmPivotTol);
     SpCoord3 a1 = pick1;
     SpCoord3 a2 = pick2;
     SpCoord3 o2 = c2.corigin();

@@ -13,6 +13,7 @@
 #include "kernel/model/PmPoint.h"
 #include "kernel/model/PmSurface.h"
 #include "kernel/numeric/PmBezierFit.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/numeric/PmPatchPower.h"
 #include "kernel/surfaces/PmBezSurf.h"
 #include "kernel/values/SpBezPatch.h"
@@ -29,15 +30,14 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 // Working size of the result arrays while a pass runs.
 constexpr int kRoom = 100;
-// Two crossings this near are one where the curve grazes the surface.
+// Two crossings this near (mm, on every axis) are one where the curve grazes the surface: a
+// grazing curve's solver lands its crossings up to some hundredths of a millimetre apart.
 constexpr double kGrazingDistance = 0.01;
+// The curve grazes where its tangent lies within this (rad, about 5.7 degrees) of the
+// surface's tangent plane: steeper crossings are apart however near they lie.
 constexpr double kGrazingAngle = 0.1;
 // Candidates held while the nearest-approach starts are gathered.
 constexpr int kHeldCandidates = 40;
-// The kernel's point equality (mm): feet on the patch searched to it, the curve's cubic form
-// and its crossings and nearest approach found to it, and a Newton step that cannot go on
-// ending on the patch only when curve and patch already meet within it.
-constexpr double kPointToleranceMm = 1e-6;
 // Newton on the nearest approach has settled when no step moves u, w or t by more than this
 // (parameter units on [0, 1]): a hundredth of the point equality on a patch of unit size.
 constexpr double kSettledStep = 1e-8;
@@ -140,7 +140,7 @@ void SurfaceIsectPack::calcPoint()
     int count = 0;
     SpArrayD us(kRoom), ws(kRoom);
     std::array<SpCoord3, kRoom> feet;
-    if (patch.getNearestPointOfPatchMany(point, &count, us, ws, feet.data(), kPointToleranceMm) == -1) {
+    if (patch.getNearestPointOfPatchMany(point, &count, us, ws, feet.data(), kPmPointTol) == -1) {
         resize(0, 0);
         return;
     }
@@ -163,11 +163,11 @@ void SurfaceIsectPack::calcCurve()
     SpBezPatch patch;
     pm_surface__get_patch(surface, patch);
     SpBezier curve;
-    const int made = toBezier(patch, curve, kPointToleranceMm);
+    const int made = toBezier(patch, curve, kPmPointTol);
     resize(kRoom, kRoom);
     if (made != 0 || patch.isInitialized() == 0 || curve.numberOfPoint() == 0)
         return;
-    findCrossings(patch, curve, kPointToleranceMm);
+    findCrossings(patch, curve, kPmPointTol);
     if (crossCount > 0) {
         distance = 0.0;
         nearCount = crossCount;
@@ -176,7 +176,7 @@ void SurfaceIsectPack::calcCurve()
             nearOtherPoints[i] = crossPoints[i];
         }
     } else if (firstHit == 0) {
-        if (findNearest(patch, curve, kPointToleranceMm) != 0) {
+        if (findNearest(patch, curve, kPmPointTol) != 0) {
             nearCount = 0;
             crossCount = 0;
             distance = 0.0;
@@ -476,7 +476,7 @@ bool newtonStationary(const SpBezPatch& patch, const SpBezier& curve, double* p)
         if (singular != 0) {
             if (iterates[0].size() > 2)
                 return accelerated();
-            return d.length() < kPointToleranceMm && inside();
+            return d.length() < kPmPointTol && inside();
         }
         if (step >= 9) {
             for (int k = 0; k < 3; ++k) {
@@ -566,7 +566,7 @@ int SurfaceIsectPack::nearestCandidates(SpBezPatch& patch, const SpBezier& curve
         int count = 0;
         SpArrayD us(kRoom), ws(kRoom);
         std::array<SpCoord3, kRoom> feet;
-        lastStatus = patch.getNearestPointOfPatchMany(q, &count, us, ws, feet.data(), kPointToleranceMm);
+        lastStatus = patch.getNearestPointOfPatchMany(q, &count, us, ws, feet.data(), kPmPointTol);
         if (lastStatus != 1 && lastStatus != 3)
             continue;
         for (int m = 0; m < count && found.size() < kHeldCandidates; ++m) {

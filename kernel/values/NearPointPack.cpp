@@ -7,12 +7,6 @@
 
 #include <cmath>
 
-namespace {
-
-constexpr double kTieTolerance = 1e-6;
-
-} // namespace
-
 NearPointPack::NearPointPack(const SpCircle3& circle, const SpCoord3& p, int mode)
 {
     calcCircle(p, circle, mode);

@@ -9,6 +9,10 @@ class SpEllipse3;
 
 class NearPointPack {
 public:
+    /// Distances (mm) of feet that differ by less than this tie: the point tolerance, under
+    /// which two feet at those distances could not be told apart either.
+    static constexpr double kTieTolerance = 1e-6;
+
     /// mode 0 keeps only the nearest foot (feet whose distances tie within 1e-6 all stay);
     /// other modes keep every foot.
     NearPointPack(const SpCircle3& circle, const SpCoord3& p, int mode);

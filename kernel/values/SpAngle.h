@@ -11,7 +11,8 @@ class KQ_EXPORT SpAngle {
 public:
     static constexpr double kPi = 3.141592653589793;
     static constexpr double kTwoPi = 6.283185307179586;
-    /// Tolerance of `operator==`.
+    /// Radians: angles (and the angle parameters of arcs and ellipses) closer than this are one,
+    /// in `operator==` and the conics' tests: the point tolerance's angle at unit radius.
     static constexpr double kEqualTolerance = 1e-6;
     /// Guard band of the normal form.
     static constexpr double kGuardBand = 1e-8;

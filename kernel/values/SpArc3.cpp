@@ -5,6 +5,7 @@
 #include "kernel/numeric/PmArcExtent.h"
 #include "kernel/numeric/PmConicBezier.h"
 #include "kernel/numeric/PmConicRelation.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/ArcAnglePack.h"
 #include "kernel/values/NearPointPack.h"
 #include "kernel/values/SpArrayD.h"
@@ -22,7 +23,8 @@
 
 namespace {
 
-constexpr double kAngleTolerance = 1e-6;
+/// A unit normal whose x and y lie this near 0 and z this near 1 is the z axis, whose arcs
+/// take the plain frame: the rounding of a unit vector's components, far under any tilt.
 constexpr double kAxisTolerance = 1e-12;
 
 } // namespace
@@ -104,7 +106,7 @@ int SpArc3::checkArc() const
     const int status = sp_conic__check(o, r);
     if (status != 0)
         return status;
-    return std::fabs(s.radian() - e.radian()) < kAngleTolerance ? -1 : 0;
+    return std::fabs(s.radian() - e.radian()) < SpAngle::kEqualTolerance ? -1 : 0;
 }
 
 void SpArc3::print() const
@@ -251,9 +253,9 @@ void SpArc3::transformMirror(const SpMat44* m)
     double start = ends.startAngle, end = ends.endAngle;
     if (pm_angle__in_range(middle.startAngle, start, end) != 1)
         std::swap(start, end);
-    if (std::fabs(start - SpAngle::kTwoPi) < kAngleTolerance)
+    if (std::fabs(start - SpAngle::kTwoPi) < SpAngle::kEqualTolerance)
         start = 0.0;
-    if (std::fabs(end) < kAngleTolerance)
+    if (std::fabs(end) < SpAngle::kEqualTolerance)
         end = 0.0;
     setAngle(start, end);
 }
@@ -283,7 +285,7 @@ int SpArc3::createByOSE(const SpCoord3& origin, const SpCoord3& ps, const SpCoor
 int SpArc3::createByOSE(const SpCoord3& origin, const SpCoord3& ps, const SpCoord3& pe, int reverse)
 {
     const double radius = ps.distance(origin);
-    if (radius < kAngleTolerance)
+    if (radius < kPmPointTol)
         return -1;
     return createByOSE(origin, ps, pe, radius, reverse) == 0 ? 0 : -1;
 }

@@ -1,6 +1,8 @@
 // Arcs of cutter-location data.
 #include "kernel/values/SpArcCL.h"
 
+#include "kernel/numeric/PmNumTolerance.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,7 +10,8 @@
 
 namespace {
 
-constexpr double kPointTolerance = 1e-6;
+/// Squared height (mm^2) of an arc's centre over its chord's midpoint below which the centre
+/// is that midpoint: the square of the point tolerance.
 constexpr double kCentreHeightTolerance = 1e-12;
 
 // The two in-plane coordinates (u, v) of a principal plane: 0 (x, y), 1 (z, x), 2 (y, z).
@@ -61,7 +64,7 @@ double ca_arc__distance(const float* a, const float* b)
 
 double ca_arc__polar_angle(double y, double x)
 {
-    if (std::fabs(y) < kPointTolerance && std::fabs(x) < kPointTolerance)
+    if (std::fabs(y) < kPmPointTol && std::fabs(x) < kPmPointTol)
         y = 1.0;
     return std::atan2(y, x);
 }
@@ -73,7 +76,7 @@ int ca_arc__box_2d(double su, double sv, double eu, double ev, double cu, double
         min[0] = cu - radius, min[1] = cv - radius;
         max[0] = cu + radius, max[1] = cv + radius;
     };
-    if (std::fabs(su - eu) + std::fabs(sv - ev) < kPointTolerance) {
+    if (std::fabs(su - eu) + std::fabs(sv - ev) < kPmPointTol) {
         fullCircle();
         return 1;
     }
@@ -160,7 +163,7 @@ int SpArcCL::initData(const SpCoord3& start, int direction, int plane, const flo
     n.unit();
     const SpCoord3 end(data[0], data[1], data[2]);
     r = start.distance(o);
-    if (std::fabs(r - end.distance(o)) > kPointTolerance)
+    if (std::fabs(r - end.distance(o)) > kPmPointTol)
         correctOrigin(start, end, o, n, r);
     const SpCoord3 vs = start - o, ve = end - o;
     switch (plane) {
@@ -181,7 +184,7 @@ int SpArcCL::initData(const SpCoord3& start, int direction, int plane, const flo
         e = 0.0;
         break;
     }
-    full = end.distance(start) < kPointTolerance ? 1 : 0;
+    full = end.distance(start) < kPmPointTol ? 1 : 0;
     valid = 1;
     return 1;
 }
@@ -217,7 +220,7 @@ double SpArcCL::angle() const
     if (full != 0)
         return SpAngle::kTwoPi;
     double d = e.radian() - s.radian();
-    if (std::fabs(d * r) < kPointTolerance)
+    if (std::fabs(d * r) < kPmPointTol)
         return SpAngle::kTwoPi;
     if (sense == 0)
         d = -d;

@@ -8,6 +8,7 @@
 #include "kernel/evalcore/PmCurveMerge.h"
 #include "kernel/evalcore/PmVector.h"
 #include "kernel/numeric/PmBezierFit.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/SpArrayI.h"
 #include "kernel/values/SpCoord3.h"
 #include "kernel/values/TpArray.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-// Points closer than this are one point.
-constexpr double kSamePoint = 1e-6;
 // Tolerance of the reduction after a nearest-neighbour chain.
 constexpr double kChainReduceTolerance = 0.001;
 // Result of a nearest-neighbour sort the user cancelled.
@@ -54,7 +53,7 @@ void SpBezier::constructFromPointArray(TpArray<SpCoord3>& pts, int closed)
         closed = 0;
     TpArray<SpCoord3> kept;
     for (int i = 0; i < pts.arraySize(); ++i) {
-        if (kept.arraySize() > 0 && kept[kept.arraySize() - 1].distance(pts[i]) < kSamePoint) {
+        if (kept.arraySize() > 0 && kept[kept.arraySize() - 1].distance(pts[i]) < kPmPointTol) {
             continue;
         }
         kept.insertData(pts[i], kept.arraySize());
@@ -62,7 +61,7 @@ void SpBezier::constructFromPointArray(TpArray<SpCoord3>& pts, int closed)
     int n = kept.arraySize();
     if (n < 2)
         return;
-    if (closed != 0 && kept[0].equ(kept[n - 1], kSamePoint) != 0)
+    if (closed != 0 && kept[0].equ(kept[n - 1], kPmPointTol) != 0)
         --n;
     TpArray<SpCoord3> none;
     SpArrayD noValues;
@@ -78,7 +77,7 @@ void SpBezier::constructFromPointArrayAuto(int n, TpArray<SpCoord3>& pts, TpArra
         return;
     if (n == 2)
         closed = 0;
-    if (closed != 0 && n > 1 && pts[0].equ(pts[n - 1], kSamePoint) != 0)
+    if (closed != 0 && n > 1 && pts[0].equ(pts[n - 1], kPmPointTol) != 0)
         --n;
     auto tangentAt = [&](int i) { return i < tangents.arraySize() ? tangents[i] : SpCoord3(); };
     auto secondAt = [&](int i) { return i < seconds.arraySize() ? seconds[i] : SpCoord3(); };
@@ -105,7 +104,7 @@ void SpBezier::constructFromPointArrayAuto(int n, TpArray<SpCoord3>& pts, TpArra
     keep(0, 0);
     for (int i = 1; i < n; ++i) {
         const int last = keptPts.arraySize() - 1;
-        if (keptPts[last].distance(pts[i]) >= kSamePoint) {
+        if (keptPts[last].distance(pts[i]) >= kPmPointTol) {
             keep(i, last + 1);
         } else if (i == n - 1 && last > 0) {
             keep(i, last);
@@ -228,12 +227,12 @@ int SpBezier::chainTwoSplinesToOneSplineC1(const SpBezier* curves, SpBezier& out
     b.startPoint(bs);
     b.endPoint(be);
     bool reverseA = false, reverseB = false;
-    if (ae.equ(bs, kSamePoint) != 0) {
-    } else if (ae.equ(be, kSamePoint) != 0) {
+    if (ae.equ(bs, kPmPointTol) != 0) {
+    } else if (ae.equ(be, kPmPointTol) != 0) {
         reverseB = true;
-    } else if (as.equ(bs, kSamePoint) != 0) {
+    } else if (as.equ(bs, kPmPointTol) != 0) {
         reverseA = true;
-    } else if (as.equ(be, kSamePoint) != 0) {
+    } else if (as.equ(be, kPmPointTol) != 0) {
         reverseA = reverseB = true;
     } else {
         return -1;
@@ -308,14 +307,14 @@ int SpBezier::getNearSortPoint(const TpArray<SpCoord3>& pts, TpArray<SpCoord3>& 
             if (state[i] != 0)
                 continue;
             const double dist = from.distance(pts[i]);
-            if (dist < kSamePoint) {
+            if (dist < kPmPointTol) {
                 state[i] = 2;
                 continue;
             }
             double to[3];
             pm_vector__unit_direction(from, pts[i], to);
             const double angle = pm_vector__angle_between_units(dir, to);
-            if (std::fabs(dist - bestDist) <= kSamePoint) {
+            if (std::fabs(dist - bestDist) <= kPmPointTol) {
                 if (angle < bestAngle) {
                     best = i;
                     bestAngle = angle;

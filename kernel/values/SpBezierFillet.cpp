@@ -1,5 +1,6 @@
 // Single cubic segments bridging two curve ends tangentially.
 #include "kernel/evalcore/PmMatrix.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/values/SpBezier.h"
 #include "kernel/values/SpCoord3.h"
 
@@ -61,7 +62,7 @@ int SpBezier::gencvGetFilletSpline(SpCoord3* points, SpCoord3* directions, SpBez
     normalise(directions[0]);
     normalise(directions[1]);
     const double chord = vectorLength(points[1] - points[0]);
-    if (chord < 1e-6)
+    if (chord < kPmPointTol)
         return -1;
     return buildBridge(points, directions, chord / 3.0, chord / 3.0, out) == 0 ? 0 : -1;
 }

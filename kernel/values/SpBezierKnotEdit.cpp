@@ -2,6 +2,7 @@
 // knots and their handles, re-fitting through samples and extension to a point.
 #include "kernel/values/SpBezier.h"
 
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/BezierIsectPack.h"
 #include "kernel/values/SpArrayI.h"
 #include "kernel/values/SpCoord3.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-// Points closer than this are one point.
-constexpr double kSamePoint = 1e-6;
 // Tolerance of the cubic form the local edits work on.
 constexpr double kCubicTolerance = 0.01;
 // Sample parameters above this are the end.
@@ -100,7 +99,7 @@ int SpBezier::findKnotPoint(const SpCoord3& p, int from) const
 {
     const std::vector<SpCoord3> k = knotPoints();
     for (int i = from; i < static_cast<int>(k.size()); ++i) {
-        if (k[i].distance(p) < kSamePoint)
+        if (k[i].distance(p) < kPmPointTol)
             return i;
     }
     return -1;
@@ -157,7 +156,7 @@ int SpBezier::getTantAndCurvature(double t, SpCoord3& tangent, SpCoord3& curvatu
     if (frenetFrame(t, point, tan, normal, binormal, &radius, centre) < 0)
         return 0;
     tangent = tan;
-    if (radius >= kSamePoint) {
+    if (radius >= kPmPointTol) {
         curvature = SpCoord3::vectorProduct(binormal, tan) * (1.0 / radius);
     }
     return 0;
@@ -204,8 +203,8 @@ void SpBezier::changeOneControlPoint(const SpCoord3& p, const SpCoord3& q)
     const int i = findKnotPoint(p, 0);
     if (i >= 0) {
         const int n = static_cast<int>(k.size());
-        const bool meetsPrev = i > 0 && q.distance(k[i - 1]) < kSamePoint;
-        const bool meetsNext = i + 1 < n && q.distance(k[i + 1]) < kSamePoint;
+        const bool meetsPrev = i > 0 && q.distance(k[i - 1]) < kPmPointTol;
+        const bool meetsNext = i + 1 < n && q.distance(k[i + 1]) < kPmPointTol;
         if (meetsPrev || meetsNext) {
             k.erase(k.begin() + i);
         } else {
@@ -250,7 +249,7 @@ void SpBezier::changeOneTangent(const SpCoord3& p, const SpCoord3& v, int flag)
 {
     if (!toCubicForm())
         return;
-    if (v.isZero(kSamePoint) != 0)
+    if (v.isZero(kPmPointTol) != 0)
         return;
     const int q = findKnotPoint(p, flag != 0 ? 1 : 0);
     if (q < 0)
@@ -354,7 +353,7 @@ void SpBezier::addOnePointByParam(double t, const SpCoord3& q)
     const int seg = end - 1;
     auto cp = [this](int s, int k) { return at(points.data + 3 * (4 * s + k)); };
     const SpCoord3 a = cp(seg, 0), b = cp(seg, 3);
-    if (q.distance(a) < kSamePoint || q.distance(b) < kSamePoint)
+    if (q.distance(a) < kPmPointTol || q.distance(b) < kPmPointTol)
         return;
     SpBezier small;
     TpArray<SpCoord3> through = toArray({a, q, b});
@@ -365,9 +364,9 @@ void SpBezier::addOnePointByParam(double t, const SpCoord3& q)
     small.tangentVector(small.knot()[1], atQ, 0);
     // The segment's own end tangents: at a corner knot the neighbour's tangent would bend it.
     SpCoord3 atA = cp(seg, 1) - a, atB = b - cp(seg, 2);
-    if (atA.isZero(kSamePoint) != 0)
+    if (atA.isZero(kPmPointTol) != 0)
         tangentVector(knots[seg], atA, 0);
-    if (atB.isZero(kSamePoint) != 0)
+    if (atB.isZero(kPmPointTol) != 0)
         tangentVector(knots[end], atB, 0);
     SpCoord3 firstTan[2] = {atA, atQ}, secondTan[2] = {atQ, atB};
     const SpCoord3 firstEnds[2] = {a, q}, secondEnds[2] = {q, b};
@@ -402,7 +401,7 @@ void SpBezier::addOneControlPoint(int flag, const SpCoord3& p, const SpCoord3& q
         return; // projects onto the end: no place between knot points
     const int n = static_cast<int>(k.size());
     const SpCoord3& after = k[j < n ? j : 0]; // a closed curve's end is its start
-    if (q.distance(after) < kSamePoint || q.distance(k[j - 1]) < kSamePoint)
+    if (q.distance(after) < kPmPointTol || q.distance(k[j - 1]) < kPmPointTol)
         return;
     k.insert(k.begin() + j, q);
     refitThrough(k);

@@ -2,6 +2,7 @@
 #include "kernel/values/SpBox.h"
 
 #include "kernel/evalcore/PmBox.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/SpLine3.h"
 #include "kernel/values/SpMat44.h"
 
@@ -168,11 +169,11 @@ int SpBox::isBoundIn(const SpBox& b) const
     const double* v = *this;
     const double* w = b;
     for (int i = 0; i < 3; ++i) {
-        if (!(w[i + 3] < v[i + 3] || std::fabs(w[i + 3] - v[i + 3]) < 1e-6))
+        if (!(w[i + 3] < v[i + 3] || std::fabs(w[i + 3] - v[i + 3]) < kPmPointTol))
             return 0;
     }
     for (int i = 0; i < 3; ++i) {
-        if (!(w[i] > v[i] || std::fabs(w[i] - v[i]) < 1e-6))
+        if (!(w[i] > v[i] || std::fabs(w[i] - v[i]) < kPmPointTol))
             return 0;
     }
     return 1;

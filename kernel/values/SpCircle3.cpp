@@ -20,7 +20,6 @@
 namespace {
 
 constexpr double kCoordinateLimit = 1e6;
-constexpr double kSmallestRadius = 5e-7;
 constexpr double kScaleTolerance = 1e-6;
 
 // Room for the common points and pairs of two circles.
@@ -32,7 +31,7 @@ int sp_conic__check(const SpCoord3& origin, double radius)
 {
     if (origin.rangeCheck(-kCoordinateLimit, kCoordinateLimit) == 0)
         return -2;
-    if (radius < kSmallestRadius)
+    if (radius < SpCircle3::kSmallestRadius)
         return -3;
     return 0;
 }
@@ -50,15 +49,14 @@ int sp_conic__box(const SpCoord3& origin, double radius, const SpCoord3& normal,
 
 int sp_conic__angle_on_arc(double start, double end, double a)
 {
-    constexpr double kAngleTolerance = 1e-6;
-    if (std::fabs(a - start) < kAngleTolerance || std::fabs(a - end) < kAngleTolerance)
+    if (std::fabs(a - start) < SpAngle::kEqualTolerance || std::fabs(a - end) < SpAngle::kEqualTolerance)
         return 1;
     SpArrayD values(3);
     values[0] = start, values[1] = end, values[2] = a;
     std::sort(values.data, values.data + 3);
     if (end <= start)
         sp_param__rotate_from(values, start, end);
-    return std::fabs(values[1] - a) < kAngleTolerance ? 1 : 0;
+    return std::fabs(values[1] - a) < SpAngle::kEqualTolerance ? 1 : 0;
 }
 
 bool sp_conic__uniform_scale(const SpMat44* m, double& factor)

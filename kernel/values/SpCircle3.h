@@ -11,6 +11,10 @@ class SpMat44;
 
 class KQ_EXPORT SpCircle3 {
 public:
+    /// Radius (mm) under which no circle is made: its diameter lies under the 1e-6 mm at which
+    /// two points coincide, so every point of its rim is one point.
+    static constexpr double kSmallestRadius = 5e-7;
+
     /// A circle's parameter range.
     static constexpr double kTwoPi = 6.283185307179586;
 

@@ -1,6 +1,7 @@
 // Points and directions in space.
 #include "kernel/values/SpCoord3.h"
 
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/numeric/PmScalar.h"
 #include "kernel/values/SpAngle.h"
 #include "kernel/values/SpMat44.h"
@@ -84,7 +85,7 @@ SpCoord3& SpCoord3::operator/=(double s)
 
 int SpCoord3::operator==(const SpCoord3& o) const
 {
-    return equ(o, kEqualTolerance);
+    return equ(o, kPmPointTol);
 }
 
 int SpCoord3::equ(const SpCoord3& o, double tol) const
@@ -208,7 +209,7 @@ double SpCoord3::vector_angle(const SpCoord3& v) const
     const double d = scalarProduct(v);
     const double s = vectorProduct(*this, v).length();
     double a = std::fabs(d) < s ? safe_acos(std::fabs(d)) : safe_asin(s);
-    if (d < 0.0 && !(std::fabs(d) < kEqualTolerance))
+    if (d < 0.0 && !(std::fabs(d) < kPmParallelTol))
         a = SpAngle::kPi - a;
     return a;
 }
@@ -219,7 +220,7 @@ int SpCoord3::direction_check(const SpCoord3& a, const SpCoord3& b) const
     SpCoord3 w = b - *this;
     u.unit();
     w.unit();
-    return std::fabs(u.vector_angle(w)) < kEqualTolerance ? 0 : 1;
+    return std::fabs(u.vector_angle(w)) < kPmParallelTol ? 0 : 1;
 }
 
 double SpCoord3::angleToTarget(SpCoord3& target)
@@ -230,7 +231,7 @@ double SpCoord3::angleToTarget(SpCoord3& target)
     SpCoord3 u = *this, w = target;
     u.unit();
     w.unit();
-    if (vectorProduct(w, u).isZero(kEqualTolerance))
+    if (vectorProduct(w, u).isZero(kPmParallelTol))
         return u.scalarProduct(w) < 0.0 ? SpAngle::kPi : 0.0;
     unit();
     target.unit();
@@ -261,8 +262,8 @@ double SpCoord3::angleToTarget(SpCoord3& target, SpCoord3& axis)
     m.affineConvertPointVector(a);
     m.affineConvertPointVector(t);
     const SpCoord3 c = vectorProduct(a, t);
-    if (c.isZero(kEqualTolerance)) {
-        return std::fabs(a.scalarProduct(t) + 1.0) < kEqualTolerance ? SpAngle::kPi : 0.0;
+    if (c.isZero(kPmParallelTol)) {
+        return std::fabs(a.scalarProduct(t) + 1.0) < kPmParallelTol ? SpAngle::kPi : 0.0;
     }
     double theta = angleByTwoDirection(target);
     if (c.pz < 0.0)

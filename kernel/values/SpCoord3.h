@@ -8,9 +8,6 @@ class SpMat44;
 
 class KQ_EXPORT SpCoord3 {
 public:
-    /// Tolerance of `operator==` and of the parallel tests.
-    static constexpr double kEqualTolerance = 1e-6;
-
     SpCoord3() = default;
     SpCoord3(double x, double y, double z) : px(x), py(y), pz(z) { }
     SpCoord3(const SpCoord3&) = default;

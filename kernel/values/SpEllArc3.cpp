@@ -3,6 +3,7 @@
 
 #include "kernel/evalcore/PmVector.h"
 #include "kernel/numeric/PmConicBezier.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/numeric/PmScalar.h"
 #include "kernel/values/ArcAnglePack.h"
 #include "kernel/values/CurveLengthPack.h"
@@ -20,8 +21,10 @@
 
 namespace {
 
-constexpr double kAngleTolerance = 1e-6;
-constexpr double kLengthTolerance = 1e-6;
+/// Shortfall of a cosine of two unit vectors from 1 (or -1) under which they are the same
+/// direction (or opposite ones), as in the ellipse's own rotation: acos loses half its digits
+/// there. A cosine, not a sine: it takes in angles up to some 1.4e-3 rad.
+constexpr double kSameAxisCosine = 1e-6;
 
 } // namespace
 
@@ -92,7 +95,7 @@ int SpEllArc3::checkEllArc() const
     const int status = sp_ellipse__check(o, rl, rs);
     if (status != 0)
         return status;
-    return std::fabs(s.radian() - e.radian()) < kAngleTolerance ? -1 : 0;
+    return std::fabs(s.radian() - e.radian()) < SpAngle::kEqualTolerance ? -1 : 0;
 }
 
 int SpEllArc3::boundingBox(SpBox& box) const
@@ -135,17 +138,17 @@ void SpEllArc3::transformMirror(const SpMat44* m)
     SpCoord3 u = axisPoint - o;
     u.unit();
     const double c = x.scalarProduct(u);
-    if (std::fabs(c - 1.0) < kAngleTolerance) {
+    if (std::fabs(c - 1.0) < kSameAxisCosine) {
         rot = 0.0;
-    } else if (std::fabs(c + 1.0) < kAngleTolerance) {
+    } else if (std::fabs(c + 1.0) < kSameAxisCosine) {
         rot = SpAngle::kPi;
     } else {
         SpCoord3 w = SpCoord3::vectorProduct(x, u);
         w.unit();
         const double wn = w.scalarProduct(n);
-        if (std::fabs(wn - 1.0) < kAngleTolerance) {
+        if (std::fabs(wn - 1.0) < kSameAxisCosine) {
             rot = safe_acos(c);
-        } else if (std::fabs(wn + 1.0) < kAngleTolerance) {
+        } else if (std::fabs(wn + 1.0) < kSameAxisCosine) {
             rot = SpAngle::kTwoPi - safe_acos(c);
         }
     }
@@ -154,9 +157,9 @@ void SpEllArc3::transformMirror(const SpMat44* m)
     double start = ends.startAngle, end = ends.endAngle;
     if (pm_angle__in_range(middle.startAngle, start, end) == 0)
         std::swap(start, end);
-    if (std::fabs(start - SpAngle::kTwoPi) < kAngleTolerance)
+    if (std::fabs(start - SpAngle::kTwoPi) < SpAngle::kEqualTolerance)
         start = 0.0;
-    if (std::fabs(end) < kAngleTolerance)
+    if (std::fabs(end) < SpAngle::kEqualTolerance)
         end = SpAngle::kTwoPi;
     // Back to angles from the long axis.
     start -= rot.radian();
@@ -200,11 +203,11 @@ void SpEllArc3::getPointByDistance(double d, SpCoord3& p, int fromStart) const
 {
     const double total = length();
     const double along = fromStart == 1 ? d : total - d;
-    if (std::fabs(along) < kLengthTolerance) {
+    if (std::fabs(along) < kPmPointTol) {
         startPoint(p);
         return;
     }
-    if (std::fabs(along - total) < kLengthTolerance) {
+    if (std::fabs(along - total) < kPmPointTol) {
         endPoint(p);
         return;
     }

@@ -19,6 +19,9 @@
 
 namespace {
 
+/// Shortfall of a cosine of two unit x axes from 1 (or -1) under which they are the same axis
+/// (or opposite ones) and the rotation between them is exactly 0 (or pi): acos loses half its
+/// digits there. A cosine, not a sine: it takes in angles up to some 1.4e-3 rad.
 constexpr double kParallel = 1e-6;
 // Tolerance of the parameter search on the rational form.
 constexpr double kTangentSearch = 0.01;

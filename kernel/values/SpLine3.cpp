@@ -1,6 +1,7 @@
 // Segments in space.
 #include "kernel/values/SpLine3.h"
 
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmVector.h"
 #include "kernel/numeric/PmRelation.h"
 #include "kernel/values/SpBox.h"
@@ -30,7 +31,7 @@ int SpLine3::operator==(const SpLine3& o) const
 
 int SpLine3::checkLine() const
 {
-    if (s.equ(e, SpCoord3::kEqualTolerance))
+    if (s.equ(e, kPmPointTol))
         return -1;
     if (!s.rangeCheck(-kCoordinateLimit, kCoordinateLimit) || !e.rangeCheck(-kCoordinateLimit, kCoordinateLimit)) {
         return -2;
@@ -120,8 +121,8 @@ void SpLine3::reverseDirection()
 
 int SpLine3::isInLine(double t) const
 {
-    const bool afterStart = std::fabs(t) < 1e-6 || t > 0.0;
-    const bool beforeEnd = std::fabs(t - 1.0) < 1e-6 || t < 1.0;
+    const bool afterStart = std::fabs(t) < kPmParamTol || t > 0.0;
+    const bool beforeEnd = std::fabs(t - 1.0) < kPmParamTol || t < 1.0;
     return afterStart && beforeEnd ? 1 : 0;
 }
 

@@ -4,6 +4,7 @@
 #include "kernel/evalcore/PmMatrix.h"
 #include "kernel/evalcore/PmVector.h"
 #include "kernel/numeric/PmNumMatrix.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/numeric/PmScalar.h"
 #include "kernel/values/SpAngle.h"
 #include "kernel/values/SpCoord3.h"
@@ -13,6 +14,11 @@
 #include <cstdio>
 
 namespace {
+
+/// A point of the plane this near the origin (in the units of its coordinates: mm, or the unit
+/// entries of a rotation) has no polar angle, and the caller chooses one: the point tolerance,
+/// under which the direction of the point from the origin is rounding.
+constexpr double kPolarOrigin = 1e-6;
 
 void setRow(double (*m)[4], int row, const SpCoord3& v, double w)
 {
@@ -256,7 +262,7 @@ int SpMat44::create3pMatrix(const SpCoord3& o, const SpCoord3& px, const SpCoord
     const SpCoord3 b = px - o;
     const SpCoord3 c = pp - o;
     SpCoord3 n = SpCoord3::vectorProduct(b, c);
-    if (n.isZero(SpCoord3::kEqualTolerance))
+    if (n.isZero(kPmPointTol))
         return 0;
     getPlaneMatrix(o, n);
     SpCoord3 q = px;
@@ -274,7 +280,7 @@ int SpMat44::create3pMatrix(const SpCoord3& o, const SpCoord3& px, const SpCoord
 
 int SpMat44::createZAndXMatrix(const SpCoord3& o, SpCoord3& z, const SpCoord3& xdir)
 {
-    if (z.isZero(SpCoord3::kEqualTolerance))
+    if (z.isZero(kPmPointTol))
         return 0;
     z.unit();
     SpMat44 frame;
@@ -419,7 +425,7 @@ void SpMat44::getRotateAngle(SpAngle& ax, SpAngle& ay, SpAngle& az) const
     if (Racnvp(rho, m[0][2], rho, theta2) != 0)
         theta2 = 0.0;
     double phi = -theta2;
-    if (std::fabs(phi) < 1e-6)
+    if (std::fabs(phi) < SpAngle::kEqualTolerance)
         phi += SpAngle::kTwoPi;
     ay = phi;
     const double c3 = std::cos(az.radian()), s3 = std::sin(az.radian());
@@ -441,12 +447,12 @@ int SpMat44::Racnvp(double a, double b, double& r, double& theta)
 {
     const double rr = std::sqrt(a * a + b * b);
     r = rr;
-    if (std::fabs(rr) < 1e-6)
+    if (std::fabs(rr) < kPolarOrigin)
         return 1;
     double t = safe_acos(a / rr);
     if (b < 0.0)
         t = SpAngle::kTwoPi - t;
-    if (std::fabs(SpAngle::kTwoPi - t) < 6.98e-9)
+    if (std::fabs(SpAngle::kTwoPi - t) < kNumAngleSnapRad)
         t = 0.0;
     theta = t;
     return 0;

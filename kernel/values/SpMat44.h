@@ -11,6 +11,12 @@ class SpAngle;
 class SpCoord3;
 class SpLine3;
 
+/// Pivot (unitless) below which a rigid frame (orthonormal axes and an origin: a work frame, a
+/// plane's frame, a stock placement, a pick ray's frame) counts as singular and has no inverse.
+/// Its pivots lie near 1, so only axes that had no direction to normalise fall under this, and
+/// a frame any nearer singular would map entities through rounding noise.
+inline constexpr double kSingularFrame = 1e-6;
+
 class KQ_EXPORT SpMat44 {
 public:
     SpMat44();

@@ -9,6 +9,7 @@
 #include "kernel/evalcore/PmRCurveQuery.h"
 #include "kernel/evalcore/PmRTangents.h"
 #include "kernel/evalcore/PmRBezier.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmVector.h"
 #include "kernel/numeric/PmRationalConic.h"
 #include "kernel/values/SpArc3.h"
@@ -34,6 +35,11 @@ constexpr double kPickStep = 1e-6;
 constexpr int kFootSteps = 50;
 constexpr double kFootStep = 1e-12;
 constexpr int kFootReversals = 10;
+/// Two tangents from a point whose touching points lie closer than this in the curve's
+/// parameter (knot units) are one tangent, met from both segments at their shared knot: each
+/// segment's solve converges far finer, while two true tangents of a tight bend lie further
+/// apart than this.
+constexpr double kSameTangentPoint = 1e-8;
 
 } // namespace
 
@@ -403,7 +409,7 @@ int SpRBezier::projectApointAtWorkc(const Pm_project_a_point* record, double* t,
         return -1;
     double viewRows[16], inverse[16];
     std::copy(&view->m[0][0], &view->m[0][0] + 16, viewRows);
-    if (pm_matrix__invert(viewRows, 4, 1e-12, inverse) != 0)
+    if (pm_matrix__invert(viewRows, 4, kPmPivotTol, inverse) != 0)
         return -1;
     SpArrayD h;
     (void)getWeightedCvp(h, 3);
@@ -464,7 +470,7 @@ int SpRBezier::getTantCurveAndCurve(const SpRBezier& other, int* count, TpArray<
                 int same = -1;
                 for (size_t k = 0; k < gA.size(); ++k) {
                     // The same tangent from neighbouring segments, or converged twice.
-                    if (std::fabs(gA[k] - a) < 1e-6 && std::fabs(gB[k] - b) < 1e-6) {
+                    if (std::fabs(gA[k] - a) < kPmParamTol && std::fabs(gB[k] - b) < kPmParamTol) {
                         same = static_cast<int>(k);
                         break;
                     }
@@ -518,7 +524,7 @@ int SpRBezier::getTantCurveAndPoint(const SpCoord3& p, int* count, TpArray<SpLin
             const SpLine3 line(SpCoord3(pts[3 * r], pts[3 * r + 1], pts[3 * r + 2]), p);
             int same = -1;
             for (size_t k = 0; k < ts.size(); ++k) {
-                if (std::fabs(ts[k] - g) < 1e-8) {
+                if (std::fabs(ts[k] - g) < kSameTangentPoint) {
                     same = static_cast<int>(k);
                     break;
                 }

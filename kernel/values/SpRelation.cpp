@@ -1,6 +1,7 @@
 // Relation records, the pick-fence test and the line at an angle.
 #include "kernel/values/SpRelation.h"
 
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/numeric/PmRelation.h"
 #include "kernel/values/SpAngle.h"
 #include "kernel/values/SpLine3.h"
@@ -74,7 +75,7 @@ int sp_line__at_angle_to_line(const SpLine3& ref, const SpCoord3& through, const
     const SpPointLineRelation ra(plane, ref.cstart());
     const SpPointLineRelation rb(plane, ref.cend());
     SpCoord3 a = ra.foot, b = rb.foot;
-    if (a.distance(b) < 1e-6)
+    if (a.distance(b) < kPmPointTol)
         return 0;
     SpMat44 rotation;
     rotation.createRotateMatrix(a, normal, SpAngle(degrees, 1));

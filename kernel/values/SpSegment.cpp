@@ -2,15 +2,29 @@
 #include "kernel/values/SpSegment.h"
 
 #include "kernel/evalcore/PmMatrix.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmVector.h"
 
 #include <cmath>
+
+namespace {
+
+/// Product of two vectors' squared lengths (mm^4) under which one of them is too short to give
+/// an angle, which is then 0: a vector of the point tolerance (1e-6 mm) beside one of 1 mm.
+constexpr double kNoAngleProduct = 1e-12;
+/// Pivot (mm^2) of the closest-point system of two segments under which they count as parallel
+/// or one of them as a point: the system's entries are the segments' squared lengths and their
+/// dot product, and the product of its pivots is both squared lengths times the squared sine of
+/// their angle, so two 1 mm segments within some 1e-3 rad of one direction are parallel.
+constexpr double kParallelSegmentsPivot = 1e-6;
+
+} // namespace
 
 double sp_vector__angle(const double* a, const double* b)
 {
     const double aa = pm_vector__dot_product(a, a);
     const double bb = pm_vector__dot_product(b, b);
-    if (aa * bb <= 1e-12)
+    if (aa * bb <= kNoAngleProduct)
         return 0.0;
     const double c = pm_vector__dot_product(a, b) / std::sqrt(aa * bb);
     if (c > 1.0)
@@ -45,13 +59,13 @@ int sp_segment__nearest_point(const double* p1, const double* p2, const double* 
     double e[3];
     pm_vector__subtract(p2, p1, e);
     const double ee = pm_vector__dot_product(e, e);
-    if (ee <= 1e-12) {
+    if (ee <= kPmVanishing) {
         if (limited != 0 && !(limit * limit > pm_vector__distance_squared(q, p1)))
             return -1;
         pm_vector__copy(p1, out);
         return 1;
     }
-    if (pm_vector__distance_squared(q, p1) <= 1e-12)
+    if (pm_vector__distance_squared(q, p1) <= kPmVanishing)
         return -1;
     const double len = std::sqrt(ee);
     double u[3];
@@ -88,7 +102,7 @@ int sp_segment__closest_points(const double* p1, const double* p2, const double*
     double a[4] = {pm_vector__dot_product(c, c), -pm_vector__dot_product(c, d), pm_vector__dot_product(c, d),
                    -pm_vector__dot_product(d, d)};
     double st[2] = {pm_vector__dot_product(e, c), pm_vector__dot_product(e, d)};
-    if (sp_linear__solve(a, 2, 1e-6, st, 1) != 0)
+    if (sp_linear__solve(a, 2, kParallelSegmentsPivot, st, 1) != 0)
         return -1;
     if (st[0] < 0.0 || st[0] > 1.0 || st[1] < 0.0 || st[1] > 1.0)
         return -1;

@@ -23,6 +23,9 @@ namespace {
 constexpr double kSameZ = 1e-6;
 constexpr double kTravelEps = 1e-6;
 constexpr int kStartPointRecords = 100;
+/// A cut whose end comes back to within this of its start (mm, summed over x, y and z) is
+/// closed: the point tolerance, at which its two ends are one point.
+constexpr double kClosedCut = 1e-6;
 constexpr std::int32_t kSegmentStart = 600;
 constexpr std::int32_t kOldSegmentStart = 4;
 constexpr std::int32_t kOldLevelFollows = 5;
@@ -620,7 +623,7 @@ int PmClFile::isOpen(PmSegment* segment)
     }
     const double d =
         std::fabs(cutEnd[0] - cutStart[0]) + std::fabs(cutEnd[1] - cutStart[1]) + std::fabs(cutEnd[2] - cutStart[2]);
-    return d > 1e-6 ? 1 : 0;
+    return d > kClosedCut ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------------------------

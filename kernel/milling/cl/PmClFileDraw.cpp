@@ -8,6 +8,7 @@
 #include "kernel/model/PmArrowContour3d.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/TwCanvas.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/SpArcCL.h"
 #include "kernel/values/SpLine3.h"
 #include "kernel/values/SpMat44.h"
@@ -24,7 +25,13 @@ constexpr int kLastSegmentColour = 31;
 constexpr int kWrapSegmentColour = 4;
 constexpr int kMarkerColour = 6;
 constexpr int kBoxColour = 7;
-constexpr double kSamePoint = 1e-6;
+/// The finest angular step (rad) of the chords an arc is picked along: on a screen radius so
+/// large that the chord rule asks for no step at all, the count of chords stays finite (a full
+/// circle at this step would take 6284, over the 4096 the count is held to anyway).
+constexpr double kFinestArcStepRad = 1e-3;
+/// A segment shorter than this on the screen (screen units) is a dot, picked by its distance
+/// from its start: its direction would be rounding.
+constexpr double kDotLength = 1e-6;
 constexpr std::int32_t kSegmentStart = 600;
 
 float fl(const std::int32_t* r, int i)
@@ -63,7 +70,7 @@ bool arcHit(SpArcCL& arc, const SpMat44& view, PmClFile& file, int x, int y)
     if (!std::isfinite(swept) || !std::isfinite(screenRadius))
         return false;
     const double step = 2.0 * std::acos(std::max(0.0, 1.0 - 0.1 / screenRadius));
-    const int n = std::clamp(static_cast<int>(std::ceil(swept / std::max(step, 1e-3))), 8, 4096);
+    const int n = std::clamp(static_cast<int>(std::ceil(swept / std::max(step, kFinestArcStepRad))), 8, 4096);
     const double sign = arc.direction() != 0 ? 1.0 : -1.0;
     SpCoord3 prev = toScreen(view, arc.startP());
     for (int i = 1; i <= n; ++i) {
@@ -252,7 +259,7 @@ int PmClFile::pickCheck(int x, int y, const double* a, const double* b)
     const double dx = b[0] - a[0];
     const double dy = b[1] - a[1];
     const double length = std::hypot(dx, dy);
-    if (length < 1e-6)
+    if (length < kDotLength)
         return std::hypot(px - a[0], py - a[1]) < kPickTolerance ? 1 : 0;
     const double ux = dx / length;
     const double uy = dy / length;
@@ -314,8 +321,8 @@ int PmClFile::pickSegment(PmSegment* segment, TwCanvas* canvas, int x, int y, Pm
             float p[3] = {fl(rec, 2), fl(rec, 3), fl(rec, 4)};
             coordCheck(p);
             const SpCoord3 end(p[0], p[1], p[2]);
-            if (std::fabs(end.xcd() - cur.xcd()) <= kSamePoint && std::fabs(end.ycd() - cur.ycd()) <= kSamePoint &&
-                std::fabs(end.zcd() - cur.zcd()) <= kSamePoint)
+            if (std::fabs(end.xcd() - cur.xcd()) <= kPmPointTol && std::fabs(end.ycd() - cur.ycd()) <= kPmPointTol &&
+                std::fabs(end.zcd() - cur.zcd()) <= kPmPointTol)
                 continue;
             if (rec[1] != 0 || attr.showFlags[0] != 0) {
                 const SpCoord3 a = toScreen(view, cur);
