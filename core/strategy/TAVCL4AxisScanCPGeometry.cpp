@@ -346,6 +346,13 @@ bool TAVCL4AxisScanCP::ProjectLineOn(ScanContext& ctx, const TPMPntsLine& line, 
             s.InsertFirst(TPMVec3D(GetXMinRange(), s.GetFirst().y, s.GetFirst().z));
         if (std::fabs(s.GetLast().x - GetXMaxRange()) > 1e-7)
             s.AddPoint(GetXMaxRange(), s.GetLast().y, s.GetLast().z);
+        // The line was cut onto the end height where its chords cross it: beside a cliff near
+        // the axis such a point lies under the surface, free for the ball but not for the tool
+        // above it, and the short rise from there onto the cliff cuts its edge. The point goes up
+        // onto the surface and the foot of the cliff goes in, as the roughing's level cuts have
+        // it (the roughing does this for all its levels afterwards).
+        if (refine && !rough && !RefineLevelCrossings(ctx, s, {end}))
+            return false;
     }
     if (trimUpper && !rough)
         TrimUpperZ(GetStartHeight(), GetFromPoint().y, s);
