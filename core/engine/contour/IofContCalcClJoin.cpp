@@ -6,6 +6,7 @@
 #include "core/engine/IofElements.h"
 #include "core/engine/IofHoPolyline.h"
 #include "core/engine/IofMeshModel.h"
+#include "core/engine/IofParallel.h"
 #include "core/engine/IofTolerances.h"
 
 #include <algorithm>
@@ -199,12 +200,18 @@ void removeKnots(std::vector<IofPoint2d>& pts)
 int IofContCalcCl::ConcatContour(IofCutMeshModel* cut, std::list<ContPieceInfo*>& pieces,
                                  std::list<IofHoPolyline*>& out)
 {
+    std::list<Chain> chains;
+    const int status = JoinLevelPieces(cut, pieces, chains);
+    return status != 0 ? status : ConcatChains(*cut->m_pMesh, chains, out);
+}
+
+int IofContCalcCl::JoinLevelPieces(IofCutMeshModel* cut, std::list<ContPieceInfo*>& pieces, std::list<Chain>& chains)
+{
     if (pieces.empty() || !cut || !cut->m_pMesh) {
         m_log << "### IofContCalcCl::ConcatContour : status = -1\n";
         return -1;
     }
     const IofMeshModel& mesh = *cut->m_pMesh;
-    std::list<Chain> chains;
     if (RecovOrderContInfo(mesh.m_nBlockX, mesh.m_nBlockY, pieces, kPieceEndsMm, chains) != 0) {
         m_log << "### IofContCalcCl::ConcatContour : status = -2\n";
         return -2;
@@ -222,7 +229,11 @@ int IofContCalcCl::ConcatContour(IofCutMeshModel* cut, std::list<ContPieceInfo*>
         if (!chained.count(p))
             delete p;
     pieces.clear();
+    return 0;
+}
 
+int IofContCalcCl::ConcatChains(const IofMeshModel& mesh, std::list<Chain>& chains, std::list<IofHoPolyline*>& out)
+{
     double size = 0.05;
     if (mesh.m_nToolKind == 0) {
         const double r = mesh.m_dCornerRadius;
@@ -451,6 +462,36 @@ int IofContCalcCl::GetRecoverContInfo(bool atEnd, std::list<Chain>& pending, std
 int IofContCalcCl::RefineJoint(IofCutMeshModel* cut, IofHoPolyline* joint)
 {
     return cut->SetContDetailPoint(joint, true);
+}
+
+void IofContCalcCl::ConcatLevels(IofCutMeshModel* cut, std::vector<std::list<ContPieceInfo*>>& pieces,
+                                 const std::vector<int>& levels, int threads,
+                                 std::vector<std::list<IofHoPolyline*>>& out, std::vector<int>& statuses,
+                                 const std::function<void(int level)>& after)
+{
+    const int count = static_cast<int>(levels.size());
+    statuses.assign(levels.size(), 0);
+    // The joints are refined on the contact model one after the other, each on a region of
+    // its own that it registers: the chains of the levels are made in turn here.
+    std::vector<std::list<Chain>> chains(levels.size());
+    for (int j = 0; j < count; ++j) {
+        const auto k = static_cast<std::size_t>(levels[static_cast<std::size_t>(j)]);
+        statuses[static_cast<std::size_t>(j)] = JoinLevelPieces(cut, pieces[k], chains[static_cast<std::size_t>(j)]);
+        // A level that failed keeps its pieces in its list, for the caller to free.
+        if (statuses[static_cast<std::size_t>(j)] != 0)
+            chains[static_cast<std::size_t>(j)].clear();
+    }
+    // Each level's chains then become its contours on their own, on all cores.
+    IofParallelFor(threads, count, 1, [&](int begin, int end) {
+        for (int j = begin; j < end; ++j) {
+            const auto k = static_cast<std::size_t>(levels[static_cast<std::size_t>(j)]);
+            int& status = statuses[static_cast<std::size_t>(j)];
+            if (status == 0)
+                status = ConcatChains(*cut->m_pMesh, chains[static_cast<std::size_t>(j)], out[k]);
+            if (status == 0 && after)
+                after(static_cast<int>(k));
+        }
+    });
 }
 
 int IofContCalcCl::JoinOrderContInfo(IofCutMeshModel* cut, std::list<Chain>& chains)
