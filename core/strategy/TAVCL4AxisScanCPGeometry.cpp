@@ -526,7 +526,7 @@ bool TAVCL4AxisScanCP::RefineLevelCrossings(ScanContext& ctx, TPMPntsLine& line,
 }
 
 bool TAVCL4AxisScanCP::RefineAroundAxis(const std::vector<TPMPntsLine*>& lines, const std::vector<double>& floors,
-                                        double margin, bool raisePoints)
+                                        double margin, bool raisePoints, const std::vector<KnownHeight>& known)
 {
     if (!m_pTargetModel)
         return false;
@@ -563,6 +563,13 @@ bool TAVCL4AxisScanCP::RefineAroundAxis(const std::vector<TPMPntsLine*>& lines, 
             return true;
         }))
         return false;
+    if (m_reuseTurnedHeights)
+        for (const KnownHeight& h : known) {
+            const auto found = std::lower_bound(xs.begin(), xs.end(), h.x);
+            if (found != xs.end() && *found == h.x) // EXACT: the X of a line
+                slabs[static_cast<std::size_t>(found - xs.begin())].heights.emplace(
+                    TurnedKey{std::bit_cast<std::uint64_t>(h.x), std::bit_cast<std::uint64_t>(h.angleRad)}, h.z);
+        }
 
     const rotaryrefine::Limits limits = RefineLimits();
     const double corner = m_BaseTool.GetTipCornerRad();
