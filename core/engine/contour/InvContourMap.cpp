@@ -203,6 +203,9 @@ namespace {
 /// Points from which a containment test shares its points out to the kernel's workers.
 constexpr int kParallelPoints = 512;
 constexpr int kPointGrain = 128;
+/// The parent searches of a level's contours handed out at a time: a search of short contours
+/// takes less than waking a worker for it.
+constexpr int kFewParentSearches = 2;
 
 /// Whether `holds(i)` for every i in [0, count): on all cores for long polylines, each piece
 /// stopping once any point has failed. The answer does not depend on the split.
@@ -543,20 +546,43 @@ InvContourMap::InvContourMap() = default;
 
 void InvContourMap::Add(InvContourTree& root, int mode, int level, double z, const std::list<IofHoPolyline*>& contours)
 {
+    // The parents are one level off, in the tree already: each contour of the level finds its
+    // own on all cores (a long one, whose containment test shares itself out, with the workers
+    // free), and the contours join the tree below in their order, as on one core.
+    struct Joining {
+        std::unique_ptr<InvContourTree> node;
+        InvContourTree* parent = nullptr;
+    };
+    std::vector<Joining> joining;
     for (IofHoPolyline* poly : contours) {
         if (!poly)
             continue;
         auto node = std::make_unique<InvContourTree>();
         node->Set(level, z, poly);
-        if (node->m_nCounterClockwise != mode)
-            continue;
-        InvContourTree* found = nullptr;
-        root.FindParent(*node, mode, found);
-        InvContourTree* parent = &root;
-        if (found && found->m_pPolyline && PolylineInside(*found->m_pPolyline, *poly, 0.5))
-            parent = found;
-        parent->AddChild(std::move(node));
+        if (node->m_nCounterClockwise == mode)
+            joining.push_back({std::move(node), nullptr});
     }
+    const auto findParent = [&](Joining& j) {
+        InvContourTree* found = nullptr;
+        root.FindParent(*j.node, mode, found);
+        j.parent = &root;
+        if (found && found->m_pPolyline && PolylineInside(*found->m_pPolyline, *j.node->m_pPolyline, 0.5))
+            j.parent = found;
+    };
+    std::vector<Joining*> together;
+    for (Joining& j : joining) {
+        if (j.node->m_pPolyline->m_nCount >= kParallelPoints)
+            findParent(j);
+        else
+            together.push_back(&j);
+    }
+    const int count = static_cast<int>(together.size());
+    IofParallelFor(IofThreadCount(0, count / kFewParentSearches), count, kFewParentSearches, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k)
+            findParent(*together[static_cast<std::size_t>(k)]);
+    });
+    for (Joining& j : joining)
+        j.parent->AddChild(std::move(j.node));
 }
 
 void InvContourMap::AddDescending(int level, double z, const std::list<IofHoPolyline*>& contours)

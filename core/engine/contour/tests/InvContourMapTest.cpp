@@ -261,6 +261,36 @@ TEST(ContourNesting, FirstFittingBoxDecidesAndNonEnclosingGoesToTheRoot)
     EXPECT_EQ(root.Child(1)->ChildCount(), 0);
 }
 
+TEST(ContourNesting, ContoursOfALevelJoinTheirParentsInTheirOrder)
+{
+    // Two free spaces at level 0, x 0 to 100 and 150 to 250, and at level 1 300 small squares
+    // in a row, one a millimetre: those over a parent hang under it, the others under the
+    // root, each list in the order the level gave them, however the parents are found.
+    auto left = Square(0, 0, 100, 10), right = Square(150, 0, 250, 10);
+    std::vector<std::unique_ptr<IofHoPolyline>> small;
+    std::list<IofHoPolyline*> level1;
+    for (int k = 0; k < 300; ++k) {
+        const double x = k * 1.0;
+        small.push_back(Square(x + 0.2, 2, x + 0.8, 8, false, 2));
+        level1.push_back(small.back().get());
+    }
+    InvContourMap map;
+    map.AddDescending(0, 0, {left.get(), right.get()});
+    map.AddDescending(1, -1, level1);
+    const InvContourTree& root = map.CounterClockwiseRoot();
+    ASSERT_EQ(root.ChildCount(), 2 + 100);
+    const InvContourTree* parents[2] = {root.Child(0), root.Child(1)};
+    ASSERT_EQ(parents[0]->ChildCount(), 100);
+    ASSERT_EQ(parents[1]->ChildCount(), 100);
+    for (int k = 0; k < 300; ++k) {
+        const IofHoPolyline* expected = small[static_cast<std::size_t>(k)].get();
+        const InvContourTree* node = k < 100               ? parents[0]->Child(k)
+                                     : k >= 150 && k < 250 ? parents[1]->Child(k - 150)
+                                                           : root.Child(2 + (k < 150 ? k - 100 : 50 + k - 250));
+        EXPECT_EQ(node->m_pPolyline, expected) << "square " << k;
+    }
+}
+
 TEST(ContourNesting, TuningClipsAChildToItsParent)
 {
     // The level-1 contour pokes 0.4 beyond its parent on the right: after tuning it ends at the
