@@ -79,7 +79,9 @@ public:
     /// Grows `work` from its end (or start) with the nearest pending chains. 1 still open,
     /// 0 closed, -1 no chain to grow.
     int GetRecoverContInfo(bool atEnd, std::list<Chain>& pending, std::list<Chain>& work);
-    /// Replaces each joint of a chain by a refined, smoothed joint piece. 0, -1, -2.
+    /// Replaces each joint of a chain by a refined, smoothed joint piece. 0, -1, -2. On a
+    /// failure the joint pieces made are deleted and `chains` is empty; the pieces that were
+    /// chained are not deleted (they stay the caller's).
     int JoinOrderContInfo(IofCutMeshModel* cut, std::list<Chain>& chains);
     /// One polyline from the pieces of a chain, small knots removed; null for an empty chain.
     IofHoPolyline* ConcatContourOnce(const Chain& chain);
@@ -88,7 +90,8 @@ public:
 
 private:
     /// ConcatContour's first part: the pieces chained and the joints refined. Every piece
-    /// is then in a chain of `chains` or deleted, and `pieces` is empty. 0, -1, -2, -3.
+    /// is then in a chain of `chains` or deleted, and `pieces` is empty. 0, -1, -2, -3; on a
+    /// failure every piece stays in `pieces` and `chains` is empty.
     int JoinLevelPieces(IofCutMeshModel* cut, std::list<ContPieceInfo*>& pieces, std::list<Chain>& chains);
     /// ConcatContour's second part: one polyline from each chain, kept when it is a contour.
     /// Every chain's pieces are deleted. Touches nothing but the chains and `out`. 0 or -4.

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -214,12 +215,14 @@ int IofContCalcCl::JoinLevelPieces(IofCutMeshModel* cut, std::list<ContPieceInfo
     const IofMeshModel& mesh = *cut->m_pMesh;
     if (RecovOrderContInfo(mesh.m_nBlockX, mesh.m_nBlockY, pieces, kPieceEndsMm, chains) != 0) {
         m_log << "### IofContCalcCl::ConcatContour : status = -2\n";
+        chains.clear();
         return -2;
     }
     // Every piece may have been dropped as too small: the level then has no contour, which is
     // no failure.
     if (!chains.empty() && JoinOrderContInfo(cut, chains) != 0) {
         m_log << "### IofContCalcCl::ConcatContour : status = -3\n";
+        chains.clear();
         return -3;
     }
     std::set<ContPieceInfo*> chained;
@@ -476,10 +479,9 @@ void IofContCalcCl::ConcatLevels(IofCutMeshModel* cut, std::vector<std::list<Con
     std::vector<std::list<Chain>> chains(levels.size());
     for (int j = 0; j < count; ++j) {
         const auto k = static_cast<std::size_t>(levels[static_cast<std::size_t>(j)]);
+        // A level that failed keeps its pieces in its list, for the caller to free, and has
+        // no chains.
         statuses[static_cast<std::size_t>(j)] = JoinLevelPieces(cut, pieces[k], chains[static_cast<std::size_t>(j)]);
-        // A level that failed keeps its pieces in its list, for the caller to free.
-        if (statuses[static_cast<std::size_t>(j)] != 0)
-            chains[static_cast<std::size_t>(j)].clear();
     }
     // Each level's chains then become its contours on their own, on all cores.
     IofParallelFor(threads, count, 1, [&](int begin, int end) {
@@ -505,6 +507,16 @@ int IofContCalcCl::JoinOrderContInfo(IofCutMeshModel* cut, std::list<Chain>& cha
         return -2;
     }
     const double z = chains.front().front()->polyline->GetZ();
+    // The joint pieces made so far, in the chains already rebuilt and in `order`: they belong
+    // to no one else, so a failure frees them and empties the chains; the chained pieces stay
+    // with the caller's list.
+    std::vector<ContPieceInfo*> made;
+    auto fail = [&](int status) {
+        for (ContPieceInfo* p : made)
+            delete p;
+        chains.clear();
+        return status;
+    };
     for (Chain& chainList : chains) {
         std::vector<ContPieceInfo*> chain(chainList.begin(), chainList.end());
         const int size = static_cast<int>(chain.size());
@@ -572,19 +584,21 @@ int IofContCalcCl::JoinOrderContInfo(IofCutMeshModel* cut, std::list<Chain>& cha
             joint->UpdateBox();
             if (RefineJoint(cut, joint.get()) != 0) {
                 m_log << "### IofContCalcCl::JoinOrderContInfo : status = -1\n";
-                return -1;
+                return fail(-1);
             }
             if (CrankSmoothing(joint.get(), cut->m_pMesh) != 0) {
                 m_log << "### UofContour::SmoothContPolyline : status = -1\n";
                 m_log << "### IofContCalcCl::JoinOrderContInfo : status = -2\n";
-                return -2;
+                return fail(-2);
             }
             if (CrankSmoothing(joint.get()) != 0) {
                 m_log << "### UofContour::SmoothContPolyline : status = -2\n";
                 m_log << "### IofContCalcCl::JoinOrderContInfo : status = -2\n";
-                return -2;
+                return fail(-2);
             }
-            auto* piece = new ContPieceInfo;
+            auto owned = std::make_unique<ContPieceInfo>();
+            made.push_back(owned.get());
+            ContPieceInfo* piece = owned.release();
             piece->polyline = joint.release();
             piece->borderRun[0] = piece->borderRun[1] = 1;
             piece->joinMark = 1;
@@ -609,7 +623,7 @@ int IofContCalcCl::JoinOrderContInfo(IofCutMeshModel* cut, std::list<Chain>& cha
                 const int n = count(p) + 2 - p->borderRun[0] - p->borderRun[1];
                 if (n < 0) {
                     m_log << "### IofContCalcCl::JoinOrderContInfo : status =  -1\n";
-                    return -1;
+                    return fail(-1);
                 }
                 keepPoints(*p->polyline, p->borderRun[0] - 1, n);
                 p->borderRun[0] = p->borderRun[1] = 1;
