@@ -6,6 +6,7 @@
 #include "core/engine/IofCutMeshModel.h"
 #include "core/engine/IofHoPolyline.h"
 #include "core/engine/IofMeshModel.h"
+#include "platform/HeapUsage.h"
 
 #include <cmath>
 #include <cstddef>
@@ -15,7 +16,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 namespace {
 
@@ -165,13 +165,6 @@ TEST(IofContCalcClJoinTest, WhatIsKeptAndWhatIsDropped)
     EXPECT_EQ(empty.run(), -1);
 }
 
-// Heap bytes in use; constant where the allocator is not glibc's (a sanitizer's or a checker's,
-// which then find lost blocks themselves).
-std::size_t heapInUse()
-{
-    return mallinfo2().uordblks;
-}
-
 // One contour across three blocks (two joints) and one from the left edge of the row above to
 // its top edge (one joint), joined in that order.
 void addThreeJoints(Grid& g)
@@ -196,7 +189,7 @@ TEST(IofContCalcClJoinTest, AFailedJointRefinementLosesNoPiece)
     // joint of the second contour (a whole contour's chain rebuilt before it).
     for (int failAt : {1, 2, 3}) {
         SCOPED_TRACE(failAt);
-        const std::size_t before = heapInUse();
+        const std::size_t before = platform::heapBytesInUse();
         for (int run = 0; run < 200; ++run) {
             Grid g(3, 2);
             addThreeJoints(g);
@@ -211,7 +204,7 @@ TEST(IofContCalcClJoinTest, AFailedJointRefinementLosesNoPiece)
         }
         // A joint piece lost on each run would hold some 400 bytes; the allocator's own caches
         // keep far less than one run's worth of 200.
-        EXPECT_LT(heapInUse(), before + 4096);
+        EXPECT_LT(platform::heapBytesInUse(), before + 4096);
     }
 }
 
