@@ -199,8 +199,26 @@ bool InvCamZLScRoughing::CreateContour()
             return false;
         }
         SetStepProgress(20);
-        bool again = false;
+        // Each level's pieces are joined on their own, on all cores, into the level's own list;
+        // the levels are then taken in order below, as on one core.
+        std::vector<int> joining;
         for (int i = 0; i < n; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            if (work[k] < kFinished && !retry[k] && !singleBlock && !pieces[k].empty())
+                joining.push_back(i);
+        }
+        std::vector<int> joined;
+        std::vector<char> reducedAll(static_cast<std::size_t>(n), 1);
+        // Pieces joined across block borders keep the points the borders cut in; thinned
+        // before the closure check, a failed thinning retries the level.
+        ConcatLevels(&cut, pieces, joining, IofThreadCount(0, static_cast<int>(joining.size())), whole, joined,
+                     [&](int level) {
+                         for (auto* p : whole[static_cast<std::size_t>(level)])
+                             if (IofReduceContPolyline(*this, p, m_reductionTol, m_reductionAngle, 0, 0, 0) != 0)
+                                 reducedAll[static_cast<std::size_t>(level)] = 0;
+                     });
+        bool again = false;
+        for (int i = 0, next = 0; i < n; ++i) {
             const auto k = static_cast<std::size_t>(i);
             // The levels move the bar from 20 on, through the first half of what is left of
             // the contour stage (the rest is keeping the contours off the surface).
@@ -208,15 +226,10 @@ bool InvCamZLScRoughing::CreateContour()
             if (work[k] >= kFinished)
                 continue;
             bool ok = !retry[k];
-            bool reduced = true;
-            if (ok && !singleBlock && !pieces[k].empty()) {
-                ok = ConcatContour(&cut, pieces[k], whole[k]) == 0;
-                // Pieces joined across block borders keep the points the borders cut in;
-                // thinned before the closure check, a failed thinning retries the level.
-                if (ok)
-                    for (auto* p : whole[k])
-                        if (IofReduceContPolyline(*this, p, m_reductionTol, m_reductionAngle, 0, 0, 0) != 0)
-                            reduced = false;
+            const bool reduced = reducedAll[k] != 0;
+            if (next < static_cast<int>(joining.size()) && joining[static_cast<std::size_t>(next)] == i) {
+                ok = joined[static_cast<std::size_t>(next)] == 0;
+                ++next;
             }
             if (ok && i == m_nForceOpenLevel)
                 ok = false;

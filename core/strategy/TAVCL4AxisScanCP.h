@@ -172,14 +172,23 @@ protected:
     /// height) under the surface goes up onto it, and the place along the level where the
     /// surface comes down to it goes in. False on a kernel error.
     bool RefineLevelCrossings(ScanContext& ctx, TPMPntsLine& line, const std::vector<double>& levels) const;
+    /// An exact tool-tip height at an X and an angle (not raised to any floor), found on the
+    /// model turned by that angle.
+    struct KnownHeight {
+        double x = 0.0;
+        double angleRad = 0.0;
+        double z = 0.0;
+    };
     /// The same for 4-axis lines of one X each, whose moves turn A and change H together:
     /// `floors[i]` is the height under which line i never goes; `margin` widens the strip of
     /// the model that is turned for an exact height. With `raisePoints` a point of a line
     /// under its exact height (raised to the floor) by more than the tolerance is first raised
     /// onto it: the points of roughing passes around the axis are read off level cuts of
-    /// passes along it, between their points. False on a kernel error.
+    /// passes along it, between their points. `known` are heights found already, at the X of
+    /// a line: they are taken as they are instead of turning the strip for them (unless the
+    /// heights are not kept, `SetReuseTurnedHeights(false)`). False on a kernel error.
     bool RefineAroundAxis(const std::vector<TPMPntsLine*>& lines, const std::vector<double>& floors, double margin,
-                          bool raisePoints = false);
+                          bool raisePoints = false, const std::vector<KnownHeight>& known = {});
     /// The limits of the refinement for the tool of the scan.
     [[nodiscard]] rotaryrefine::Limits RefineLimits() const;
     /// Runs `work` for 0 .. count - 1 on the contexts of the threads; false when any is false.

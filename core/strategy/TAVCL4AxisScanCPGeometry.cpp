@@ -346,6 +346,13 @@ bool TAVCL4AxisScanCP::ProjectLineOn(ScanContext& ctx, const TPMPntsLine& line, 
             s.InsertFirst(TPMVec3D(GetXMinRange(), s.GetFirst().y, s.GetFirst().z));
         if (std::fabs(s.GetLast().x - GetXMaxRange()) > 1e-7)
             s.AddPoint(GetXMaxRange(), s.GetLast().y, s.GetLast().z);
+        // The line was cut onto the end height where its chords cross it: beside a cliff near
+        // the axis such a point lies under the surface, free for the ball but not for the tool
+        // above it, and the short rise from there onto the cliff cuts its edge. The point goes up
+        // onto the surface and the foot of the cliff goes in, as the roughing's level cuts have
+        // it (the roughing does this for all its levels afterwards).
+        if (refine && !rough && !RefineLevelCrossings(ctx, s, {end}))
+            return false;
     }
     if (trimUpper && !rough)
         TrimUpperZ(GetStartHeight(), GetFromPoint().y, s);
@@ -519,7 +526,7 @@ bool TAVCL4AxisScanCP::RefineLevelCrossings(ScanContext& ctx, TPMPntsLine& line,
 }
 
 bool TAVCL4AxisScanCP::RefineAroundAxis(const std::vector<TPMPntsLine*>& lines, const std::vector<double>& floors,
-                                        double margin, bool raisePoints)
+                                        double margin, bool raisePoints, const std::vector<KnownHeight>& known)
 {
     if (!m_pTargetModel)
         return false;
@@ -556,6 +563,13 @@ bool TAVCL4AxisScanCP::RefineAroundAxis(const std::vector<TPMPntsLine*>& lines, 
             return true;
         }))
         return false;
+    if (m_reuseTurnedHeights)
+        for (const KnownHeight& h : known) {
+            const auto found = std::lower_bound(xs.begin(), xs.end(), h.x);
+            if (found != xs.end() && *found == h.x) // EXACT: the X of a line
+                slabs[static_cast<std::size_t>(found - xs.begin())].heights.emplace(
+                    TurnedKey{std::bit_cast<std::uint64_t>(h.x), std::bit_cast<std::uint64_t>(h.angleRad)}, h.z);
+        }
 
     const rotaryrefine::Limits limits = RefineLimits();
     const double corner = m_BaseTool.GetTipCornerRad();

@@ -393,12 +393,25 @@ bool TAVCL4AxisScanRoughCP::CalcPathDirY()
     std::vector<double> cutLevels;
     for (int i = 0; i < m_SliceLevels.GetSize(); ++i)
         cutLevels.push_back(m_SliceLevels[i]);
+    const std::vector<double> angles = ScanAngles(a0, a1, step, false);
     // The passes' points are read off these lines between their points, and the links at the
-    // first and the last angle follow them: their moves keep to the exact heights too.
-    auto project = [&](ScanContext& ctx, double, TPMPntsLine& out) {
-        return ProjectLineOn(ctx, sampling, p, out, /*reduce=*/true, /*trimUpper=*/false, /*rough=*/true,
-                             /*refine=*/true) &&
-               RefineLevelCrossings(ctx, out, cutLevels);
+    // first and the last angle follow them: their moves keep to the exact heights too. The
+    // points are raised onto the exact heights at their X and angle afterwards: those are asked
+    // of each angle's turned model while it is set up, where turning the strip about each X for
+    // every angle again cost five times the rest of the roughing.
+    std::vector<std::vector<double>> exactAt(angles.size());
+    auto project = [&](ScanContext& ctx, double a, TPMPntsLine& out) {
+        if (!ProjectLineOn(ctx, sampling, p, out, /*reduce=*/true, /*trimUpper=*/false, /*rough=*/true,
+                           /*refine=*/true) ||
+            !RefineLevelCrossings(ctx, out, cutLevels))
+            return false;
+        std::vector<double>& heights =
+            exactAt[static_cast<std::size_t>(std::lower_bound(angles.begin(), angles.end(), a) - angles.begin())];
+        heights.resize(xs.size());
+        for (std::size_t j = 0; j < xs.size(); ++j)
+            if (!ProjectPoint(ctx, xs[j], 0.0, heights[j]))
+                return false;
+        return true;
     };
     auto take = [&](int, double a, TPMPntsLine& line) {
         const int j = static_cast<int>(angleOf.size());
@@ -427,8 +440,13 @@ bool TAVCL4AxisScanRoughCP::CalcPathDirY()
             m_ConnectProfiles[a] = group;
         return true;
     };
-    if (!ForEachAngle(box, nullptr, ScanAngles(a0, a1, step, false), project, take))
+    if (!ForEachAngle(box, nullptr, angles, project, take))
         return false;
+    std::vector<KnownHeight> known;
+    known.reserve(angles.size() * xs.size());
+    for (std::size_t i = 0; i < angles.size(); ++i)
+        for (std::size_t j = 0; j < exactAt[i].size(); ++j)
+            known.push_back({xs[j], angles[i], exactAt[i][j]});
 
     const int count = static_cast<int>(xs.size());
     // The passes of every level first, so that the moves between their points get their exact
@@ -475,7 +493,7 @@ bool TAVCL4AxisScanRoughCP::CalcPathDirY()
                 passes.push_back(&group[l]);
                 floors.push_back(m_SliceLevels[static_cast<int>(k)]);
             }
-    if (!RefineAroundAxis(passes, floors, m_StockTool.GetTipDia(), /*raisePoints=*/true)) {
+    if (!RefineAroundAxis(passes, floors, m_StockTool.GetTipDia(), /*raisePoints=*/true, known)) {
         StrategyNotes::add("TAVCL4AxisScanRoughCP: the contact kernel refused the turned model");
         return false;
     }

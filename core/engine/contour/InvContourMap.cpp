@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
+#include <unordered_map>
 #include <cmath>
 #include <vector>
 
@@ -201,6 +203,9 @@ namespace {
 /// Points from which a containment test shares its points out to the kernel's workers.
 constexpr int kParallelPoints = 512;
 constexpr int kPointGrain = 128;
+/// The parent searches of a level's contours handed out at a time: a search of short contours
+/// takes less than waking a worker for it.
+constexpr int kFewParentSearches = 2;
 
 /// Whether `holds(i)` for every i in [0, count): on all cores for long polylines, each piece
 /// stopping once any point has failed. The answer does not depend on the split.
@@ -213,7 +218,7 @@ template <class Holds> bool allPointsHold(int count, Holds&& holds)
         return true;
     }
     std::atomic<bool> failed{false};
-    IofParallelFor(IofThreadCount(0, count / kPointGrain), count, kPointGrain, [&](int begin, int end) {
+    IofParallelForOnIdleWorkers(IofThreadCount(0, count / kPointGrain), count, kPointGrain, [&](int begin, int end) {
         for (int i = begin; i < end && !failed.load(std::memory_order_relaxed); ++i)
             if (!holds(i))
                 failed = true;
@@ -292,7 +297,7 @@ bool PolylineInside(const IofHoPolyline& outer, const IofHoPolyline& inner, doub
     if (count < kParallelPoints)
         piece(0, count);
     else
-        IofParallelFor(IofThreadCount(0, count / kPointGrain), count, kPointGrain, piece);
+        IofParallelForOnIdleWorkers(IofThreadCount(0, count / kPointGrain), count, kPointGrain, piece);
     return !failed;
 }
 
@@ -429,51 +434,155 @@ int InvContourTree::AddChild(std::unique_ptr<InvContourTree> child)
     return ChildCount();
 }
 
+void InvContourTree::TuneNode(const std::vector<IofHoPolyline*>& parents, double distance,
+                              std::vector<IofHoPolyline*>& own, std::vector<std::unique_ptr<IofHoPolyline>>& pieces)
+{
+    if (!m_pPolyline)
+        return;
+    (void)ThinContPolyline(m_pPolyline, distance, 5);
+    // A parent cut in pieces: the piece that holds the contour is its parent now.
+    const IofHoPolyline* parent = parents.empty() ? nullptr : parents.front();
+    if (parents.size() > 1)
+        for (const IofHoPolyline* p : parents)
+            if (PolylineInside(*p, *m_pPolyline, 0.5)) {
+                parent = p;
+                break;
+            }
+    if (parent)
+        (void)MergeWithParentPolyline(*m_pPolyline, *parent, 0.001, &pieces);
+    own.push_back(m_pPolyline);
+    for (auto& piece : pieces)
+        own.push_back(piece.get());
+}
+
 void InvContourTree::Tune(const std::vector<IofHoPolyline*>& parents, double distance,
                           std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>>& pieces)
 {
     std::vector<IofHoPolyline*> own;
-    if (m_pPolyline) {
-        (void)ThinContPolyline(m_pPolyline, distance, 5);
-        // A parent cut in pieces: the piece that holds the contour is its parent now.
-        const IofHoPolyline* parent = parents.empty() ? nullptr : parents.front();
-        if (parents.size() > 1)
-            for (const IofHoPolyline* p : parents)
-                if (PolylineInside(*p, *m_pPolyline, 0.5)) {
-                    parent = p;
-                    break;
-                }
-        std::vector<std::unique_ptr<IofHoPolyline>> others;
-        if (parent)
-            (void)MergeWithParentPolyline(*m_pPolyline, *parent, 0.001, &others);
-        own.push_back(m_pPolyline);
-        for (auto& piece : others) {
-            own.push_back(piece.get());
-            pieces.emplace_back(m_nLevel, std::move(piece));
-        }
-    }
+    std::vector<std::unique_ptr<IofHoPolyline>> mine;
+    TuneNode(parents, distance, own, mine);
+    for (auto& piece : mine)
+        pieces.emplace_back(m_nLevel, std::move(piece));
     for (auto& child : m_children)
         child->Tune(own, distance, pieces);
 }
+
+namespace {
+
+/// Contour points from which a clip shares its crossings out to the kernel's workers (four
+/// pieces of the crossing's 256 elements): such a node is tuned with all the workers free.
+constexpr int kSharedClipPoints = 1024;
+
+/// One node's share of the tuning: the outlines it is clipped to (its parent's), and what it
+/// gives its children and its level.
+struct TuneItem {
+    InvContourTree* node = nullptr;
+    const std::vector<IofHoPolyline*>* parents = nullptr;
+    std::vector<IofHoPolyline*> own;
+    std::vector<std::unique_ptr<IofHoPolyline>> pieces;
+};
+
+bool clipsOnAllCores(const TuneItem& item)
+{
+    if (!item.node->m_pPolyline)
+        return false;
+    if (item.node->m_pPolyline->m_nCount >= kSharedClipPoints)
+        return true;
+    for (const IofHoPolyline* p : *item.parents)
+        if (p->m_nCount >= kSharedClipPoints)
+            return true;
+    return false;
+}
+
+/// InvContourTree::Tune from `root`, on all cores: a node needs only its parent's outlines, so
+/// the nodes are tuned a depth at a time, those of one depth at once (a node whose clip shares
+/// itself out to the workers on its own, with the workers free). Each node keeps its own
+/// pieces, which are handed on in the order of one core's walk.
+void tuneTree(InvContourTree& root, double distance, std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>>& out)
+{
+    static const std::vector<IofHoPolyline*> kNone;
+    std::deque<std::vector<TuneItem>> depths;
+    depths.emplace_back();
+    depths.back().push_back({&root, &kNone, {}, {}});
+    std::unordered_map<const InvContourTree*, TuneItem*> itemOf;
+    while (!depths.back().empty()) {
+        std::vector<TuneItem>& depth = depths.back();
+        std::vector<TuneItem*> together;
+        for (TuneItem& item : depth) {
+            if (clipsOnAllCores(item))
+                item.node->TuneNode(*item.parents, distance, item.own, item.pieces);
+            else
+                together.push_back(&item);
+        }
+        const int count = static_cast<int>(together.size());
+        IofParallelFor(IofThreadCount(0, count), count, 1, [&](int begin, int end) {
+            for (int k = begin; k < end; ++k) {
+                TuneItem& item = *together[static_cast<std::size_t>(k)];
+                item.node->TuneNode(*item.parents, distance, item.own, item.pieces);
+            }
+        });
+        std::vector<TuneItem> next;
+        for (TuneItem& item : depth) {
+            itemOf[item.node] = &item;
+            for (int c = 0; c < item.node->ChildCount(); ++c)
+                next.push_back({item.node->Child(c), &item.own, {}, {}});
+        }
+        depths.push_back(std::move(next));
+    }
+    std::vector<const InvContourTree*> walk{&root};
+    while (!walk.empty()) {
+        const InvContourTree* node = walk.back();
+        walk.pop_back();
+        for (auto& piece : itemOf[node]->pieces)
+            out.emplace_back(node->m_nLevel, std::move(piece));
+        for (int c = node->ChildCount() - 1; c >= 0; --c)
+            walk.push_back(node->Child(c));
+    }
+}
+
+} // namespace
 
 InvContourMap::InvContourMap() = default;
 
 void InvContourMap::Add(InvContourTree& root, int mode, int level, double z, const std::list<IofHoPolyline*>& contours)
 {
+    // The parents are one level off, in the tree already: each contour of the level finds its
+    // own on all cores (a long one, whose containment test shares itself out, with the workers
+    // free), and the contours join the tree below in their order, as on one core.
+    struct Joining {
+        std::unique_ptr<InvContourTree> node;
+        InvContourTree* parent = nullptr;
+    };
+    std::vector<Joining> joining;
     for (IofHoPolyline* poly : contours) {
         if (!poly)
             continue;
         auto node = std::make_unique<InvContourTree>();
         node->Set(level, z, poly);
-        if (node->m_nCounterClockwise != mode)
-            continue;
-        InvContourTree* found = nullptr;
-        root.FindParent(*node, mode, found);
-        InvContourTree* parent = &root;
-        if (found && found->m_pPolyline && PolylineInside(*found->m_pPolyline, *poly, 0.5))
-            parent = found;
-        parent->AddChild(std::move(node));
+        if (node->m_nCounterClockwise == mode)
+            joining.push_back({std::move(node), nullptr});
     }
+    const auto findParent = [&](Joining& j) {
+        InvContourTree* found = nullptr;
+        root.FindParent(*j.node, mode, found);
+        j.parent = &root;
+        if (found && found->m_pPolyline && PolylineInside(*found->m_pPolyline, *j.node->m_pPolyline, 0.5))
+            j.parent = found;
+    };
+    std::vector<Joining*> together;
+    for (Joining& j : joining) {
+        if (j.node->m_pPolyline->m_nCount >= kParallelPoints)
+            findParent(j);
+        else
+            together.push_back(&j);
+    }
+    const int count = static_cast<int>(together.size());
+    IofParallelFor(IofThreadCount(0, count / kFewParentSearches), count, kFewParentSearches, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k)
+            findParent(*together[static_cast<std::size_t>(k)]);
+    });
+    for (Joining& j : joining)
+        j.parent->AddChild(std::move(j.node));
 }
 
 void InvContourMap::AddDescending(int level, double z, const std::list<IofHoPolyline*>& contours)
@@ -489,7 +598,7 @@ void InvContourMap::AddAscending(int level, double z, const std::list<IofHoPolyl
 std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>> InvContourMap::Tune(double distance)
 {
     std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>> pieces;
-    m_cw.Tune({}, distance, pieces);
-    m_ccw.Tune({}, distance, pieces);
+    tuneTree(m_cw, distance, pieces);
+    tuneTree(m_ccw, distance, pieces);
     return pieces;
 }

@@ -67,9 +67,15 @@ public:
     int AddChild(std::unique_ptr<InvContourTree> child);
     /// Thins this node's polyline and clips it to the one of `parents` (the parent's outline
     /// and the pieces it was cut into) that holds it, then tunes the children. Pieces this
-    /// node's polyline is cut into go to `pieces` with its level.
+    /// node's polyline is cut into go to `pieces` with its level. On the calling thread: the
+    /// plain walk that InvContourMap::Tune shares out.
     void Tune(const std::vector<IofHoPolyline*>& parents, double distance,
               std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>>& pieces);
+    /// This node's own part of Tune: the pieces its polyline is cut into go to `pieces`, and
+    /// its outlines, for its children, to `own`. Touches this node's polyline only, so that
+    /// nodes whose parents are tuned may be tuned at once.
+    void TuneNode(const std::vector<IofHoPolyline*>& parents, double distance, std::vector<IofHoPolyline*>& own,
+                  std::vector<std::unique_ptr<IofHoPolyline>>& pieces);
 
     int ChildCount() const { return static_cast<int>(m_children.size()); }
     InvContourTree* Child(int i) const { return m_children[static_cast<std::size_t>(i)].get(); }
@@ -87,9 +93,9 @@ public:
     void AddDescending(int level, double z, const std::list<IofHoPolyline*>& contours);
     /// The level's clockwise contours, each under the enclosing contour one level down.
     void AddAscending(int level, double z, const std::list<IofHoPolyline*>& contours);
-    /// Tunes the clockwise tree, then the counter-clockwise tree. A contour that clipping cuts
-    /// in pieces keeps the first; the others are handed back with their levels, for the
-    /// level's contour list.
+    /// Tunes the clockwise tree, then the counter-clockwise tree, on all cores, as
+    /// InvContourTree::Tune from each root would. A contour that clipping cuts in pieces keeps
+    /// the first; the others are handed back with their levels, for the level's contour list.
     [[nodiscard]] std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>> Tune(double distance);
 
     InvContourTree& CounterClockwiseRoot() { return m_ccw; }

@@ -5,7 +5,9 @@
 
 #include "core/engine/IofCalcCl.h"
 
+#include <functional>
 #include <list>
+#include <vector>
 
 class IofCutMeshModel;
 class IofHoPolyline;
@@ -57,6 +59,15 @@ public:
     /// polylines). On success every piece info is deleted and `pieces` is empty. 0, or -1 no
     /// pieces, -2 / -3 ordering or joint failure, -4 / -5 an open contour without ends.
     int ConcatContour(IofCutMeshModel* cut, std::list<ContPieceInfo*>& pieces, std::list<IofHoPolyline*>& out);
+    /// ConcatContour for each level `levels[j]` of `pieces`, into the list of `out` of the same
+    /// index, its status into `statuses[j]`: the pieces are chained and their joints refined
+    /// level by level on the calling thread (each joint registers its region with the contact
+    /// model), then each level's chains are made into its contours on `threads` threads, each
+    /// level on its own, so that no level's contours depend on the thread count. `after(level)`
+    /// then runs on the same thread for each level that joined (status 0).
+    void ConcatLevels(IofCutMeshModel* cut, std::vector<std::list<ContPieceInfo*>>& pieces,
+                      const std::vector<int>& levels, int threads, std::vector<std::list<IofHoPolyline*>>& out,
+                      std::vector<int>& statuses, const std::function<void(int level)>& after = {});
     /// Chains pieces meeting on shared block borders (points within `tol`), then across gaps.
     int RecovOrderContInfo(int nx, int ny, const std::list<ContPieceInfo*>& pieces, double tol,
                            std::list<Chain>& chains);
@@ -68,10 +79,21 @@ public:
     /// Grows `work` from its end (or start) with the nearest pending chains. 1 still open,
     /// 0 closed, -1 no chain to grow.
     int GetRecoverContInfo(bool atEnd, std::list<Chain>& pending, std::list<Chain>& work);
-    /// Replaces each joint of a chain by a refined, smoothed joint piece. 0, -1, -2.
+    /// Replaces each joint of a chain by a refined, smoothed joint piece. 0, -1, -2. On a
+    /// failure the joint pieces made are deleted and `chains` is empty; the pieces that were
+    /// chained are not deleted (they stay the caller's).
     int JoinOrderContInfo(IofCutMeshModel* cut, std::list<Chain>& chains);
     /// One polyline from the pieces of a chain, small knots removed; null for an empty chain.
     IofHoPolyline* ConcatContourOnce(const Chain& chain);
     /// Moves the points of a joint polyline onto the exact mesh (0, or non-zero on failure).
     virtual int RefineJoint(IofCutMeshModel* cut, IofHoPolyline* joint);
+
+private:
+    /// ConcatContour's first part: the pieces chained and the joints refined. Every piece
+    /// is then in a chain of `chains` or deleted, and `pieces` is empty. 0, -1, -2, -3; on a
+    /// failure every piece stays in `pieces` and `chains` is empty.
+    int JoinLevelPieces(IofCutMeshModel* cut, std::list<ContPieceInfo*>& pieces, std::list<Chain>& chains);
+    /// ConcatContour's second part: one polyline from each chain, kept when it is a contour.
+    /// Every chain's pieces are deleted. Touches nothing but the chains and `out`. 0 or -4.
+    int ConcatChains(const IofMeshModel& mesh, std::list<Chain>& chains, std::list<IofHoPolyline*>& out);
 };

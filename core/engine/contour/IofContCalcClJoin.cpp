@@ -6,11 +6,13 @@
 #include "core/engine/IofElements.h"
 #include "core/engine/IofHoPolyline.h"
 #include "core/engine/IofMeshModel.h"
+#include "core/engine/IofParallel.h"
 #include "core/engine/IofTolerances.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -199,20 +201,28 @@ void removeKnots(std::vector<IofPoint2d>& pts)
 int IofContCalcCl::ConcatContour(IofCutMeshModel* cut, std::list<ContPieceInfo*>& pieces,
                                  std::list<IofHoPolyline*>& out)
 {
+    std::list<Chain> chains;
+    const int status = JoinLevelPieces(cut, pieces, chains);
+    return status != 0 ? status : ConcatChains(*cut->m_pMesh, chains, out);
+}
+
+int IofContCalcCl::JoinLevelPieces(IofCutMeshModel* cut, std::list<ContPieceInfo*>& pieces, std::list<Chain>& chains)
+{
     if (pieces.empty() || !cut || !cut->m_pMesh) {
         m_log << "### IofContCalcCl::ConcatContour : status = -1\n";
         return -1;
     }
     const IofMeshModel& mesh = *cut->m_pMesh;
-    std::list<Chain> chains;
     if (RecovOrderContInfo(mesh.m_nBlockX, mesh.m_nBlockY, pieces, kPieceEndsMm, chains) != 0) {
         m_log << "### IofContCalcCl::ConcatContour : status = -2\n";
+        chains.clear();
         return -2;
     }
     // Every piece may have been dropped as too small: the level then has no contour, which is
     // no failure.
     if (!chains.empty() && JoinOrderContInfo(cut, chains) != 0) {
         m_log << "### IofContCalcCl::ConcatContour : status = -3\n";
+        chains.clear();
         return -3;
     }
     std::set<ContPieceInfo*> chained;
@@ -222,7 +232,11 @@ int IofContCalcCl::ConcatContour(IofCutMeshModel* cut, std::list<ContPieceInfo*>
         if (!chained.count(p))
             delete p;
     pieces.clear();
+    return 0;
+}
 
+int IofContCalcCl::ConcatChains(const IofMeshModel& mesh, std::list<Chain>& chains, std::list<IofHoPolyline*>& out)
+{
     double size = 0.05;
     if (mesh.m_nToolKind == 0) {
         const double r = mesh.m_dCornerRadius;
@@ -453,6 +467,35 @@ int IofContCalcCl::RefineJoint(IofCutMeshModel* cut, IofHoPolyline* joint)
     return cut->SetContDetailPoint(joint, true);
 }
 
+void IofContCalcCl::ConcatLevels(IofCutMeshModel* cut, std::vector<std::list<ContPieceInfo*>>& pieces,
+                                 const std::vector<int>& levels, int threads,
+                                 std::vector<std::list<IofHoPolyline*>>& out, std::vector<int>& statuses,
+                                 const std::function<void(int level)>& after)
+{
+    const int count = static_cast<int>(levels.size());
+    statuses.assign(levels.size(), 0);
+    // The joints are refined on the contact model one after the other, each on a region of
+    // its own that it registers: the chains of the levels are made in turn here.
+    std::vector<std::list<Chain>> chains(levels.size());
+    for (int j = 0; j < count; ++j) {
+        const auto k = static_cast<std::size_t>(levels[static_cast<std::size_t>(j)]);
+        // A level that failed keeps its pieces in its list, for the caller to free, and has
+        // no chains.
+        statuses[static_cast<std::size_t>(j)] = JoinLevelPieces(cut, pieces[k], chains[static_cast<std::size_t>(j)]);
+    }
+    // Each level's chains then become its contours on their own, on all cores.
+    IofParallelFor(threads, count, 1, [&](int begin, int end) {
+        for (int j = begin; j < end; ++j) {
+            const auto k = static_cast<std::size_t>(levels[static_cast<std::size_t>(j)]);
+            int& status = statuses[static_cast<std::size_t>(j)];
+            if (status == 0)
+                status = ConcatChains(*cut->m_pMesh, chains[static_cast<std::size_t>(j)], out[k]);
+            if (status == 0 && after)
+                after(static_cast<int>(k));
+        }
+    });
+}
+
 int IofContCalcCl::JoinOrderContInfo(IofCutMeshModel* cut, std::list<Chain>& chains)
 {
     if (chains.empty()) {
@@ -464,6 +507,16 @@ int IofContCalcCl::JoinOrderContInfo(IofCutMeshModel* cut, std::list<Chain>& cha
         return -2;
     }
     const double z = chains.front().front()->polyline->GetZ();
+    // The joint pieces made so far, in the chains already rebuilt and in `order`: they belong
+    // to no one else, so a failure frees them and empties the chains; the chained pieces stay
+    // with the caller's list.
+    std::vector<ContPieceInfo*> made;
+    auto fail = [&](int status) {
+        for (ContPieceInfo* p : made)
+            delete p;
+        chains.clear();
+        return status;
+    };
     for (Chain& chainList : chains) {
         std::vector<ContPieceInfo*> chain(chainList.begin(), chainList.end());
         const int size = static_cast<int>(chain.size());
@@ -531,19 +584,21 @@ int IofContCalcCl::JoinOrderContInfo(IofCutMeshModel* cut, std::list<Chain>& cha
             joint->UpdateBox();
             if (RefineJoint(cut, joint.get()) != 0) {
                 m_log << "### IofContCalcCl::JoinOrderContInfo : status = -1\n";
-                return -1;
+                return fail(-1);
             }
             if (CrankSmoothing(joint.get(), cut->m_pMesh) != 0) {
                 m_log << "### UofContour::SmoothContPolyline : status = -1\n";
                 m_log << "### IofContCalcCl::JoinOrderContInfo : status = -2\n";
-                return -2;
+                return fail(-2);
             }
             if (CrankSmoothing(joint.get()) != 0) {
                 m_log << "### UofContour::SmoothContPolyline : status = -2\n";
                 m_log << "### IofContCalcCl::JoinOrderContInfo : status = -2\n";
-                return -2;
+                return fail(-2);
             }
-            auto* piece = new ContPieceInfo;
+            auto owned = std::make_unique<ContPieceInfo>();
+            made.push_back(owned.get());
+            ContPieceInfo* piece = owned.release();
             piece->polyline = joint.release();
             piece->borderRun[0] = piece->borderRun[1] = 1;
             piece->joinMark = 1;
@@ -568,7 +623,7 @@ int IofContCalcCl::JoinOrderContInfo(IofCutMeshModel* cut, std::list<Chain>& cha
                 const int n = count(p) + 2 - p->borderRun[0] - p->borderRun[1];
                 if (n < 0) {
                     m_log << "### IofContCalcCl::JoinOrderContInfo : status =  -1\n";
-                    return -1;
+                    return fail(-1);
                 }
                 keepPoints(*p->polyline, p->borderRun[0] - 1, n);
                 p->borderRun[0] = p->borderRun[1] = 1;

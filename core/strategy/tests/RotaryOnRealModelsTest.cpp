@@ -359,6 +359,28 @@ TEST(RotaryOnRealModels, TheNarrowestTipRoughsAroundTheAxis)
     judgeCone(kNarrowTip, /*rough=*/true, /*dir=*/1);
 }
 
+// The triangles of an STL file, scaled by `scale` with its middle on the X axis, or with its
+// lowest face on the plane through the axis and the middle of that face over it.
+bool scaledModel(const char* path, double scale, bool onAxisPlane, TAVTriModel& out)
+{
+    TAVTriModel file;
+    if (!file.ReadSTLModel(path))
+        return false;
+    const TPMBox3D box = file.GetBox3D();
+    const TPMVec3D base((box.min.x + box.max.x) * 0.5, (box.min.y + box.max.y) * 0.5,
+                        onAxisPlane ? box.min.z : (box.min.z + box.max.z) * 0.5);
+    TAVTriSurface surface;
+    for (int s = 0; s < file.GetSurfaceNumber(); ++s)
+        for (const TPMTriangle& t : file.GetSurface(s).GetTriangles())
+            surface.AddTriangle((t.GetVtx(0) - base) * scale, (t.GetVtx(1) - base) * scale,
+                                (t.GetVtx(2) - base) * scale);
+    out.AddTriSurface(surface);
+    out.Setting();
+    return true;
+}
+
+const char* const kHousing = "/usr/share/opencascade/data/stl/TR12J_OCC64K.stl";
+
 // OpenCASCADE's cast housing at 0.08 (40 x 40 x 26 mm) with its middle on the axis, finished
 // around the axis with a 6 mm ball at a pitch of 1. A pass's points were read off the scan line
 // along X at their angle, between its samples: at the rim of the housing's end, where that line
@@ -366,21 +388,10 @@ TEST(RotaryOnRealModels, TheNarrowestTipRoughsAroundTheAxis)
 // model (15 samples beyond the bound).
 TEST(RotaryOnRealModels, PassPointsAroundTheAxisStandOnTheExactHeights)
 {
-    const char* const kHousing = "/usr/share/opencascade/data/stl/TR12J_OCC64K.stl";
     if (!std::filesystem::exists(kHousing))
         GTEST_SKIP() << kHousing << " is not installed";
-    TAVTriModel file;
-    ASSERT_TRUE(file.ReadSTLModel(kHousing));
-    const TPMBox3D box = file.GetBox3D();
-    const TPMVec3D middle = (box.GetMin() + box.GetMax()) * 0.5;
-    TAVTriSurface surface;
-    for (int s = 0; s < file.GetSurfaceNumber(); ++s)
-        for (const TPMTriangle& t : file.GetSurface(s).GetTriangles())
-            surface.AddTriangle((t.GetVtx(0) - middle) * 0.08, (t.GetVtx(1) - middle) * 0.08,
-                                (t.GetVtx(2) - middle) * 0.08);
     TAVTriModel model;
-    model.AddTriSurface(surface);
-    model.Setting();
+    ASSERT_TRUE(scaledModel(kHousing, 0.08, /*onAxisPlane=*/false, model));
     Job job;
     job.toolDia = 6.0;
     job.corner = 3.0;
@@ -393,6 +404,53 @@ TEST(RotaryOnRealModels, PassPointsAroundTheAxisStandOnTheExactHeights)
         rotarytest::judgeRotaryPath(run.path, rotarytest::MeshDistance(model, 2.0), 3.0, 0.0, kFinishBoundMm);
     EXPECT_TRUE(j.ok()) << j;
     EXPECT_GT(j.samples, 20000) << j;
+}
+
+// Finishing along the axis on parts lying on the plane through the axis (their lowest face on
+// it), so that near the axis the tool meets their ends and rims beside it. Where a pass falls
+// under the end height it is cut onto it, at the points where its chords cross it; beside a
+// cliff such a point stood under the surface, free for the tool's tip but not for the tool
+// above it, and the rise from it onto the cliff, narrower than any move that is checked, went
+// through the cliff's edge: on OpenCASCADE's cast housing at 0.08 with a 6 mm ball 0.0067 into
+// the model (43 samples near H 0.28 on the whole part), on its bearing housing at a third with
+// a 6 mm flat 0.67 (70 samples). A region of each, around the angles where it happened.
+TEST(RotaryOnRealModels, PassesAlongTheAxisRiseOntoCliffsBesideIt)
+{
+    struct Case {
+        const char* file;
+        double scale, corner;
+        double xMax, startAngle, endAngle;
+    };
+    const Case cases[] = {
+        {kHousing, 0.08, 3.0, -12.0, 250.0, 310.0},
+        {"/usr/share/opencascade/data/stl/bearing.stl", 1.0 / 3.0, 0.0, 0.0, 180.0, 240.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (!std::filesystem::exists(c.file))
+            GTEST_SKIP() << c.file << " is not installed";
+        TAVTriModel model;
+        ASSERT_TRUE(scaledModel(c.file, c.scale, /*onAxisPlane=*/true, model));
+        Job job;
+        job.toolDia = 6.0;
+        job.corner = c.corner;
+        job.pitch = 1.0;
+        fitToModel(model, job);
+        job.xMax = c.xMax;
+        job.startAngle = c.startAngle;
+        job.endAngle = c.endAngle;
+        const rotarytest::ScanRun run = rotarytest::runJob<TAVCL4AxisScanCP>(job, model);
+        ASSERT_TRUE(run.ok);
+        ASSERT_GT(run.path.GetSize(), 0);
+        const rotarytest::RotaryJudgement j =
+            c.corner > 0
+                ? rotarytest::judgeRotaryPath(run.path, rotarytest::MeshDistance(model, 2.0), c.corner, 0.0,
+                                              kFinishBoundMm)
+                : rotarytest::judgeRotaryConePath(run.path, rotarytest::TurnedDrop(model, 1.0, 4.5),
+                                                  enginetest::TaperedTool(3.0, 0.0, 0.0, 0.0), 0.0, kFinishBoundMm);
+        EXPECT_TRUE(j.ok()) << j;
+        EXPECT_GT(j.samples, 10000) << j;
+    }
 }
 
 // Rotary roughing with the tools it offers, a 6 mm ball and a 6 mm flat, both ways, at

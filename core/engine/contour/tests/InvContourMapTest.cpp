@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <map>
 #include <memory>
 #include <set>
@@ -260,6 +261,36 @@ TEST(ContourNesting, FirstFittingBoxDecidesAndNonEnclosingGoesToTheRoot)
     EXPECT_EQ(root.Child(1)->ChildCount(), 0);
 }
 
+TEST(ContourNesting, ContoursOfALevelJoinTheirParentsInTheirOrder)
+{
+    // Two free spaces at level 0, x 0 to 100 and 150 to 250, and at level 1 300 small squares
+    // in a row, one a millimetre: those over a parent hang under it, the others under the
+    // root, each list in the order the level gave them, however the parents are found.
+    auto left = Square(0, 0, 100, 10), right = Square(150, 0, 250, 10);
+    std::vector<std::unique_ptr<IofHoPolyline>> small;
+    std::list<IofHoPolyline*> level1;
+    for (int k = 0; k < 300; ++k) {
+        const double x = k * 1.0;
+        small.push_back(Square(x + 0.2, 2, x + 0.8, 8, false, 2));
+        level1.push_back(small.back().get());
+    }
+    InvContourMap map;
+    map.AddDescending(0, 0, {left.get(), right.get()});
+    map.AddDescending(1, -1, level1);
+    const InvContourTree& root = map.CounterClockwiseRoot();
+    ASSERT_EQ(root.ChildCount(), 2 + 100);
+    const InvContourTree* parents[2] = {root.Child(0), root.Child(1)};
+    ASSERT_EQ(parents[0]->ChildCount(), 100);
+    ASSERT_EQ(parents[1]->ChildCount(), 100);
+    for (int k = 0; k < 300; ++k) {
+        const IofHoPolyline* expected = small[static_cast<std::size_t>(k)].get();
+        const InvContourTree* node = k < 100               ? parents[0]->Child(k)
+                                     : k >= 150 && k < 250 ? parents[1]->Child(k - 150)
+                                                           : root.Child(2 + (k < 150 ? k - 100 : 50 + k - 250));
+        EXPECT_EQ(node->m_pPolyline, expected) << "square " << k;
+    }
+}
+
 TEST(ContourNesting, TuningClipsAChildToItsParent)
 {
     // The level-1 contour pokes 0.4 beyond its parent on the right: after tuning it ends at the
@@ -328,6 +359,92 @@ TEST(ContourNesting, ContourCutInPiecesByItsParentKeepsEveryPiece)
     EXPECT_NEAR(right->m_box[3], 20, 1e-9);
     EXPECT_NEAR(std::fabs(GetPolylineAreaIntegral(*left)) + std::fabs(GetPolylineAreaIntegral(*right)), area - 3.008,
                 1e-9);
+}
+
+/// The contours of a map of three features side by side (x offsets 0, 100, 200): the first
+/// and the last a U-shaped outline at level 0 and under it a wavering strip at level 1 that
+/// its slot cuts in two; the middle one two squares at levels 0 and 1 over the same U at level
+/// 2 and strip at level 3. Counter-clockwise, each feature's contours nested.
+std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>> slotFeatures()
+{
+    const auto strip = [](double dx, double z) {
+        std::vector<IofPoint2d> pts;
+        for (int i = 0; i <= 40; ++i)
+            pts.push_back({dx + i * 0.5, (i % 2) * 0.3});
+        for (int i = 40; i >= 0; --i)
+            pts.push_back({dx + i * 0.5, 4 - (i % 2) * 0.3});
+        return Poly(pts, z);
+    };
+    const auto slotted = [](double dx, double z) {
+        return Poly({{dx - 1, -2},
+                     {dx + 21, -2},
+                     {dx + 21, 5},
+                     {dx + 10.4, 5},
+                     {dx + 10.4, -1},
+                     {dx + 9.6, -1},
+                     {dx + 9.6, 5},
+                     {dx - 1, 5},
+                     {dx - 1, -2}},
+                    z);
+    };
+    std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>> out;
+    out.emplace_back(0, slotted(0, 0));
+    out.emplace_back(1, strip(0, -1));
+    out.emplace_back(0, Square(95, -5, 125, 10, false, 8));
+    out.emplace_back(1, Square(97, -3, 123, 8, false, 8));
+    out.emplace_back(2, slotted(100, -2));
+    out.emplace_back(3, strip(100, -3));
+    out.emplace_back(0, slotted(200, 0));
+    out.emplace_back(1, strip(200, -1));
+    return out;
+}
+
+TEST(ContourNesting, TuningOnAllCoresGivesTheWalkOfOneCore)
+{
+    // The map tuned depth by depth on all cores against the plain walk of both trees from their
+    // roots on one: every contour the same to the bit, and the pieces the slots cut off handed
+    // back in the walk's order (the middle feature's piece, two depths further down, between
+    // the other two).
+    auto plain = slotFeatures();
+    auto shared = slotFeatures();
+    const auto build = [](InvContourMap& map, const std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>>& all) {
+        for (int level = 0; level < 4; ++level) {
+            std::list<IofHoPolyline*> contours;
+            for (const auto& [l, poly] : all)
+                if (l == level)
+                    contours.push_back(poly.get());
+            map.AddDescending(level, -level, contours);
+        }
+    };
+    InvContourMap plainMap, sharedMap;
+    build(plainMap, plain);
+    build(sharedMap, shared);
+    ASSERT_EQ(plainMap.CounterClockwiseRoot().ChildCount(), 3);
+    std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>> plainPieces;
+    plainMap.ClockwiseRoot().Tune({}, 0.01, plainPieces);
+    plainMap.CounterClockwiseRoot().Tune({}, 0.01, plainPieces);
+    const auto sharedPieces = sharedMap.Tune(0.01);
+
+    const auto same = [](const IofHoPolyline& a, const IofHoPolyline& b) {
+        if (a.m_nCount != b.m_nCount || a.GetZ() != b.GetZ()) // EXACT: the same walk
+            return false;
+        for (int i = 0; i < a.m_nCount; ++i)
+            if (a.m_pPoints[i].x != b.m_pPoints[i].x || a.m_pPoints[i].y != b.m_pPoints[i].y) // EXACT
+                return false;
+        return true;
+    };
+    for (std::size_t k = 0; k < plain.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "contour " << k);
+        EXPECT_TRUE(same(*plain[k].second, *shared[k].second));
+    }
+    ASSERT_EQ(plainPieces.size(), 3u);
+    EXPECT_EQ(plainPieces[1].first, 3) << "the middle feature's piece comes second";
+    ASSERT_EQ(sharedPieces.size(), plainPieces.size());
+    for (std::size_t k = 0; k < plainPieces.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "piece " << k);
+        EXPECT_EQ(sharedPieces[k].first, plainPieces[k].first);
+        EXPECT_TRUE(same(*sharedPieces[k].second, *plainPieces[k].second));
+    }
 }
 
 // --- cut-zone tree ---

@@ -6,20 +6,26 @@
 #include "core/engine/IofCutMeshModel.h"
 #include "core/engine/IofHoPolyline.h"
 #include "core/engine/IofMeshModel.h"
+#include "platform/HeapUsage.h"
 
 #include <cmath>
+#include <cstddef>
 #include <initializer_list>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// The joint refinement onto the exact surface is the kernel's; here the joints stay as built.
+// The joint refinement onto the exact surface is the kernel's; here the joints stay as built,
+// and the refinement of joint number `failAt` (from 1; 0 never) fails.
 class Joiner : public IofContCalcCl {
 public:
-    int RefineJoint(IofCutMeshModel*, IofHoPolyline*) override { return 0; }
+    int RefineJoint(IofCutMeshModel*, IofHoPolyline*) override { return ++refined == failAt ? -1 : 0; }
+    int failAt = 0;
+    int refined = 0;
 };
 
 IofHoPolyline* poly(std::initializer_list<IofPoint2d> pts)
@@ -57,6 +63,8 @@ struct Grid {
     ~Grid()
     {
         for (IofHoPolyline* p : out)
+            delete p;
+        for (ContPieceInfo* p : pieces)
             delete p;
     }
 
@@ -155,6 +163,49 @@ TEST(IofContCalcClJoinTest, WhatIsKeptAndWhatIsDropped)
     }
     Grid empty(1, 1);
     EXPECT_EQ(empty.run(), -1);
+}
+
+// One contour across three blocks (two joints) and one from the left edge of the row above to
+// its top edge (one joint), joined in that order.
+void addThreeJoints(Grid& g)
+{
+    g.add(0, 0, poly({{0, 5}, {2, 5.1}, {4, 5.2}, {6, 5.3}, {7, 5.2}, {8, 5.1}, {9, 5}, {10, 5}}));
+    g.add(1, 0, poly({{10, 5}, {11, 5}, {12, 5.1}, {14, 5.2}, {16, 5.1}, {18, 5}, {19, 5}, {20, 5}}));
+    g.add(2, 0, poly({{20, 5}, {21, 5}, {22, 5.1}, {24, 5.2}, {26, 5.1}, {28, 5}, {29, 5}, {30, 5}}));
+    g.add(0, 1, poly({{0, 15}, {2, 15.1}, {4, 15.2}, {6, 15.3}, {7, 15.2}, {8, 15.1}, {9, 15}, {10, 15}}));
+    g.add(1, 1, poly({{10, 15}, {11, 15}, {12, 15.5}, {13, 16}, {14, 17}, {14.5, 18}, {15, 19}, {15, 20}}));
+}
+
+TEST(IofContCalcClJoinTest, AFailedJointRefinementLosesNoPiece)
+{
+    {
+        Grid g(3, 2);
+        addThreeJoints(g);
+        ASSERT_EQ(g.run(), 0);
+        EXPECT_EQ(g.joiner.refined, 3);
+        EXPECT_EQ(g.out.size(), 2u);
+    }
+    // The first joint, the second of the first contour (one joint piece made before it), the
+    // joint of the second contour (a whole contour's chain rebuilt before it).
+    for (int failAt : {1, 2, 3}) {
+        SCOPED_TRACE(failAt);
+        const std::size_t before = platform::heapBytesInUse();
+        for (int run = 0; run < 200; ++run) {
+            Grid g(3, 2);
+            addThreeJoints(g);
+            const std::set<ContPieceInfo*> given(g.pieces.begin(), g.pieces.end());
+            g.joiner.failAt = failAt;
+            ASSERT_EQ(g.run(), -3);
+            ASSERT_EQ(g.joiner.refined, failAt);
+            EXPECT_TRUE(g.out.empty());
+            // Every piece is still the caller's to free, once.
+            ASSERT_EQ(g.pieces.size(), given.size());
+            ASSERT_EQ(std::set<ContPieceInfo*>(g.pieces.begin(), g.pieces.end()), given);
+        }
+        // A joint piece lost on each run would hold some 400 bytes; the allocator's own caches
+        // keep far less than one run's worth of 200.
+        EXPECT_LT(platform::heapBytesInUse(), before + 4096);
+    }
 }
 
 } // namespace
