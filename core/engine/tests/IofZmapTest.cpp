@@ -305,7 +305,8 @@ TEST(IofZmapTest, SoftwareGridAgreesWithExactGrid)
     compareTypes(1);
 }
 
-// The spider, and the middle of a real cast part whose cells hold hundreds of elements each;
+// The spider, the middle of a real cast part whose cells hold hundreds of elements each, and a
+// part of a few hundred large faces, whose drawing is shared out by the dots its faces cover;
 // the parallel grid comes from a Z-map that made another block before.
 TEST(IofZmapTest, ParallelGridsAreBitIdenticalToSerial)
 {
@@ -319,6 +320,7 @@ TEST(IofZmapTest, ParallelGridsAreBitIdenticalToSerial)
     const Case cases[] = {
         {kSpider, kTools[0], -2.0, -2.5, 101, 126, 0.04},
         {"/usr/share/opencascade/data/stl/head.stl", {"ball 6", 6.0, 3.0, 0, 0}, -60.0, 60.0, 241, 241, 0.5},
+        {"/usr/share/opencascade/data/stl/shape.stl", {"ball 6", 6.0, 3.0, 0, 0}, -90.0, -90.0, 1201, 681, 0.25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
