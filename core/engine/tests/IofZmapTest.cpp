@@ -439,6 +439,24 @@ TEST(IofZmapTest, CheckZmapLiftsASingleDip)
     z.Height(5, 4) = 1.0f;
     ASSERT_EQ(z.CheckZmap(nullptr, 3, 1), 0);
     EXPECT_FLOAT_EQ(z.Height(5, 4), 5.5f);
+
+    // A contact that cannot answer: every dip stays as it was, and the log tells the failure of
+    // the first line that needed a correction once, as a pass on one thread does.
+    z.Height(5, 4) = 1.0f;
+    z.Height(2, 8) = 1.0f;
+    const std::vector<float> dipped = z.m_heights;
+    enginetest::CapturedLog log("check.log");
+    log.attach(z);
+    IofContactPoint broken;
+    broken.m_dCornerRad = -1;
+    log.attach(broken);
+    z.m_nThreads = 4;
+    EXPECT_EQ(z.CheckZmap(&broken, 1, 1), -2);
+    EXPECT_EQ(z.m_heights, dipped);
+    EXPECT_EQ(log.text(), "### IofContactPoint::GetContactZ : status = -2\n"
+                          "### IofZmap::CheckZmap : status = -2\n");
+    EXPECT_EQ(z.CheckZmap(&broken, 2, 1), -3);
+    EXPECT_EQ(z.m_heights, dipped);
 }
 
 TEST(IofZmapGlTest, OpenGlGridAgreesWithExactGrid)
