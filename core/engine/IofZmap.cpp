@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 IofZmap::IofZmap(int zmapType) : m_nZmapType(zmapType) { }
@@ -330,8 +331,10 @@ int IofZmap::CheckZmap(IofContactPoint* contact, int mode, int step)
     const double d = m_dPitch / 5;
 
     // One pass along a line of n dots followed by the border sample; `at(k)` gives the dot's
-    // height reference, `pos(k)` its position.
-    auto pass = [&](int n, auto&& height, auto&& border, auto&& pos) -> bool {
+    // height reference, `pos(k)` its position. Each dot corrected goes into `undo` with the
+    // height it had.
+    using Undo = std::vector<std::pair<int, float>>;
+    auto pass = [&](int n, auto&& height, auto&& border, auto&& pos, Undo& undo) -> bool {
         int state[3] = {-1, -1, -1}; // states at k, k-1, k-2
         float z[3] = {0, 0, 0};      // z(k-2), z(k-1), z(k)
         for (int k = 0; k <= n; ++k) {
@@ -357,6 +360,7 @@ int IofZmap::CheckZmap(IofContactPoint* contact, int mode, int step)
             IofPoint3d p = pos(fix);
             const int s = contact->GetContactZ(p);
             if (s == 0) {
+                undo.emplace_back(fix, height(fix));
                 height(fix) = static_cast<float>(p.z);
                 if (fix == k - 2)
                     z[0] = static_cast<float>(p.z);
@@ -371,59 +375,58 @@ int IofZmap::CheckZmap(IofContactPoint* contact, int mode, int step)
     // Lines of one pass are independent (a line reads and corrects only its own dots), so they
     // are worked on all cores. One by one, a failing line ends the pass: the lines from the
     // first failing one on are put back as they were, and that line is worked again alone so
-    // that it leaves the grid and the log as it always has.
-    auto passAll = [&](int lineCount, auto&& line, auto&& restoreLine) -> bool {
+    // that it leaves the grid and the log as it always has. Each line keeps the heights it
+    // corrected: few dots are, and a copy of the whole grid cost more than the pass.
+    auto passAll = [&](int lineCount, auto&& line, auto&& dot) -> bool {
         const int lines = (lineCount + step - 1) / step;
         std::vector<unsigned char> failed(static_cast<std::size_t>(lines), 0);
-        const std::vector<float> before = m_heights;
+        std::vector<Undo> undo(static_cast<std::size_t>(lines));
         IofLogFile* const contactLog = contact->m_log.Get();
         contact->m_log.Attach(nullptr);
         IofParallelFor(IofThreadCount(m_nThreads, lines / 16), lines, 16, [&](int a, int b) {
             for (int k = a; k < b; ++k)
-                failed[static_cast<std::size_t>(k)] = !line(k * step);
+                failed[static_cast<std::size_t>(k)] = !line(k * step, undo[static_cast<std::size_t>(k)]);
         });
         contact->m_log.Attach(contactLog);
         const auto first = std::find(failed.begin(), failed.end(), 1);
         if (first == failed.end())
             return true;
-        for (int k = static_cast<int>(first - failed.begin()); k < lines; ++k)
-            restoreLine(before, k * step);
-        (void)line(static_cast<int>(first - failed.begin()) * step);
+        for (int k = static_cast<int>(first - failed.begin()); k < lines; ++k) {
+            const Undo& own = undo[static_cast<std::size_t>(k)];
+            for (auto it = own.rbegin(); it != own.rend(); ++it)
+                dot(k * step, it->first) = it->second;
+        }
+        Undo again;
+        (void)line(static_cast<int>(first - failed.begin()) * step, again);
         return false;
     };
 
     if (mode == 0 || mode == 1 || mode == 3) {
-        const auto row = [&](int j) {
+        const auto row = [&](int j, Undo& undo) {
             const double y = m_box[1] + j * m_dPitch;
             return pass(
                 m_nDotX, [&](int k) -> float& { return Height(k, j); }, [&] { return m_rowBorders[2 * j + 1]; },
                 [&](int k) {
                     return IofPoint3d{m_box[0] + k * m_dPitch, y, 0.0};
-                });
+                },
+                undo);
         };
-        const auto restoreRow = [&](const std::vector<float>& before, int j) {
-            for (int i = 0; i < m_nDotX; ++i)
-                Height(i, j) = before[static_cast<std::size_t>(j) * m_nDotX + i];
-        };
-        if (!passAll(m_nDotY, row, restoreRow)) {
+        if (!passAll(m_nDotY, row, [&](int j, int k) -> float& { return Height(k, j); })) {
             m_log << "### IofZmap::CheckZmap : status = -2\n";
             return -2;
         }
     }
     if (mode == 0 || mode == 2 || mode == 3) {
-        const auto column = [&](int i) {
+        const auto column = [&](int i, Undo& undo) {
             const double x = m_box[0] + i * m_dPitch;
             return pass(
                 m_nDotY, [&](int k) -> float& { return Height(i, k); }, [&] { return m_colBorders[2 * i + 1]; },
                 [&](int k) {
                     return IofPoint3d{x, m_box[1] + k * m_dPitch, 0.0};
-                });
+                },
+                undo);
         };
-        const auto restoreColumn = [&](const std::vector<float>& before, int i) {
-            for (int j = 0; j < m_nDotY; ++j)
-                Height(i, j) = before[static_cast<std::size_t>(j) * m_nDotX + i];
-        };
-        if (!passAll(m_nDotX, column, restoreColumn)) {
+        if (!passAll(m_nDotX, column, [&](int i, int k) -> float& { return Height(i, k); })) {
             m_log << "### IofZmap::CheckZmap : status = -3\n";
             return -3;
         }

@@ -77,6 +77,45 @@ void fillFigure(IofZmapBackend& be, const IofZmap& z, int part, int parts)
     listToVector(z.m_pFaces, be.faces, part, parts);
 }
 
+// The drawing's cost in dots, about: what the tool's shape over an item covers, and a few
+// dots an item for setting it up. Used to share the work out, never for what is drawn.
+constexpr double kItemDots = 16.0;
+// Dots a thread is worth starting for: a millisecond's drawing or so.
+constexpr double kDotsAThread = 2.0e5;
+// Edges and vertices an item of the face list brings, roughly (each edge has two faces, each
+// vertex about six).
+constexpr double kEdgeVertexShare = 2.0;
+
+double roundDots(double radius, double pitch)
+{
+    return 4 * radius * radius / (pitch * pitch) + kItemDots;
+}
+
+double faceDots(const IofFace& f, double radius, double pitch)
+{
+    return (f.box[3] - f.box[0] + 2 * radius) * (f.box[4] - f.box[1] + 2 * radius) / (pitch * pitch) + kItemDots;
+}
+
+/// The `parts + 1` bounds of `parts` runs of the list's items in order, each of about the same
+/// dots: run t is items [cuts[t], cuts[t + 1]).
+template <class Item> std::vector<std::ptrdiff_t> equalDotCuts(const std::vector<Item>& list, int parts)
+{
+    double total = 0.0;
+    for (const Item& it : list)
+        total += it.dots;
+    std::vector<std::ptrdiff_t> cuts(static_cast<std::size_t>(parts) + 1, static_cast<std::ptrdiff_t>(list.size()));
+    cuts[0] = 0;
+    double before = 0.0; // the dots of the items before item i
+    std::size_t i = 0;
+    for (int t = 1; t < parts; ++t) {
+        const double share = total * t / parts;
+        while (i < list.size() && before + 0.5 * list[i].dots < share)
+            before += list[i++].dots;
+        cuts[static_cast<std::size_t>(t)] = static_cast<std::ptrdiff_t>(i);
+    }
+    return cuts;
+}
+
 } // namespace
 
 IofZmapBackend::IofZmapBackend(IofZmap& zmap, int d) : z(zmap), digit(d)
@@ -244,11 +283,21 @@ int IofZmap::DrawSoftware(int mode, int count)
     const int H = m_nDotY + 2;
     const float floor = static_cast<float>(m_box[2]);
     std::size_t elements = 0;
-    IofFigListForEach(m_pFaces, [&](IofFace*) { ++elements; });
-    const int threads = IofThreadCount(m_nThreads, static_cast<int>(std::min<std::size_t>(elements / 2000, 1 << 20)));
+    double dots = 0.0;
+    IofFigListForEach(m_pFaces, [&](IofFace* f) {
+        ++elements;
+        dots += faceDots(*f, m_dMaxRad, m_dPitch) + kEdgeVertexShare * roundDots(m_dMaxRad, m_dPitch);
+    });
+    // A block of few faces may still be most of the job's drawing (a large flat floor, its
+    // outline swept by the tool): the threads follow the dots drawn as well as the items.
+    const auto threadsFor = [&](std::size_t itemsAThread) {
+        const double work = std::max(static_cast<double>(elements / itemsAThread), dots / kDotsAThread);
+        return IofThreadCount(m_nThreads, static_cast<int>(std::min(work, static_cast<double>(1 << 20))));
+    };
+    const int threads = threadsFor(2000);
     // Frames of a few rows each cost little: they are drawn by every core from a few hundred
     // items a core on.
-    const int rowThreads = IofThreadCount(m_nThreads, static_cast<int>(std::min<std::size_t>(elements / 250, 1 << 20)));
+    const int rowThreads = threadsFor(250);
     if (rowThreads > 1) {
         std::vector<float, IofUnsetAllocator<float>> rowsFrame;
         if (DrawSoftwareInRows(mode, count, rowThreads, rowsFrame)) {
@@ -340,6 +389,7 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
     struct Item {
         double low, high;
         const void* item;
+        double dots; // the dots its shape covers, about
     };
     // The three lists are gathered side by side, then each is ordered on all the threads.
     std::vector<Item> vertices, edges, faces;
@@ -348,23 +398,35 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
             std::vector<Item>& list = l == 0 ? edges : l == 1 ? faces : vertices;
             if (l == 0)
                 IofFigListForEach(m_pEdges, [&](IofEdge* e) {
-                    list.push_back({std::min(e->vertex1->y, e->vertex2->y), std::max(e->vertex1->y, e->vertex2->y), e});
+                    const double length = std::hypot(e->vertex2->x - e->vertex1->x, e->vertex2->y - e->vertex1->y);
+                    list.push_back({std::min(e->vertex1->y, e->vertex2->y), std::max(e->vertex1->y, e->vertex2->y), e,
+                                    (length + 2 * m_dMaxRad) * 2 * m_dMaxRad / (m_dPitch * m_dPitch) + kItemDots});
                 });
             else if (l == 1)
-                IofFigListForEach(m_pFaces, [&](IofFace* f) { list.push_back({f->box[1], f->box[4], f}); });
+                IofFigListForEach(m_pFaces, [&](IofFace* f) {
+                    list.push_back({f->box[1], f->box[4], f, faceDots(*f, m_dMaxRad, m_dPitch)});
+                });
             else
-                IofFigListForEach(m_pVertices, [&](IofVertex* v) { list.push_back({v->y, v->y, v}); });
+                IofFigListForEach(m_pVertices, [&](IofVertex* v) {
+                    list.push_back({v->y, v->y, v, roundDots(m_dMaxRad, m_dPitch)});
+                });
         }
     });
     for (std::vector<Item>* list : {&edges, &faces, &vertices})
         IofStableSortOnCores(*list, threads,
                              [](const Item& a, const Item& b) { return a.low + a.high < b.low + b.high; });
-    // Three runs a thread, handed out as threads come free: a run of shapes that cost more to
-    // draw does not hold the others up.
+    // Three runs a thread, handed out as threads come free, each of about the same dots: a few
+    // large faces in some rows do not leave one thread drawing them after the others are done.
     const int parts = 3 * threads;
-    const auto run = [parts](const std::vector<Item>& list, int t) {
-        return std::pair{list.begin() + static_cast<std::ptrdiff_t>(list.size() * t / parts),
-                         list.begin() + static_cast<std::ptrdiff_t>(list.size() * (t + 1) / parts)};
+    std::vector<std::vector<std::ptrdiff_t>> cuts(3);
+    IofParallelFor(std::min(threads, 3), 3, 1, [&](int l0, int l1) {
+        for (int l = l0; l < l1; ++l)
+            cuts[static_cast<std::size_t>(l)] = equalDotCuts(l == 0 ? vertices : l == 1 ? edges : faces, parts);
+    });
+    const auto run = [&](const std::vector<Item>& list, int t) {
+        const std::size_t l = &list == &vertices ? 0 : &list == &edges ? 1 : 2;
+        return std::pair{list.begin() + cuts[l][static_cast<std::size_t>(t)],
+                         list.begin() + cuts[l][static_cast<std::size_t>(t) + 1]};
     };
     const double reach = 1.25 * m_dMaxRad + 4 * m_dPitch;
 

@@ -14,6 +14,11 @@ public:
     /// Radians: angles (and the angle parameters of arcs and ellipses) closer than this are one,
     /// in `operator==` and the conics' tests: the point tolerance's angle at unit radius.
     static constexpr double kEqualTolerance = 1e-6;
+    /// Radians: an angle between two unit vectors this near 0 or pi is the rounding of their
+    /// components (a few ulps, times what coordinates far from the centre cost a direction
+    /// taken between two points), not geometry, and is made exactly 0 or pi. Larger snaps move
+    /// a conic's points by its radius times the angle.
+    static constexpr double kRoundingTolerance = 1e-12;
     /// Guard band of the normal form.
     static constexpr double kGuardBand = 1e-8;
 

@@ -4,7 +4,6 @@
 #include "kernel/evalcore/PmVector.h"
 #include "kernel/numeric/PmConicBezier.h"
 #include "kernel/numeric/PmNumTolerance.h"
-#include "kernel/numeric/PmScalar.h"
 #include "kernel/values/ArcAnglePack.h"
 #include "kernel/values/CurveLengthPack.h"
 #include "kernel/values/NearPointPack.h"
@@ -18,15 +17,6 @@
 #include <cmath>
 #include <cstdio>
 #include <utility>
-
-namespace {
-
-/// Shortfall of a cosine of two unit vectors from 1 (or -1) under which they are the same
-/// direction (or opposite ones), as in the ellipse's own rotation: acos loses half its digits
-/// there. A cosine, not a sine: it takes in angles up to some 1.4e-3 rad.
-constexpr double kSameAxisCosine = 1e-6;
-
-} // namespace
 
 SpEllArc3::SpEllArc3(const SpCoord3& origin, double longRadius, double shortRadius, double rotation,
                      const SpCoord3& normal, double start, double end) :
@@ -137,21 +127,7 @@ void SpEllArc3::transformMirror(const SpMat44* m)
     SpMat44::getXaxisFromZaxis(n, x);
     SpCoord3 u = axisPoint - o;
     u.unit();
-    const double c = x.scalarProduct(u);
-    if (std::fabs(c - 1.0) < kSameAxisCosine) {
-        rot = 0.0;
-    } else if (std::fabs(c + 1.0) < kSameAxisCosine) {
-        rot = SpAngle::kPi;
-    } else {
-        SpCoord3 w = SpCoord3::vectorProduct(x, u);
-        w.unit();
-        const double wn = w.scalarProduct(n);
-        if (std::fabs(wn - 1.0) < kSameAxisCosine) {
-            rot = safe_acos(c);
-        } else if (std::fabs(wn + 1.0) < kSameAxisCosine) {
-            rot = SpAngle::kTwoPi - safe_acos(c);
-        }
-    }
+    rot = sp_ellipse__angle_about(x, u, n);
     const ArcAnglePack ends(n, o, ps, pe);
     const ArcAnglePack middle(n, o, midPoint, midPoint);
     double start = ends.startAngle, end = ends.endAngle;

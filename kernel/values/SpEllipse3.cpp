@@ -3,7 +3,6 @@
 
 #include "kernel/evalcore/PmVector.h"
 #include "kernel/numeric/PmArcExtent.h"
-#include "kernel/numeric/PmScalar.h"
 #include "kernel/values/CurveLengthPack.h"
 #include "kernel/values/NearPointPack.h"
 #include "kernel/values/SpArc3.h"
@@ -19,10 +18,6 @@
 
 namespace {
 
-/// Shortfall of a cosine of two unit x axes from 1 (or -1) under which they are the same axis
-/// (or opposite ones) and the rotation between them is exactly 0 (or pi): acos loses half its
-/// digits there. A cosine, not a sine: it takes in angles up to some 1.4e-3 rad.
-constexpr double kParallel = 1e-6;
 // Tolerance of the parameter search on the rational form.
 constexpr double kTangentSearch = 0.01;
 
@@ -50,10 +45,19 @@ double sp_ellipse__moved_rotation(const SpMat44* m, SpCoord3& origin, double rl,
     m->affineConvertPointVector(onAxis);
     SpCoord3 d = onAxis - origin;
     d.unit();
-    double a = safe_acos(xaxis.scalarProduct(d));
-    if (SpCoord3::vectorProduct(xaxis, d).scalarProduct(normal) < 0.0)
-        a = SpAngle::kTwoPi - a;
-    return a;
+    return sp_ellipse__angle_about(xaxis, d, normal);
+}
+
+double sp_ellipse__angle_about(const SpCoord3& from, const SpCoord3& to, const SpCoord3& normal)
+{
+    // atan2 keeps every digit near 0 and pi, where acos of the cosine loses half of them and a
+    // test on the cosine takes in angles of the square root of its tolerance.
+    const double a = std::atan2(SpCoord3::vectorProduct(from, to).scalarProduct(normal), from.scalarProduct(to));
+    if (std::fabs(a) < SpAngle::kRoundingTolerance)
+        return 0.0;
+    if (SpAngle::kPi - std::fabs(a) < SpAngle::kRoundingTolerance)
+        return SpAngle::kPi;
+    return a < 0.0 ? a + SpAngle::kTwoPi : a;
 }
 
 double sp_ellipse__reversed_rotation(double rotation, SpCoord3& normal, SpCoord3& xaxis)
@@ -62,19 +66,7 @@ double sp_ellipse__reversed_rotation(double rotation, SpCoord3& normal, SpCoord3
     normal.directionInvert();
     SpAngle::getXaxisFromNormalVector(normal, xaxis);
     xaxis.unit();
-    const double c = xaxis.scalarProduct(old);
-    double phi = 0.0;
-    if (std::fabs(c - 1.0) < kParallel) {
-        phi = 0.0;
-    } else if (std::fabs(c + 1.0) < kParallel) {
-        phi = SpAngle::kPi;
-    } else {
-        phi = safe_acos(c);
-        SpCoord3 w = SpCoord3::vectorProduct(xaxis, old);
-        w.unit();
-        if (w.scalarProduct(normal) < 0.0)
-            phi = SpAngle::kTwoPi - phi;
-    }
+    const double phi = sp_ellipse__angle_about(xaxis, old, normal);
     return SpAngle::fcoang(SpAngle::kTwoPi - rotation + phi);
 }
 
@@ -200,7 +192,10 @@ void SpEllipse3::transformMirror(const SpMat44* m)
     n.affineConvertVector(m);
     xm.affineConvertVector(m);
     SpMat44::getXaxisFromZaxis(n, x);
-    const double a = safe_acos(xm.scalarProduct(x));
+    xm.unit();
+    // The mirror turns the long axis the other way about the new normal: from the mirrored x
+    // axis back by the old rotation. The angle to the mirrored x axis keeps its sign.
+    const double a = sp_ellipse__angle_about(x, xm, n);
     rot = SpAngle::fcoang(a - rot.radian());
     rot.normalize();
 }

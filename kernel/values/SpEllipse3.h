@@ -114,6 +114,10 @@ void sp_ellipse__point(const SpCoord3& origin, double rl, double rs, double rota
 /// The rotation after moving by m (origin, normal and x axis updated in place).
 double sp_ellipse__moved_rotation(const SpMat44* m, SpCoord3& origin, double rl, double rs, double rotation,
                                   SpCoord3& normal, SpCoord3& xaxis);
+/// The angle in [0, 2 pi) that turns the unit vector from onto the unit vector to about the
+/// unit normal (both in the plane of the normal), from the sine and cosine of it; within
+/// `SpAngle::kRoundingTolerance` of 0 or pi it is exactly that.
+double sp_ellipse__angle_about(const SpCoord3& from, const SpCoord3& to, const SpCoord3& normal);
 /// The rotation after turning the normal round (normal and x axis updated in place).
 double sp_ellipse__reversed_rotation(double rotation, SpCoord3& normal, SpCoord3& xaxis);
 /// Unit first derivative of the exact form where it passes nearest p (searched within 0.01):

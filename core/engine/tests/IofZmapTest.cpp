@@ -306,7 +306,8 @@ TEST(IofZmapTest, SoftwareGridAgreesWithExactGrid)
     compareTypes(1);
 }
 
-// The spider, and the middle of a real cast part whose cells hold hundreds of elements each;
+// The spider, the middle of a real cast part whose cells hold hundreds of elements each, and a
+// part of a few hundred large faces, whose drawing is shared out by the dots its faces cover;
 // the parallel grid comes from a Z-map that made another block before.
 TEST(IofZmapTest, ParallelGridsAreBitIdenticalToSerial)
 {
@@ -320,6 +321,7 @@ TEST(IofZmapTest, ParallelGridsAreBitIdenticalToSerial)
     const Case cases[] = {
         {kSpider, kTools[0], -2.0, -2.5, 101, 126, 0.04},
         {"/usr/share/opencascade/data/stl/head.stl", {"ball 6", 6.0, 3.0, 0, 0}, -60.0, 60.0, 241, 241, 0.5},
+        {"/usr/share/opencascade/data/stl/shape.stl", {"ball 6", 6.0, 3.0, 0, 0}, -90.0, -90.0, 1201, 681, 0.25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -438,6 +440,24 @@ TEST(IofZmapTest, CheckZmapLiftsASingleDip)
     z.Height(5, 4) = 1.0f;
     ASSERT_EQ(z.CheckZmap(nullptr, 3, 1), 0);
     EXPECT_FLOAT_EQ(z.Height(5, 4), 5.5f);
+
+    // A contact that cannot answer: every dip stays as it was, and the log tells the failure of
+    // the first line that needed a correction once, as a pass on one thread does.
+    z.Height(5, 4) = 1.0f;
+    z.Height(2, 8) = 1.0f;
+    const std::vector<float> dipped = z.m_heights;
+    enginetest::CapturedLog log("check.log");
+    log.attach(z);
+    IofContactPoint broken;
+    broken.m_dCornerRad = -1;
+    log.attach(broken);
+    z.m_nThreads = 4;
+    EXPECT_EQ(z.CheckZmap(&broken, 1, 1), -2);
+    EXPECT_EQ(z.m_heights, dipped);
+    EXPECT_EQ(log.text(), "### IofContactPoint::GetContactZ : status = -2\n"
+                          "### IofZmap::CheckZmap : status = -2\n");
+    EXPECT_EQ(z.CheckZmap(&broken, 2, 1), -3);
+    EXPECT_EQ(z.m_heights, dipped);
 }
 
 TEST(IofZmapGlTest, OpenGlGridAgreesWithExactGrid)

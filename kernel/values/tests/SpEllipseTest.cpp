@@ -307,3 +307,197 @@ TEST(SpEllArc3, MovesCarryEveryPoint)
 }
 
 } // namespace
+
+namespace {
+
+// The ellipse a moved ellipse or arc describes, read back from its own points: centre, unit
+// long and short axis (the points at polar angles 0 and pi/2) and the radii.
+struct EllipseFrame {
+    SpCoord3 origin, u, v, normal;
+    double rl = 0.0, rs = 0.0;
+
+    template <class Curve>
+    explicit EllipseFrame(const Curve& c) :
+        origin(c.corigin()), normal(c.cnormal()), rl(c.cradiusLong()), rs(c.cradiusShort())
+    {
+        SpCoord3 p0, p1;
+        c.getPointByParam(0.0, p0);
+        c.getPointByParam(kPi / 2, p1);
+        u = p0 - origin;
+        v = p1 - origin;
+        u.unit();
+        v.unit();
+        normal.unit();
+    }
+    /// How far q lies off the ellipse, relative to the long radius (in the plane and across it).
+    double offRelative(const SpCoord3& q) const
+    {
+        const SpCoord3 d = q - origin;
+        const double a = d.scalarProduct(u) / rl, b = d.scalarProduct(v) / rs;
+        return std::max(std::fabs(std::sqrt(a * a + b * b) - 1.0) * rs / rl, std::fabs(d.scalarProduct(normal)) / rl);
+    }
+    /// The polar angle of q from the long axis, in [0, 2 pi).
+    double polar(const SpCoord3& q) const
+    {
+        const SpCoord3 d = q - origin;
+        const double a = std::atan2(d.scalarProduct(v), d.scalarProduct(u));
+        return a < 0.0 ? a + 2 * kPi : a;
+    }
+};
+
+// How far the polar angle a lies outside the arc from s to e (counter-clockwise, through 0 when
+// e is below s), in radians; 0 inside.
+double outsideArc(double s, double e, double a)
+{
+    const double sweep = e > s ? e - s : e - s + 2 * kPi;
+    double along = a - s;
+    while (along < 0.0)
+        along += 2 * kPi;
+    while (along >= 2 * kPi)
+        along -= 2 * kPi;
+    if (along <= sweep)
+        return 0.0;
+    return std::min(along - sweep, 2 * kPi - along);
+}
+
+// Small turns about the normal, mirrors and reversals that leave the long axis just off the new
+// frame's x axis (or just off its opposite), and a mirror across a slanted line: every moved
+// point of the original lies on the result, an arc's range covers them, and its end points are
+// the moved end points. Long axes near the frame's own were once snapped onto it when the
+// cosine of the angle between them came within 1e-6 of 1, which turned them by up to 1.4e-3 rad;
+// a mirrored ellipse once lost the sign of the angle to its mirrored x axis.
+TEST(SpEllArc3, SmallTurnsMirrorsAndReversalsKeepEveryPoint)
+{
+    enum class Move { Turn, MirrorAcross, MirrorAlong, MirrorSlanted, Reverse };
+    const struct {
+        const char* name;
+        Move move;
+        bool swapsEnds;
+    } moves[] = {{"turn about the normal", Move::Turn, false},
+                 {"mirror in its own plane", Move::MirrorAcross, true},
+                 {"mirror across the frame's x axis", Move::MirrorAlong, true},
+                 {"mirror across a slanted line", Move::MirrorSlanted, true},
+                 {"reverse", Move::Reverse, true}};
+    const double offsets[] = {1e-7, -1e-7, 1e-5, -1e-5, 1e-4, -1e-4, 1e-3, -1e-3, 1e-2, -1e-2};
+    const struct {
+        double s, e;
+    } ranges[] = {{0.3, 2.2}, {5.5, 0.8}};
+    const SpCoord3 origin(1, -2, 3);
+    const double rl = 10.0, rs = 4.0;
+    for (SpCoord3 normal : {SpCoord3(0, 0, 1), SpCoord3(1, 0, 0), SpCoord3(1, 2, 2)}) {
+        normal.unit();
+        SpCoord3 frameX;
+        SpAngle::getXaxisFromNormalVector(normal, frameX);
+        for (const auto& mv : moves) {
+            for (double offset : offsets) {
+                SCOPED_TRACE(testing::Message() << mv.name << ", offset " << offset << ", normal " << normal.xcd()
+                                                << " " << normal.ycd() << " " << normal.zcd());
+                // A turn puts an axis-aligned ellipse just off the axis; the others start there.
+                const double rotation = mv.move == Move::Turn ? 0.0 : offset;
+                SpMat44 m;
+                switch (mv.move) {
+                case Move::Turn:
+                    m.createRotateMatrix(origin, normal, SpAngle(offset, 0));
+                    break;
+                case Move::MirrorAcross:
+                    m.createMirrorMatrix(origin, normal);
+                    break;
+                case Move::MirrorAlong:
+                    m.createMirrorMatrix(origin, frameX);
+                    break;
+                case Move::MirrorSlanted:
+                    m.createMirrorMatrix(origin, frameX * std::cos(0.3) +
+                                                     SpCoord3::vectorProduct(normal, frameX) * std::sin(0.3));
+                    break;
+                case Move::Reverse:
+                    break;
+                }
+                auto moved = [&](SpCoord3 p) {
+                    if (mv.move != Move::Reverse)
+                        m.affineConvertPointVector(p);
+                    return p;
+                };
+                auto apply = [&](auto& curve) {
+                    switch (mv.move) {
+                    case Move::Turn:
+                        curve.affineConvert(&m);
+                        break;
+                    case Move::MirrorAcross:
+                    case Move::MirrorAlong:
+                    case Move::MirrorSlanted:
+                        curve.transformMirror(&m);
+                        break;
+                    case Move::Reverse:
+                        curve.reverseDirection();
+                        break;
+                    }
+                };
+                constexpr int kSamples = 720;
+
+                const SpEllipse3 ellipse(origin, rl, rs, rotation, normal);
+                SpEllipse3 ellipseAfter(ellipse);
+                apply(ellipseAfter);
+                const EllipseFrame wholeFrame(ellipseAfter);
+                double worst = 0.0;
+                for (int i = 0; i < kSamples; ++i) {
+                    SpCoord3 p;
+                    ellipse.getPointByParam(2 * kPi * i / kSamples, p);
+                    worst = std::max(worst, wholeFrame.offRelative(moved(p)));
+                }
+                EXPECT_LT(worst, 1e-9) << "ellipse";
+
+                for (const auto& range : ranges) {
+                    const SpEllArc3 arc(origin, rl, rs, rotation, normal, range.s, range.e);
+                    SpEllArc3 arcAfter(arc);
+                    apply(arcAfter);
+                    const EllipseFrame frame(arcAfter);
+                    const double sweep = range.e > range.s ? range.e - range.s : range.e - range.s + 2 * kPi;
+                    double off = 0.0, outside = 0.0;
+                    for (int i = 0; i <= kSamples; ++i) {
+                        SpCoord3 p;
+                        arc.getPointByParam(range.s + sweep * i / kSamples, p);
+                        const SpCoord3 q = moved(p);
+                        off = std::max(off, frame.offRelative(q));
+                        outside = std::max(outside, outsideArc(arcAfter.cangleS().radian(), arcAfter.cangleE().radian(),
+                                                               frame.polar(q)));
+                    }
+                    EXPECT_LT(off, 1e-9) << "arc " << range.s;
+                    EXPECT_LT(outside, 1e-9) << "arc " << range.s;
+                    SpCoord3 s0, e0, s1, e1;
+                    arc.getEdgePoints(s0, e0);
+                    arcAfter.getEdgePoints(s1, e1);
+                    const SpCoord3 wantS = moved(mv.swapsEnds ? e0 : s0), wantE = moved(mv.swapsEnds ? s0 : e0);
+                    EXPECT_LT(s1.distance(wantS), 1e-9 * rl) << "arc " << range.s << " start";
+                    EXPECT_LT(e1.distance(wantE), 1e-9 * rl) << "arc " << range.s << " end";
+                }
+            }
+        }
+    }
+}
+
+// An ellipse along its frame's x axis stays exactly along the new frame's x axis (or exactly
+// opposite) through a whole turn about a far axis, a mirror in its own plane and a reversal:
+// the rounding of the moved points does not leave a rotation of some 1e-14 rad behind.
+TEST(SpEllipse3, AxisAlignedMovesKeepAnExactRotation)
+{
+    const SpCoord3 origin(1000, -2000, 3000);
+    for (SpCoord3 normal : {SpCoord3(0, 0, 1), SpCoord3(1, 0, 0), SpCoord3(1, 2, 2)}) {
+        normal.unit();
+        SCOPED_TRACE(testing::Message() << normal.xcd() << " " << normal.ycd() << " " << normal.zcd());
+        const SpEllipse3 ellipse(origin, 10, 4, 0.0, normal);
+        SpMat44 turn, mirror;
+        turn.createRotateMatrix(SpCoord3(0, 0, 0), normal, SpAngle(2 * kPi - 1e-15, 0));
+        mirror.createMirrorMatrix(origin, normal);
+        SpEllipse3 turned(ellipse), mirrored(ellipse), reversed(ellipse);
+        turned.affineConvert(&turn);
+        mirrored.transformMirror(&mirror);
+        reversed.reverseDirection();
+        SpEllArc3 arc(ellipse, 0.3, 2.2);
+        arc.transformMirror(&mirror);
+        for (double rotation :
+             {turned.cself().radian(), mirrored.cself().radian(), reversed.cself().radian(), arc.cself().radian()})
+            EXPECT_TRUE(rotation == 0.0 || rotation == kPi) << rotation; // EXACT
+    }
+}
+
+} // namespace
