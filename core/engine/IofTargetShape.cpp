@@ -66,15 +66,17 @@ template <typename Block> auto* takeSlot(Block*& block, Block*& first)
     return &block->items[block->count++];
 }
 
+enum class Facing { Degenerate, Upright, Up };
+
 /// Unit normal of triangle `p`, turned to face up by swapping the last two corners (and their
-/// vertices in `vs`) when it points down. False for a degenerate triangle or one whose normal
-/// lies within `flatTol` of horizontal.
-bool upwardNormal(double p[3][3], IofVertex* vs[3], double flatTol, double n[3], int* keys = nullptr)
+/// vertices in `vs`) when it points down. Degenerate for a triangle of no normal, Upright (and
+/// nothing swapped) for one whose normal lies within `flatTol` of horizontal.
+Facing upwardNormal(double p[3][3], IofVertex* vs[3], double flatTol, double n[3], int* keys = nullptr)
 {
     if (!IofTriangleNormal(p[0], p[1], p[2], n))
-        return false;
+        return Facing::Degenerate;
     if (std::fabs(n[2]) < flatTol)
-        return false;
+        return Facing::Upright;
     if (n[2] < 0) {
         n[0] = -n[0];
         n[1] = -n[1];
@@ -84,7 +86,7 @@ bool upwardNormal(double p[3][3], IofVertex* vs[3], double flatTol, double n[3],
         if (keys)
             std::swap(keys[1], keys[2]);
     }
-    return true;
+    return Facing::Up;
 }
 
 /// Appends a face with the plane through `p` along normal `n` and the grown box of its corners;
@@ -184,6 +186,9 @@ void IofTargetShape::Clear()
     m_pMeshList = nullptr;
     DropFaceIndex();
     m_edgeNodes.clear();
+    m_pendingUpright.clear();
+    m_uprightTriangles.clear();
+    m_looseEdges.clear();
     m_nMeshCount = m_nFaceCount = m_nEdgeCount = m_nVertexCount = 0;
     for (double& b : m_box)
         b = 0.0;
@@ -381,6 +386,8 @@ IofMesh* IofTargetShape::NewMesh()
     chunk->next = m_pMeshList;
     m_pMeshList = chunk;
     DropFaceIndex();
+    // Corners of a mesh that was never finished belong to no mesh.
+    m_pendingUpright.clear();
     FreeVertexTable();
     m_bVertexTable = true;
     return &chunk->meshes[0];
@@ -440,7 +447,10 @@ IofFace* IofTargetShape::AddFace(IofMesh* mesh, IofFaceBlock*& block, IofVertex*
     double p[3][3] = {{v1->x, v1->y, v1->z}, {v2->x, v2->y, v2->z}, {v3->x, v3->y, v3->z}};
     double n[3];
     IofVertex* vs[3] = {v1, v2, v3};
-    if (!upwardNormal(p, vs, m_dFlatTol, n))
+    const Facing facing = upwardNormal(p, vs, m_dFlatTol, n);
+    if (facing == Facing::Upright && v1 != v2 && v2 != v3 && v1 != v3)
+        m_uprightTriangles.push_back({mesh, {v1, v2, v3}});
+    if (facing != Facing::Up)
         return nullptr;
     IofFace* f = appendFace(mesh, block, n, p);
     for (int i = 0; i < 3; ++i)
@@ -469,7 +479,16 @@ IofFace* IofTargetShape::AddTriangleKeyed(IofMesh* mesh, IofVertexBlock*& vblock
         std::copy(q, q + 3, p[i]);
     }
     double n[3];
-    if (!upwardNormal(p, found, m_dFlatTol, n, keys))
+    const Facing facing = upwardNormal(p, found, m_dFlatTol, n, keys);
+    if (facing == Facing::Upright) {
+        PendingUpright u{};
+        for (int i = 0; i < 3; ++i) {
+            std::copy(corners[i], corners[i] + 3, u.p[i]);
+            u.primary[i] = primary[i];
+        }
+        m_pendingUpright.push_back(u);
+    }
+    if (facing != Facing::Up)
         return nullptr;
     IofFace* f = appendFace(mesh, fblock, n, p);
     for (int i = 0; i < 3; ++i)
@@ -508,6 +527,48 @@ void IofTargetShape::AddTriangles(IofMesh* mesh, IofVertexBlock*& vblock, IofFac
     }
 }
 
+IofEdge* IofTargetShape::FindEdge(IofVertex* a, IofVertex* b)
+{
+    // A vertex's own edge list, recent and short, is the quickest place to look; the table
+    // holds every edge of the vertices whose lists grew long.
+    if (a->edgeCount > kEdgeScanLimit || b->edgeCount > kEdgeScanLimit) {
+        ReserveEdgeSlots(m_nEdgeKeys + 1);
+        return *EdgeSlotFor(a, b);
+    }
+    for (const IofEdgeNode* n = a->edges; n; n = n->next)
+        if ((n->edge->vertex1 == a && n->edge->vertex2 == b) || (n->edge->vertex1 == b && n->edge->vertex2 == a))
+            return n->edge;
+    return nullptr;
+}
+
+IofEdge* IofTargetShape::NewEdge(IofMesh* mesh, IofEdgeBlock*& block, IofVertex* a, IofVertex* b, IofFace* face)
+{
+    IofEdge* e = takeSlot(block, mesh->firstEdge);
+    e->face1 = face;
+    e->vertex1 = a;
+    e->vertex2 = b;
+    const double pts[2][3] = {{a->x, a->y, a->z}, {b->x, b->y, b->z}};
+    double box[6];
+    IofPointsBox(pts, 2, kBoxGrowth, box);
+    for (int k = 0; k < 6; ++k)
+        e->box[k] = static_cast<float>(box[k]);
+    for (IofVertex* v : {a, b}) {
+        m_edgeNodes.push_back({e, v->edges});
+        v->edges = &m_edgeNodes.back();
+        ++v->edgeCount;
+    }
+    ++mesh->edgeCount;
+    for (IofVertex* v : {a, b}) {
+        if (v->edgeCount == kEdgeScanLimit + 1) {
+            for (const IofEdgeNode* n = v->edges; n; n = n->next)
+                TableEdge(n->edge);
+        } else if (v->edgeCount > kEdgeScanLimit + 1) {
+            TableEdge(e);
+        }
+    }
+    return e;
+}
+
 int IofTargetShape::SetEdge(IofMesh* mesh, IofEdgeBlock*& block, IofFace* face)
 {
     if (!mesh) {
@@ -517,18 +578,7 @@ int IofTargetShape::SetEdge(IofMesh* mesh, IofEdgeBlock*& block, IofFace* face)
     for (int i = 0; i < 3; ++i) {
         IofVertex* a = face->vertex[i];
         IofVertex* b = face->vertex[(i + 1) % 3];
-        // A vertex's own edge list, recent and short, is the quickest place to look; the
-        // table holds every edge of the vertices whose lists grew long.
-        IofEdge* found = nullptr;
-        if (a->edgeCount > kEdgeScanLimit || b->edgeCount > kEdgeScanLimit) {
-            ReserveEdgeSlots(m_nEdgeKeys + 1);
-            found = *EdgeSlotFor(a, b);
-        } else {
-            for (const IofEdgeNode* n = a->edges; n && !found; n = n->next)
-                if ((n->edge->vertex1 == a && n->edge->vertex2 == b) ||
-                    (n->edge->vertex1 == b && n->edge->vertex2 == a))
-                    found = n->edge;
-        }
+        IofEdge* found = FindEdge(a, b);
         if (found) {
             bool changed = false;
             if (found->vertex1 == a) {
@@ -562,30 +612,7 @@ int IofTargetShape::SetEdge(IofMesh* mesh, IofEdgeBlock*& block, IofFace* face)
             face->edge[i] = found;
             continue;
         }
-        IofEdge* e = takeSlot(block, mesh->firstEdge);
-        e->face1 = face;
-        e->vertex1 = a;
-        e->vertex2 = b;
-        const double pts[2][3] = {{a->x, a->y, a->z}, {b->x, b->y, b->z}};
-        double box[6];
-        IofPointsBox(pts, 2, kBoxGrowth, box);
-        for (int k = 0; k < 6; ++k)
-            e->box[k] = static_cast<float>(box[k]);
-        for (IofVertex* v : {a, b}) {
-            m_edgeNodes.push_back({e, v->edges});
-            v->edges = &m_edgeNodes.back();
-            ++v->edgeCount;
-        }
-        ++mesh->edgeCount;
-        for (IofVertex* v : {a, b}) {
-            if (v->edgeCount == kEdgeScanLimit + 1) {
-                for (const IofEdgeNode* n = v->edges; n; n = n->next)
-                    TableEdge(n->edge);
-            } else if (v->edgeCount > kEdgeScanLimit + 1) {
-                TableEdge(e);
-            }
-        }
-        face->edge[i] = e;
+        face->edge[i] = NewEdge(mesh, block, a, b, face);
     }
     return 0;
 }
@@ -630,10 +657,33 @@ int IofTargetShape::SetVertexInfo(IofMesh* mesh)
     return 0;
 }
 
+void IofTargetShape::ResolveUpright(IofMesh* mesh)
+{
+    IofVertexBlock* vblock = mesh->firstVertex;
+    while (vblock && vblock->next)
+        vblock = vblock->next;
+    for (const PendingUpright& u : m_pendingUpright) {
+        UprightTriangle t{mesh, {nullptr, nullptr, nullptr}};
+        for (int i = 0; i < 3; ++i) {
+            t.vertex[i] = FindVertexKeyed(u.p[i], u.primary[i]);
+            if (!t.vertex[i])
+                t.vertex[i] = AddVertexKeyed(mesh, vblock, u.p[i], u.primary[i]);
+        }
+        if (t.vertex[0] != t.vertex[1] && t.vertex[1] != t.vertex[2] && t.vertex[0] != t.vertex[2])
+            m_uprightTriangles.push_back(t);
+    }
+    m_pendingUpright.clear();
+}
+
 void IofTargetShape::FinishMesh()
 {
     DropFaceIndex();
-    if (m_pMeshList && m_pMeshList->count > 0 && m_pMeshList->meshes[0].faceCount == 0) {
+    if (m_pMeshList && m_pMeshList->count > 0)
+        ResolveUpright(&m_pMeshList->meshes[0]);
+    // A mesh of upright triangles alone keeps them: their edges hold the tool.
+    const bool upright =
+        !m_uprightTriangles.empty() && m_pMeshList && m_uprightTriangles.back().mesh == &m_pMeshList->meshes[0];
+    if (m_pMeshList && m_pMeshList->count > 0 && m_pMeshList->meshes[0].faceCount == 0 && !upright) {
         IofMeshChunk* chunk = m_pMeshList;
         FreeMesh(&chunk->meshes[0]);
         m_pMeshList = chunk->next;
@@ -656,6 +706,22 @@ void IofTargetShape::BuildTopology()
             for (IofFaceBlock* b = mesh->firstFace; b; b = b->next)
                 for (int i = 0; i < b->count; ++i)
                     (void)SetEdge(mesh, eblock, &b->items[i]);
+            // After every face, so that a face's edges are as they would be without them: the
+            // sides of upright triangles that no face has.
+            for (const UprightTriangle& t : m_uprightTriangles) {
+                if (t.mesh != mesh)
+                    continue;
+                for (int i = 0; i < 3; ++i) {
+                    IofVertex* a = t.vertex[i];
+                    IofVertex* b = t.vertex[(i + 1) % 3];
+                    // A plumb side holds the tool where its upper corner does, and has no
+                    // direction across which a tool could rest on it.
+                    if (std::hypot(b->x - a->x, b->y - a->y) < ioftol::kShortMm)
+                        continue;
+                    if (!FindEdge(a, b))
+                        m_looseEdges.push_back(NewEdge(mesh, eblock, a, b, nullptr));
+                }
+            }
             FreeEdgeTable();
             (void)SetVertexInfo(mesh);
             for (int k = 0; k < 3; ++k) {
@@ -753,6 +819,7 @@ int IofTargetShape::SetShapeInRangeNumbered(const double* points, const std::int
     // As AddTriangleKeyed: the corners' vertices are looked up before any of them is added, a
     // face turned upward swaps its last two corners, and only an added face adds vertices.
     const int triangles = pointCount / 3;
+    std::vector<int> upright;
     for (int t = 0; t < triangles; ++t) {
         const double* c[3] = {points + 9 * static_cast<std::size_t>(t), nullptr, nullptr};
         c[1] = c[0] + 3;
@@ -774,7 +841,10 @@ int IofTargetShape::SetShapeInRangeNumbered(const double* points, const std::int
             std::copy(q, q + 3, p[i]);
         }
         double n[3];
-        if (!upwardNormal(p, found, m_dFlatTol, n, id))
+        const Facing facing = upwardNormal(p, found, m_dFlatTol, n, id);
+        if (facing == Facing::Upright)
+            upright.push_back(t);
+        if (facing != Facing::Up)
             continue;
         IofFace* f = appendFace(mesh, fblock, n, p);
         for (int i = 0; i < 3; ++i) {
@@ -784,6 +854,19 @@ int IofTargetShape::SetShapeInRangeNumbered(const double* points, const std::int
             }
             f->vertex[i] = found[i];
         }
+    }
+    // The upright triangles' corners after every face, as ResolveUpright does.
+    for (const int t : upright) {
+        UprightTriangle u{mesh, {nullptr, nullptr, nullptr}};
+        for (int i = 0; i < 3; ++i) {
+            const std::size_t k = 3 * static_cast<std::size_t>(t) + static_cast<std::size_t>(i);
+            IofVertex*& v = m_vertexOfId[static_cast<std::size_t>(ids[k])];
+            if (!v)
+                v = AddVertexKeyed(mesh, vblock, points + 3 * k, -1);
+            u.vertex[i] = v;
+        }
+        if (u.vertex[0] != u.vertex[1] && u.vertex[1] != u.vertex[2] && u.vertex[0] != u.vertex[2])
+            m_uprightTriangles.push_back(u);
     }
     for (int k = 0; k < 3 * triangles; ++k)
         m_vertexOfId[static_cast<std::size_t>(ids[k])] = nullptr;
@@ -864,13 +947,40 @@ public:
         }
     }
 
-    /// Clears the marks and hands out the lists (or frees those not asked for); 0 when a face
-    /// was found, 1 when none.
+    /// The edges of upright triangles that no face has, whose boxes meet the query's, with
+    /// their vertices inside it: after every face, as the meshes' blocks hold them for the query
+    /// without a box.
+    void TakeLooseEdges(const std::vector<IofEdge*>& loose)
+    {
+        if (!m_wantEdges && !m_wantVertices)
+            return;
+        const double* box = m_box;
+        for (IofEdge* e : loose) {
+            if (!boxesOverlapXY(e->box, box))
+                continue;
+            if (m_wantEdges && !e->collected) {
+                e->collected = 1;
+                IofFigListAppend(m_eh, m_et, e);
+            }
+            if (m_wantVertices) {
+                for (IofVertex* v : {e->vertex1, e->vertex2}) {
+                    if (!v->collected && v->x >= box[0] - kBoxGrowth && v->x <= box[3] + kBoxGrowth &&
+                        v->y >= box[1] - kBoxGrowth && v->y <= box[4] + kBoxGrowth) {
+                        v->collected = 1;
+                        IofFigListAppend(m_vh, m_vt, v);
+                    }
+                }
+            }
+        }
+    }
+
+    /// Clears the marks and hands out the lists (or frees those not asked for); 0 when
+    /// something was found, 1 when nothing.
     int Finish(IofFaceList** faces, IofEdgeList** edges, IofVertexList** vertices)
     {
         IofFigListForEach(m_vh, [](IofVertex* v) { v->collected = 0; });
         IofFigListForEach(m_eh, [](IofEdge* e) { e->collected = 0; });
-        const int status = m_fh ? 0 : 1;
+        const int status = m_fh || m_eh || m_vh ? 0 : 1;
         if (faces)
             *faces = m_fh;
         else
@@ -972,6 +1082,7 @@ int IofTargetShape::GetTargetFig(const double* box, int kind, IofFaceList** face
                 fig.TakeFace(f);
         }
     }
+    fig.TakeLooseEdges(m_looseEdges);
     return fig.Finish(faces, edges, vertices);
 }
 
@@ -998,6 +1109,8 @@ int IofTargetShape::GetTargetFigByScan(const double* box, int kind, IofFaceList*
                         fig.TakeFace(&b->items[i]);
         }
     }
+    if (box)
+        fig.TakeLooseEdges(m_looseEdges);
     return fig.Finish(faces, edges, vertices);
 }
 

@@ -39,7 +39,8 @@ public:
 
     /// Faces (and by kind edges and vertices) whose boxes meet `box` (min x, y, z, max x, y, z;
     /// z ignored), or all of them without a box. Kind 0 all three, 1 faces and edges, 2 faces
-    /// and vertices, 3 faces only. 0 when a face was found, 1 when none, -1 for a bad kind.
+    /// and vertices, 3 faces only. The edges of upright triangles that no face has come with
+    /// their vertices. 0 when something was found, 1 when nothing, -1 for a bad kind.
     /// A query over a part of a large model reads only the faces filed near the box (a grid
     /// made at the first such query); the lists are those of GetTargetFigByScan, in its order.
     int GetTargetFig(const double* box, int kind, IofFaceList** faces, IofEdgeList** edges, IofVertexList** vertices);
@@ -87,8 +88,8 @@ public:
     /// under any slope or step a model means.
     static constexpr double kSlopeTol = 1e-6;
     double m_dSlopeTol = kSlopeTol;
-    /// None: a face whose unit normal's z is under this stands upright and is left out (the
-    /// tool meets it through its edges). About 0.006 degrees from upright: smaller, a face
+    /// None: a face whose unit normal's z is under this stands upright and is left out; its
+    /// edges and vertices stay, and the tool meets it through them. About 0.006 degrees from upright: smaller, a face
     /// under rounding noise of upright would give a normal of that noise.
     double m_dFlatTol = 0.0001;
     /// mm: corners closer than this in each coordinate are one vertex, and a triangle with two
@@ -127,7 +128,27 @@ private:
         IofEdge* edge;
     };
 
+    /// A triangle left out as upright, with its corners' vertices: its edges and vertices still
+    /// hold the tool.
+    struct UprightTriangle {
+        IofMesh* mesh;
+        IofVertex* vertex[3];
+    };
+    /// The corners of an upright triangle met while a mesh is read; they find or add their
+    /// vertices when the mesh is finished, after every face, so that the faces' vertices are
+    /// the ones they would be without them.
+    struct PendingUpright {
+        double p[3][3];
+        int primary[3];
+    };
+
     void FreeVertexTable();
+    /// Gives the pending upright triangles of the mesh being read their vertices.
+    void ResolveUpright(IofMesh* mesh);
+    /// The edge between a and b, or null.
+    IofEdge* FindEdge(IofVertex* a, IofVertex* b);
+    /// A new edge from a to b of `face` (null for an edge of no face).
+    IofEdge* NewEdge(IofMesh* mesh, IofEdgeBlock*& block, IofVertex* a, IofVertex* b, IofFace* face);
     void FreeEdgeTable();
     /// The faces of every mesh in query order, filed in a grid, with the meshes' ordinal ranges.
     struct FaceIndex;
@@ -169,6 +190,10 @@ private:
     std::size_t m_nEdgeKeys = 0;
     // Edge lists of the vertices; they live as long as the mesh.
     std::deque<IofEdgeNode> m_edgeNodes;
+    std::vector<PendingUpright> m_pendingUpright;
+    std::vector<UprightTriangle> m_uprightTriangles;
+    // Edges of upright triangles only, which no face's edge list reaches.
+    std::vector<IofEdge*> m_looseEdges;
     // The vertex of each number while SetShapeInRangeNumbered runs (null otherwise).
     std::vector<IofVertex*> m_vertexOfId;
     std::mutex m_faceIndexLock;

@@ -915,3 +915,48 @@ TEST(IofContactPointTest, ListsMadeOnUseAreTheFilingsOwn)
     }
     IofFigListFree(half);
 }
+
+// A sheet standing within the upright tolerance (its normal's z 0.00009) over a floor, its upper
+// edge an open edge of the mesh: the face is left out, and its upper edge and corners must hold
+// the tool as the exact drop does, with the floor under it and without. The tool fell to the
+// floor (or through an empty shape) where the sheet stands.
+TEST(IofContactPointTest, AnUprightSheetHoldsTheToolOnItsOpenEdge)
+{
+    const double lean = 3.0 * 0.00009;
+    const std::vector<double> sheet = {0, -5, 1, 0, 5, 1, lean, 5, 4, 0, -5, 1, lean, 5, 4, lean, -5, 4};
+    std::vector<double> floored = {-10, -10, 0, 10, -10, 0, 10, 10, 0, -10, -10, 0, 10, 10, 0, -10, 10, 0};
+    floored.insert(floored.end(), sheet.begin(), sheet.end());
+    struct Tool {
+        const char* name;
+        double diameter, corner;
+    };
+    constexpr Tool kTools[] = {{"flat", 6.0, 0.0}, {"ball", 6.0, 3.0}, {"radius", 6.0, 1.0}};
+    const std::vector<double>* const shapes[] = {&floored, &sheet};
+    for (const std::vector<double>* tris : shapes) {
+        SCOPED_TRACE(tris == &sheet ? "the sheet alone" : "over a floor");
+        IofTargetShape shape;
+        ASSERT_EQ(shape.SetShapeInRange(tris->data(), static_cast<int>(tris->size() / 3)), 0);
+        for (const Tool& tool : kTools) {
+            SCOPED_TRACE(tool.name);
+            IofContactPoint cp;
+            ASSERT_EQ(cp.SetTool(tool.diameter, tool.corner, 0, 0, 0, 0), 0);
+            bindWhole(cp, shape);
+            const double xs[] = {-2.9, -1.0, 0.0001, 0.5, 2.0, 2.9};
+            const double ys[] = {-5.5, -4.0, 0.0, 5.2};
+            double grid[6 * 4];
+            int status[6 * 4];
+            ASSERT_EQ(cp.GetContactGrid(xs, 6, ys, 4, grid, status), 0);
+            for (int j = 0; j < 4; ++j)
+                for (int i = 0; i < 6; ++i) {
+                    const double want =
+                        enginetest::dropOnTriangles(*tris, tool.diameter / 2 - tool.corner, tool.corner, xs[i], ys[j]);
+                    ASSERT_GT(want, 0.9) << xs[i] << ", " << ys[j];
+                    IofPoint3d p{xs[i], ys[j], 0};
+                    ASSERT_EQ(cp.GetContactZ(p), 0) << xs[i] << ", " << ys[j];
+                    EXPECT_NEAR(p.z, want, 1e-9) << xs[i] << ", " << ys[j];
+                    EXPECT_EQ(status[j * 6 + i], 0) << xs[i] << ", " << ys[j];
+                    EXPECT_NEAR(grid[j * 6 + i], want, 1e-9) << xs[i] << ", " << ys[j];
+                }
+        }
+    }
+}

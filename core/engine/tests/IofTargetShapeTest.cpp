@@ -649,3 +649,54 @@ TEST(IofTargetShapeTest, GridQueryGivesTheScansListsInOrder)
     if (modelsRead == 0)
         GTEST_SKIP() << "neither assimp-testmodels nor occt-misc is installed";
 }
+
+// Upright triangles are no faces, but their sides and corners stay in the shape: a box's walls
+// give their diagonals as edges of no face (not their plumb corner edges, which the contact
+// filing cannot take and whose upper corners hold the tool as they would), and leave the faces'
+// own edges (the rims, one face each) as they were; a sheet standing alone, read from a file,
+// is a shape of edges and vertices that the box query finds.
+TEST(IofTargetShapeTest, UprightTrianglesKeepTheirEdgesAndCorners)
+{
+    IofTargetShape box;
+    ASSERT_EQ(box.SetShape(writeFile("walls.stl", binaryStl(enginetest::boxTriangles(10, 10, 5))).c_str(), 2), 0);
+    EXPECT_EQ(box.m_nFaceCount, 4);
+    EXPECT_EQ(box.m_nVertexCount, 8);
+    EXPECT_EQ(box.m_nEdgeCount, 14);
+    int loose = 0;
+    for (const IofEdge* e : allEdges(box)) {
+        if (!e->face1) {
+            ++loose;
+            EXPECT_FALSE(e->face2);
+            EXPECT_NE(e->vertex1->z, e->vertex2->z);
+        } else {
+            EXPECT_EQ(e->vertex1->z, e->vertex2->z);
+        }
+        EXPECT_EQ(e->concave, 0);
+    }
+    EXPECT_EQ(loose, 4);
+
+    IofTargetShape sheet;
+    const double lean = 0.0002;
+    ASSERT_EQ(sheet.SetShape(writeFile("sheet.stl",
+                                       textStl({{0, -5, 1, 0, 5, 1, lean, 5, 4}, {0, -5, 1, lean, 5, 4, lean, -5, 4}}))
+                                 .c_str(),
+                             2),
+              0);
+    EXPECT_EQ(sheet.m_nFaceCount, 0);
+    EXPECT_EQ(sheet.m_nEdgeCount, 5);
+    EXPECT_EQ(sheet.m_nVertexCount, 4);
+    const double query[6] = {-1, 4, 0, 1, 6, 5};
+    IofFaceList* f = nullptr;
+    IofEdgeList* e = nullptr;
+    IofVertexList* v = nullptr;
+    ASSERT_EQ(sheet.GetTargetFig(query, 0, &f, &e, &v), 0);
+    int edges = 0, vertices = 0;
+    IofFigListForEach(e, [&](IofEdge*) { ++edges; });
+    IofFigListForEach(v, [&](IofVertex* p) { vertices += p->y == 5 ? 1 : 100; });
+    EXPECT_FALSE(f);
+    EXPECT_EQ(edges, 4);
+    EXPECT_EQ(vertices, 2);
+    IofTargetShape::FreeFigLists(&f, &e, &v);
+    const double away[6] = {5, 4, 0, 6, 6, 5};
+    EXPECT_EQ(sheet.GetTargetFig(away, 0, &f, &e, &v), 1);
+}

@@ -463,6 +463,7 @@ TEST(RotaryOnRealModels, PassesAlongTheAxisRiseOntoCliffsBesideIt)
 // triangle lower than 0.1 under the end height, which holds the stock: a flat tool's rim
 // standing on the end of a part near the axis went through it.
 struct RoughingCase {
+    /// The index in kModels, for keepsTheAllowance.
     int model;
     double dia, corner;
     int dir;
@@ -472,13 +473,8 @@ struct RoughingCase {
 // One tool, way and allowance a case, so that each stays well within the test's time under
 // load; plain cases rather than a parameterised suite, whose listed names carry the
 // parameter's bytes and so cannot be named in the heavy list.
-void keepsTheAllowance(const RoughingCase& c)
+void roughsKeepingTheAllowance(const TAVTriModel& model, const RoughingCase& c)
 {
-    const RotaryModel& m = kModels[c.model];
-    if (!std::filesystem::exists(m.file))
-        GTEST_SKIP() << m.file << " is not installed";
-    TAVTriModel model;
-    ASSERT_TRUE(placedModel(m, model));
     Job job;
     job.rough = true;
     job.toolDia = c.dia;
@@ -501,6 +497,16 @@ void keepsTheAllowance(const RoughingCase& c)
                 ::testing::PrintToString(j).c_str());
     EXPECT_TRUE(j.ok()) << j;
     EXPECT_GT(j.samples, 10000) << j;
+}
+
+void keepsTheAllowance(const RoughingCase& c)
+{
+    const RotaryModel& m = kModels[c.model];
+    if (!std::filesystem::exists(m.file))
+        GTEST_SKIP() << m.file << " is not installed";
+    TAVTriModel model;
+    ASSERT_TRUE(placedModel(m, model));
+    roughsKeepingTheAllowance(model, c);
 }
 
 // The cases: model (0 the propeller, 1 Wuson), tool (a 6 mm ball or flat), way (0 along the
@@ -545,5 +551,21 @@ ROUGHING_CASE(WusonFlatAroundAllowance05, 1, 0.0, 1, 0.5)
 ROUGHING_CASE(WusonFlatAroundAllowance10, 1, 0.0, 1, 1.0)
 
 #undef ROUGHING_CASE
+
+// OpenCASCADE's bearing housing at a third lying on the plane through the axis, roughed around
+// the axis with a 6 mm flat at an allowance of 0.3. At A 186.85 degrees one of its faces stands
+// within the tool-centre kernel's upright tolerance (its normal's z 0.00009) and its upper edge
+// belongs to no other triangle: three passes' points fell to the end level there, 0.35 into the
+// allowance (36 samples), while the neighbours 0.08 degrees away stood 0.3 higher. The whole
+// turn: the points of a narrower range of angles do not fall on that angle.
+TEST(RotaryOnRealModels, RoughingAroundTheAxisRestsOnAnUprightFacesOpenEdge)
+{
+    const char* const kBearing = "/usr/share/opencascade/data/stl/bearing.stl";
+    if (!std::filesystem::exists(kBearing))
+        GTEST_SKIP() << kBearing << " is not installed";
+    TAVTriModel model;
+    ASSERT_TRUE(scaledModel(kBearing, 1.0 / 3.0, /*onAxisPlane=*/true, model));
+    roughsKeepingTheAllowance(model, RoughingCase{-1, 6.0, 0.0, 1, 0.3});
+}
 
 } // namespace
