@@ -129,7 +129,7 @@ const double* pm_bezier__sample_matrix_inverse(int n)
         return nullptr;
     }
     std::copy(s, s + n * n, copy);
-    const int status = pm_matrix__invert(copy, n, kPmPivotTol, result);
+    const int status = pm_matrix__invert(copy, n, kNumVanishing, result);
     std::free(copy);
     if (status != 0) { // never hand out a part-reduced matrix
         std::free(result);
@@ -197,7 +197,7 @@ int pm_bezier2d__from_power_coefficients(const double* a, int n, const double* s
         return -1;
     BezierBasisCache& cache = bezierBasisCache();
     if (!cache.power2dInverseBuilt[n]) {
-        invertPower(n, kPmPivotTol, /*cleanUp=*/false, cache.power2dInverse[n]);
+        invertPower(n, kNumVanishing, /*cleanUp=*/false, cache.power2dInverse[n]);
         cache.power2dInverseBuilt[n] = true;
     }
     double scratch[kPowerMaxOrder * 2];

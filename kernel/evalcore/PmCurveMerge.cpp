@@ -307,7 +307,7 @@ int pm_curve__project_point_newton(PmCurveEvaluate f, const double* data, int co
             return 1;
         }
         const double h = pm_vector__dot_product(d + 3, d + 3);
-        if (h < kPmVanishing)
+        if (h < kNumVanishing)
             return -1;
         const double l = pm_vector__dot_product(diff, d + 3) / h;
         if (std::fabs(l) < kPmParamTol)

@@ -34,7 +34,7 @@ template <class Accept> bool projectSteps(const double* p, int n, double& s, con
         if (accept(diff))
             return true;
         const double h = pm_vector__dot_product(d + 3, d + 3);
-        if (h < kPmVanishing)
+        if (h < kNumVanishing)
             return false;
         const double l = pm_vector__dot_product(diff, d + 3) / h;
         if (std::fabs(l) < kPmParamTol)
@@ -126,12 +126,12 @@ int pm_bezier__nearest_point_newton(const double* p, const double* knots, int n,
         if (it == 0 && (std::fabs(s - range[0]) < kNearTol || std::fabs(s - range[1]) < kNearTol)) {
             double x[3];
             pm_vector__cross_product(d + 3, diff, x);
-            if (pm_vector__length(x) < kPmVanishing)
+            if (pm_vector__length(x) < kNumVanishing)
                 return -1;
         }
         const double g1 = 2.0 * pm_vector__dot_product(diff, d + 3);
         const double g2 = 2.0 * (pm_vector__dot_product(d + 3, d + 3) + pm_vector__dot_product(diff, d + 6));
-        if (std::fabs(g2) < kPmVanishing)
+        if (std::fabs(g2) < kNumVanishing)
             return -1;
         const double step = g1 / g2;
         s = std::clamp(s - step, range[0], range[1]);
@@ -309,7 +309,7 @@ double lineDistance2(const double* a, const double* b, const double* q)
 int pm_bezier__cubic_to_line(void*, void*, double** points, double** knots, int* count)
 {
     const double* p = *points;
-    if (lineDistance2(p, p + 9, p + 3) > kPmVanishing || lineDistance2(p, p + 9, p + 6) > kPmVanishing)
+    if (lineDistance2(p, p + 9, p + 3) > kNumVanishing || lineDistance2(p, p + 9, p + 6) > kNumVanishing)
         return 0;
     auto* pts = static_cast<double*>(std::malloc(6 * sizeof(double)));
     auto* ks = static_cast<double*>(std::malloc(2 * sizeof(double)));
@@ -333,7 +333,7 @@ int pm_bezier__cubic_to_line(void*, void*, double** points, double** knots, int*
 int pm_points__collinear_chord(void*, void*, const double* p, int n, double* ends)
 {
     for (int i = 1; i + 1 < n; ++i) {
-        if (lineDistance2(p, p + 3 * (n - 1), p + 3 * i) > kPmVanishing)
+        if (lineDistance2(p, p + 3 * (n - 1), p + 3 * i) > kNumVanishing)
             return -1;
     }
     std::copy(p, p + 3, ends);

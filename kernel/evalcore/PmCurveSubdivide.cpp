@@ -353,7 +353,7 @@ int pm_bezier__project_point_xy(const double* p, int n, const double* iv, double
             return 1;
         }
         const double h = d[3] * d[3] + d[4] * d[4];
-        if (h <= kPmVanishing)
+        if (h <= kNumVanishing)
             break;
         const double m = (dx * d[3] + dy * d[4]) / h;
         if (std::fabs(m) <= kPmStepTol) {

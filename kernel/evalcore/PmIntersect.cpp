@@ -290,7 +290,7 @@ void refinePatch(const double* start, const double* const* ranges)
             params[1] = uw[1];
             copy3(foot, sp);
             d2 = e2;
-            if (e2 < kPmVanishing) {
+            if (e2 < kNumVanishing) {
                 params[2] = status == 4 ? 1.0 : 0.0;
                 copy3(end, cp);
                 pm_vector__midpoint(end, foot, mid);

@@ -78,7 +78,7 @@ int invertCopy(const double* f, double* inv)
 {
     double copy[16];
     std::copy(f, f + 16, copy);
-    return pm_matrix__invert(copy, 4, kPmPivotTol, inv);
+    return pm_matrix__invert(copy, 4, kNumVanishing, inv);
 }
 
 int axesFrame(const double* o, const double* z, const double* x, bool unitY, double* inv, double* f)
@@ -300,7 +300,7 @@ int pm_matrix__stretch_to_point(const double* base, const double* p1, const doub
     }
     double c = pm_vector__dot_product(u, v);
     double s;
-    if (std::fabs(1.0 - c) <= kPmVanishing) {
+    if (std::fabs(1.0 - c) <= kNumVanishing) {
         c = 1.0;
         s = 0.0;
     } else {
@@ -311,7 +311,7 @@ int pm_matrix__stretch_to_point(const double* base, const double* p1, const doub
     double n[3];
     pm_vector__cross_product(u, v, n);
     double to[16], from[16];
-    if (std::fabs(n[0]) < kPmVanishing && std::fabs(n[1]) < kPmVanishing && std::fabs(n[2]) < kPmVanishing) {
+    if (std::fabs(n[0]) < kNumVanishing && std::fabs(n[1]) < kNumVanishing && std::fabs(n[2]) < kNumVanishing) {
         pm_matrix__identity4(to);
         pm_matrix__identity4(from);
         for (int i = 0; i < 3; ++i) {
@@ -347,7 +347,7 @@ int pm_line__closest_points(const double* p1, const double* d1, const double* p2
     if (std::fabs(1.0 - std::fabs(c)) <= tol)
         return -1;
     double s1, s2;
-    if (std::fabs(c) <= kPmVanishing) {
+    if (std::fabs(c) <= kNumVanishing) {
         s1 = -a;
         s2 = b;
     } else {

@@ -154,7 +154,7 @@ bool patchCurveStep(const PatchDerivs& s, const double* x, const double* tangent
         d[r] = s.d[0][0][r] - x[r];
     }
     const double gap2 = dot(d, d);
-    if (pm_matrix__solve(a, 3, kPmPivotTol, d, 1) != 0) {
+    if (pm_matrix__solve(a, 3, kNumVanishing, d, 1) != 0) {
         if (gap2 > kMeetGap * kMeetGap)
             return false;
         std::fill(d, d + 3, 0.0);
@@ -186,7 +186,7 @@ bool footStep(const double* h, const double* g, double u, double w, double* d)
     double a[4] = {h[0], h[1], h[2], h[3]};
     d[0] = g[0];
     d[1] = g[1];
-    const bool full = pm_matrix__solve(a, 2, kPmPivotTol, d, 1) == 0;
+    const bool full = pm_matrix__solve(a, 2, kNumVanishing, d, 1) == 0;
     bool holdU = false, holdW = false;
     if (full) {
         holdU = pinned(u, d[0]);
@@ -194,13 +194,13 @@ bool footStep(const double* h, const double* g, double u, double w, double* d)
         if (!holdU && !holdW)
             return true;
     } else {
-        holdU = std::fabs(h[0]) <= kPmPivotTol;
-        holdW = std::fabs(h[3]) <= kPmPivotTol;
+        holdU = std::fabs(h[0]) <= kNumVanishing;
+        holdW = std::fabs(h[3]) <= kNumVanishing;
         if (!holdU && !holdW)
             return false;
     }
-    d[0] = !holdU && std::fabs(h[0]) > kPmPivotTol ? g[0] / h[0] : 0.0;
-    d[1] = !holdW && std::fabs(h[3]) > kPmPivotTol ? g[1] / h[3] : 0.0;
+    d[0] = !holdU && std::fabs(h[0]) > kNumVanishing ? g[0] / h[0] : 0.0;
+    d[1] = !holdW && std::fabs(h[3]) > kNumVanishing ? g[1] / h[3] : 0.0;
     return true;
 }
 
@@ -302,7 +302,7 @@ int pm_newton__curve_patch(int rational, const double* patch, int m, int n, cons
     for (int k = 0; k < 3; ++k)
         mid[k] = (sp[k] + c[k]) / 2.0;
     *dist2 = d2;
-    if (d2 < kPmVanishing)
+    if (d2 < kNumVanishing)
         return 0;
     if (d2 < pm_tolerance__fine_scaled(0.01)) {
         double end[3], gapEnd[3];
@@ -376,7 +376,7 @@ bool curveCurveStep(int rational, const double* c1, int n1, const double* c2, in
     d[0] = -2.0 * dot(dv, a + 3);
     d[1] = 2.0 * dot(dv, b + 3);
     double det = 0.0;
-    if (pm_matrix__solve_det(h, 2, kPmPivotTol, d, 1, &det) != 0) {
+    if (pm_matrix__solve_det(h, 2, kNumVanishing, d, 1, &det) != 0) {
         // Curves that touch (a double root of the distance) leave the system singular right on
         // the answer: there the answer is found, not lost.
         if (dot(dv, dv) > kMeetGap * kMeetGap)
@@ -450,7 +450,7 @@ int pm_newton__curve_curve_crossing(int rational, const double* c1, int n1, cons
         const double ab = dot(a + 3, b + 3);
         double n[4] = {dot(a + 3, a + 3), -ab, -ab, dot(b + 3, b + 3)};
         double d[2] = {dot(a + 3, gap), -dot(b + 3, gap)};
-        if (pm_matrix__solve(n, 2, kPmPivotTol, d, 1) != 0)
+        if (pm_matrix__solve(n, 2, kNumVanishing, d, 1) != 0)
             return -1;
         const double s = clampTo(v[0] + d[0], r1);
         const double t = clampTo(v[1] + d[1], r2);
@@ -573,7 +573,7 @@ int pm_newton__segment_patch(const double* patch, int m, int n, const double* uR
         sub(s.d[0][0], line, gap);
         double h[4] = {dot(su, su), dot(su, sw), dot(sw, su), dot(sw, sw)};
         double d[2] = {dot(gap, su), dot(gap, sw)}, det = 0.0;
-        if (pm_matrix__solve_det(h, 2, kPmPivotTol, d, 1, &det) != 0) {
+        if (pm_matrix__solve_det(h, 2, kNumVanishing, d, 1, &det) != 0) {
             if (dot(gap, gap) <= kMeetGap * kMeetGap)
                 break; // on the answer, where a pole or a touch leaves the system singular
             write();
@@ -614,7 +614,7 @@ bool threePlanes(const double* nrm, const double* q, const double* a, const doub
     x[1] = dot(a, p);
     x[2] = dot(b, r);
     double det = 0.0;
-    return pm_matrix__solve_det(mat, 3, kPmPivotTol, x, 1, &det) == 0;
+    return pm_matrix__solve_det(mat, 3, kNumVanishing, x, 1, &det) == 0;
 }
 
 void unitCross(const double* a, const double* b, double* c)
@@ -637,7 +637,7 @@ bool towards(const PatchDerivs& s, const double* x, double* d)
     double h[4] = {dot(su, su), dot(su, sw), dot(sw, su), dot(sw, sw)}, det = 0.0;
     d[0] = dot(gap, su);
     d[1] = dot(gap, sw);
-    return pm_matrix__solve_det(h, 2, kPmPivotTol, d, 1, &det) == 0;
+    return pm_matrix__solve_det(h, 2, kNumVanishing, d, 1, &det) == 0;
 }
 
 } // namespace
@@ -746,7 +746,7 @@ int pm_newton__curve_plane_z(int rational, const double* curve, int count, const
             if (std::fabs(c[2]) <= kMeetGap)
                 break;
             const double g2 = 2.0 * (c[5] * c[5] + c[2] * c[8]);
-            if (std::fabs(g2) < kPmVanishing)
+            if (std::fabs(g2) < kNumVanishing)
                 return -1;
             double d = 2.0 * c[2] * c[5] / g2;
             const double next = clampTo(tt - d, tRange);
@@ -794,7 +794,7 @@ int pm_newton__curve_view_extremum(const double* curve, int count, const double*
         cross(c, c + 3, a);
         cross(c, c + 6, b);
         const double fp = c[3] * a[1] + c[0] * b[1] - c[4] * a[0] - c[1] * b[0];
-        if (std::fabs(fp) < kPmVanishing)
+        if (std::fabs(fp) < kNumVanishing)
             return -1;
         double d = f(c) / fp;
         const double next = clampTo(tt - d, tRange);

@@ -56,7 +56,7 @@ int pm_grid__sample_matrix_inverse(double* out, int n)
         return -1;
     double work[kGridMaxOrder * kGridMaxOrder];
     std::copy(cachedSample(n), cachedSample(n) + n * n, work);
-    (void)pm_matrix__invert(work, n, kPmPivotTol, out); // regular for every order
+    (void)pm_matrix__invert(work, n, kNumVanishing, out); // regular for every order
     return 0;
 }
 

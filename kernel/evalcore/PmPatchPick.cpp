@@ -103,18 +103,18 @@ double pm_bezier_patch__project_point(const double* p, int m, int n, const doubl
         if (dot(d, d) < tol * tol || (cu > 1 && cw > 1))
             break;
         const double uu = dot(su, su), ww = dot(sw, sw);
-        if (uu < kPmVanishing || ww < kPmVanishing)
+        if (uu < kNumVanishing || ww < kNumVanishing)
             break;
         const double g = dot(su, sw);
         const double det = uu * ww - g * g;
-        if (std::fabs(det) < kPmVanishing)
+        if (std::fabs(det) < kNumVanishing)
             break;
         const double a = dot(su, d), b = dot(sw, d);
         const double du = (a * ww - b * g) / det, dw = (b * uu - a * g) / det;
         if ((cu > 1 && std::fabs(dw) < kPmStepTol) || (cw > 1 && std::fabs(du) < kPmStepTol))
             break;
         const double move[3] = {su[0] * du + sw[0] * dw, su[1] * du + sw[1] * dw, su[2] * du + sw[2] * dw};
-        if (dot(move, move) < kPmVanishing)
+        if (dot(move, move) < kNumVanishing)
             break;
         u -= du;
         w -= dw;
@@ -158,15 +158,15 @@ int pm_bezier_patch__refine_pick(const double* p, int m, int n, const double* re
         }
         const double det = su[0] * sw[1] - su[1] * sw[0];
         double du = 0.0, dw = 0.0;
-        if (std::fabs(det) > kPmVanishing) {
+        if (std::fabs(det) > kNumVanishing) {
             du = (dx * sw[1] - dy * sw[0]) / det;
             dw = (su[0] * dy - su[1] * dx) / det;
         } else {
             const double su2 = su[0] * su[0] + su[1] * su[1];
             const double sw2 = sw[0] * sw[0] + sw[1] * sw[1];
-            if (sw2 < su2 && su2 > kPmVanishing * kPmVanishing) {
+            if (sw2 < su2 && su2 > kNumVanishing * kNumVanishing) {
                 du = std::fabs(su[0]) > std::fabs(su[1]) ? dx / su[0] : dy / su[1];
-            } else if (sw2 > kPmVanishing * kPmVanishing) {
+            } else if (sw2 > kNumVanishing * kNumVanishing) {
                 dw = std::fabs(sw[0]) > std::fabs(sw[1]) ? dx / sw[0] : dy / sw[1];
             } else {
                 return -1;
@@ -291,7 +291,7 @@ int pm_bezier_patch__pick_piece_test(const double* net, int m, int n, const doub
         const double* legs[2] = {c.du, c.dw};
         for (const double* leg : legs) {
             const double l2 = leg[0] * leg[0] + leg[1] * leg[1];
-            if (l2 < kPmVanishing)
+            if (l2 < kNumVanishing)
                 continue;
             const double l = std::sqrt(l2);
             const double e[2] = {leg[0] / l, leg[1] / l};
@@ -389,7 +389,7 @@ void pm_bezier_patch__subdivide_guided(PmPatchRangedTest test, const double* p, 
     const Corner c(p, m, n, st.record.target);
     double tu = 0.5, tw = 0.5;
     const double det = c.du[0] * c.dw[1] - c.du[1] * c.dw[0];
-    if (std::fabs(det) > kPmVanishing) {
+    if (std::fabs(det) > kNumVanishing) {
         const double dx = st.record.target[0] - c.c[0], dy = st.record.target[1] - c.c[1];
         tu = std::clamp(c.su + (dx * c.dw[1] - dy * c.dw[0]) / det, 0.1, 0.9);
         tw = std::clamp(c.sw + (c.du[0] * dy - c.du[1] * dx) / det, 0.1, 0.9);

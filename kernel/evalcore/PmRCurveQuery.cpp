@@ -382,7 +382,7 @@ int pm_rbezier__refine_at_workc(const double* h, int n, const double* interval, 
             return 1;
         }
         const double hh = d[3] * d[3] + d[4] * d[4];
-        if (hh <= kPmVanishing)
+        if (hh <= kNumVanishing)
             return -1;
         const double move = (ex * d[3] + ey * d[4]) / hh;
         if (std::fabs(move) <= kPmStepTol) {
@@ -449,7 +449,7 @@ int pm_rbezier__refine_tangent_from_point(const double* h, int n, const double* 
         for (int k = 0; k < 3; ++k)
             b[k] = a[k] + b[k] / scales[0];
         const double g1 = 2.0 * pm_vector__dot_product(f, b);
-        if (std::fabs(g1) < kPmVanishing)
+        if (std::fabs(g1) < kNumVanishing)
             return -1;
         const double step = pm_vector__dot_product(f, f) / g1;
         t = std::clamp(t - step, 0.0, 1.0);

@@ -336,7 +336,7 @@ int pm_rbezier__refine_common_tangent(const double* a, int nA, const double* b, 
                        2.0 * pm_vector__dot_product(G1, dG1t), 2.0 * pm_vector__dot_product(G2, dG2t)};
         double rhs[2] = {-pm_vector__dot_product(G1, G1), -pm_vector__dot_product(G2, G2)};
         const double det = j[0] * j[3] - j[2] * j[1];
-        if (!(std::fabs(det) > kPmPivotTol))
+        if (!(std::fabs(det) > kNumVanishing))
             return -1;
         const double ds = (rhs[0] * j[3] - j[2] * rhs[1]) / det;
         const double dt = (j[0] * rhs[1] - rhs[0] * j[1]) / det;

@@ -226,7 +226,7 @@ int pm_segment2d__near_point(double tol, const double* s0, const double* s1, con
 {
     const double d[2] = {s1[0] - s0[0], s1[1] - s0[1]};
     const double l = d[0] * d[0] + d[1] * d[1];
-    if (l > kPmVanishing) {
+    if (l > kNumVanishing) {
         const double t = ((q[0] - s0[0]) * d[0] + (q[1] - s0[1]) * d[1]) / l;
         if (t >= 0.0 && t <= 1.0) {
             out[0] = s0[0] + t * d[0];
@@ -251,7 +251,7 @@ int pm_segment2d__intersect(double tol, const double* a0, const double* a1, cons
     const double da[2] = {a1[0] - a0[0], a1[1] - a0[1]};
     const double db[2] = {b1[0] - b0[0], b1[1] - b0[1]};
     const double e = -(da[0] * db[1]) + da[1] * db[0];
-    if (std::fabs(e) > kPmVanishing) {
+    if (std::fabs(e) > kNumVanishing) {
         const double g[2] = {b0[0] - a0[0], b0[1] - a0[1]};
         const double s = (-db[1] * g[0] + db[0] * g[1]) / e;
         if (s >= 0.0 && s <= 1.0) {
@@ -299,7 +299,7 @@ int pm_segment2d__point_within(const double* s0, const double* s1, const double*
     const double w[2] = {q[0] - s0[0], q[1] - s0[1]};
     const double lw2 = w[0] * w[0] + w[1] * w[1];
     double f[2] = {s0[0], s0[1]};
-    if (ld2 > kPmVanishing && lw2 > kPmVanishing) {
+    if (ld2 > kNumVanishing && lw2 > kNumVanishing) {
         const double ld = std::sqrt(ld2);
         const double u[2] = {d[0] / ld, d[1] / ld};
         const double m = u[0] * w[0] + u[1] * w[1];

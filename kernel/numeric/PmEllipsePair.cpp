@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr double kEps = 1e-6;
 constexpr double kCrossing = 0.01;
 // Radians: a Newton step of both angles below this has converged.
 constexpr double kAngleStepRad = 1e-10;
@@ -58,9 +57,9 @@ int axisRelation(const double* u1, const double* u2, double R)
 {
     const double g = std::sqrt((u2[0] - u1[0]) * (u2[0] - u1[0]) + (u2[1] - u1[1]) * (u2[1] - u1[1]) +
                                (u2[2] - u1[2]) * (u2[2] - u1[2]));
-    if (R * g < kEps)
+    if (R * g < kPmPointTol)
         return 1;
-    if (R * std::fabs(g - 2.0) < kEps)
+    if (R * std::fabs(g - 2.0) < kPmPointTol)
         return 2;
     return 0;
 }
@@ -69,9 +68,9 @@ double snapAngle(double t, double radius)
 {
     const double quarter = kTwoPi / 4.0;
     for (int k = 0; k < 4; ++k)
-        if (radius * std::fabs(t - k * quarter) < kEps)
+        if (radius * std::fabs(t - k * quarter) < kPmPointTol)
             t = k * quarter;
-    if (radius * std::fabs(t - kTwoPi) < kEps)
+    if (radius * std::fabs(t - kTwoPi) < kPmPointTol)
         t = 0.0;
     return t;
 }
@@ -81,7 +80,7 @@ double snapAngle(double t, double radius)
 int pm_vector2__direction_angle(const double* p, const double* q, double& angle)
 {
     const double dx = q[0] - p[0], dy = q[1] - p[1];
-    if (std::hypot(dx, dy) < kEps) {
+    if (std::hypot(dx, dy) < kPmPointTol) {
         angle = 0.0;
         return -10;
     }
@@ -163,7 +162,8 @@ int pm_rel__ellipse_ellipse(const double* o1, const double* radii1, const double
     bool coincident = false;
     const double ra = radii1[0], rb = radii1[1], sa = radii2[0], sb = radii2[1];
     const double ln1 = unitLength(n1), ln2 = unitLength(n2);
-    if (ln1 < kEps || ln2 < kEps || ra < kEps || rb < kEps || sa < kEps || sb < kEps)
+    if (ln1 < kPmPointTol || ln2 < kPmPointTol || ra < kPmPointTol || rb < kPmPointTol || sa < kPmPointTol ||
+        sb < kPmPointTol)
         return 0;
     double e1[16], inv1[16], e2[16], inv2[16], t12[16], t21[16];
     ellipseFrame(o1, n1, w1, e1, inv1);
@@ -176,8 +176,8 @@ int pm_rel__ellipse_ellipse(const double* o1, const double* radii1, const double
     const double x1[3] = {e1[0], e1[4], e1[8]}, x2[3] = {e2[0], e2[4], e2[8]};
     const int normals = axisRelation(u1, u2, R);
     const int axes = axisRelation(x1, x2, R);
-    const bool congruent = std::fabs(ra - sa) < kEps && std::fabs(rb - sb) < kEps;
-    const bool circles = std::fabs(ra - rb) < kEps && std::fabs(sa - sb) < kEps;
+    const bool congruent = std::fabs(ra - sa) < kPmPointTol && std::fabs(rb - sb) < kPmPointTol;
+    const bool circles = std::fabs(ra - rb) < kPmPointTol && std::fabs(sa - sb) < kPmPointTol;
     double c[3];
     mapPoint(o2, inv1, c);
 
@@ -246,7 +246,7 @@ int pm_rel__ellipse_ellipse(const double* o1, const double* radii1, const double
             }
             addCandidate(s, t);
         }
-    } else if (normals != 0 && congruent && axes != 0 && std::hypot(c[0], c[1]) <= kEps) {
+    } else if (normals != 0 && congruent && axes != 0 && std::hypot(c[0], c[1]) <= kPmPointTol) {
         coincident = true;
         const double h = kTwoPi / 2.0;
         addCandidate(0.0, 0.0);

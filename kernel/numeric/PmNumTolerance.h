@@ -11,8 +11,10 @@ inline constexpr double kPmPointTol = 1e-6;
 /// A coefficient, component or entry below this fraction of the largest of its set is
 /// rounding and counts as zero (about 4500 ulps of the largest).
 inline constexpr double kNumRelativeZero = 1e-12;
-/// A determinant, residual, derivative or squared length below this counts as zero; also the
-/// pivot tolerance of the small linear systems (entries of about unit size).
+/// A determinant, residual, derivative, denominator or squared length below this counts as
+/// zero, and so does a pivot of the small linear systems (entries of about unit size): the
+/// square of the point tolerance, so what is degenerate as a length is so squared, and some
+/// 4500 ulps of 1. The evaluation core's tests of zero use it too.
 inline constexpr double kNumVanishing = 1e-12;
 /// A cosine within this of 1 (or -1) is taken as exactly 1: the directions are parallel, and
 /// acos gives 0 rather than the 1.4e-6 rad its rounding would.

@@ -25,6 +25,11 @@ constexpr double kSnap = 1e-8;
 constexpr double kFullSweepRad = 1e-6;
 // A discriminant within this of 0 is a double root; below -this, no root.
 constexpr double kDiscriminantZero = 1e-6;
+// The cosine of a crossing's eccentric angle (its offset along the first axis over that radius)
+// within this of 1 or -1 puts the crossing on the vertex: a line touching there is a double root,
+// solved only to about the square root of the rounding, and acos is steepest there. The snap
+// moves an angle by at most 1.4e-3 rad.
+constexpr double kVertexCosine = 1e-6;
 
 // The row-vector placement of the plane of normal n at c: axes in rows 0..2, origin in row 3.
 void planeFrame(const double* c, const double* n, double* m)
@@ -326,9 +331,9 @@ int pm_ellipse__line_crossing(const double* c, const double* radii, const double
         p[2] = 0.0;
         double h = (p[0] - c[0]) / r1;
         h = std::clamp(h, -1.0, 1.0);
-        if (h > 0.999999)
+        if (h > 1.0 - kVertexCosine)
             h = 1.0;
-        if (h < -0.999999)
+        if (h < kVertexCosine - 1.0)
             h = -1.0;
         double angle = p[1] - c[1] >= 0.0 ? std::acos(h) : kTwoPi - std::acos(h);
         pm_num__snap_small(&angle, kSnap);

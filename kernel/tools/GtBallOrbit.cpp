@@ -1,6 +1,7 @@
 #include "kernel/tools/GtBallOrbit.h"
 
 #include "kernel/evalcore/PmArray.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/model/PmArc.h"
 #include "kernel/model/PmBezier.h"
 #include "kernel/model/PmCircle.h"
@@ -15,7 +16,9 @@
 
 namespace {
 
-constexpr double kEps = 1e-6;
+// A sample parameter this near the curve's end (within the parameter tolerance of 1) is taken
+// at the end itself, so rounding in the steps never leaves the last sample just short of it.
+constexpr double kEndParam = 1.0 - kPmParamTol;
 constexpr int kContactSteps = 50;
 constexpr int kEdgeSteps = 30;
 
@@ -157,7 +160,7 @@ int GtBallOrbit::refineContact(const SpCoord3& p1, const SpCoord3& q, double& t2
             return -1;
         const double toFirst = m.distance(p1);
         const double toSecond = m.distance(e);
-        if (std::fabs(toFirst - toSecond) < kEps)
+        if (std::fabs(toFirst - toSecond) < kPmPointTol)
             break;
         if (toSecond < toFirst) {
             hi = m;
@@ -170,7 +173,7 @@ int GtBallOrbit::refineContact(const SpCoord3& p1, const SpCoord3& q, double& t2
         return -1;
     if (m.distance(e) > radius)
         return -1;
-    if (std::fabs((m - e).scalarProduct(tangent2)) >= kEps)
+    if (std::fabs((m - e).scalarProduct(tangent2)) >= kPmPointTol)
         return -1;
     t2 = t;
     return 0;
@@ -200,7 +203,7 @@ CenterPack* GtBallOrbit::centreAt(double x)
     auto* c1 = new PmCircle(p1, radius, tangent1);
     c1->ref();
     PmGeom* other = nullptr;
-    if (SpCoord3::vectorProduct(tangent1, tangent2).length() < kEps) {
+    if (SpCoord3::vectorProduct(tangent1, tangent2).length() < kPmParallelTol) {
         other = new PmCircle(p2, radius, tangent2);
     } else {
         other = new PmPlane(p2, tangent2, 10.0, 10.0);
@@ -245,7 +248,7 @@ bool GtBallOrbit::sampleRuns(PmList* runs)
         double x = i * sampleStep;
         if (!(x < 1.0 + sampleStep))
             break;
-        if (x >= 0.999999)
+        if (x >= kEndParam)
             x = 1.0;
         CenterPack* sample = centreAt(x);
         sample->ref();
@@ -280,7 +283,7 @@ CenterPack* GtBallOrbit::findRunEdge(double inside, double outside)
             inside = d;
             best->unref();
             best = s;
-            if (moved < kEps)
+            if (moved < kPmPointTol)
                 break;
         } else {
             outside = d;
@@ -323,7 +326,7 @@ PmList* GtBallOrbit::resampleRun(PmList* run)
         double f = a + i * s;
         if (!(f < b + s))
             break;
-        if (f >= 0.999999)
+        if (f >= kEndParam)
             f = b;
         CenterPack* sample = centreAt(f);
         sample->ref();

@@ -147,7 +147,7 @@ void GtTangent::circleToCircle()
         return;
     SpMat44 toWorld;
     toWorld.setFrame(n1, c1.corigin());
-    SpMat44 toLocal = SpMat44::inverse(toWorld, kPmPivotTol);
+    SpMat44 toLocal = SpMat44::inverse(toWorld, kNumVanishing);
     SpCoord3 a1 = pick1;
     SpCoord3 a2 = pick2;
     SpCoord3 o2 = c2.corigin();

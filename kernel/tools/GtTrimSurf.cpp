@@ -1,6 +1,7 @@
 // The trimmed-surface tool: set-up, the run and the trimming shapes with their crossings.
 #include "kernel/tools/GtTrimSurf.h"
 
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/model/PmBezier.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPCset.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr double kEps = 1e-6;
 // A kept region of less than this share of the parameter square is none.
 constexpr double kEmptyRegionArea = 1e-12;
 
@@ -416,7 +416,7 @@ void GtTrimSurf::userBezierNumber(Shapes& w)
 
 void GtTrimSurf::surfaceBezierNumber(Shapes& w)
 {
-    PmList* curves = baseSurface->getUWShapeCurve(kEps);
+    PmList* curves = baseSurface->getUWShapeCurve(kPmParamTol);
     if (curves == nullptr)
         return;
     curves->ref();
@@ -445,7 +445,7 @@ void GtTrimSurf::checkSelfClose(ShapePack* s)
     SpCoord3 a, e;
     b.startPoint(a);
     b.endPoint(e);
-    if (a == e && b.lengthOfBnet() > kEps)
+    if (a == e && b.lengthOfBnet() > kPmParamTol)
         s->setAttr(s->getAttr() | ShapePack::kAttrClosed);
 }
 
@@ -454,7 +454,7 @@ void GtTrimSurf::checkCloseShape(ShapePack* s)
     const int* type = baseSurface->getPatchData().gettype();
     auto matches = [&](double x0, double y0, double x1, double y1) {
         const SpBezier line(SpLine3(SpCoord3(x0, y0, 0), SpCoord3(x1, y1, 0)));
-        return s->getBezier().isSameBezier(line, kEps) != 0;
+        return s->getBezier().isSameBezier(line, kPmParamTol) != 0;
     };
     bool seam = false;
     if (type[0] != 0)
@@ -472,7 +472,7 @@ void GtTrimSurf::checkNavel(ShapePack* s)
         return;
     SpCoord3 p;
     s->getBezier().startPoint(p);
-    auto level = [](double v) { return v < kEps ? 0 : (v > 1.0 - kEps ? 1 : -1); };
+    auto level = [](double v) { return v < kPmParamTol ? 0 : (v > 1.0 - kPmParamTol ? 1 : -1); };
     const int corners[4][2] = {{0, 0}, {1, 1}, {0, 1}, {1, 0}};
     for (int k = 0; k < 4; ++k) {
         if (level(p.px) == corners[k][0] && level(p.py) == corners[k][1] && navel[k] != 0) {
@@ -493,7 +493,7 @@ int GtTrimSurf::checkErrorShape(const SpBezier& curve, int strict)
             for (int i = 0; i + 1 < nc; ++i) {
                 curve.getPoint(seg * nc + i, p);
                 curve.getPoint(seg * nc + i + 1, q);
-                if (p.distance(q) < kEps)
+                if (p.distance(q) < kPmParamTol)
                     return 1;
             }
         }
@@ -501,11 +501,11 @@ int GtTrimSurf::checkErrorShape(const SpBezier& curve, int strict)
     SpCoord3 start, end;
     curve.startPoint(start);
     curve.endPoint(end);
-    if (start.distance(end) >= kEps)
+    if (start.distance(end) >= kPmParamTol)
         return 0;
     for (int i = 1; i < curve.numberOfPoint(); ++i) {
         curve.getPoint(i, p);
-        if (p.distance(start) >= kEps)
+        if (p.distance(start) >= kPmParamTol)
             return 0;
     }
     return 1;
@@ -541,9 +541,9 @@ void GtTrimSurf::appendIsectList(ShapePack* a, ShapePack* b, Isects& c)
     if (checkBoundBox(a, b) == 0)
         return;
     SpBezIntcv x;
-    x.tolerance = kEps;
+    x.tolerance = kPmParamTol;
     x.calcBezier(a->getBezier(), b->getBezier(), 2);
-    if (x.crossingCount == 0 || x.distance > kEps)
+    if (x.crossingCount == 0 || x.distance > kPmParamTol)
         return;
     for (int i = 0; i < x.approachCount; ++i) {
         IsectPack* pack = newIsect(x.pointsOnCurve[i], isectCounter++);
@@ -564,8 +564,8 @@ void GtTrimSurf::splitEdgesAtCrossings(Shapes& w, Isects& c)
         const int number = edge->getBezNum();
         SpBox box;
         edge->getBezier().boundingBox(box);
-        const SpBox near(SpCoord3(box.xmin() - kEps, box.ymin() - kEps, -1.0),
-                         SpCoord3(box.xmax() + kEps, box.ymax() + kEps, 1.0));
+        const SpBox near(SpCoord3(box.xmin() - kPmParamTol, box.ymin() - kPmParamTol, -1.0),
+                         SpCoord3(box.xmax() + kPmParamTol, box.ymax() + kPmParamTol, 1.0));
         for (size_t i = 0; i < found; ++i) {
             const int* nums = c[i]->getIsectBezNum();
             if (nums[0] == number || nums[1] == number)
@@ -575,13 +575,13 @@ void GtTrimSurf::splitEdgesAtCrossings(Shapes& w, Isects& c)
                 continue;
             double t = 0.0;
             SpCoord3 foot;
-            if (edge->getBezier().getNearestPointOfCurve(at, &t, foot) == -1 || foot.distance(at) >= kEps || t < kEps ||
-                t > 1.0 - kEps)
+            if (edge->getBezier().getNearestPointOfCurve(at, &t, foot) == -1 || foot.distance(at) >= kPmParamTol ||
+                t < kPmParamTol || t > 1.0 - kPmParamTol)
                 continue;
             const bool known = std::any_of(c.begin(), c.end(), [&](IsectPack* x) {
                 const int* n = x->getIsectBezNum();
-                return (n[0] == number && std::abs(x->getIsectParam()[0] - t) < kEps) ||
-                       (n[1] == number && std::abs(x->getIsectParam()[1] - t) < kEps);
+                return (n[0] == number && std::abs(x->getIsectParam()[0] - t) < kPmParamTol) ||
+                       (n[1] == number && std::abs(x->getIsectParam()[1] - t) < kPmParamTol);
             });
             if (known)
                 continue;
@@ -614,7 +614,7 @@ int GtTrimSurf::checkBoundBox(ShapePack* a, ShapePack* b)
     SpBox ba, bb;
     a->getBezier().boundingBox(ba);
     b->getBezier().boundingBox(bb);
-    if (scaledBox(ba).isBoundInCross(scaledBox(bb), kEps) == 0)
+    if (scaledBox(ba).isBoundInCross(scaledBox(bb), kPmParamTol) == 0)
         return 0;
     if (a->getBezier().getns() >= 50 || b->getBezier().getns() >= 50) {
         return segmentCross(a->getBezier(), b->getBezier());
@@ -642,7 +642,7 @@ int GtTrimSurf::segmentCross(const SpBezier& a, const SpBezier& b)
     const std::vector<SpBox> ba = boxes(a), bb = boxes(b);
     for (const SpBox& x : ba) {
         for (const SpBox& y : bb) {
-            if (x.isBoundInCross(y, kEps) != 0)
+            if (x.isBoundInCross(y, kPmParamTol) != 0)
                 return 1;
         }
     }
@@ -697,7 +697,8 @@ void GtTrimSurf::divideShapeBezier(Shapes& w, Isects& c, Shapes& s)
                 own.emplace_back(x->getIsectParam()[1], x);
             }
         }
-        std::stable_sort(own.begin(), own.end(), [](const auto& a, const auto& b) { return a.first < b.first - kEps; });
+        std::stable_sort(own.begin(), own.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first - kPmParamTol; });
         SpArrayD params(static_cast<int>(own.size()));
         std::vector<IsectPack*> mine;
         for (size_t k = 0; k < own.size(); ++k) {

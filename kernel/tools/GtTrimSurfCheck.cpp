@@ -1,6 +1,7 @@
 // The trimmed-surface tool: judging a surface that is already trimmed. A fatal stage looks for
 // broken curves and a face without exactly one outer loop; an accumulation stage lists
 // duplicate curves, open one-curve loops and curves that fold back onto their successor.
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/model/PmBezier.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPCset.h"
@@ -12,8 +13,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr double kEps = 1e-6;
 
 // The Bezier curves of a list; other curve kinds are passed over.
 std::vector<PmBezier*> beziersOf(PmList* list)
@@ -65,7 +64,7 @@ void GtTrimSurf::checkTrimSurf(SpArrayI& codes, TpArray<SpCoord3>& points)
     trimCheck = kCheckOk;
     if (baseSurface->isTrimed() == 0)
         return;
-    PmList* curves = baseSurface->getUWShapeCurve(kEps);
+    PmList* curves = baseSurface->getUWShapeCurve(kPmParamTol);
     if (curves != nullptr)
         curves->ref();
     if (trimCheckFatal(curves, codes, points) == 0) {
@@ -119,7 +118,7 @@ int GtTrimSurf::trimCheckAccumlate(PmList* curves, SpArrayI& codes, TpArray<SpCo
     const std::vector<PmBezier*> all = beziersOf(curves);
     for (size_t i = 0; i < all.size(); ++i) {
         for (size_t j = i + 1; j < all.size(); ++j) {
-            if (all[i]->bezierData().isSameBezier(all[j]->bezierData(), kEps) == 0)
+            if (all[i]->bezierData().isSameBezier(all[j]->bezierData(), kPmParamTol) == 0)
                 continue;
             SpCoord3 mid;
             all[i]->bezierData().getPointByParam(0.5, mid);
@@ -137,7 +136,7 @@ int GtTrimSurf::trimCheckAccumlate(PmList* curves, SpArrayI& codes, TpArray<SpCo
             SpCoord3 a, e;
             members[0]->bezierData().startPoint(a);
             members[0]->bezierData().endPoint(e);
-            if (a.distance(e) > kEps)
+            if (a.distance(e) > kPmParamTol)
                 insertFault(codes, points, -4, patchPoint(a));
             continue;
         }

@@ -1,6 +1,7 @@
 // The trimmed-surface tool: free curve ends (whiskers) bridged to the shape they point at or
 // shaved off, and the clean-up of shapes outside the square and of coincident duplicates.
 #include "kernel/evalcore/PmArray.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/model/PmBezier.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPCset.h"
@@ -15,8 +16,6 @@
 #include <cstdio>
 
 namespace {
-
-constexpr double kEps = 1e-6;
 
 bool valid(ShapePack* s)
 {
@@ -130,7 +129,7 @@ ShapePack* GtTrimSurf::getNearShapeFromHige(Shapes& s, ShapePack* p, int e, SpCo
         if (box.isBoundCross(rayBox) == 0)
             continue;
         SpBezIntcv x;
-        x.tolerance = kEps;
+        x.tolerance = kPmParamTol;
         x.calcBezier(ray, m->getBezier(), 1);
         if (x.crossingCount == 0)
             continue;
@@ -268,7 +267,7 @@ int GtTrimSurf::higeShaving(Shapes& s, Isects& c)
 
 void GtTrimSurf::userTrimBoundCut(Shapes& s)
 {
-    const SpBox square(SpCoord3(-kEps, -kEps, 0), SpCoord3(1.0 + kEps, 1.0 + kEps, 0));
+    const SpBox square(SpCoord3(-kPmParamTol, -kPmParamTol, 0), SpCoord3(1.0 + kPmParamTol, 1.0 + kPmParamTol, 0));
     for (ShapePack* shape : s) {
         if (!valid(shape))
             continue;
@@ -371,7 +370,7 @@ int GtTrimSurf::checkOutsideLoop(PmLoop* loop)
 {
     double uv[2] = {pickPoint.px, pickPoint.py};
     int ok = 1;
-    const double angle = loop->d2AngleWithPoint(uv, kEps, &ok);
+    const double angle = loop->d2AngleWithPoint(uv, kPmParamTol, &ok);
     return angle <= M_PI && ok != 0 ? 1 : 0;
 }
 

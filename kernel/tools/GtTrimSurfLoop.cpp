@@ -1,6 +1,7 @@
 // The trimmed-surface tool: closed loops walked by left-most turns from shape to shape, outer
 // loops and holes, the face of the trimmed surface, and the divided run that makes one surface
 // per region.
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmVector.h"
 #include "kernel/model/PmBezier.h"
 #include "kernel/model/PmList.h"
@@ -14,8 +15,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr double kEps = 1e-6;
 
 bool startable(ShapePack* s)
 {
@@ -104,7 +103,7 @@ int GtTrimSurf::checkShapeInside(PmLoop* loop, ShapePack* s)
     s->getBezier().getPointByParam(0.5, mid);
     double uv[2] = {mid.px, mid.py};
     int ok = 1;
-    return std::fabs(loop->d2AngleWithPoint(uv, kEps, &ok)) > M_PI ? 1 : 0;
+    return std::fabs(loop->d2AngleWithPoint(uv, kPmParamTol, &ok)) > M_PI ? 1 : 0;
 }
 
 int GtTrimSurf::checkShapeInsideAll(PmList* loops, const std::vector<int>& directions, ShapePack* s, int direction)
@@ -148,7 +147,7 @@ ShapePack* GtTrimSurf::searchShapeFromPick(Shapes& s, Isects& c)
             continue;
         const double d = foot.distance(pickPoint);
         const bool userOrClosed = (shape->getAttr() & (ShapePack::kAttrUser | ShapePack::kAttrClosed)) != 0;
-        if (userOrClosed && d < kEps)
+        if (userOrClosed && d < kPmParamTol)
             continue;
         if (d < best) {
             best = d;
@@ -334,12 +333,14 @@ int GtTrimSurf::touchCheck(const SpBezier& a, const SpBezier& b)
     SpBox ba, bb;
     a.boundingBox(ba);
     b.boundingBox(bb);
-    auto within = [](double lo, double hi, double olo, double ohi) { return lo >= olo - kEps && hi <= ohi + kEps; };
+    auto within = [](double lo, double hi, double olo, double ohi) {
+        return lo >= olo - kPmParamTol && hi <= ohi + kPmParamTol;
+    };
     auto overlaps = [&](double alo, double ahi, double blo, double bhi) {
         return within(alo, ahi, blo, bhi) || within(blo, bhi, alo, ahi);
     };
-    const bool verticalA = ba.xmax() - ba.xmin() < kEps, verticalB = bb.xmax() - bb.xmin() < kEps;
-    const bool flatA = ba.ymax() - ba.ymin() < kEps, flatB = bb.ymax() - bb.ymin() < kEps;
+    const bool verticalA = ba.xmax() - ba.xmin() < kPmParamTol, verticalB = bb.xmax() - bb.xmin() < kPmParamTol;
+    const bool flatA = ba.ymax() - ba.ymin() < kPmParamTol, flatB = bb.ymax() - bb.ymin() < kPmParamTol;
     if (verticalA && verticalB && overlaps(ba.ymin(), ba.ymax(), bb.ymin(), bb.ymax()))
         return 1;
     if (flatA && flatB && overlaps(ba.xmin(), ba.xmax(), bb.xmin(), bb.xmax()))

@@ -5,6 +5,7 @@
 #include "kernel/evalcore/PmBezier.h"
 #include "kernel/evalcore/PmBezierPatch.h"
 #include "kernel/evalcore/PmNearest.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmVector.h"
 #include "kernel/numeric/PmPatchPower.h"
 #include "kernel/values/SpBezier.h"
@@ -25,7 +26,6 @@ constexpr double kShortSpan = 1e-6;
 constexpr double kOnEdge = 1e-12;
 // Step off a collapsed edge where the frame borrows its missing tangent.
 constexpr double kOffEdge = 1e-6;
-constexpr double kZeroLength = 1e-6;
 // Room of the many-results search.
 constexpr int kManyRoom = 10;
 constexpr double kSameParameter = 1e-6;
@@ -283,29 +283,29 @@ int SpBezPatch::getFrameData(double u, double w, SpCoord3& point, SpCoord3& uTan
             getDifferentialVectors(edge == 3 ? u + kOffEdge : u - kOffEdge, 0.5, e, 1, 1);
             c.set(e + 3);
         }
-        unitOrZero(c, kZeroLength);
+        unitOrZero(c, kPmVanishingDerivative);
         if (edge <= 2) {
             normal = cross(c, wTangent);
-            unitOrZero(normal, kZeroLength);
+            unitOrZero(normal, kPmParallelTol);
             uTangent = cross(wTangent, normal);
-            unitOrZero(uTangent, kZeroLength);
+            unitOrZero(uTangent, kPmParallelTol);
         } else {
             normal = cross(uTangent, c);
-            unitOrZero(normal, kZeroLength);
+            unitOrZero(normal, kPmParallelTol);
             wTangent = cross(normal, uTangent);
-            unitOrZero(wTangent, kZeroLength);
+            unitOrZero(wTangent, kPmParallelTol);
         }
         return 0;
     }
-    const bool noU = std::fabs(lu) <= kZeroLength, noW = std::fabs(lw) <= kZeroLength;
+    const bool noU = std::fabs(lu) <= kPmVanishingDerivative, noW = std::fabs(lw) <= kPmVanishingDerivative;
     if (noU && noW)
         return -1;
     if (noU || noW) {
         SpCoord3 twist(d[9], d[10], d[11]);
-        if (pm_vector__normalize(twist) <= kZeroLength)
+        if (pm_vector__normalize(twist) <= kPmVanishingDerivative)
             return 0;
         SpCoord3 n = noU ? cross(wTangent, twist) : cross(uTangent, twist);
-        if (pm_vector__normalize(n) <= kZeroLength)
+        if (pm_vector__normalize(n) <= kPmParallelTol)
             return -1;
         normal = n;
         if (noU) {

@@ -10,6 +10,7 @@
 #include "kernel/evalcore/PmCurveSubdivide.h"
 #include "kernel/evalcore/PmIntersect.h"
 #include "kernel/evalcore/PmPick.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmVector.h"
 #include "kernel/values/SpBox.h"
 #include "kernel/values/SpCoord3.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-// Distances below this count as zero.
-constexpr double kZeroLength = 1e-6;
 // Shortest line the nearest plan crossing is searched with.
 constexpr double kShortestCrossingLine = 1e-6;
 
@@ -151,12 +150,12 @@ void SpBezier::expandBezierTant(double t, const SpCoord3& target, SpBezier& out)
         cubic.expandBezierTant(t, target, out);
         return;
     }
-    const bool atStart = std::fabs(t) < kZeroLength;
+    const bool atStart = std::fabs(t) < kPmParamTol;
     SpCoord3 d[2];
     if (getDifferentialVectorsFromPara(atStart ? 0.0 : 1.0, d, 1) == 0)
         return;
     const SpCoord3 e = d[0];
-    if (e.distance(target) < kZeroLength) {
+    if (e.distance(target) < kPmPointTol) {
         out = *this;
         return;
     }
@@ -169,7 +168,7 @@ void SpBezier::expandBezierTant(double t, const SpCoord3& target, SpBezier& out)
         pm_vector__negate(dir);
     double diff[3];
     pm_vector__subtract(u, dir, diff);
-    if (pm_vector__length(diff) >= kZeroLength) {
+    if (pm_vector__length(diff) >= kPmParallelTol) {
         seg[1] = e + SpCoord3(dir[0], dir[1], dir[2]) * leg;
     }
     std::vector<double> pts;
@@ -271,7 +270,7 @@ int SpBezier::d2CrossWithALine(const double* a, const double* b, double* t, doub
             if (getPointVector(ts[r], p) != 1)
                 continue;
             const double e = std::hypot(p[0] - a[0], p[1] - a[1]);
-            if (e > len + kZeroLength)
+            if (e > len + kPmPointTol)
                 continue;
             if (!found || e < bestDist) {
                 found = true;

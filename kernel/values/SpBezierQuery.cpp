@@ -6,6 +6,7 @@
 #include "kernel/evalcore/PmBezier.h"
 #include "kernel/evalcore/PmCurveNearest.h"
 #include "kernel/evalcore/PmNearest.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmVector.h"
 #include "kernel/numeric/NumericState.h"
 #include "kernel/numeric/PmNumMatrix.h"
@@ -22,8 +23,10 @@
 
 namespace {
 
-// Below this a first derivative, a curvature vector or a control leg counts as zero.
-constexpr double kZeroLength = 1e-6;
+// Directions from a curve's first control point whose cosine with its chord lies within this
+// of 1 run along the chord (an angle below 1.4e-3 rad): the point tolerance taken on one minus
+// the cosine, which falls with the square of the angle.
+constexpr double kCollinearCosine = 1e-6;
 // Most nearest points reported by the many-results search.
 constexpr int kNearestManyCapacity = 30;
 
@@ -152,14 +155,14 @@ int SpBezier::frenetFrame(double t, SpCoord3& point, SpCoord3& tangent, SpCoord3
         return -1;
     point = d[0];
     const double speed = pm_vector__length(d[1]);
-    if (speed < kZeroLength)
+    if (speed < kPmVanishingDerivative)
         return -1;
     tangent = d[1];
     pm_vector__normalize(tangent);
     double c[3];
     pm_vector__cross_product(d[1], d[2], c);
     const double bend = pm_vector__length(c);
-    if (bend < kZeroLength) {
+    if (bend < kPmVanishingDerivative) {
         double x[3], y[3];
         lineFrame(tangent, x, y);
         pm_vector__normalize(x);
@@ -225,8 +228,8 @@ void SpBezier::convertCurve(int n, const double* knotValues, const double* coeff
     pm_vector__unit_direction(first, first + 3, a);
     pm_vector__unit_direction(last - 3, last, b);
     pm_vector__cross_product(a, b, c);
-    const int closed = pm_vector__distance(first, last) < kZeroLength && pm_vector__dot_product(a, b) > 0.0 &&
-                               pm_vector__length(c) < kZeroLength
+    const int closed = pm_vector__distance(first, last) < kPmPointTol && pm_vector__dot_product(a, b) > 0.0 &&
+                               pm_vector__length(c) < kPmParallelTol
                            ? 1
                            : 0;
     (void)out.initialize(4, n, knotValues, pts.data(), closed);
@@ -305,7 +308,7 @@ int SpBezier::boundingBox(SpBox& box) const
     pm_points__bounding_box(points.data, n, b);
     box.initialize(b, b + 3);
     for (int k = 0; k < 3; ++k) {
-        if (std::fabs(b[3 + k] - b[k]) >= kZeroLength)
+        if (std::fabs(b[3 + k] - b[k]) >= kPmPointTol)
             return 0;
     }
     return -1;
@@ -320,7 +323,7 @@ int SpBezier::getPlane(SpCoord3& point, SpCoord3& normal) const
         for (int j = 0; j + 1 < nc; ++j) {
             const double* a = seg + 3 * j;
             double dir[3];
-            if (pm_vector__unit_direction(a, a + 3, dir) <= kZeroLength)
+            if (pm_vector__unit_direction(a, a + 3, dir) <= kPmPointTol)
                 return 0;
             if (!haveLine) {
                 haveLine = true;
@@ -361,7 +364,7 @@ int SpBezier::isLinear() const
     for (int i = 1; i + 1 < n; ++i) {
         double v[3];
         pm_vector__unit_direction(s, points.data + 3 * i, v);
-        if (!(std::fabs(1.0 - pm_vector__dot_product(d, v)) < kZeroLength))
+        if (!(std::fabs(1.0 - pm_vector__dot_product(d, v)) < kCollinearCosine))
             return 0;
     }
     return 1;
@@ -376,11 +379,11 @@ int SpBezier::checkCloseAndSet()
     SpCoord3 s, e, a, b;
     startPoint(s);
     endPoint(e);
-    if (s.equ(e, kZeroLength) == 0)
+    if (s.equ(e, kPmPointTol) == 0)
         return 0;
     tangentVector(0.0, a, 0);
     tangentVector(1.0, b, 0);
-    if (SpCoord3::vectorProduct(a, b).length() >= kZeroLength)
+    if (SpCoord3::vectorProduct(a, b).length() >= kPmParallelTol)
         return 0;
     termination = 1;
     return 1;

@@ -409,7 +409,7 @@ int SpRBezier::projectApointAtWorkc(const Pm_project_a_point* record, double* t,
         return -1;
     double viewRows[16], inverse[16];
     std::copy(&view->m[0][0], &view->m[0][0] + 16, viewRows);
-    if (pm_matrix__invert(viewRows, 4, kPmPivotTol, inverse) != 0)
+    if (pm_matrix__invert(viewRows, 4, kNumVanishing, inverse) != 0)
         return -1;
     SpArrayD h;
     (void)getWeightedCvp(h, 3);

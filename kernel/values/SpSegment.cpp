@@ -59,13 +59,13 @@ int sp_segment__nearest_point(const double* p1, const double* p2, const double* 
     double e[3];
     pm_vector__subtract(p2, p1, e);
     const double ee = pm_vector__dot_product(e, e);
-    if (ee <= kPmVanishing) {
+    if (ee <= kNumVanishing) {
         if (limited != 0 && !(limit * limit > pm_vector__distance_squared(q, p1)))
             return -1;
         pm_vector__copy(p1, out);
         return 1;
     }
-    if (pm_vector__distance_squared(q, p1) <= kPmVanishing)
+    if (pm_vector__distance_squared(q, p1) <= kNumVanishing)
         return -1;
     const double len = std::sqrt(ee);
     double u[3];
