@@ -6,6 +6,7 @@
 #include "platform/tests/TestPrintServer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -50,6 +51,10 @@ TEST_F(RawPrintJobTest, AServerThatStopsAnsweringFailsTheJobAfterTheStallTimeOut
     // A 20 MB job whose server stops 1 MB in: the sender sat in send() for ever, or reported
     // the job sent while the server was still stopped.
     constexpr auto kStall = std::chrono::milliseconds(2000);
+    // In the tests' own session the kernel went on with the frozen server when the group the
+    // tests ran in lost its last parent outside it (the shell that started them ended), and
+    // the job went through.
+    ASSERT_EQ(getsid(server.pid()), server.pid()) << "the server shares the tests' session";
     struct Case {
         const char* name;
         std::size_t bytesBeforeStop;

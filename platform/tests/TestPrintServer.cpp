@@ -214,13 +214,18 @@ bool TestPrintServer::start()
     const std::string cupsd = systemProgram("cupsd");
     const std::vector<std::string> daemonArgs = {"-f", "-c", (root / "cupsd.conf").string(), "-s",
                                                  (root / "cups-files.conf").string()};
-    // The server ends with the test program, even one that crashes before its destructor runs.
-    std::vector<std::string> args = {"--pdeathsig", "KILL"};
+    // The server runs in a session of its own. In the tests' process group a frozen server
+    // went on with whatever continues that group: the kernel sends SIGHUP and SIGCONT to a
+    // group with a stopped member once the group's last parent outside it ends (the shell that
+    // started the tests, say). setsid forks only when it leads a process group, which a spawned
+    // child does not, so the server keeps the pid we started. It ends with the test program,
+    // even one that crashes before its destructor runs.
+    std::vector<std::string> args = {systemProgram("setpriv"), "--pdeathsig", "KILL"};
     if (asRoot)
         args.insert(args.end(), {"--reuid=lp", "--regid=lp", "--clear-groups"});
     args.push_back(cupsd);
     args.insert(args.end(), daemonArgs.begin(), daemonArgs.end());
-    if (!daemon_.start(systemProgram("setpriv"), args)) {
+    if (!daemon_.start(systemProgram("setsid"), args)) {
         error_ = "cupsd cannot be started: " + daemon_.error();
         return false;
     }

@@ -1,9 +1,10 @@
 // A print server of the tests' own: a real cupsd with its configuration, spool and Unix socket
 // in a temporary folder (run as the lp user when the tests run as root), whose queues hand every
 // job to a capture backend that writes it to "<capture folder>/<job id>.raw" and its title to
-// "<job id>.title". The server ends with the test program that started it. While the server
-// lives, CUPS_SERVER points this process and the programs it starts at it, so code under test
-// prints to it as to any print server.
+// "<job id>.title". The server ends with the test program that started it, and runs in a
+// session of its own, so that only the test stops and continues it. While the server lives,
+// CUPS_SERVER points this process and the programs it starts at it, so code under test prints
+// to it as to any print server.
 #pragma once
 
 #include "platform/Process.h"
@@ -68,9 +69,14 @@ public:
     /// Stops queue `name` (as cupsdisable does): it keeps its jobs and is no longer idle.
     [[nodiscard]] bool stopQueue(const std::string& name);
     /// Stops the server's process where it stands (SIGSTOP), as a server that stops answering,
-    /// and lets it go on again; false when it does not run.
+    /// and lets it go on again; false when it does not run. Nothing else continues it: a
+    /// signal to the test's process group (job control, or the SIGHUP and SIGCONT the kernel
+    /// sends to a group with a stopped member when the group's last parent outside it ends)
+    /// never reaches the server's own session.
     bool freeze() { return daemon_.sendSignal(platform::Process::Signal::Stop); }
     bool thaw() { return daemon_.sendSignal(platform::Process::Signal::Continue); }
+    /// The server's process id.
+    [[nodiscard]] int pid() const { return daemon_.pid(); }
     /// The device URI every queue of this server has.
     [[nodiscard]] std::string deviceUri() const { return "capture:" + capture_.string(); }
 
