@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
 
 namespace {
 
@@ -188,6 +189,7 @@ void IofTargetShape::Clear()
     m_edgeNodes.clear();
     m_pendingUpright.clear();
     m_uprightTriangles.clear();
+    m_uprightCorners.clear();
     m_looseEdges.clear();
     m_nMeshCount = m_nFaceCount = m_nEdgeCount = m_nVertexCount = 0;
     for (double& b : m_box)
@@ -449,7 +451,7 @@ IofFace* IofTargetShape::AddFace(IofMesh* mesh, IofFaceBlock*& block, IofVertex*
     IofVertex* vs[3] = {v1, v2, v3};
     const Facing facing = upwardNormal(p, vs, m_dFlatTol, n);
     if (facing == Facing::Upright && v1 != v2 && v2 != v3 && v1 != v3)
-        m_uprightTriangles.push_back({mesh, {v1, v2, v3}});
+        m_uprightTriangles.push_back({mesh, {v1, v2, v3}, {nullptr, nullptr, nullptr}});
     if (facing != Facing::Up)
         return nullptr;
     IofFace* f = appendFace(mesh, block, n, p);
@@ -657,17 +659,38 @@ int IofTargetShape::SetVertexInfo(IofMesh* mesh)
     return 0;
 }
 
+IofTargetShape::UprightCorner* IofTargetShape::NewUprightCorner(const double p[3], int primary)
+{
+    UprightCorner* c = &m_uprightCorners.emplace_back();
+    c->vertex.x = p[0];
+    c->vertex.y = p[1];
+    c->vertex.z = p[2];
+    if (primary >= 0 && m_bVertexTable) {
+        RegisterVertex(&c->vertex, primary, p);
+        const int second = SecondaryBucket(p);
+        if (second >= 0)
+            RegisterVertex(&c->vertex, second, p);
+    }
+    return c;
+}
+
 void IofTargetShape::ResolveUpright(IofMesh* mesh)
 {
-    IofVertexBlock* vblock = mesh->firstVertex;
-    while (vblock && vblock->next)
-        vblock = vblock->next;
+    // A corner found is a face's vertex or an earlier upright corner, which the table holds
+    // beside the vertices: both are told apart by the corners' own record.
+    std::unordered_map<const IofVertex*, UprightCorner*> cornerOf;
     for (const PendingUpright& u : m_pendingUpright) {
-        UprightTriangle t{mesh, {nullptr, nullptr, nullptr}};
+        UprightTriangle t{mesh, {nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr}};
         for (int i = 0; i < 3; ++i) {
             t.vertex[i] = FindVertexKeyed(u.p[i], u.primary[i]);
-            if (!t.vertex[i])
-                t.vertex[i] = AddVertexKeyed(mesh, vblock, u.p[i], u.primary[i]);
+            if (t.vertex[i]) {
+                const auto it = cornerOf.find(t.vertex[i]);
+                t.corner[i] = it == cornerOf.end() ? nullptr : it->second;
+            } else {
+                t.corner[i] = NewUprightCorner(u.p[i], u.primary[i]);
+                t.vertex[i] = &t.corner[i]->vertex;
+                cornerOf.emplace(t.vertex[i], t.corner[i]);
+            }
         }
         if (t.vertex[0] != t.vertex[1] && t.vertex[1] != t.vertex[2] && t.vertex[0] != t.vertex[2])
             m_uprightTriangles.push_back(t);
@@ -680,7 +703,8 @@ void IofTargetShape::FinishMesh()
     DropFaceIndex();
     if (m_pMeshList && m_pMeshList->count > 0)
         ResolveUpright(&m_pMeshList->meshes[0]);
-    // A mesh of upright triangles alone keeps them: their edges hold the tool.
+    // A mesh of upright triangles alone keeps them until its edges are made: their sides may
+    // hold the tool.
     const bool upright =
         !m_uprightTriangles.empty() && m_pMeshList && m_uprightTriangles.back().mesh == &m_pMeshList->meshes[0];
     if (m_pMeshList && m_pMeshList->count > 0 && m_pMeshList->meshes[0].faceCount == 0 && !upright) {
@@ -690,6 +714,91 @@ void IofTargetShape::FinishMesh()
         delete chunk;
     }
     FreeVertexTable();
+}
+
+namespace {
+
+/// The unordered pair of a side's ends, as a key.
+struct SideKey {
+    const IofVertex* low;
+    const IofVertex* high;
+    SideKey(const IofVertex* a, const IofVertex* b) : low(std::min(a, b)), high(std::max(a, b)) { }
+    bool operator==(const SideKey&) const = default;
+};
+
+struct SideKeyHash {
+    std::size_t operator()(const SideKey& k) const
+    {
+        const auto a = reinterpret_cast<std::uintptr_t>(k.low);
+        const auto b = reinterpret_cast<std::uintptr_t>(k.high);
+        return std::hash<std::uintptr_t>()(a * 0x9E3779B97F4A7C15ULL ^ b);
+    }
+};
+
+/// True when the triangle of side a-b and third corner c lies above that side: the part of
+/// c - a square to the side points up. Then every inner point of the side has the triangle right
+/// over it (in an upright triangle, up to the tilt the upright tolerance allows).
+bool liesAbove(const IofVertex* a, const IofVertex* b, const IofVertex* c)
+{
+    const double u[3] = {b->x - a->x, b->y - a->y, b->z - a->z};
+    const double w[3] = {c->x - a->x, c->y - a->y, c->z - a->z};
+    const double uu = u[0] * u[0] + u[1] * u[1] + u[2] * u[2];
+    const double uw = u[0] * w[0] + u[1] * w[1] + u[2] * w[2];
+    return w[2] - uw / uu * u[2] > 0;
+}
+
+} // namespace
+
+void IofTargetShape::AddLooseEdges(IofMesh* mesh, IofEdgeBlock*& block)
+{
+    // A side of an upright triangle holds the tool where no face does only when no face has it,
+    // no upright triangle lies over it (it is not inside a wall, as the diagonal that two
+    // triangles of a wall share, or under it, as its foot), and it is not plumb. Decided over all
+    // triangles first, since another triangle may cover a side met earlier; made in the
+    // triangles' order.
+    std::unordered_map<SideKey, bool, SideKeyHash> covered;
+    for (const UprightTriangle& t : m_uprightTriangles) {
+        if (t.mesh != mesh)
+            continue;
+        for (int i = 0; i < 3; ++i) {
+            IofVertex* a = t.vertex[i];
+            IofVertex* b = t.vertex[(i + 1) % 3];
+            const double length = std::sqrt((b->x - a->x) * (b->x - a->x) + (b->y - a->y) * (b->y - a->y) +
+                                            (b->z - a->z) * (b->z - a->z));
+            if (length < ioftol::kShortMm || std::hypot(b->x - a->x, b->y - a->y) < m_dFlatTol * length)
+                continue;
+            if (FindEdge(a, b))
+                continue;
+            covered[SideKey(a, b)] |= liesAbove(a, b, t.vertex[(i + 2) % 3]);
+        }
+    }
+    IofVertexBlock* vblock = mesh->firstVertex;
+    while (vblock && vblock->next)
+        vblock = vblock->next;
+    auto place = [&](const UprightTriangle& t, int i) {
+        UprightCorner* c = t.corner[i];
+        if (!c)
+            return t.vertex[i];
+        if (!c->placed) {
+            const double p[3] = {c->vertex.x, c->vertex.y, c->vertex.z};
+            c->placed = AddVertexKeyed(mesh, vblock, p, -1);
+        }
+        return c->placed;
+    };
+    for (const UprightTriangle& t : m_uprightTriangles) {
+        if (t.mesh != mesh)
+            continue;
+        for (int i = 0; i < 3; ++i) {
+            const int j = (i + 1) % 3;
+            const auto it = covered.find(SideKey(t.vertex[i], t.vertex[j]));
+            if (it == covered.end() || it->second)
+                continue;
+            it->second = true; // made: the next triangle of this side finds it covered
+            IofVertex* a = place(t, i);
+            IofVertex* b = place(t, j);
+            m_looseEdges.push_back(NewEdge(mesh, block, a, b, nullptr));
+        }
+    }
 }
 
 void IofTargetShape::BuildTopology()
@@ -706,23 +815,11 @@ void IofTargetShape::BuildTopology()
             for (IofFaceBlock* b = mesh->firstFace; b; b = b->next)
                 for (int i = 0; i < b->count; ++i)
                     (void)SetEdge(mesh, eblock, &b->items[i]);
-            // After every face, so that a face's edges are as they would be without them: the
-            // sides of upright triangles that no face has.
-            for (const UprightTriangle& t : m_uprightTriangles) {
-                if (t.mesh != mesh)
-                    continue;
-                for (int i = 0; i < 3; ++i) {
-                    IofVertex* a = t.vertex[i];
-                    IofVertex* b = t.vertex[(i + 1) % 3];
-                    // A plumb side holds the tool where its upper corner does, and has no
-                    // direction across which a tool could rest on it.
-                    if (std::hypot(b->x - a->x, b->y - a->y) < ioftol::kShortMm)
-                        continue;
-                    if (!FindEdge(a, b))
-                        m_looseEdges.push_back(NewEdge(mesh, eblock, a, b, nullptr));
-                }
-            }
+            AddLooseEdges(mesh, eblock);
             FreeEdgeTable();
+            // A mesh of upright triangles none of whose sides holds the tool goes below.
+            if (mesh->faceCount == 0 && mesh->edgeCount == 0)
+                continue;
             (void)SetVertexInfo(mesh);
             for (int k = 0; k < 3; ++k) {
                 if (first || mesh->box[k] < m_box[k])
@@ -736,6 +833,21 @@ void IofTargetShape::BuildTopology()
             m_nEdgeCount += mesh->edgeCount;
             m_nVertexCount += mesh->vertexCount;
         }
+    }
+    // The loose edges hold the corners they need as vertices of their meshes.
+    m_uprightTriangles.clear();
+    m_uprightCorners.clear();
+    // A mesh left with nothing to touch is no mesh, as one of no faces was before its upright
+    // triangles counted.
+    for (IofMeshChunk** link = &m_pMeshList; *link;) {
+        IofMeshChunk* chunk = *link;
+        if (chunk->count == 1 && chunk->meshes[0].faceCount == 0 && chunk->meshes[0].edgeCount == 0) {
+            FreeMesh(&chunk->meshes[0]);
+            *link = chunk->next;
+            delete chunk;
+            continue;
+        }
+        link = &chunk->next;
     }
 }
 
@@ -776,11 +888,11 @@ int IofTargetShape::SetShape(const char* path, int kind)
     default:
         break;
     }
+    BuildTopology();
     if (!m_pMeshList || m_pMeshList->count == 0) {
         m_log << "### IofTargetShape::SetShape : TargetShape is empty.\n";
         return -3;
     }
-    BuildTopology();
     return 0;
 }
 
@@ -856,14 +968,21 @@ int IofTargetShape::SetShapeInRangeNumbered(const double* points, const std::int
         }
     }
     // The upright triangles' corners after every face, as ResolveUpright does.
+    std::unordered_map<std::int32_t, UprightCorner*> cornerOfId;
     for (const int t : upright) {
-        UprightTriangle u{mesh, {nullptr, nullptr, nullptr}};
+        UprightTriangle u{mesh, {nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr}};
         for (int i = 0; i < 3; ++i) {
             const std::size_t k = 3 * static_cast<std::size_t>(t) + static_cast<std::size_t>(i);
-            IofVertex*& v = m_vertexOfId[static_cast<std::size_t>(ids[k])];
-            if (!v)
-                v = AddVertexKeyed(mesh, vblock, points + 3 * k, -1);
-            u.vertex[i] = v;
+            const std::int32_t id = ids[k];
+            if (IofVertex* v = m_vertexOfId[static_cast<std::size_t>(id)]) {
+                u.vertex[i] = v;
+                continue;
+            }
+            UprightCorner*& c = cornerOfId[id];
+            if (!c)
+                c = NewUprightCorner(points + 3 * k, -1);
+            u.corner[i] = c;
+            u.vertex[i] = &c->vertex;
         }
         if (u.vertex[0] != u.vertex[1] && u.vertex[1] != u.vertex[2] && u.vertex[0] != u.vertex[2])
             m_uprightTriangles.push_back(u);

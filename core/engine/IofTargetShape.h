@@ -39,10 +39,10 @@ public:
 
     /// Faces (and by kind edges and vertices) whose boxes meet `box` (min x, y, z, max x, y, z;
     /// z ignored), or all of them without a box. Kind 0 all three, 1 faces and edges, 2 faces
-    /// and vertices, 3 faces only. The edges of upright triangles that no face has come with
-    /// their vertices. 0 when something was found, 1 when nothing, -1 for a bad kind.
-    /// A query over a part of a large model reads only the faces filed near the box (a grid
-    /// made at the first such query); the lists are those of GetTargetFigByScan, in its order.
+    /// and vertices, 3 faces only. The loose edges (the sides of upright triangles that hold
+    /// the tool where no face does) come with their vertices. 0 when something was found, 1 when nothing, -1 for a bad
+    /// kind. A query over a part of a large model reads only the faces filed near the box (a grid made at the first
+    /// such query); the lists are those of GetTargetFigByScan, in its order.
     int GetTargetFig(const double* box, int kind, IofFaceList** faces, IofEdgeList** edges, IofVertexList** vertices);
     /// GetTargetFig reading every face: the plain query, kept as the grid's oracle and baseline.
     int GetTargetFigByScan(const double* box, int kind, IofFaceList** faces, IofEdgeList** edges,
@@ -88,9 +88,13 @@ public:
     /// under any slope or step a model means.
     static constexpr double kSlopeTol = 1e-6;
     double m_dSlopeTol = kSlopeTol;
-    /// None: a face whose unit normal's z is under this stands upright and is left out; its
-    /// edges and vertices stay, and the tool meets it through them. About 0.006 degrees from upright: smaller, a face
-    /// under rounding noise of upright would give a normal of that noise.
+    /// None: a face whose unit normal's z is under this stands upright and is left out; the
+    /// tool meets it through the sides of it that no face has and no upright triangle covers
+    /// from above, save those whose unit direction's horizontal part is under this too (plumb:
+    /// their upper corners hold the tool as they would, and they have no direction across which
+    /// to draw them). About 0.006 degrees from upright: smaller, a face under rounding noise of
+    /// upright would give a normal of that noise, and a side of a plumb wall, whose corners'
+    /// coordinates round by up to 2e-5 mm, a direction of that noise.
     double m_dFlatTol = 0.0001;
     /// mm: corners closer than this in each coordinate are one vertex, and a triangle with two
     /// such corners has no area. A model's written coordinates (six digits) round by far less;
@@ -128,11 +132,20 @@ private:
         IofEdge* edge;
     };
 
-    /// A triangle left out as upright, with its corners' vertices: its edges and vertices still
-    /// hold the tool.
+    /// A corner of upright triangles that no face has. It enters its mesh as a vertex only when
+    /// a loose edge ends at it: a corner inside a wall holds nothing that the wall's rim does not.
+    struct UprightCorner {
+        IofVertex vertex;
+        /// The mesh's vertex made of it, once a loose edge needs one.
+        IofVertex* placed = nullptr;
+    };
+    /// A triangle left out as upright, with its corners: a face's vertex or an upright corner
+    /// (`corner` set, `vertex` its stand-in). The sides of it that hold the tool where no face
+    /// does become loose edges.
     struct UprightTriangle {
         IofMesh* mesh;
         IofVertex* vertex[3];
+        UprightCorner* corner[3];
     };
     /// The corners of an upright triangle met while a mesh is read; they find or add their
     /// vertices when the mesh is finished, after every face, so that the faces' vertices are
@@ -143,8 +156,15 @@ private:
     };
 
     void FreeVertexTable();
-    /// Gives the pending upright triangles of the mesh being read their vertices.
+    /// Gives the pending upright triangles of the mesh being read their corners.
     void ResolveUpright(IofMesh* mesh);
+    /// A new upright corner at p, registered in the vertex table under `primary` (and its
+    /// secondary bucket) unless `primary` is negative.
+    UprightCorner* NewUprightCorner(const double p[3], int primary);
+    /// The sides of the mesh's upright triangles that hold the tool where no face does, as edges
+    /// of no face (after every face's edges, so that those stay as they are), with the corners
+    /// they end at as vertices.
+    void AddLooseEdges(IofMesh* mesh, IofEdgeBlock*& block);
     /// The edge between a and b, or null.
     IofEdge* FindEdge(IofVertex* a, IofVertex* b);
     /// A new edge from a to b of `face` (null for an edge of no face).
@@ -192,6 +212,7 @@ private:
     std::deque<IofEdgeNode> m_edgeNodes;
     std::vector<PendingUpright> m_pendingUpright;
     std::vector<UprightTriangle> m_uprightTriangles;
+    std::deque<UprightCorner> m_uprightCorners;
     // Edges of upright triangles only, which no face's edge list reaches.
     std::vector<IofEdge*> m_looseEdges;
     // The vertex of each number while SetShapeInRangeNumbered runs (null otherwise).

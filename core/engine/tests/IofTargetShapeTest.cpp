@@ -3,6 +3,7 @@
 #include "core/engine/IofBasePolygon.h"
 #include "core/engine/IofTargetShape.h"
 #include "core/engine/IofZmap.h"
+#include "core/engine/tests/BruteForceDrop.h"
 #include "core/engine/tests/EngineTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,20 @@ std::vector<std::vector<double>> pyramid()
             {5, -5, 0, 5, 5, 0, 0, 0, 5},
             {5, 5, 0, -5, 5, 0, 0, 0, 5},
             {-5, 5, 0, -5, -5, 0, 0, 0, 5}};
+}
+
+/// Binds `z` to the shape and the tool over a block of nx by ny dots from (x0, y0), the shape's
+/// whole height; the figure query's status.
+int bindBlock(IofZmap& z, IofTargetShape& shape, IofBasePolygon& poly, double x0, double y0, int nx, int ny,
+              double pitch)
+{
+    z.SetTargetTool(&shape, &poly);
+    z.m_dPitch = pitch;
+    z.m_nDotX = nx;
+    z.m_nDotY = ny;
+    const double c1[3] = {x0, y0, shape.m_box[2]};
+    const double c2[3] = {x0 + (nx - 1) * pitch, y0 + (ny - 1) * pitch, shape.m_box[5]};
+    return z.SetTargetFig(c1, c2, true);
 }
 
 } // namespace
@@ -405,11 +420,7 @@ TEST(IofTargetShapeTest, UnusableCoordinatesSkipTheirFace)
             IofBasePolygon poly(type);
             ASSERT_EQ(poly.Create(1, 0.5, 0, 0, 0), 0);
             IofZmap z(type);
-            z.SetTargetTool(&shape, &poly);
-            z.m_dPitch = 0.1;
-            z.m_nDotX = z.m_nDotY = 11;
-            const double c1[3] = {15, 15, shape.m_box[2]}, c2[3] = {16, 16, shape.m_box[5]};
-            ASSERT_EQ(z.SetTargetFig(c1, c2, true), 0);
+            ASSERT_EQ(bindBlock(z, shape, poly, 15, 15, 11, 11, 0.1), 0);
             ASSERT_EQ(z.CreateZmap(0, 0, 1), 0) << "type " << type;
             for (float h : z.m_heights)
                 EXPECT_NEAR(h, 1.5, 1e-4);
@@ -650,53 +661,246 @@ TEST(IofTargetShapeTest, GridQueryGivesTheScansListsInOrder)
         GTEST_SKIP() << "neither assimp-testmodels nor occt-misc is installed";
 }
 
-// Upright triangles are no faces, but their sides and corners stay in the shape: a box's walls
-// give their diagonals as edges of no face (not their plumb corner edges, which the contact
-// filing cannot take and whose upper corners hold the tool as they would), and leave the faces'
-// own edges (the rims, one face each) as they were; a sheet standing alone, read from a file,
-// is a shape of edges and vertices that the box query finds.
-TEST(IofTargetShapeTest, UprightTrianglesKeepTheirEdgesAndCorners)
-{
-    IofTargetShape box;
-    ASSERT_EQ(box.SetShape(writeFile("walls.stl", binaryStl(enginetest::boxTriangles(10, 10, 5))).c_str(), 2), 0);
-    EXPECT_EQ(box.m_nFaceCount, 4);
-    EXPECT_EQ(box.m_nVertexCount, 8);
-    EXPECT_EQ(box.m_nEdgeCount, 14);
-    int loose = 0;
-    for (const IofEdge* e : allEdges(box)) {
-        if (!e->face1) {
-            ++loose;
-            EXPECT_FALSE(e->face2);
-            EXPECT_NE(e->vertex1->z, e->vertex2->z);
-        } else {
-            EXPECT_EQ(e->vertex1->z, e->vertex2->z);
-        }
-        EXPECT_EQ(e->concave, 0);
-    }
-    EXPECT_EQ(loose, 4);
+namespace {
 
-    IofTargetShape sheet;
+using Triangles = std::vector<std::vector<double>>;
+
+std::vector<double> flat(const Triangles& tris)
+{
+    std::vector<double> pts;
+    for (const std::vector<double>& t : tris)
+        pts.insert(pts.end(), t.begin(), t.end());
+    return pts;
+}
+
+/// The shape of `tris` as SetShapeInRangeNumbered builds it, each point numbered by its
+/// coordinates.
+void buildNumbered(IofTargetShape& shape, const std::vector<double>& pts)
+{
+    std::map<std::array<double, 3>, int> numberOf;
+    std::vector<std::int32_t> ids;
+    for (std::size_t c = 0; c < pts.size(); c += 3)
+        ids.push_back(numberOf.emplace(std::array{pts[c], pts[c + 1], pts[c + 2]}, int(numberOf.size())).first->second);
+    ASSERT_EQ(shape.SetShapeInRangeNumbered(pts.data(), ids.data(), int(pts.size() / 3), int(numberOf.size())), 0);
+}
+
+/// The edges of no face, each as its two ends (lower coordinates first), sorted.
+std::vector<std::array<double, 6>> looseEdges(IofTargetShape& shape)
+{
+    std::vector<std::array<double, 6>> loose;
+    for (const IofEdge* e : allEdges(shape)) {
+        if (e->face1 || e->face2)
+            continue;
+        std::array<double, 3> a = {e->vertex1->x, e->vertex1->y, e->vertex1->z};
+        std::array<double, 3> b = {e->vertex2->x, e->vertex2->y, e->vertex2->z};
+        if (b < a)
+            std::swap(a, b);
+        loose.push_back({a[0], a[1], a[2], b[0], b[1], b[2]});
+    }
+    std::sort(loose.begin(), loose.end());
+    return loose;
+}
+
+} // namespace
+
+// Upright triangles are no faces. Their sides enter the shape as edges of no face only where
+// they hold the tool and nothing else does: no face has them, no upright triangle lies over
+// them (a wall's diagonal and foot), and they are not plumb (the upper corner holds the tool
+// there); only the corners of those edges become vertices. So a closed model's shape is the one
+// without its upright triangles, while an open rim, a fin's top folded from two upright
+// triangles and the slanted sides of a lone triangle stay. Read by searching and by numbers.
+TEST(IofTargetShapeTest, UprightTrianglesGiveOnlyTheSidesThatHoldTheTool)
+{
+    // Sides within the tolerance of plumb: 0.0002 over 3 mm.
     const double lean = 0.0002;
-    ASSERT_EQ(sheet.SetShape(writeFile("sheet.stl",
-                                       textStl({{0, -5, 1, 0, 5, 1, lean, 5, 4}, {0, -5, 1, lean, 5, 4, lean, -5, 4}}))
-                                 .c_str(),
-                             2),
-              0);
-    EXPECT_EQ(sheet.m_nFaceCount, 0);
-    EXPECT_EQ(sheet.m_nEdgeCount, 5);
-    EXPECT_EQ(sheet.m_nVertexCount, 4);
+    const Triangles floorAndWall = {{-10, -10, 0, 10, -10, 0, 10, 10, 0},
+                                    {-10, -10, 0, 10, 10, 0, -10, 10, 0},
+                                    {10, -10, 0, 10, 10, 0, 10, 10, 3},
+                                    {10, -10, 0, 10, 10, 3, 10, -10, 3}};
+    struct Case {
+        const char* name;
+        Triangles tris;
+        int faces, edges, vertices;
+        std::vector<std::array<double, 6>> loose;
+    };
+    const Case cases[] = {
+        {"a closed box: the walls add nothing", enginetest::boxTriangles(10, 10, 5), 4, 10, 8, {}},
+        {"a sheet: its open rim on top",
+         {{0, -5, 1, 0, 5, 1, lean, 5, 4}, {0, -5, 1, lean, 5, 4, lean, -5, 4}},
+         0,
+         1,
+         2,
+         {{lean, -5, 4, lean, 5, 4}}},
+        {"a wall on a floor, open at the top", floorAndWall, 2, 6, 6, {{10, -10, 3, 10, 10, 3}}},
+        {"a fin: two upright triangles under one top side",
+         {{0, -5, 4, 0, 5, 4, 0, 0, 1}, {0, -5, 4, 0, 5, 4, 0, 2, 0}},
+         0,
+         1,
+         2,
+         {{0, -5, 4, 0, 5, 4}}},
+        {"a lone triangle: its slanted sides, not its foot",
+         {{0, -5, 0, 0, 5, 0, 0, 0, 4}},
+         0,
+         2,
+         3,
+         {{0, -5, 0, 0, 0, 4}, {0, 0, 4, 0, 5, 0}}},
+        {"a needle: its sides plumb or under it, no shape", {{0, 0, 0, 0, 0.002, 0, 0, 0, 30}}, 0, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<double> pts = flat(c.tris);
+        IofTargetShape searched, numbered;
+        ASSERT_EQ(searched.SetShapeInRange(pts.data(), int(pts.size() / 3)), 0);
+        buildNumbered(numbered, pts);
+        for (IofTargetShape* shape : {&searched, &numbered}) {
+            SCOPED_TRACE(shape == &searched ? "searched" : "numbered");
+            EXPECT_EQ(shape->m_nFaceCount, c.faces);
+            EXPECT_EQ(shape->m_nEdgeCount, c.edges);
+            EXPECT_EQ(shape->m_nVertexCount, c.vertices);
+            EXPECT_EQ(looseEdges(*shape), c.loose);
+            EXPECT_EQ(shape->m_pMeshList != nullptr, c.faces + c.edges > 0);
+        }
+    }
+
+    // The box query finds the sheet's rim and the corner inside its box, and nothing away from it.
+    IofTargetShape sheet;
+    ASSERT_EQ(sheet.SetShape(writeFile("sheet.stl", textStl(cases[1].tris)).c_str(), 2), 0);
     const double query[6] = {-1, 4, 0, 1, 6, 5};
     IofFaceList* f = nullptr;
     IofEdgeList* e = nullptr;
     IofVertexList* v = nullptr;
     ASSERT_EQ(sheet.GetTargetFig(query, 0, &f, &e, &v), 0);
-    int edges = 0, vertices = 0;
-    IofFigListForEach(e, [&](IofEdge*) { ++edges; });
-    IofFigListForEach(v, [&](IofVertex* p) { vertices += p->y == 5 ? 1 : 100; });
     EXPECT_FALSE(f);
-    EXPECT_EQ(edges, 4);
-    EXPECT_EQ(vertices, 2);
+    EXPECT_EQ(listed(e).size(), 1u);
+    ASSERT_EQ(listed(v).size(), 1u);
+    EXPECT_EQ(listed(v)[0]->y, 5);
     IofTargetShape::FreeFigLists(&f, &e, &v);
     const double away[6] = {5, 4, 0, 6, 6, 5};
     EXPECT_EQ(sheet.GetTargetFig(away, 0, &f, &e, &v), 1);
+}
+
+// A sheet 20 mm high over a floor, upright (in the plane y = 0) with a slanted open top. Its
+// right side leans in by 5e-6 mm over the sheet, which so does not cover it: more than a point, but its direction's
+// horizontal part (2.5e-7) is too small for the edge drawing to sweep a tool across, and the software Z-map with a
+// corner radius gave up ("DrawRadiusEdge : status = -2"; a full-size roughing of the cast
+// housing made no path). Every tool's grid, software and exact, must draw and keep to the
+// exact drop on every triangle, the upright ones too.
+TEST(IofTargetShapeTest, LooseEdgesAreDrawnByEveryTool)
+{
+    const double lean = 5e-6;
+    const Triangles tris = {{-6, -6, 0, 16, -6, 0, 16, 6, 0},
+                            {-6, -6, 0, 16, 6, 0, -6, 6, 0},
+                            {0, 0, 1, 10, 0, 1, 10 - lean, 0, 21},
+                            {0, 0, 1, 10 - lean, 0, 21, 0, 0, 19}};
+    const std::vector<double> pts = flat(tris);
+    IofTargetShape shape;
+    ASSERT_EQ(shape.SetShapeInRange(pts.data(), int(pts.size() / 3)), 0);
+    EXPECT_EQ(looseEdges(shape).size(), 1u);
+    struct Tool {
+        const char* name;
+        double diameter, corner, angleRad, lengthMm;
+    };
+    constexpr Tool kTools[] = {{"flat", 6.0, 0.0, 0, 0},
+                               {"ball", 6.0, 3.0, 0, 0},
+                               {"radius", 6.0, 1.0, 0, 0},
+                               {"tapered ball", 0.6, 0.3, 0.3, 1.5},
+                               {"tapered flat", 0.4, 0.0, 0.3, 2.0}};
+    // No dot stands exactly a tool radius from the sheet, where either side of the rim may touch.
+    const double x0 = -3.95, y0 = -3.95, pitch = 0.2;
+    const int nx = 91, ny = 41;
+    for (const Tool& t : kTools)
+        for (int type : {1, 2}) {
+            SCOPED_TRACE(std::string(t.name) + (type == 1 ? ", software" : ", exact"));
+            CapturedLog log("loose-edges.log");
+            log.attach(shape);
+            IofBasePolygon poly(type);
+            ASSERT_EQ(poly.Create(t.diameter, t.corner, t.angleRad, t.lengthMm, 0), 0);
+            IofZmap z(type);
+            log.attach(z);
+            ASSERT_EQ(bindBlock(z, shape, poly, x0, y0, nx, ny, pitch), 0);
+            ASSERT_EQ(z.CreateZmap(0, 0, 1), 0) << log.text();
+            const double tol = type == 1 ? 0.002 : 1e-4;
+            const enginetest::TaperedTool judge(t.diameter / 2 - t.corner, t.corner, t.angleRad, t.lengthMm);
+            int off = 0;
+            for (int j = 0; j < ny; ++j)
+                for (int i = 0; i < nx; ++i) {
+                    const double x = x0 + i * pitch, y = y0 + j * pitch;
+                    double want = shape.m_box[2];
+                    for (std::size_t k = 0; k < pts.size(); k += 9)
+                        want = std::max(want, t.angleRad > 0
+                                                  ? enginetest::dropTaperedOnTriangle(&pts[k], judge, x, y)
+                                                  : enginetest::dropOnTriangle(&pts[k], judge.rb, judge.r, x, y));
+                    const double got = z.m_heights[static_cast<std::size_t>(j) * nx + i];
+                    if (std::fabs(got - want) > tol && ++off <= 5)
+                        ADD_FAILURE() << "at " << x << ", " << y << ": " << got << " against " << want;
+                }
+            EXPECT_EQ(off, 0);
+            z.ClearTargetFig();
+        }
+}
+
+// Real models read whole: the faces, their edges and vertices are those of a shape of the faces
+// alone, in the same order (so a closed part's paths stay as they were), and what the upright
+// triangles add comes after them: edges of no face, none within the upright tolerance of plumb,
+// which a corner-radius tool's software Z-map draws. The video part's upright end walls meet
+// the chamfers beside them at corners that no chamfer face has, Wuson's tail is a sheet in its
+// plane of symmetry, and the cast housing has one such side.
+TEST(IofTargetShapeTest, RealModelsKeepTheirFacesAndAddDrawableLooseEdges)
+{
+    const char* const models[] = {"/usr/share/opencascade/data/stl/video_part.stl",
+                                  "/usr/share/assimp/models/STL/Wuson.stl",
+                                  "/usr/share/opencascade/data/stl/TR12J_OCC64K.stl"};
+    int modelsRead = 0;
+    for (const char* model : models) {
+        IofTargetShape shape;
+        if (shape.SetShape(model, 2) != 0)
+            continue;
+        SCOPED_TRACE(model);
+        ++modelsRead;
+        const std::vector<double> tris = enginetest::shapeTriangles(shape);
+        IofTargetShape plain;
+        ASSERT_EQ(plain.SetShapeInRange(tris.data(), int(tris.size() / 3)), 0);
+        ASSERT_EQ(shape.m_nFaceCount, plain.m_nFaceCount);
+        const std::vector<IofEdge*> edges = allEdges(shape), plainEdges = allEdges(plain);
+        ASSERT_GT(edges.size(), plainEdges.size());
+        const auto ends = [](const IofEdge* e) {
+            return std::array{e->vertex1->x, e->vertex1->y, e->vertex1->z,      e->vertex2->x,
+                              e->vertex2->y, e->vertex2->z, double(e->concave), e->face2 ? 1.0 : 0.0};
+        };
+        for (std::size_t k = 0; k < plainEdges.size(); ++k)
+            ASSERT_EQ(ends(edges[k]), ends(plainEdges[k])) << "edge " << k;
+        for (std::size_t k = plainEdges.size(); k < edges.size(); ++k) {
+            const IofEdge* e = edges[k];
+            EXPECT_FALSE(e->face1 || e->face2) << "edge " << k;
+            const double dx = e->vertex2->x - e->vertex1->x, dy = e->vertex2->y - e->vertex1->y,
+                         dz = e->vertex2->z - e->vertex1->z;
+            EXPECT_GE(std::hypot(dx, dy), shape.m_dFlatTol * std::sqrt(dx * dx + dy * dy + dz * dz)) << "edge " << k;
+        }
+        IofFaceList* f = nullptr;
+        IofEdgeList* e = nullptr;
+        IofVertexList* v[2] = {nullptr, nullptr};
+        (void)shape.GetTargetFig(nullptr, 2, &f, nullptr, &v[0]);
+        IofTargetShape::FreeFigLists(&f, &e, nullptr);
+        (void)plain.GetTargetFig(nullptr, 2, &f, nullptr, &v[1]);
+        IofTargetShape::FreeFigLists(&f, &e, nullptr);
+        const std::vector<IofVertex*> vertices = listed(v[0]), plainVertices = listed(v[1]);
+        ASSERT_GE(vertices.size(), plainVertices.size());
+        for (std::size_t k = 0; k < plainVertices.size(); ++k)
+            ASSERT_EQ((std::array{vertices[k]->x, vertices[k]->y, vertices[k]->z}),
+                      (std::array{plainVertices[k]->x, plainVertices[k]->y, plainVertices[k]->z}))
+                << "vertex " << k;
+        IofTargetShape::FreeFigLists(nullptr, nullptr, &v[0]);
+        IofTargetShape::FreeFigLists(nullptr, nullptr, &v[1]);
+
+        // A block around the first loose edge.
+        const IofEdge* first = edges[plainEdges.size()];
+        IofBasePolygon poly(1);
+        ASSERT_EQ(poly.Create(6.0, 1.0, 0, 0, 0), 0);
+        IofZmap z(1);
+        ASSERT_EQ(bindBlock(z, shape, poly, first->vertex1->x - 5, first->vertex1->y - 5, 101, 101, 0.1), 0);
+        EXPECT_EQ(z.CreateZmap(0, 0, 1), 0);
+        z.ClearTargetFig();
+    }
+    if (modelsRead == 0)
+        GTEST_SKIP() << "neither occt-misc nor assimp-testmodels is installed";
 }
