@@ -231,9 +231,11 @@ bool TAVCL4AxisScanCP::SettingModelWith(ScanContext& ctx, const TPMBox3D& box, c
                      : RotaryStripIndex::CollectTurnedPlain(*m, trsf, box, floor, ctx.records);
         (void)ctx.shape->SetShapeInRange(ctx.records.data(), kept * 3);
     }
-    // The shape leaves out faces that stand upright under the tool: a strip of nothing else (the
-    // end faces of a part across the axis, a face seen edge-on) has nothing to touch, as an
-    // empty strip has not.
+    // The shape leaves out as faces the triangles that stand upright under the tool, but keeps
+    // the sides of theirs that hold it where no face does (an open rim, the top of a sheet seen
+    // edge-on), so a strip of upright faces alone may still have edges to touch. Only a strip
+    // whose upright faces give none (every side plumb, or inside or under a wall) has no mesh
+    // and nothing to touch, as an empty strip has not.
     ctx.hasTriangles = kept > 0 && ctx.shape->m_pMeshList != nullptr && ctx.shape->m_pMeshList->count > 0;
     if (!ctx.contact)
         ctx.contact = std::make_unique<IofContactPoint>();
