@@ -326,7 +326,10 @@ PmList* GtBallOrbit::resampleRun(PmList* run)
         double f = a + i * s;
         if (!(f < b + s))
             break;
-        if (f >= kEndParam)
+        // The step past the run's end, or one within the parameter tolerance short of it, is
+        // taken at the end itself: the run's last arc stands on its refined edge, wherever the
+        // run ends (at the curve's end the same as the curve's end snap).
+        if (f >= b - kPmParamTol)
             f = b;
         CenterPack* sample = centreAt(f);
         sample->ref();

@@ -113,6 +113,37 @@ TEST(GtBallOrbit, RunInTheMiddleIsRefinedBeyondTheSampleGrid)
     b->unref();
 }
 
+TEST(GtBallOrbit, RunEndingInsideTheCurveReachesItsRefinedEnd)
+{
+    // The ball fits only in the middle of the first curve (as above); its arcs must reach the
+    // refined edge at both ends of the run, not stop up to a pitch short of the far one.
+    PmBezier* a = bezier({{0, 0, 0}, {10, 0, 0}});
+    PmBezier* b = bezier({{0, 5, 0}, {10.0 / 3, 1, 0}, {20.0 / 3, 1, 0}, {10, 5, 0}});
+    for (const double pitch : {0.25, 0.3, 0.7}) {
+        SCOPED_TRACE(pitch);
+        auto* tool = held(new GtBallOrbit());
+        tool->setInput(a, b, 1.5, pitch, 0.01);
+        ASSERT_EQ(tool->doit(), 1);
+        const std::vector<PmList*> runs = pmListItems<PmList>(tool->arcLists());
+        ASSERT_EQ(runs.size(), 1u);
+        const std::vector<PmArc*> arcs = pmListItems<PmArc>(runs[0]);
+        ASSERT_GE(arcs.size(), 2u);
+        const double first = arcs.front()->startP().xcd() / 10.0;
+        const double last = arcs.back()->startP().xcd() / 10.0;
+        // Just beyond either end the ball no longer fits.
+        for (const double beyond : {first - 1e-4, last + 1e-4}) {
+            CenterPack* outside = held(tool->centreAt(beyond));
+            EXPECT_EQ(outside->valid(), 0) << "at " << beyond;
+            outside->unref();
+        }
+        // The fixture is symmetric about the middle, and so is the run.
+        EXPECT_NEAR(first + last, 1.0, 1e-5);
+        tool->unref();
+    }
+    a->unref();
+    b->unref();
+}
+
 TEST(GtBallOrbit, SamplesCompareByTheirArcOnlyWhenOneIsValid)
 {
     PmBezier* a = bezier({{0, 0, 0}, {10, 0, 0}});
