@@ -429,13 +429,8 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
     };
     const double reach = 1.25 * m_dMaxRad + 4 * m_dPitch;
 
-    // Each run's rows draw into storage kept from block to block: fresh storage for every run
-    // of every block took its pages from the system again, the threads queueing on the lock of
-    // the process's page tables.
-    if (m_rowDots.size() < static_cast<std::size_t>(parts))
-        m_rowDots.resize(static_cast<std::size_t>(parts));
     struct Rows {
-        std::vector<float>* dots = nullptr;
+        std::vector<float> dots;
         int first = 0;
         int count = 0;
         int status = 0;
@@ -444,8 +439,6 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
         std::string log;
     };
     std::vector<Rows> rows(static_cast<std::size_t>(parts));
-    for (int t = 0; t < parts; ++t)
-        rows[static_cast<std::size_t>(t)].dots = &m_rowDots[static_cast<std::size_t>(t)];
     IofParallelFor(threads, parts, 1, [&](int t0, int t1) {
         for (int t = t0; t < t1; ++t) {
             Rows& own = rows[static_cast<std::size_t>(t)];
@@ -463,8 +456,8 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
             const double b = std::clamp(std::ceil((high + reach - y0) / m_dPitch) + 3, 0.0, static_cast<double>(H));
             own.first = static_cast<int>(a);
             own.count = static_cast<int>(b) - own.first;
-            own.dots->assign(static_cast<std::size_t>(own.count) * W, floor);
-            IofRasterizer raster(m_dPitch, m_box[0] - m_dPitch, y0, floor, W, H, own.dots->data(), mode, count);
+            own.dots.assign(static_cast<std::size_t>(own.count) * W, floor);
+            IofRasterizer raster(m_dPitch, m_box[0] - m_dPitch, y0, floor, W, H, own.dots.data(), mode, count);
             raster.SetRowWindow(own.first, own.count);
             SoftBackend be(*this, raster);
             const auto take = [&](const std::vector<Item>& list, auto& out) {
@@ -498,7 +491,7 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
             const int from = std::max(r0, r.first), to = std::min(r1, r.first + r.count);
             for (int k = from; k < to; ++k) {
                 float* dot = &frame[static_cast<std::size_t>(k) * W];
-                const float* own = &(*r.dots)[static_cast<std::size_t>(k - r.first) * W];
+                const float* own = &r.dots[static_cast<std::size_t>(k - r.first) * W];
                 for (int i = 0; i < W; ++i)
                     dot[i] = std::max(dot[i], own[i]);
             }
