@@ -545,12 +545,12 @@ private:
     }
     void resizeLists(const Place& size)
     {
-        b.vertices.resize(size.vertex);
-        b.edges.resize(size.edge);
-        b.faces.resize(size.face);
-        b.boxes.resize(size.box);
-        b.edgeRefs.resize(size.ref);
-        b.faceRefs.resize(size.faceRef);
+        IofResizeOnCores(b.vertices, size.vertex, threads);
+        IofResizeOnCores(b.edges, size.edge, threads);
+        IofResizeOnCores(b.faces, size.face, threads);
+        IofResizeOnCores(b.boxes, size.box, threads);
+        IofResizeOnCores(b.edgeRefs, size.ref, threads);
+        IofResizeOnCores(b.faceRefs, size.faceRef, threads);
     }
 
     /// The block's number of a vertex or an edge that `owner` made at dot (c, r); kIofNone

@@ -2,6 +2,9 @@
 // for, also when calls follow each other quickly, nest, or come from several threads at once.
 #include "core/engine/IofParallel.h"
 
+#include "core/engine/IofFirstTouchAllocator.h"
+#include "core/engine/IofMeshModel.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -198,4 +201,24 @@ TEST(IofParallelTest, TouchingPagesStaysInsideTheBlock)
             IofTouchPages(inner.data(), inner.size());
     });
     EXPECT_EQ(inner[0], 0xAB);
+}
+
+// A block's list grown on the workers holds what one resize on one thread makes: the elements
+// it had, then new ones as their type makes them; and a later resize still makes its own.
+TEST(IofParallelTest, ResizingOnCoresMakesTheElementsResizeMakes)
+{
+    IofMeshList<IofMeshBox> boxes(3);
+    boxes[1].v[0] = 7.0f;
+    IofResizeOnCores(boxes, 200000, 8);
+    ASSERT_EQ(boxes.size(), 200000u);
+    EXPECT_EQ(boxes[1].v[0], 7.0f);
+    const IofMeshBox fresh;
+    for (std::size_t k = 0; k < boxes.size(); ++k)
+        if (k != 1)
+            ASSERT_TRUE(std::equal(std::begin(boxes[k].v), std::end(boxes[k].v), std::begin(fresh.v))) << k;
+    IofMeshList<IofMeshIndex> refs(10, 5);
+    IofResizeOnCores(refs, 4, 8);
+    EXPECT_EQ(refs, IofMeshList<IofMeshIndex>(4, 5));
+    refs.resize(40000);
+    EXPECT_EQ(refs[39999], 0u);
 }
