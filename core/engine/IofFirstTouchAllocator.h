@@ -6,11 +6,18 @@
 
 #include "core/engine/IofParallel.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+namespace iof_detail {
+/// Set while a block's list grows by elements that the kernel's workers make afterwards.
+inline thread_local bool tLeaveNewElementsUnmade = false;
+} // namespace iof_detail
 
 template <class T> struct IofFirstTouchAllocator {
     using value_type = T;
@@ -25,12 +32,53 @@ template <class T> struct IofFirstTouchAllocator {
         return storage;
     }
     void deallocate(T* storage, std::size_t n) noexcept { std::allocator<T>().deallocate(storage, n); }
+    template <class U> void construct(U* p) noexcept(noexcept(U()))
+    {
+        if (!iof_detail::tLeaveNewElementsUnmade)
+            ::new (static_cast<void*>(p)) U();
+    }
+    template <class U, class... Args> void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
 
     template <class U> bool operator==(const IofFirstTouchAllocator<U>&) const noexcept { return true; }
 };
 
 /// A list of a block mesh.
 template <class T> using IofMeshList = std::vector<T, IofFirstTouchAllocator<T>>;
+
+/// Resizes `list` to `size`; new elements are made as resize makes them, but on up to `threads`
+/// of the kernel's workers: a list that grows by millions at once made them one by one on the
+/// thread that grew it.
+template <class T> void IofResizeOnCores(IofMeshList<T>& list, std::size_t size, int threads)
+{
+    static_assert(std::is_trivially_destructible_v<T> && std::is_nothrow_default_constructible_v<T>);
+    const std::size_t old = list.size();
+    constexpr std::size_t kRun = 16384;
+    if (size < old + 2 * kRun || threads <= 1) {
+        list.resize(size);
+        return;
+    }
+    struct Unmade {
+        Unmade() { iof_detail::tLeaveNewElementsUnmade = true; }
+        ~Unmade() { iof_detail::tLeaveNewElementsUnmade = false; }
+        Unmade(const Unmade&) = delete;
+        Unmade& operator=(const Unmade&) = delete;
+    };
+    {
+        const Unmade unmade;
+        list.resize(size);
+    }
+    const auto runs = static_cast<int>((size - old + kRun - 1) / kRun);
+    T* const first = list.data() + old;
+    const std::size_t added = size - old;
+    IofParallelFor(IofThreadCount(threads, runs), runs, 1, [&](int r0, int r1) {
+        for (std::size_t k = static_cast<std::size_t>(r0) * kRun;
+             k < std::min(added, static_cast<std::size_t>(r1) * kRun); ++k)
+            ::new (static_cast<void*>(first + k)) T();
+    });
+}
 
 /// An allocator that leaves new elements of a trivial type unset: storage that a filing writes
 /// whole grows without a pass of zeros on one thread.

@@ -545,12 +545,12 @@ private:
     }
     void resizeLists(const Place& size)
     {
-        b.vertices.resize(size.vertex);
-        b.edges.resize(size.edge);
-        b.faces.resize(size.face);
-        b.boxes.resize(size.box);
-        b.edgeRefs.resize(size.ref);
-        b.faceRefs.resize(size.faceRef);
+        IofResizeOnCores(b.vertices, size.vertex, threads);
+        IofResizeOnCores(b.edges, size.edge, threads);
+        IofResizeOnCores(b.faces, size.face, threads);
+        IofResizeOnCores(b.boxes, size.box, threads);
+        IofResizeOnCores(b.edgeRefs, size.ref, threads);
+        IofResizeOnCores(b.faceRefs, size.faceRef, threads);
     }
 
     /// The block's number of a vertex or an edge that `owner` made at dot (c, r); kIofNone
@@ -1015,8 +1015,17 @@ int IofMeshModel::ReduceMesh()
     const auto merges = [](const IofMeshFace& f) {
         return f.Level() >= 1 && (f.Kind() == 1 || f.Kind() == 2) && f.edgeCount / 4 >= 2;
     };
-    std::vector<IofMeshIndex> onRight(b.edges.size(), kIofNone), onLeft(b.edges.size(), kIofNone);
+    // Two entries for each of the block's edges, millions of them: set on all cores.
     constexpr std::size_t kRun = 8192;
+    std::vector<IofMeshIndex, IofUnsetAllocator<IofMeshIndex>> onRight(b.edges.size()), onLeft(b.edges.size());
+    const int edgeRuns = static_cast<int>((b.edges.size() + kRun - 1) / kRun);
+    IofParallelFor(IofThreadCount(m_nThreads, edgeRuns), edgeRuns, 1, [&](int r0, int r1) {
+        const std::size_t from = r0 * kRun, to = std::min(b.edges.size(), r1 * kRun);
+        std::fill(onRight.begin() + static_cast<std::ptrdiff_t>(from),
+                  onRight.begin() + static_cast<std::ptrdiff_t>(to), kIofNone);
+        std::fill(onLeft.begin() + static_cast<std::ptrdiff_t>(from), onLeft.begin() + static_cast<std::ptrdiff_t>(to),
+                  kIofNone);
+    });
     const int runs = static_cast<int>((b.faces.size() + kRun - 1) / kRun);
     std::vector<std::vector<IofMeshIndex>> squares(static_cast<std::size_t>(runs));
     {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -44,29 +45,40 @@ template <class F> void runPieces(int threads, int count, int grain, F&& f, bool
         return;
     }
     std::atomic<int> next{0};
-    auto work = [&] {
-        for (int b; (b = next.fetch_add(grain)) < count;)
-            f(b, std::min(count, b + grain));
+    // The first piece to throw ends the handing out; its exception reaches the caller once every
+    // thread is out, whichever thread it was thrown on.
+    std::atomic<bool> failed{false};
+    std::exception_ptr failure;
+    auto work = [&]() noexcept {
+        try {
+            for (int b; !failed.load(std::memory_order_relaxed) && (b = next.fetch_add(grain)) < count;)
+                f(b, std::min(count, b + grain));
+        } catch (...) {
+            if (!failed.exchange(true))
+                failure = std::current_exception();
+        }
     };
     using Work = decltype(work);
-    if (IofRunOnWorkers(
-            threads - 1, [](void* w) { (*static_cast<Work*>(w))(); }, &work))
-        return;
-    if (!startThreads) {
+    if (!IofRunOnWorkers(
+            threads - 1, [](void* w) { (*static_cast<Work*>(w))(); }, &work)) {
+        std::vector<std::thread> pool;
+        if (startThreads)
+            for (int t = 1; t < threads; ++t)
+                pool.emplace_back(work);
         work();
-        return;
+        for (std::thread& th : pool)
+            th.join();
     }
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& th : pool)
-        th.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace iof_detail
 
-/// Runs f(begin, end) over [0, count) in pieces of `grain` items on `threads` threads.
+/// Runs f(begin, end) over [0, count) in pieces of `grain` items on `threads` threads (one call
+/// of the whole range on one thread). The pieces are the same whatever the number of threads.
+/// Where a piece throws, no further piece starts, and the first exception thrown is thrown here
+/// once the pieces under way are done.
 template <class F> void IofParallelFor(int threads, int count, int grain, F&& f)
 {
     iof_detail::runPieces(threads, count, grain, f, /*startThreads=*/true);

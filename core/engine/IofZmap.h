@@ -129,4 +129,8 @@ private:
     /// its share of the figure reaches, combined into `frame` (the whole block with its border
     /// dots). False when a share reached beyond its rows or failed: the caller draws again.
     bool DrawSoftwareInRows(int mode, int count, int threads, std::vector<float, IofUnsetAllocator<float>>& frame);
+    /// The frame of the drawing in rows, kept from block to block so that its pages are taken
+    /// from the system once. (The runs' own rows, some times the frame all together, are not
+    /// kept: they would stay beside the block's mesh.)
+    std::vector<float, IofUnsetAllocator<float>> m_rowsFrame;
 };

@@ -299,9 +299,8 @@ int IofZmap::DrawSoftware(int mode, int count)
     // items a core on.
     const int rowThreads = threadsFor(250);
     if (rowThreads > 1) {
-        std::vector<float, IofUnsetAllocator<float>> rowsFrame;
-        if (DrawSoftwareInRows(mode, count, rowThreads, rowsFrame)) {
-            Distribute(rowsFrame.data());
+        if (DrawSoftwareInRows(mode, count, rowThreads, m_rowsFrame)) {
+            Distribute(m_rowsFrame.data());
             return 0;
         }
     }

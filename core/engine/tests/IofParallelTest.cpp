@@ -2,11 +2,20 @@
 // for, also when calls follow each other quickly, nest, or come from several threads at once.
 #include "core/engine/IofParallel.h"
 
+#include "core/engine/IofFirstTouchAllocator.h"
+#include "core/engine/IofMeshModel.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -91,6 +100,77 @@ TEST(IofParallelTest, NestedAndConcurrentCallsEachFinishTheirItems)
         EXPECT_TRUE(v.eachOnce());
 }
 
+// The pieces a call hands out are the same on any number of threads, so a caller that keeps one
+// result per piece and joins them in order gets the same whatever the machine.
+TEST(IofParallelTest, PiecesAreTheSameOnAnyNumberOfThreads)
+{
+    constexpr int kCount = 1001, kGrain = 7;
+    std::vector<std::pair<int, int>> expected;
+    for (int b = 0; b < kCount; b += kGrain)
+        expected.emplace_back(b, std::min(kCount, b + kGrain));
+    for (const int threads : {2, 3, 8, 15, 40}) {
+        SCOPED_TRACE(threads);
+        std::mutex lock;
+        std::vector<std::pair<int, int>> seen;
+        IofParallelFor(threads, kCount, kGrain, [&](int b, int e) {
+            std::lock_guard<std::mutex> guard(lock);
+            seen.emplace_back(b, e);
+        });
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(seen, expected);
+    }
+}
+
+// A piece that throws, on the calling thread or on a worker, reaches the caller with its
+// exception once the other threads are out; no piece starts twice, the pieces after it are not
+// all started, and the workers serve the next call.
+TEST(IofParallelTest, AnExceptionInAPieceReachesTheCaller)
+{
+    constexpr int kCount = 20000;
+    const std::thread::id caller = std::this_thread::get_id();
+    for (const bool onCaller : {true, false}) {
+        SCOPED_TRACE(onCaller ? "thrown on the calling thread" : "thrown on a worker");
+        std::vector<std::atomic<int>> hits(kCount);
+        std::atomic<bool> thrown{false};
+        std::atomic<int> started{0};
+        try {
+            IofParallelFor(8, kCount, 1, [&](int b, int e) {
+                started.fetch_add(1);
+                for (int k = b; k < e; ++k)
+                    hits[static_cast<std::size_t>(k)].fetch_add(1);
+                if (b >= 100 && (std::this_thread::get_id() == caller) == onCaller && !thrown.exchange(true))
+                    throw std::runtime_error("piece failed");
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
+            });
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "piece failed");
+        }
+        if (!thrown)
+            continue; // the workers were all late: nothing to judge
+        EXPECT_LT(started.load(), kCount);
+        for (const std::atomic<int>& h : hits)
+            ASSERT_LE(h.load(), 1);
+        Visit v;
+        v.run(8, 5000, 3);
+        EXPECT_TRUE(v.eachOnce());
+    }
+}
+
+// Sharing out with nothing to do, one item, or fewer items than threads.
+TEST(IofParallelTest, SmallCallsRunEveryItemOnce)
+{
+    const struct {
+        int threads, count, grain;
+    } cases[] = {{15, 0, 1}, {15, 1, 1}, {15, 14, 1}, {15, 16, 8}, {1, 5, 100}};
+    Visit v;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.threads << " threads, " << c.count << " items, grain " << c.grain);
+        v.run(c.threads, c.count, c.grain);
+        EXPECT_TRUE(v.eachOnce());
+    }
+}
+
 // Touching the pages of a block writes inside it only, whatever its length and its place
 // within a page, and a block touched while the workers serve a call is left alone.
 TEST(IofParallelTest, TouchingPagesStaysInsideTheBlock)
@@ -105,6 +185,15 @@ TEST(IofParallelTest, TouchingPagesStaysInsideTheBlock)
             ASSERT_EQ(memory[k], 0xAB) << k;
         for (std::size_t k = 0; k < kGuard; ++k)
             ASSERT_EQ(block[bytes + k], 0xAB) << k;
+        // A touched block has every page written, the first and the last included.
+        if (bytes >= std::size_t{4 << 20}) {
+            const auto lead = reinterpret_cast<std::uintptr_t>(block) % 4096;
+            for (std::size_t page = 0; page * 4096 < bytes + lead; ++page) {
+                const std::size_t from = page == 0 ? 0 : page * 4096 - lead;
+                const std::size_t to = std::min(bytes, (page + 1) * 4096 - lead);
+                ASSERT_TRUE(std::find(block + from, block + to, 0) != block + to) << "page " << page;
+            }
+        }
     }
     std::vector<unsigned char> inner(std::size_t{8 << 20}, 0xAB);
     IofParallelFor(4, 4, 1, [&](int b, int) {
@@ -112,4 +201,24 @@ TEST(IofParallelTest, TouchingPagesStaysInsideTheBlock)
             IofTouchPages(inner.data(), inner.size());
     });
     EXPECT_EQ(inner[0], 0xAB);
+}
+
+// A block's list grown on the workers holds what one resize on one thread makes: the elements
+// it had, then new ones as their type makes them; and a later resize still makes its own.
+TEST(IofParallelTest, ResizingOnCoresMakesTheElementsResizeMakes)
+{
+    IofMeshList<IofMeshBox> boxes(3);
+    boxes[1].v[0] = 7.0f;
+    IofResizeOnCores(boxes, 200000, 8);
+    ASSERT_EQ(boxes.size(), 200000u);
+    EXPECT_EQ(boxes[1].v[0], 7.0f);
+    const IofMeshBox fresh;
+    for (std::size_t k = 0; k < boxes.size(); ++k)
+        if (k != 1)
+            ASSERT_TRUE(std::equal(std::begin(boxes[k].v), std::end(boxes[k].v), std::begin(fresh.v))) << k;
+    IofMeshList<IofMeshIndex> refs(10, 5);
+    IofResizeOnCores(refs, 4, 8);
+    EXPECT_EQ(refs, IofMeshList<IofMeshIndex>(4, 5));
+    refs.resize(40000);
+    EXPECT_EQ(refs[39999], 0u);
 }
