@@ -213,9 +213,11 @@ TEST(IofParallelTest, ResizingOnCoresMakesTheElementsResizeMakes)
     ASSERT_EQ(boxes.size(), 200000u);
     EXPECT_EQ(boxes[1].v[0], 7.0f);
     const IofMeshBox fresh;
-    for (std::size_t k = 0; k < boxes.size(); ++k)
-        if (k != 1)
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+        if (k != 1) {
             ASSERT_TRUE(std::equal(std::begin(boxes[k].v), std::end(boxes[k].v), std::begin(fresh.v))) << k;
+        }
+    }
     IofMeshList<IofMeshIndex> refs(10, 5);
     IofResizeOnCores(refs, 4, 8);
     EXPECT_EQ(refs, IofMeshList<IofMeshIndex>(4, 5));
