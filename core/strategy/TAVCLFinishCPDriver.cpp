@@ -472,7 +472,9 @@ bool TAVCLFinishCP::TakeEngineContours(InvCamContourLine& engine, TPMCLPath& pat
     m_ReducePoints = reduce;
     if (multiBlock(m_BlockNumberX, m_BlockNumberY))
         MergeAll(&path);
-    (void)ZSort(&path);
+    // The contours are sorted again before any removal searches their levels: copies kept
+    // now would only be held through the next runs.
+    (void)ZSort(&path, /*keepLevels=*/false);
     return true;
 }
 
@@ -672,7 +674,8 @@ bool TAVCLFinishCP::CalcConstScan()
     TAVCAMCommon::WriteProgressRatio(65);
     (void)Grouping();
     TAVCAMCommon::WriteProgressRatio(70);
-    (void)ZSort(m_ConstPath.get());
+    // With fine contours their levels are the ones searched: the coarse ones keep no copies.
+    (void)ZSort(m_ConstPath.get(), /*keepLevels=*/!m_FineConstPath);
     EdgeTrim();
     if (m_FineConstPath) {
         (void)ZSort(m_FineConstPath.get());
