@@ -28,6 +28,7 @@
 #include <cmath>
 #include <ctime>
 #include <functional>
+#include <iterator>
 #include <list>
 #include <thread>
 
@@ -121,6 +122,23 @@ void InvCamZLScRoughing::ShiftOffHorizontalFaces(const std::vector<double>& hori
         }
 }
 
+namespace {
+
+/// A copy of a traced contour whose points take storage of their own size: the contours of
+/// every block are held until the levels are joined, and the room the tracing grew them by
+/// would add a third again to the run's peak. The points and the box are the contour's.
+IofHoPolyline* exactCopy(const IofHoPolyline& contour)
+{
+    if (contour.m_nCapacity <= 0)
+        return new IofHoPolyline(contour);
+    auto* copy = new IofHoPolyline(contour.GetZ(), 0);
+    copy->SetPoints(contour.m_pPoints, contour.m_nCount, contour.m_nCount);
+    std::copy(std::begin(contour.m_box), std::end(contour.m_box), copy->m_box);
+    return copy;
+}
+
+} // namespace
+
 bool InvCamZLScRoughing::CreateContour()
 {
     FreeLevelContours();
@@ -178,11 +196,11 @@ bool InvCamZLScRoughing::CreateContour()
                 for (int i = 0; i < n && i < static_cast<int>(contours.size()); ++i) {
                     for (const IofHoPolyline& c : contours[static_cast<std::size_t>(i)]) {
                         if (singleBlock) {
-                            whole[static_cast<std::size_t>(i)].push_back(new IofHoPolyline(c));
+                            whole[static_cast<std::size_t>(i)].push_back(exactCopy(c));
                             continue;
                         }
                         double box[5] = {block->box[0], block->box[1], block->box[2], block->box[3], block->box[4]};
-                        auto* piece = new IofHoPolyline(c);
+                        auto* piece = exactCopy(c);
                         ContPieceInfo* info = CreateContInfo(m_nBlockX, m_nBlockY, bx, by, box, piece);
                         if (info)
                             pieces[static_cast<std::size_t>(i)].push_back(info);
