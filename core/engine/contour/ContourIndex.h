@@ -59,7 +59,6 @@ private:
     std::vector<Box> boxes_;
     RangeTree tree_;
     double span_ = 0.0;
-    mutable std::vector<int> cand_;
 };
 
 } // namespace contour
