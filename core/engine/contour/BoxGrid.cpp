@@ -56,24 +56,32 @@ void BoxGrid::build(const std::vector<Box>& boxes)
     ny_ = static_cast<int>(std::min(cells, std::floor(h * inverse_))) + 1;
     if (!std::isfinite(w) || !std::isfinite(h))
         nx_ = ny_ = 1;
-    // Counted, then filed in index order, so that each cell holds its boxes ascending.
+    // Counted, then filed in index order, so that each cell holds its boxes ascending. The
+    // cell of a box in one cell (a point's) is kept from the count for the filing.
     cellStart_.assign(static_cast<std::size_t>(nx_) * ny_ + 1, 0);
+    std::vector<int> single(static_cast<std::size_t>(n));
     auto forCells = [&](const Box& b, auto&& f) {
         const int cx0 = column(std::min(b.xmin, b.xmax), x0_, nx_), cx1 = column(std::max(b.xmin, b.xmax), x0_, nx_);
         const int cy0 = column(std::min(b.ymin, b.ymax), y0_, ny_), cy1 = column(std::max(b.ymin, b.ymax), y0_, ny_);
         for (int cy = cy0; cy <= cy1; ++cy)
             for (int cx = cx0; cx <= cx1; ++cx)
                 f(static_cast<std::size_t>(cy) * nx_ + cx);
+        return cx0 == cx1 && cy0 == cy1 ? static_cast<int>(static_cast<std::size_t>(cy0) * nx_ + cx0) : -1;
     };
-    for (const Box& b : boxes_)
-        forCells(b, [&](std::size_t cell) { ++cellStart_[cell + 1]; });
+    for (int i = 0; i < n; ++i)
+        single[static_cast<std::size_t>(i)] =
+            forCells(boxes_[static_cast<std::size_t>(i)], [&](std::size_t cell) { ++cellStart_[cell + 1]; });
     for (std::size_t c = 1; c < cellStart_.size(); ++c)
         cellStart_[c] += cellStart_[c - 1];
     items_.resize(static_cast<std::size_t>(cellStart_.back()));
     std::vector<int> fill(cellStart_.begin(), cellStart_.end() - 1);
-    for (int i = 0; i < n; ++i)
-        forCells(boxes_[static_cast<std::size_t>(i)],
-                 [&](std::size_t cell) { items_[static_cast<std::size_t>(fill[cell]++)] = i; });
+    for (int i = 0; i < n; ++i) {
+        const auto file = [&](std::size_t cell) { items_[static_cast<std::size_t>(fill[cell]++)] = i; };
+        if (const int cell = single[static_cast<std::size_t>(i)]; cell >= 0)
+            file(static_cast<std::size_t>(cell));
+        else
+            (void)forCells(boxes_[static_cast<std::size_t>(i)], file);
+    }
 }
 
 void BoxGrid::overlapping(const Box& q, std::vector<int>& out) const

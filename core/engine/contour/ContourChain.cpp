@@ -19,7 +19,7 @@ namespace {
 /// their rounding, wider than kTol's.
 constexpr double kChainGap = 5e-6;
 /// Pieces whose followers one thread finds at a time.
-constexpr int kJoinGrain = 512;
+constexpr int kJoinGrain = 256;
 
 // Length from a contour's start to a point on element `pos.index`, using prefix lengths.
 double LengthAlong(const std::vector<double>& prefix, double L, ContPos pos, Pnt p, int n, const int* kinds,
@@ -103,8 +103,8 @@ int CrossContsImpl(double L, int nA, const int* kA, const ContElem* eA, int nB, 
     };
     // A long contour's elements are crossed in pieces on several threads; the pieces' crossings
     // joined in order, up to the limit, are those of one walk.
-    constexpr int kPieceElems = 256;
-    if (allPairs || nA < 4 * kPieceElems)
+    constexpr int kPieceElems = 128;
+    if (allPairs || nA < 2 * kPieceElems)
         return cross(0, nA, limit, records, positions);
     const int pieces = (nA + kPieceElems - 1) / kPieceElems;
     std::vector<std::vector<CrossRec>> pieceRecs(pieces);
@@ -193,6 +193,7 @@ int Chain(int n, const int* kinds, const ContElem* elems, const int* tags, bool 
         for (int q = begin; q < end; ++q) {
             FollowerLists& f = followers[static_cast<std::size_t>(q)];
             f.at.assign(1, 0);
+            f.to.reserve(static_cast<std::size_t>(2 * kJoinGrain));
             for (int i = q * kJoinGrain; i < std::min(n, (q + 1) * kJoinGrain); ++i) {
                 const Pnt e = ends[i];
                 cand.clear();

@@ -481,8 +481,9 @@ void InvContourTree::Tune(const std::vector<IofHoPolyline*>& parents, double dis
 
 namespace {
 
-/// Contour points from which a clip shares its crossings out to the kernel's workers (four
-/// pieces of the crossing's 256 elements): such a node is tuned with all the workers free.
+/// Contour points from which a clip is worth the kernel's workers to itself (eight pieces of
+/// the crossing's 128 elements): such a node is tuned with all the workers free, and smaller
+/// ones of a depth side by side.
 constexpr int kSharedClipPoints = 1024;
 
 /// One node's share of the tuning: the outlines it is clipped to (its parent's), and what it
