@@ -137,6 +137,24 @@ IofHoPolyline* exactCopy(const IofHoPolyline& contour)
     return copy;
 }
 
+/// The exact copies of the contours of levels 0 to n - 1, level after level, made on all cores.
+std::vector<IofHoPolyline*> exactCopies(const std::vector<std::vector<IofHoPolyline>>& contours, int n)
+{
+    std::vector<const IofHoPolyline*> sources;
+    for (int i = 0; i < n && i < static_cast<int>(contours.size()); ++i)
+        for (const IofHoPolyline& c : contours[static_cast<std::size_t>(i)])
+            sources.push_back(&c);
+    std::vector<IofHoPolyline*> copies(sources.size());
+    const int count = static_cast<int>(sources.size());
+    constexpr int kContoursPerPiece = 32;
+    IofParallelForOnIdleWorkers(
+        IofThreadCount(0, count / kContoursPerPiece), count, kContoursPerPiece, [&](int begin, int end) {
+            for (int k = begin; k < end; ++k)
+                copies[static_cast<std::size_t>(k)] = exactCopy(*sources[static_cast<std::size_t>(k)]);
+        });
+    return copies;
+}
+
 } // namespace
 
 bool InvCamZLScRoughing::CreateContour()
@@ -193,14 +211,16 @@ bool InvCamZLScRoughing::CreateContour()
                     if (i >= 0 && i < n)
                         retry[static_cast<std::size_t>(i)] = 1;
                 const IofMeshBlock* block = m_pMesh->ActiveBlock();
+                const std::vector<IofHoPolyline*> copies = exactCopies(contours, n);
+                std::size_t next = 0;
                 for (int i = 0; i < n && i < static_cast<int>(contours.size()); ++i) {
-                    for (const IofHoPolyline& c : contours[static_cast<std::size_t>(i)]) {
+                    for (std::size_t c = 0; c < contours[static_cast<std::size_t>(i)].size(); ++c) {
                         if (singleBlock) {
-                            whole[static_cast<std::size_t>(i)].push_back(exactCopy(c));
+                            whole[static_cast<std::size_t>(i)].push_back(copies[next++]);
                             continue;
                         }
                         double box[5] = {block->box[0], block->box[1], block->box[2], block->box[3], block->box[4]};
-                        auto* piece = exactCopy(c);
+                        auto* piece = copies[next++];
                         ContPieceInfo* info = CreateContInfo(m_nBlockX, m_nBlockY, bx, by, box, piece);
                         if (info)
                             pieces[static_cast<std::size_t>(i)].push_back(info);

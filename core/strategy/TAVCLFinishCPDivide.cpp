@@ -82,9 +82,9 @@ bool TAVCLFinishCP::ProcessingConst(TPMCLPath* path, std::list<IofHoPolyline*>& 
             delete poly;
         }
     });
-    path->ReserveElms(static_cast<std::size_t>(path->GetSize()) +
-                      static_cast<std::size_t>(std::count_if(contours.begin(), contours.end(),
-                                                             [](const IofHoPolyline* p) { return p != nullptr; })));
+    if (path->IsEmpty())
+        path->ReserveElms(static_cast<std::size_t>(
+            std::count_if(contours.begin(), contours.end(), [](const IofHoPolyline* p) { return p != nullptr; })));
     for (std::size_t i = 0; i < contours.size(); ++i)
         if (contours[i])
             path->AddElm(std::move(elms[i]));
