@@ -59,8 +59,11 @@ int IntersectContRegions(int n, const int* counts, const int* kinds, const ContE
     });
     const ContourIndex index[2] = {std::move(*indices[0]), std::move(*indices[1])};
 
+    // The pieces kept are stretches of both contours, most often about the whole of one.
     std::vector<int> pieceKinds;
     std::vector<ContElem> pieceElems;
+    pieceKinds.reserve(static_cast<std::size_t>(counts[0] + counts[1]));
+    pieceElems.reserve(static_cast<std::size_t>(counts[0] + counts[1]));
     SharedPieceRegister shared;
     std::vector<CrossRec> recs;
     std::vector<ContPos> pos;

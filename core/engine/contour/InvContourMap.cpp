@@ -333,6 +333,9 @@ int MergeWithParentPolyline(IofHoPolyline& contour, const IofHoPolyline& parent,
 {
     std::vector<int> kinds;
     std::vector<contour::ContElem> elems;
+    const std::size_t most = static_cast<std::size_t>(std::max(0, contour.m_nCount + parent.m_nCount));
+    kinds.reserve(most);
+    elems.reserve(most);
     AppendLines(contour, 0.0, kinds, elems);
     const int own = static_cast<int>(elems.size());
     AppendLines(parent, 1.0, kinds, elems);
