@@ -38,6 +38,8 @@ public:
     int GetElmNumber() const { return GetSize(); }
     bool IsEmpty() const { return elms_.empty(); }
 
+    /// Makes room for `count` elements in all, so that appending up to there moves none.
+    void ReserveElms(std::size_t count) { elms_.reserve(count); }
     /// Appends a copy.
     void AddElm(const TPMCLPathElm& elm) { elms_.push_back(elm); }
     /// Appends `elm`, taking its points.

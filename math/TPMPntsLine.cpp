@@ -402,8 +402,12 @@ void TPMPntsLine::RureziionByTol(double tol)
     if (n <= 2)
         return;
     const double tol2 = tol * tol;
-    std::vector<TPMVec3D> out;
-    out.push_back(points[0]);
+    // The kept points are gathered in place: the k-th kept point is an anchor at index k or
+    // later, and no point before the current anchor is read again. The storage then shrinks
+    // to what is kept, so a thinned polyline holds no room for the points it dropped.
+    std::size_t kept = 0;
+    const auto keep = [&](int i) { points[kept++] = points[static_cast<std::size_t>(i)]; };
+    keep(0);
     int anchor = 0;
     while (anchor < n - 2) {
         // The run's direction comes from the first point after the anchor that is not on it.
@@ -422,11 +426,12 @@ void TPMPntsLine::RureziionByTol(double tol)
         }
         if (deviating < 0)
             break;
-        out.push_back(points[deviating - 1]);
+        keep(deviating - 1);
         anchor = deviating - 1;
     }
-    out.push_back(points[n - 1]);
-    points.swap(out);
+    keep(n - 1);
+    points.resize(kept);
+    points.shrink_to_fit();
 }
 
 void TPMPntsLine::RureziionOn4Axis(double tolAngle, double tolRadius)

@@ -22,6 +22,7 @@
 #include "platform/ByteCursor.h"
 #include "platform/ByteWriter.h"
 #include "platform/CNumber.h"
+#include "platform/LittleEndian.h"
 #include "platform/ReplaceFile.h"
 
 namespace {
@@ -437,7 +438,7 @@ public:
 
         if (code == kRecEnd) {
             if (open_.GetSize() > 1)
-                addElement(std::move(open_));
+                addOpenElement();
             finish();
             return Step::Done;
         }
@@ -468,12 +469,21 @@ public:
     [[nodiscard]] bool cutFound() const { return cutFound_; }
 
 private:
-    // The open element goes to the path whole; it is cleared for the next one after.
     void addElement(TPMCLPathElm&& elm)
     {
         if (stopAtCut_ && elm.GetClMode() == PmCLCuttingMode::Cutting)
             cutFound_ = true;
         path_.AddElm(std::move(elm));
+    }
+    // The open element goes to the path as a copy whose points take storage of their own size
+    // at once, and is cleared for the next one: its own storage stays, grown to the longest
+    // element so far, so that an element's points are not grown move by move.
+    void addOpenElement()
+    {
+        if (stopAtCut_ && open_.GetClMode() == PmCLCuttingMode::Cutting)
+            cutFound_ = true;
+        path_.AddElm(open_);
+        open_.Clear();
     }
 
     void takeRunningValues(TPMCLPathElm& elm) const
@@ -571,13 +581,13 @@ private:
 
     void applyMove(ByteCursor& body)
     {
-        body.i32(); // motion flag: the CL code already says what the move is
-        const TPMVec3D point = readPoint(body);
+        // The record's body is whole (its length is fixed): the motion flag, which the CL code
+        // already says, and the point, read in place as the file's most frequent record.
+        const std::uint8_t* at = body.here();
+        const TPMVec3D point(platform::loadFloat(at + 4), platform::loadFloat(at + 8), platform::loadFloat(at + 12));
         if (newElement_) {
-            if (open_.GetSize() > 1) {
-                addElement(std::move(open_));
-                open_.Clear();
-            }
+            if (open_.GetSize() > 1)
+                addOpenElement();
             takeRunningValues(open_);
             TPMVec3D start;
             if (lastPathPoint(start))
@@ -598,10 +608,8 @@ private:
         if (!body.ok())
             return false;
 
-        if (open_.GetSize() >= 1) {
-            addElement(std::move(open_));
-            open_.Clear();
-        }
+        if (open_.GetSize() >= 1)
+            addOpenElement();
         // The arc starts where the path stands: the end of the last element, or the from point
         // when no move came before it.
         TPMVec3D start = path_.GetFromPoint();
@@ -937,36 +945,93 @@ namespace {
 
 enum class FileDecoding { Decoded, Malformed, NotOpened, NotRead };
 
-/// Decodes a YCL file through a window of it: the file is read a piece at a time, and each
-/// record is decoded once the window holds it whole. Decoded means to its end record, or to its
-/// first cutting element when the decoder stops there.
+/// A YCL file seen through a window: the file is read a piece at a time, and the window holds
+/// at least one whole record (or the rest of the file) whenever a record is taken from it.
+class FileWindow {
+public:
+    explicit FileWindow(const char* fileName) : window_(kReadPiece + kLongestRecord)
+    {
+        if (fileName != nullptr)
+            file_.open(fileName, std::ios::binary);
+    }
+    [[nodiscard]] bool opened() const { return file_.is_open(); }
+    /// The bytes from the next record on; false when the file could not be read.
+    [[nodiscard]] bool next(ByteCursor& in)
+    {
+        if (!atEnd_ && end_ - begin_ < kLongestRecord) {
+            std::memmove(window_.data(), window_.data() + begin_, end_ - begin_);
+            end_ -= begin_;
+            begin_ = 0;
+            file_.read(reinterpret_cast<char*>(window_.data() + end_),
+                       static_cast<std::streamsize>(window_.size() - end_));
+            end_ += static_cast<std::size_t>(file_.gcount());
+            if (file_.bad())
+                return false;
+            atEnd_ = file_.eof();
+        }
+        in = ByteCursor(window_.data() + begin_, end_ - begin_);
+        return true;
+    }
+    /// Steps past the bytes that `next`'s cursor consumed.
+    void consumed(const ByteCursor& in) { begin_ += in.offset(); }
+
+private:
+    std::ifstream file_;
+    std::vector<std::uint8_t> window_;
+    std::size_t begin_ = 0, end_ = 0;
+    bool atEnd_ = false;
+};
+
+/// Decodes a YCL file record by record. Decoded means to its end record, or to its first
+/// cutting element when the decoder stops there.
 FileDecoding decodeFile(const char* fileName, YclDecoder& decoder)
 {
-    if (fileName == nullptr)
+    FileWindow file(fileName);
+    if (!file.opened())
         return FileDecoding::NotOpened;
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file)
-        return FileDecoding::NotOpened;
-    std::vector<std::uint8_t> window(kReadPiece + kLongestRecord);
-    std::size_t begin = 0, end = 0;
-    bool atEnd = false;
+    ByteCursor in(nullptr, 0);
     for (;;) {
-        if (!atEnd && end - begin < kLongestRecord) {
-            std::memmove(window.data(), window.data() + begin, end - begin);
-            end -= begin;
-            begin = 0;
-            file.read(reinterpret_cast<char*>(window.data() + end), static_cast<std::streamsize>(window.size() - end));
-            end += static_cast<std::size_t>(file.gcount());
-            if (file.bad())
-                return FileDecoding::NotRead;
-            atEnd = file.eof();
-        }
-        ByteCursor in(window.data() + begin, end - begin);
+        if (!file.next(in))
+            return FileDecoding::NotRead;
         const YclDecoder::Step step = decoder.step(in);
-        begin += in.offset();
+        file.consumed(in);
         if (step != YclDecoder::Step::More)
             return step == YclDecoder::Step::Done ? FileDecoding::Decoded : FileDecoding::Malformed;
     }
+}
+
+/// At least as many elements as decoding the file makes: a path's elements are then placed once
+/// and never moved as the list grows. An element is closed by a move after a record that
+/// changes the code, segment, feed or spindle (each at least one record), and by an arc (the
+/// arc and what stood open before it); the end record closes the last. 0 when the file cannot
+/// be opened; records past a damaged one are not counted (the decoding stops there too).
+std::size_t elementBound(const char* fileName)
+{
+    FileWindow file(fileName);
+    if (!file.opened())
+        return 0;
+    std::size_t bound = 1;
+    ByteCursor in(nullptr, 0);
+    while (file.next(in) && in.left() >= 4) {
+        const std::int32_t code = in.i32();
+        const std::int32_t length = recordLength(code);
+        std::size_t skip = length == kVariableLength ? 0 : static_cast<std::size_t>(length - 4);
+        if (length == kVariableLength) {
+            const std::int32_t n = in.i32();
+            if (!in.ok() || n < 0 || n > TPMYCLFile::kMaxRecordData)
+                break;
+            skip = static_cast<std::size_t>(n);
+        }
+        (void)in.take(skip);
+        if (!in.ok() || code == kRecEnd)
+            break;
+        file.consumed(in);
+        if (code == kRecParam || code == kRecFeed || code == kRecSpindle)
+            bound += 1;
+        else if (code == kRecCircle)
+            bound += 2;
+    }
+    return bound;
 }
 
 } // namespace
@@ -975,6 +1040,7 @@ bool TPMYCLFile::Read(TPMCLPath& path, const char* fileName, std::vector<std::st
 {
     TPMCLPath work(path);
     work.Clear();
+    work.ReserveElms(elementBound(fileName));
     std::vector<std::string> read;
     YclDecoder decoder(work, comments ? &read : nullptr);
     switch (decodeFile(fileName, decoder)) {

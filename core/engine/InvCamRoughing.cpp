@@ -28,6 +28,7 @@
 #include <cmath>
 #include <ctime>
 #include <functional>
+#include <iterator>
 #include <list>
 #include <thread>
 
@@ -121,6 +122,41 @@ void InvCamZLScRoughing::ShiftOffHorizontalFaces(const std::vector<double>& hori
         }
 }
 
+namespace {
+
+/// A copy of a traced contour whose points take storage of their own size: the contours of
+/// every block are held until the levels are joined, and the room the tracing grew them by
+/// would add a third again to the run's peak. The points and the box are the contour's.
+IofHoPolyline* exactCopy(const IofHoPolyline& contour)
+{
+    if (contour.m_nCapacity <= 0)
+        return new IofHoPolyline(contour);
+    auto* copy = new IofHoPolyline(contour.GetZ(), 0);
+    copy->SetPoints(contour.m_pPoints, contour.m_nCount, contour.m_nCount);
+    std::copy(std::begin(contour.m_box), std::end(contour.m_box), copy->m_box);
+    return copy;
+}
+
+/// The exact copies of the contours of levels 0 to n - 1, level after level, made on all cores.
+std::vector<IofHoPolyline*> exactCopies(const std::vector<std::vector<IofHoPolyline>>& contours, int n)
+{
+    std::vector<const IofHoPolyline*> sources;
+    for (int i = 0; i < n && i < static_cast<int>(contours.size()); ++i)
+        for (const IofHoPolyline& c : contours[static_cast<std::size_t>(i)])
+            sources.push_back(&c);
+    std::vector<IofHoPolyline*> copies(sources.size());
+    const int count = static_cast<int>(sources.size());
+    constexpr int kContoursPerPiece = 32;
+    IofParallelForOnIdleWorkers(
+        IofThreadCount(0, count / kContoursPerPiece), count, kContoursPerPiece, [&](int begin, int end) {
+            for (int k = begin; k < end; ++k)
+                copies[static_cast<std::size_t>(k)] = exactCopy(*sources[static_cast<std::size_t>(k)]);
+        });
+    return copies;
+}
+
+} // namespace
+
 bool InvCamZLScRoughing::CreateContour()
 {
     FreeLevelContours();
@@ -175,14 +211,16 @@ bool InvCamZLScRoughing::CreateContour()
                     if (i >= 0 && i < n)
                         retry[static_cast<std::size_t>(i)] = 1;
                 const IofMeshBlock* block = m_pMesh->ActiveBlock();
+                const std::vector<IofHoPolyline*> copies = exactCopies(contours, n);
+                std::size_t next = 0;
                 for (int i = 0; i < n && i < static_cast<int>(contours.size()); ++i) {
-                    for (const IofHoPolyline& c : contours[static_cast<std::size_t>(i)]) {
+                    for (std::size_t c = 0; c < contours[static_cast<std::size_t>(i)].size(); ++c) {
                         if (singleBlock) {
-                            whole[static_cast<std::size_t>(i)].push_back(new IofHoPolyline(c));
+                            whole[static_cast<std::size_t>(i)].push_back(copies[next++]);
                             continue;
                         }
                         double box[5] = {block->box[0], block->box[1], block->box[2], block->box[3], block->box[4]};
-                        auto* piece = new IofHoPolyline(c);
+                        auto* piece = copies[next++];
                         ContPieceInfo* info = CreateContInfo(m_nBlockX, m_nBlockY, bx, by, box, piece);
                         if (info)
                             pieces[static_cast<std::size_t>(i)].push_back(info);

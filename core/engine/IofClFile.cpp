@@ -1,13 +1,15 @@
 #include "core/engine/IofClFile.h"
 
 #include "core/engine/PmCld.h"
-#include "platform/ByteWriter.h"
+#include "platform/Check.h"
 #include "platform/LittleEndian.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -40,14 +42,47 @@ std::size_t padded(std::size_t n)
     return (n + 3) / 4 * 4;
 }
 
-void putPoint(platform::ByteWriter& w, const IofPoint3d& p)
+/// One record built in place on the stack: a path of a million moves writes a million records,
+/// and none of them takes memory from the heap. No record the writer makes is longer than the
+/// CL file takes (the texts are cut to fit first).
+class ClRecord {
+public:
+    void i32(std::int32_t v) { platform::storeI32(grow(4), v); }
+    void f32(float v) { platform::storeFloat(grow(4), v); }
+    void f64(double v) { platform::storeDouble(grow(8), v); }
+    void bytes(const void* data, std::size_t n)
+    {
+        if (n != 0)
+            std::memcpy(grow(n), data, n);
+    }
+    void zeros(std::size_t n)
+    {
+        if (n != 0)
+            std::memset(grow(n), 0, n);
+    }
+    [[nodiscard]] std::span<const std::uint8_t> written() const { return {bytes_.data(), size_}; }
+
+private:
+    std::uint8_t* grow(std::size_t n)
+    {
+        CARVONA_CHECK(n <= bytes_.size() - size_, "IofClFile: a record longer than the CL file takes");
+        std::uint8_t* at = bytes_.data() + size_;
+        size_ += n;
+        return at;
+    }
+
+    std::array<std::uint8_t, engine::PmCld::kRecordBuffer> bytes_;
+    std::size_t size_ = 0;
+};
+
+void putPoint(ClRecord& w, const IofPoint3d& p)
 {
     w.f32(static_cast<float>(p.x));
     w.f32(static_cast<float>(p.y));
     w.f32(static_cast<float>(p.z));
 }
 
-void putText(platform::ByteWriter& w, std::string_view text, std::size_t n)
+void putText(ClRecord& w, std::string_view text, std::size_t n)
 {
     w.bytes(text.data(), text.size());
     w.zeros(n - text.size());
@@ -135,7 +170,7 @@ void IofClFile::ResetExtents()
         r = -1;
 }
 
-bool IofClFile::WriteRecord(const std::vector<std::uint8_t>& bytes)
+bool IofClFile::WriteRecord(std::span<const std::uint8_t> bytes)
 {
     if (!m_bOpen) {
         Fail("a record came while " + m_path + " was not open");
@@ -158,14 +193,14 @@ void IofClFile::Fail(const std::string& reason)
     m_bFailed = true;
 }
 
-bool IofClFile::WriteSub(int subCode, const std::vector<std::uint8_t>& data)
+bool IofClFile::WriteSub(int subCode, std::span<const std::uint8_t> data)
 {
-    platform::ByteWriter w;
+    ClRecord w;
     w.i32(kRecSub);
     w.i32(static_cast<std::int32_t>(4 + data.size()));
     w.i32(subCode);
     w.bytes(data.data(), data.size());
-    return WriteRecord(w.data());
+    return WriteRecord(w.written());
 }
 
 void IofClFile::CountMove(bool rapid, const IofPoint3d& to)
@@ -202,10 +237,10 @@ void IofClFile::CountMove(bool rapid, const IofPoint3d& to)
 
 bool IofClFile::WriteFromPoint(const IofPoint3d& p)
 {
-    platform::ByteWriter w;
+    ClRecord w;
     w.i32(kRecFrom);
     putPoint(w, p);
-    if (!WriteRecord(w.data()))
+    if (!WriteRecord(w.written()))
         return false;
     m_start = m_current = p;
     m_bPositionKnown = true;
@@ -216,32 +251,32 @@ bool IofClFile::WriteToolChange(int toolNumber, int lengCorrect, int diamCorrect
 {
     if (toolNumber < -1 || lengCorrect < -1 || diamCorrect < -1 || b < -1 || (a != 0 && a != 1))
         return false;
-    platform::ByteWriter w;
+    ClRecord w;
     w.i32(kRecToolChange);
     w.i32(toolNumber);
     w.i32(lengCorrect);
     w.i32(diamCorrect);
     w.i32(a);
     w.i32(b);
-    return WriteRecord(w.data());
+    return WriteRecord(w.written());
 }
 
 bool IofClFile::WriteCode151(int value)
 {
     if (value < -1)
         return false;
-    platform::ByteWriter w;
+    ClRecord w;
     w.i32(kRec151);
     w.i32(value);
-    return WriteRecord(w.data());
+    return WriteRecord(w.written());
 }
 
 bool IofClFile::WriteSpindle(int speed)
 {
-    platform::ByteWriter w;
+    ClRecord w;
     w.i32(kRecSpindle);
     w.i32(speed);
-    if (!WriteRecord(w.data()))
+    if (!WriteRecord(w.written()))
         return false;
     m_spindle = speed;
     return true;
@@ -251,11 +286,11 @@ bool IofClFile::WriteFeed(int mode, double feed)
 {
     if (mode != 0 && mode != 1)
         return false;
-    platform::ByteWriter w;
+    ClRecord w;
     w.i32(kRecFeed);
     w.i32(mode);
     w.f32(static_cast<float>(feed));
-    if (!WriteRecord(w.data()))
+    if (!WriteRecord(w.written()))
         return false;
     m_feedMode = mode;
     m_feed = feed;
@@ -266,10 +301,10 @@ bool IofClFile::WriteCode400(int flag)
 {
     if (flag != 0 && flag != 1)
         return false;
-    platform::ByteWriter w;
+    ClRecord w;
     w.i32(kRec400);
     w.i32(flag);
-    if (!WriteRecord(w.data()))
+    if (!WriteRecord(w.written()))
         return false;
     m_spindle = -1;
     return true;
@@ -279,22 +314,22 @@ bool IofClFile::WriteCode410(int flag, int count)
 {
     if ((flag != 0 && flag != 1) || count < 0)
         return false;
-    platform::ByteWriter w;
+    ClRecord w;
     w.i32(kRec410);
     w.i32(flag);
     w.i32(count);
-    return WriteRecord(w.data());
+    return WriteRecord(w.written());
 }
 
 bool IofClFile::WriteMove(int kind, const IofPoint3d& p)
 {
     if (kind != 0 && kind != 1)
         return false;
-    platform::ByteWriter w;
+    ClRecord w;
     w.i32(kRecMove);
     w.i32(kind);
     putPoint(w, p);
-    if (!WriteRecord(w.data()))
+    if (!WriteRecord(w.written()))
         return false;
     CountMove(kind == 0, p);
     if (kind == 1) {
@@ -307,9 +342,9 @@ bool IofClFile::WriteMove(int kind, const IofPoint3d& p)
 
 bool IofClFile::WriteReturnHome()
 {
-    platform::ByteWriter w;
+    ClRecord w;
     w.i32(kRecHome);
-    if (!WriteRecord(w.data()))
+    if (!WriteRecord(w.written()))
         return false;
     const IofPoint3d above{m_current.x, m_current.y, m_start.z};
     CountMove(true, above);
@@ -324,32 +359,32 @@ bool IofClFile::WriteComment(std::string_view text)
     if (text.empty())
         return false;
     text = IofCutText(text, kMaxComment);
-    platform::ByteWriter w;
+    ClRecord w;
     w.i32(kRecComment);
     w.i32(static_cast<std::int32_t>(padded(text.size())));
     putText(w, text, padded(text.size()));
-    return WriteRecord(w.data());
+    return WriteRecord(w.written());
 }
 
 bool IofClFile::WriteMessage(int value, std::string_view text)
 {
     if (text.size() > kMaxMessage)
         return false;
-    platform::ByteWriter w;
+    ClRecord w;
     w.i32(value);
     putText(w, text, 216);
-    return WriteSub(102, w.data());
+    return WriteSub(102, w.written());
 }
 
 bool IofClFile::WritePoint(int index, const IofPoint3d& p)
 {
     if (index < 0 || index > 2)
         return false;
-    platform::ByteWriter w;
+    ClRecord w;
     w.i32(index);
     putPoint(w, p);
     w.zeros(12);
-    return WriteSub(104, w.data());
+    return WriteSub(104, w.written());
 }
 
 bool IofClFile::WriteEditComment(int value, std::string_view text)
@@ -357,18 +392,18 @@ bool IofClFile::WriteEditComment(int value, std::string_view text)
     if (text.empty())
         return false;
     text = IofCutText(text, engine::PmCld::kRecordBuffer - 16);
-    platform::ByteWriter w;
+    ClRecord w;
     w.i32(value);
     putText(w, text, padded(text.size()));
-    return WriteSub(201, w.data());
+    return WriteSub(201, w.written());
 }
 
 namespace {
-std::vector<std::uint8_t> oneInt(std::int32_t v)
+std::array<std::uint8_t, 4> oneInt(std::int32_t v)
 {
-    platform::ByteWriter w;
-    w.i32(v);
-    return w.take();
+    std::array<std::uint8_t, 4> bytes{};
+    platform::storeI32(bytes.data(), v);
+    return bytes;
 }
 } // namespace
 
@@ -417,10 +452,10 @@ bool IofClFile::WriteValue600(int index, double value)
 {
     if (index < 0 || index > 2)
         return false;
-    platform::ByteWriter w;
+    ClRecord w;
     w.i32(index);
     w.f32(static_cast<float>(value));
-    return WriteSub(600, w.data());
+    return WriteSub(600, w.written());
 }
 
 bool IofClFile::WriteCode610()
@@ -430,12 +465,12 @@ bool IofClFile::WriteCode610()
 
 bool IofClFile::WriteTransform(const double matrix[4][4])
 {
-    platform::ByteWriter w;
+    ClRecord w;
     w.i32(12);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c)
             w.f64(matrix[r][c]);
-    return WriteSub(704, w.data());
+    return WriteSub(704, w.written());
 }
 
 bool IofClFile::WriteDataEnd()
@@ -452,13 +487,13 @@ bool IofClFile::WriteError(int code, int value, std::string_view text)
     if (text.empty())
         return false;
     text = IofCutText(text, engine::PmCld::kRecordBuffer - 16 - 3);
-    platform::ByteWriter w;
+    ClRecord w;
     w.i32(kRecError);
     w.i32(code);
     w.i32(value);
     w.i32(static_cast<std::int32_t>(padded(text.size())));
     putText(w, text, padded(text.size()));
-    return WriteRecord(w.data());
+    return WriteRecord(w.written());
 }
 
 bool IofClFile::Comment(const char* format, ...)

@@ -13,6 +13,7 @@
 #include "core/engine/IofPoint.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -135,11 +136,11 @@ public:
     static constexpr double kNoHighest = -99999999.0;
 
 private:
-    bool WriteRecord(const std::vector<std::uint8_t>& bytes);
+    bool WriteRecord(std::span<const std::uint8_t> bytes);
     /// Marks the writer failed; the first reason since Open is the one kept.
     void Fail(const std::string& reason);
     bool WriteMode(int code, int lo, int hi);
-    bool WriteSub(int subCode, const std::vector<std::uint8_t>& data);
+    bool WriteSub(int subCode, std::span<const std::uint8_t> data);
     /// Formats a comment (cut to kMaxComment bytes) and writes it as record 610.
     bool Comment(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void CountMove(bool rapid, const IofPoint3d& to);

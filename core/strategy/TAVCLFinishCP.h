@@ -188,7 +188,10 @@ public:
 
     // Grouping, level order, merging and removal.
     bool Grouping();
-    bool ZSort(TPMCLPath* path);
+    /// Orders the elements of `path` (the work path when null) level by level from the top.
+    /// With `keepLevels` the levels keep copies of their elements for `RemovePath`; without,
+    /// they are left empty (a path whose levels are sorted again before any removal).
+    bool ZSort(TPMCLPath* path, bool keepLevels = true);
     bool Merge(bool& more, TPMCLPath* path);
     /// The merge loop: `Merge` until nothing more joins.
     void MergeAll(TPMCLPath* path);

@@ -4,6 +4,7 @@
 #include "core/strategy/TAVCLFinishCP.h"
 
 #include "core/engine/IofHoPolyline.h"
+#include "core/engine/IofParallel.h"
 #include "math/TPMVec2D.h"
 
 #include <algorithm>
@@ -15,6 +16,8 @@ namespace {
 
 constexpr double kSamePointMm = 1e-7;
 constexpr double kThinTolMm = 1e-6;
+/// Contours handed to a worker at a time when they become elements.
+constexpr int kContoursPerPiece = 16;
 /// A pass farther than this from the reference point is never taken by the sort.
 constexpr double kSortReachMm = 99999999999999.0;
 
@@ -52,21 +55,39 @@ bool TAVCLFinishCP::ProcessingConst(TPMCLPath* path, std::list<IofHoPolyline*>& 
 {
     if (!path || polylines.empty())
         return false;
-    for (IofHoPolyline*& poly : polylines) {
-        TPMCLPathElm e;
-        if (poly) {
+    // Each contour becomes its element and is thinned and freed on its own, on all cores; the
+    // elements join the path in the list's order.
+    std::vector<IofHoPolyline*> contours(polylines.begin(), polylines.end());
+    for (IofHoPolyline*& poly : polylines)
+        poly = nullptr;
+    const int count = static_cast<int>(contours.size());
+    std::vector<TPMCLPathElm> elms(contours.size());
+    const bool reverse = GetCuttingWayConst() == 1;
+    const bool reduce = m_ReducePoints;
+    const double tolerance = GetReadRureziion();
+    IofParallelFor(IofThreadCount(0, count / kContoursPerPiece), count, kContoursPerPiece, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            IofHoPolyline* poly = contours[static_cast<std::size_t>(i)];
+            if (!poly)
+                continue;
+            TPMCLPathElm& e = elms[static_cast<std::size_t>(i)];
             const double z = poly->GetZ() + (addOffset ? offset : 0.0);
+            e.Reserve(poly->m_nCount);
             for (int k = 0; k < poly->m_nCount; ++k)
                 e.AddPoint(poly->m_pPoints[k].x, poly->m_pPoints[k].y, z);
-            if (GetCuttingWayConst() == 1)
+            if (reverse)
                 e.Reverse();
-            if (m_ReducePoints)
-                e.RureziionByTol(GetReadRureziion());
-            path->AddElm(e);
+            if (reduce)
+                e.RureziionByTol(tolerance);
+            delete poly;
         }
-        delete poly;
-        poly = nullptr;
-    }
+    });
+    if (path->IsEmpty())
+        path->ReserveElms(static_cast<std::size_t>(
+            std::count_if(contours.begin(), contours.end(), [](const IofHoPolyline* p) { return p != nullptr; })));
+    for (std::size_t i = 0; i < contours.size(); ++i)
+        if (contours[i])
+            path->AddElm(std::move(elms[i]));
     return true;
 }
 

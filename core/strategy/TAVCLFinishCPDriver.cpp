@@ -464,15 +464,20 @@ bool TAVCLFinishCP::TakeEngineContours(InvCamContourLine& engine, TPMCLPath& pat
     // Contours held on the surface were thinned before the hold: thinned again, they would lose
     // the points it put in, and stand off at sharp inner corners.
     const bool reduce = std::exchange(m_ReducePoints, m_ReducePoints && !engine.m_touchSurface);
+    // The levels' lists are taken as one, level after level: a level holds a few contours, too
+    // few to share out on their own. The polylines are deleted by ProcessingConst.
+    std::list<IofHoPolyline*> contours;
     for (std::list<IofHoPolyline*>* list : engine.m_levelContours)
-        if (list && !list->empty()) {
-            (void)ProcessingConst(&path, *list, false, 0.001);
-            list->clear(); // the polylines are deleted by ProcessingConst
-        }
+        if (list)
+            contours.splice(contours.end(), *list);
+    if (!contours.empty())
+        (void)ProcessingConst(&path, contours, false, 0.001);
     m_ReducePoints = reduce;
     if (multiBlock(m_BlockNumberX, m_BlockNumberY))
         MergeAll(&path);
-    (void)ZSort(&path);
+    // The contours are sorted again before any removal searches their levels: copies kept
+    // now would only be held through the next runs.
+    (void)ZSort(&path, /*keepLevels=*/false);
     return true;
 }
 
@@ -672,7 +677,8 @@ bool TAVCLFinishCP::CalcConstScan()
     TAVCAMCommon::WriteProgressRatio(65);
     (void)Grouping();
     TAVCAMCommon::WriteProgressRatio(70);
-    (void)ZSort(m_ConstPath.get());
+    // With fine contours their levels are the ones searched: the coarse ones keep no copies.
+    (void)ZSort(m_ConstPath.get(), /*keepLevels=*/!m_FineConstPath);
     EdgeTrim();
     if (m_FineConstPath) {
         (void)ZSort(m_FineConstPath.get());

@@ -120,7 +120,7 @@ bool TAVCLFinishCP::IsSpanOverlap(const GroupRecord& group, const TPMCLPathElm& 
 // ---------------------------------------------------------------------------------------------
 // Level order
 
-bool TAVCLFinishCP::ZSort(TPMCLPath* path)
+bool TAVCLFinishCP::ZSort(TPMCLPath* path, bool keepLevels)
 {
     TPMCLPath* p = path ? path : m_WorkPath.get();
     if (!p || p->GetSize() < 2)
@@ -160,19 +160,23 @@ bool TAVCLFinishCP::ZSort(TPMCLPath* path)
     }
     // The levels keep copies as the elements were (the removal of covered scans searches them);
     // the path takes the elements themselves, renumbered in level order.
-    std::vector<std::pair<int, int>> slots(static_cast<std::size_t>(n)); // element: (level, place)
-    for (std::size_t k = 0; k < members.size(); ++k) {
-        m_ZSortLists[k].Elms.resize(members[k].size());
-        for (std::size_t j = 0; j < members[k].size(); ++j)
-            slots[static_cast<std::size_t>(members[k][j])] = {static_cast<int>(k), static_cast<int>(j)};
-    }
-    IofParallelFor(IofThreadCount(0, n / kElementsPerPiece), n, kElementsPerPiece, [&](int begin, int end) {
-        for (int i = begin; i < end; ++i) {
-            const auto [k, j] = slots[static_cast<std::size_t>(i)];
-            m_ZSortLists[static_cast<std::size_t>(k)].Elms[static_cast<std::size_t>(j)] =
-                elms[static_cast<std::size_t>(i)];
+    if (keepLevels) {
+        std::vector<std::pair<int, int>> slots(static_cast<std::size_t>(n)); // element: (level, place)
+        for (std::size_t k = 0; k < members.size(); ++k) {
+            m_ZSortLists[k].Elms.resize(members[k].size());
+            for (std::size_t j = 0; j < members[k].size(); ++j)
+                slots[static_cast<std::size_t>(members[k][j])] = {static_cast<int>(k), static_cast<int>(j)};
         }
-    });
+        IofParallelFor(IofThreadCount(0, n / kElementsPerPiece), n, kElementsPerPiece, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i) {
+                const auto [k, j] = slots[static_cast<std::size_t>(i)];
+                m_ZSortLists[static_cast<std::size_t>(k)].Elms[static_cast<std::size_t>(j)] =
+                    elms[static_cast<std::size_t>(i)];
+            }
+        });
+    } else {
+        ZSORT_ClearElmLists();
+    }
     TPMCLPathElmSet out;
     out.reserve(static_cast<std::size_t>(n));
     for (const std::vector<int>& level : members) {

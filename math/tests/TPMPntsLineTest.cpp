@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -194,6 +195,64 @@ TEST(TPMPntsLine, ChordReduction)
         EXPECT_EQ(l.GetSize(), c.kept);
         EXPECT_EQ(l.GetFirst(), c.input.GetFirst());
         EXPECT_EQ(l.GetLast(), c.input.GetLast());
+    }
+}
+
+// The chord reduction written plainly, into a list of its own: the twin that the in-place
+// reduction must keep to point for point.
+std::vector<TPMVec3D> plainChordReduction(const TPMPntsLine& line, double tol)
+{
+    const int n = line.GetSize();
+    std::vector<TPMVec3D> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back(line[i]);
+    if (n <= 2)
+        return out;
+    out.assign(1, line[0]);
+    int anchor = 0;
+    while (anchor < n - 2) {
+        int j = anchor + 1;
+        while (j < n - 1 && line[j].Dist2To(line[anchor]) <= tavmath::kLengthTol * tavmath::kLengthTol)
+            ++j;
+        const TPMVec3D dir = (line[j] - line[anchor]).UnitVec();
+        int deviating = -1;
+        for (int i = j + 1; i < n; ++i) {
+            const TPMVec3D rel = line[i] - line[anchor];
+            if ((rel - dir * rel.Dot(dir)).Length2() > tol * tol) {
+                deviating = i;
+                break;
+            }
+        }
+        if (deviating < 0)
+            break;
+        out.push_back(line[deviating - 1]);
+        anchor = deviating - 1;
+    }
+    out.push_back(line[n - 1]);
+    return out;
+}
+
+// Wavy, stepped and repeated-point polylines of every length up to a few hundred: the reduction
+// keeps the plain reduction's points in order and holds no room for the points it dropped.
+TEST(TPMPntsLine, ChordReductionInPlaceKeepsThePlainPoints)
+{
+    for (int n = 0; n < 400; n += 7) {
+        for (const double tol : {1e-6, 0.01, 0.3}) {
+            SCOPED_TRACE(testing::Message() << n << " points, tolerance " << tol);
+            TPMPntsLine l;
+            for (int i = 0; i < n; ++i) {
+                const int x = i % 11 == 5 ? i - 1 : i; // some points repeat the one before
+                l.AddPoint(x * 0.1, std::sin(x * 0.37) * (x % 3 == 0 ? 0.5 : 0.02), (x / 40) * 0.25);
+            }
+            const std::vector<TPMVec3D> expected = plainChordReduction(l, tol);
+            l.RureziionByTol(tol);
+            ASSERT_EQ(l.GetSize(), static_cast<int>(expected.size()));
+            for (int i = 0; i < l.GetSize(); ++i)
+                ASSERT_EQ(l[i], expected[static_cast<std::size_t>(i)]) << i;
+            if (n > 2) {
+                EXPECT_EQ(l.GetCapcity(), l.GetSize());
+            }
+        }
     }
 }
 

@@ -557,6 +557,61 @@ TEST_F(TPMYCLFileDiskTest, AFileOfManyPiecesIsTheEncodedBytesAndReadsBackAsDecod
     }
 }
 
+// A path of many short elements, as the roughing writes them (a code and a feed record and a
+// few moves each), comes back from the disk element for element in order, each element's
+// points in storage of their own size rather than the room a growing list leaves; the same
+// file cut short anywhere is refused and leaves the path cleared.
+TEST_F(TPMYCLFileDiskTest, APathOfManyRecordsReadsBackAsWrittenInOrder)
+{
+    TPMCLPath path = oneElementPath();
+    path.EraseLast();
+    TPMVec3D at = path.GetFromPoint();
+    for (int e = 0; e < 30000; ++e) {
+        TPMCLPathElm elm;
+        elm.SetElmMode(e % 9 == 0 ? 451 : 550);
+        elm.SetFeed(0, 400.0f + static_cast<float>(e % 3));
+        elm.AddPoint(at);
+        for (int k = 1; k <= 1 + (e * 7) % 23; ++k) {
+            at = TPMVec3D(at.x + 0.25, (e % 50) * 0.5 + k * 0.125, 3 - 0.25 * (k % 4));
+            elm.AddPoint(at);
+        }
+        path.AddElm(std::move(elm));
+    }
+    const std::string name = (dir_ / "many.ycl").string();
+    ASSERT_TRUE(TPMYCLFile::Write(path, name.c_str(), fixedTime()));
+    ASSERT_GT(fs::file_size(name), 3u << 20);
+
+    TPMCLPath read;
+    ASSERT_TRUE(TPMYCLFile::Read(read, name.c_str()));
+    ASSERT_EQ(read.GetSize(), path.GetSize());
+    for (int i = 0; i < read.GetSize(); ++i) {
+        SCOPED_TRACE(i);
+        const TPMCLPathElm &a = read.GetElm(i), &b = path.GetElm(i);
+        ASSERT_EQ(a.GetElmMode(), b.GetElmMode());
+        float fa = 0.0f, fb = 0.0f;
+        ASSERT_EQ(a.GetFeed(fa), b.GetFeed(fb));
+        ASSERT_EQ(fa, fb);
+        ASSERT_EQ(a.GetSize(), b.GetSize());
+        for (int k = 0; k < a.GetSize(); ++k)
+            ASSERT_EQ(a[k], b[k]);
+        ASSERT_EQ(a.GetCapcity(), a.GetSize());
+    }
+
+    std::ifstream in(name, std::ios::binary);
+    const std::vector<char> whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::size_t cuts[] = {whole.size() - 4, whole.size() - 40, (1u << 20) + 3, whole.size() / 2, 12};
+    for (const std::size_t cut : cuts) {
+        SCOPED_TRACE(cut);
+        const std::string shorter = (dir_ / "short.ycl").string();
+        std::ofstream(shorter, std::ios::binary).write(whole.data(), static_cast<std::streamsize>(cut));
+        TPMCLPath damaged = oneElementPath();
+        std::vector<std::string> comments = {"left over"};
+        EXPECT_FALSE(TPMYCLFile::Read(damaged, shorter.c_str(), &comments));
+        EXPECT_TRUE(damaged.IsEmpty());
+        EXPECT_TRUE(comments.empty());
+    }
+}
+
 // Encoded in pieces by a runner that takes them last first, one at a time, the file is still the
 // bytes of one encoding in order: the feed, coolant and segment records in force at each piece's
 // start are those the elements before it left. The path is long enough for several rounds of

@@ -1,6 +1,7 @@
 // Crossing, piece and chaining routines of the contour booleans (see the header).
 #include "core/engine/contour/ContourChain.h"
 
+#include "core/engine/contour/BoxGrid.h"
 #include "core/engine/contour/ContourGeometry.h"
 #include "core/engine/contour/ContourIndex.h"
 #include "core/engine/contour/ContourState.h"
@@ -17,6 +18,8 @@ namespace {
 /// them in one chain; tagged pieces come from different offsets, whose ends agree only to
 /// their rounding, wider than kTol's.
 constexpr double kChainGap = 5e-6;
+/// Pieces whose followers one thread finds at a time.
+constexpr int kJoinGrain = 256;
 
 // Length from a contour's start to a point on element `pos.index`, using prefix lengths.
 double LengthAlong(const std::vector<double>& prefix, double L, ContPos pos, Pnt p, int n, const int* kinds,
@@ -100,8 +103,8 @@ int CrossContsImpl(double L, int nA, const int* kA, const ContElem* eA, int nB, 
     };
     // A long contour's elements are crossed in pieces on several threads; the pieces' crossings
     // joined in order, up to the limit, are those of one walk.
-    constexpr int kPieceElems = 256;
-    if (allPairs || nA < 4 * kPieceElems)
+    constexpr int kPieceElems = 128;
+    if (allPairs || nA < 2 * kPieceElems)
         return cross(0, nA, limit, records, positions);
     const int pieces = (nA + kPieceElems - 1) / kPieceElems;
     std::vector<std::vector<CrossRec>> pieceRecs(pieces);
@@ -173,12 +176,41 @@ int Chain(int n, const int* kinds, const ContElem* elems, const int* tags, bool 
         GetElemEndPnts(kinds[i], elems[i], starts[i], ends[i]);
         startBoxes[i] = {starts[i].x, starts[i].x, starts[i].y, starts[i].y};
     }
-    RangeTree startTree;
-    startTree.build(startBoxes);
-    std::vector<char> used(n, 0);
-    std::vector<int> chainKinds, chainTags, cand;
-    std::vector<ContElem> chainElems;
+    BoxGrid startGrid;
+    startGrid.build(startBoxes);
     const double gap = tagged ? kChainGap : kTol;
+    // The pieces that may follow each piece (those that start at its end, in ascending order)
+    // depend on the pieces alone, not on the ones the walk has used: they are found for all
+    // pieces at once, in stretches of kJoinGrain pieces that each keep their own lists.
+    struct FollowerLists {
+        std::vector<int> at; // the first of each piece's followers in `to`, and the end
+        std::vector<int> to;
+    };
+    const int stretches = (n + kJoinGrain - 1) / kJoinGrain;
+    std::vector<FollowerLists> followers(static_cast<std::size_t>(stretches));
+    RunPieces(stretches, 1, [&](int begin, int end) {
+        std::vector<int> cand;
+        for (int q = begin; q < end; ++q) {
+            FollowerLists& f = followers[static_cast<std::size_t>(q)];
+            f.at.assign(1, 0);
+            f.to.reserve(static_cast<std::size_t>(2 * kJoinGrain));
+            for (int i = q * kJoinGrain; i < std::min(n, (q + 1) * kJoinGrain); ++i) {
+                const Pnt e = ends[i];
+                cand.clear();
+                startGrid.overlapping(Grown({e.x, e.x, e.y, e.y}, gap), cand);
+                for (int j : cand) {
+                    if (j == i || !BoxesOverlap(boxes[i], boxes[j]))
+                        continue;
+                    if (tagged ? PntDist(starts[j], e) <= kChainGap : PntsDiffer(starts[j], e) == 0)
+                        f.to.push_back(j);
+                }
+                f.at.push_back(static_cast<int>(f.to.size()));
+            }
+        }
+    });
+    std::vector<char> used(n, 0);
+    std::vector<int> chainKinds, chainTags;
+    std::vector<ContElem> chainElems;
     int scanFrom = 0;
     for (;;) {
         int first = -1;
@@ -203,20 +235,15 @@ int Chain(int n, const int* kinds, const ContElem* elems, const int* tags, bool 
         int current = first;
         bool closed = false;
         for (;;) {
-            Pnt curEnd = ends[current];
-            cand.clear();
-            startTree.overlapping(Grown({curEnd.x, curEnd.x, curEnd.y, curEnd.y}, gap), cand);
-            std::sort(cand.begin(), cand.end());
+            // The first follower not used yet.
+            const FollowerLists& f = followers[static_cast<std::size_t>(current / kJoinGrain)];
+            const int k = current % kJoinGrain;
             int next = -1;
-            for (int j : cand) {
-                if (used[j] || j == current || !BoxesOverlap(boxes[current], boxes[j]))
-                    continue;
-                bool joins = tagged ? PntDist(starts[j], curEnd) <= kChainGap : PntsDiffer(starts[j], curEnd) == 0;
-                if (joins) {
+            for (int a = f.at[static_cast<std::size_t>(k)]; a < f.at[static_cast<std::size_t>(k) + 1]; ++a)
+                if (const int j = f.to[static_cast<std::size_t>(a)]; !used[j]) {
                     next = j;
                     break;
                 }
-            }
             if (next < 0)
                 break;
             used[next] = 1;
@@ -250,6 +277,26 @@ int Chain(int n, const int* kinds, const ContElem* elems, const int* tags, bool 
 }
 
 } // namespace
+
+bool StretchMiddle(const CrossRec* records, int k, int i, double L, double& middle)
+{
+    double a = records[i].length, b = records[(i + 1) % k].length;
+    if (std::fabs(a - L) < kSameLengthTol)
+        a = 0.0;
+    if (std::fabs(b - L) < kSameLengthTol)
+        b = 0.0;
+    if (std::fabs(b - a) < kSameLengthTol)
+        return false;
+    double m = a < b ? (a + b) / 2.0 : (a + b + L) / 2.0;
+    if (m < 0.0)
+        m += L;
+    if (m > L)
+        m -= L;
+    if (m < kTol)
+        m = 0.0;
+    middle = m;
+    return true;
+}
 
 int CrossContsWithTree(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB, const ContElem* eB,
                        const RangeTree& treeB, std::vector<CrossRec>& records, std::vector<ContPos>& positions)

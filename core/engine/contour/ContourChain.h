@@ -22,6 +22,10 @@ int CrossConts2(double L, int nA, const int* kA, const ContElem* eA, int nB, con
 /// The plain twin of CrossConts: every element pair tested, no grid. Same output, same order.
 int CrossContsAllPairs(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB, const ContElem* eB,
                        std::vector<CrossRec>& records, std::vector<ContPos>& positions);
+/// The length along a contour (of length L) of the middle of the stretch from crossing i to
+/// the next of the k crossings sorted by length (the last to the first around the start);
+/// false when the two are one crossing. A crossing at the contour's length lies at its start.
+bool StretchMiddle(const CrossRec* records, int k, int i, double L, double& middle);
 /// End points of the stretch where two elements of one kind lie along each other: 0..2 points,
 /// the length along each element and the code pair {code on a, code on b}.
 int GetOverlapPnts(int ka, const ContElem& a, int kb, const ContElem& b, Pnt pts[2], double lengths[2][2],

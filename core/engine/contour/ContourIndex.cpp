@@ -86,10 +86,12 @@ int ContourIndex::locate(Pnt p) const
         p, n_, kinds_, elems_, box_, [this]() { return area_; },
         [this](Pnt q, int& code, int& index, Pnt& near, double& dist) { return nearest(q, code, index, near, dist); },
         [this](const ContElem& ray, bool& atVertex) {
-            cand_.clear();
-            tree_.alongSegment(ray.p0(), ray.p1(), cand_);
-            std::sort(cand_.begin(), cand_.end());
-            return CountRayCrossings(ray, kinds_, elems_, cand_.data(), static_cast<int>(cand_.size()), atVertex);
+            // Each thread's own list, so that points are located on several threads at once.
+            thread_local std::vector<int> cand;
+            cand.clear();
+            tree_.alongSegment(ray.p0(), ray.p1(), cand);
+            std::sort(cand.begin(), cand.end());
+            return CountRayCrossings(ray, kinds_, elems_, cand.data(), static_cast<int>(cand.size()), atVertex);
         });
 }
 

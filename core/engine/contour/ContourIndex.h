@@ -1,7 +1,8 @@
 // Private helper of the contour library: one contour with its measures kept at hand (length,
 // prefix lengths, box, area integral) and a box tree over its elements, so that the booleans can
 // ask for points at a length, nearest points and point locations many times on a long contour
-// at the cost of a few elements each. Every answer is the one of the plain routine.
+// at the cost of a few elements each. Every answer is the one of the plain routine. A built
+// index answers from any number of threads at once.
 #pragma once
 
 #include "core/engine/contour/ContourRecords.h"
@@ -59,7 +60,6 @@ private:
     std::vector<Box> boxes_;
     RangeTree tree_;
     double span_ = 0.0;
-    mutable std::vector<int> cand_;
 };
 
 } // namespace contour

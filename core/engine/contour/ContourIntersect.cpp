@@ -10,12 +10,20 @@
 #include "core/engine/contour/RangeTree.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <cmath>
 
 namespace contour {
 
 namespace {
+
+/// Elements of both contours from which their indices are built at once.
+constexpr int kTogetherElems = 2048;
+/// Stretches between crossings located at a time on one thread.
+constexpr int kLocateGrain = 32;
+/// The mark of a stretch of no length between two crossings.
+constexpr int kNoStretch = -1000;
 
 struct ContRef {
     int n = 0;
@@ -43,14 +51,23 @@ int IntersectContRegions(int n, const int* counts, const int* kinds, const ContE
     const ContRef conts[2] = {{counts[0], kinds, elems}, {counts[1], kinds + counts[0], elems + counts[0]}};
     const std::size_t capacity = 10 * static_cast<std::size_t>(counts[0] + counts[1]);
     const bool strict = LibraryState().strictPieces != 0;
-    const ContourIndex index[2] = {{conts[0].n, conts[0].kinds, conts[0].elems},
-                                   {conts[1].n, conts[1].kinds, conts[1].elems}};
+    // The two indices at once where they are long.
+    std::optional<ContourIndex> indices[2];
+    RunPieces(2, counts[0] + counts[1] >= kTogetherElems ? 1 : 2, [&](int begin, int end) {
+        for (int w = begin; w < end; ++w)
+            indices[w].emplace(conts[w].n, conts[w].kinds, conts[w].elems);
+    });
+    const ContourIndex index[2] = {std::move(*indices[0]), std::move(*indices[1])};
 
+    // The pieces kept are stretches of both contours, most often about the whole of one.
     std::vector<int> pieceKinds;
     std::vector<ContElem> pieceElems;
+    pieceKinds.reserve(static_cast<std::size_t>(counts[0] + counts[1]));
+    pieceElems.reserve(static_cast<std::size_t>(counts[0] + counts[1]));
     SharedPieceRegister shared;
     std::vector<CrossRec> recs;
     std::vector<ContPos> pos;
+    std::vector<int> where;
     for (int w = 0; w < 2; ++w) {
         const ContRef& c = conts[w];
         const ContRef& other = conts[1 - w];
@@ -64,32 +81,31 @@ int IntersectContRegions(int n, const int* counts, const int* kinds, const ContE
             break;
         int k = static_cast<int>(recs.size());
         SortCrossPntsByParam(k, pos.data(), recs.data());
+        // Where the middle of each stretch between two crossings lies in the other contour:
+        // each on its own, so many at once; the stretches are then kept in their order.
+        where.assign(static_cast<std::size_t>(k), kNoStretch);
+        RunPieces(k, kLocateGrain, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i) {
+                double m = 0.0;
+                if (!StretchMiddle(recs.data(), k, i, L, m))
+                    continue;
+                Pnt mid;
+                index[w].pointAtLength(m, mid);
+                where[static_cast<std::size_t>(i)] = index[1 - w].locate(mid);
+            }
+        });
         for (int i = 0; i < k; ++i) {
-            int j = (i + 1) % k;
-            double a = recs[i].length, b = recs[j].length;
-            if (std::fabs(a - L) < kSameLengthTol)
-                a = 0.0;
-            if (std::fabs(b - L) < kSameLengthTol)
-                b = 0.0;
-            if (std::fabs(b - a) < kSameLengthTol)
+            const int j = (i + 1) % k;
+            const int at = where[static_cast<std::size_t>(i)];
+            if (at == kNoStretch)
                 continue;
-            double m = a < b ? (a + b) / 2.0 : (a + b + L) / 2.0;
-            if (m < 0.0)
-                m += L;
-            if (m > L)
-                m -= L;
-            if (m < kTol)
-                m = 0.0;
-            Pnt mid;
-            index[w].pointAtLength(m, mid);
-            int where = index[1 - w].locate(mid);
             Pnt p{recs[i].x, recs[i].y}, q{recs[j].x, recs[j].y};
             bool keep;
             if (strict)
-                keep = where == 0;
-            else if (where == 1)
+                keep = at == 0;
+            else if (at == 1)
                 keep = false;
-            else if (where == 2)
+            else if (at == 2)
                 keep = RegisterSharedPiece(p, q, shared) == 0;
             else
                 keep = true;

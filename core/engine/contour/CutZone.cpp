@@ -183,20 +183,9 @@ int MergeContsWithIslands(int n, const int* counts, const int* kinds, const Cont
         SortCrossPntsByParam(k, pos.data(), recs.data());
         for (int a = 0; a < k; ++a) {
             int b = (a + 1) % k;
-            double la = recs[a].length, lb = recs[b].length;
-            if (std::fabs(la - L) < kSameLengthTol)
-                la = 0.0;
-            if (std::fabs(lb - L) < kSameLengthTol)
-                lb = 0.0;
-            if (std::fabs(lb - la) < kSameLengthTol)
+            double m = 0.0;
+            if (!StretchMiddle(recs.data(), k, a, L, m))
                 continue;
-            double m = la < lb ? (la + lb) / 2.0 : (la + lb + L) / 2.0;
-            if (m < 0.0)
-                m += L;
-            if (m > L)
-                m -= L;
-            if (m < kTol)
-                m = 0.0;
             Pnt mid;
             GetContPntAtLength(m, L, li.n, li.kinds, li.elems, mid);
             if (KeepMergePiece(i, mid, loops, clockwise, crossesI) != 0)

@@ -333,6 +333,9 @@ int MergeWithParentPolyline(IofHoPolyline& contour, const IofHoPolyline& parent,
 {
     std::vector<int> kinds;
     std::vector<contour::ContElem> elems;
+    const std::size_t most = static_cast<std::size_t>(std::max(0, contour.m_nCount + parent.m_nCount));
+    kinds.reserve(most);
+    elems.reserve(most);
     AppendLines(contour, 0.0, kinds, elems);
     const int own = static_cast<int>(elems.size());
     AppendLines(parent, 1.0, kinds, elems);
@@ -434,12 +437,17 @@ int InvContourTree::AddChild(std::unique_ptr<InvContourTree> child)
     return ChildCount();
 }
 
-void InvContourTree::TuneNode(const std::vector<IofHoPolyline*>& parents, double distance,
-                              std::vector<IofHoPolyline*>& own, std::vector<std::unique_ptr<IofHoPolyline>>& pieces)
+void InvContourTree::ThinNode(double distance)
+{
+    if (m_pPolyline)
+        (void)ThinContPolyline(m_pPolyline, distance, 5);
+}
+
+void InvContourTree::ClipNode(const std::vector<IofHoPolyline*>& parents, std::vector<IofHoPolyline*>& own,
+                              std::vector<std::unique_ptr<IofHoPolyline>>& pieces)
 {
     if (!m_pPolyline)
         return;
-    (void)ThinContPolyline(m_pPolyline, distance, 5);
     // A parent cut in pieces: the piece that holds the contour is its parent now.
     const IofHoPolyline* parent = parents.empty() ? nullptr : parents.front();
     if (parents.size() > 1)
@@ -453,6 +461,13 @@ void InvContourTree::TuneNode(const std::vector<IofHoPolyline*>& parents, double
     own.push_back(m_pPolyline);
     for (auto& piece : pieces)
         own.push_back(piece.get());
+}
+
+void InvContourTree::TuneNode(const std::vector<IofHoPolyline*>& parents, double distance,
+                              std::vector<IofHoPolyline*>& own, std::vector<std::unique_ptr<IofHoPolyline>>& pieces)
+{
+    ThinNode(distance);
+    ClipNode(parents, own, pieces);
 }
 
 void InvContourTree::Tune(const std::vector<IofHoPolyline*>& parents, double distance,
@@ -469,8 +484,9 @@ void InvContourTree::Tune(const std::vector<IofHoPolyline*>& parents, double dis
 
 namespace {
 
-/// Contour points from which a clip shares its crossings out to the kernel's workers (four
-/// pieces of the crossing's 256 elements): such a node is tuned with all the workers free.
+/// Contour points from which a clip is worth the kernel's workers to itself (eight pieces of
+/// the crossing's 128 elements): such a node is tuned with all the workers free, and smaller
+/// ones of a depth side by side.
 constexpr int kSharedClipPoints = 1024;
 
 /// One node's share of the tuning: the outlines it is clipped to (its parent's), and what it
@@ -494,13 +510,28 @@ bool clipsOnAllCores(const TuneItem& item)
     return false;
 }
 
-/// InvContourTree::Tune from `root`, on all cores: a node needs only its parent's outlines, so
-/// the nodes are tuned a depth at a time, those of one depth at once (a node whose clip shares
-/// itself out to the workers on its own, with the workers free). Each node keeps its own
-/// pieces, which are handed on in the order of one core's walk.
+/// InvContourTree::Tune from `root`, on all cores. A node's thinning reads its own polyline
+/// only, which nothing else changes before the node's clip, so every node is thinned at once
+/// first. A clip reads its parent's outlines as the parent's own clip left them, so the clips
+/// go a depth at a time, those of one depth at once (a node whose clip shares itself out to
+/// the workers on its own, with the workers free). Each node keeps its own pieces, which are
+/// handed on in the order of one core's walk.
 void tuneTree(InvContourTree& root, double distance, std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>>& out)
 {
     static const std::vector<IofHoPolyline*> kNone;
+    std::vector<InvContourTree*> nodes;
+    for (std::vector<InvContourTree*> stack{&root}; !stack.empty();) {
+        InvContourTree* node = stack.back();
+        stack.pop_back();
+        nodes.push_back(node);
+        for (int c = 0; c < node->ChildCount(); ++c)
+            stack.push_back(node->Child(c));
+    }
+    const int nodeCount = static_cast<int>(nodes.size());
+    IofParallelFor(IofThreadCount(0, nodeCount), nodeCount, 1, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k)
+            nodes[static_cast<std::size_t>(k)]->ThinNode(distance);
+    });
     std::deque<std::vector<TuneItem>> depths;
     depths.emplace_back();
     depths.back().push_back({&root, &kNone, {}, {}});
@@ -510,7 +541,7 @@ void tuneTree(InvContourTree& root, double distance, std::vector<std::pair<int, 
         std::vector<TuneItem*> together;
         for (TuneItem& item : depth) {
             if (clipsOnAllCores(item))
-                item.node->TuneNode(*item.parents, distance, item.own, item.pieces);
+                item.node->ClipNode(*item.parents, item.own, item.pieces);
             else
                 together.push_back(&item);
         }
@@ -518,7 +549,7 @@ void tuneTree(InvContourTree& root, double distance, std::vector<std::pair<int, 
         IofParallelFor(IofThreadCount(0, count), count, 1, [&](int begin, int end) {
             for (int k = begin; k < end; ++k) {
                 TuneItem& item = *together[static_cast<std::size_t>(k)];
-                item.node->TuneNode(*item.parents, distance, item.own, item.pieces);
+                item.node->ClipNode(*item.parents, item.own, item.pieces);
             }
         });
         std::vector<TuneItem> next;

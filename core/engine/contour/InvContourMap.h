@@ -71,10 +71,17 @@ public:
     /// plain walk that InvContourMap::Tune shares out.
     void Tune(const std::vector<IofHoPolyline*>& parents, double distance,
               std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>>& pieces);
-    /// This node's own part of Tune: the pieces its polyline is cut into go to `pieces`, and
-    /// its outlines, for its children, to `own`. Touches this node's polyline only, so that
-    /// nodes whose parents are tuned may be tuned at once.
+    /// This node's own part of Tune: ThinNode, then ClipNode.
     void TuneNode(const std::vector<IofHoPolyline*>& parents, double distance, std::vector<IofHoPolyline*>& own,
+                  std::vector<std::unique_ptr<IofHoPolyline>>& pieces);
+    /// Thins this node's polyline. Reads and changes this node's polyline only, so that every
+    /// node may be thinned at once.
+    void ThinNode(double distance);
+    /// Clips this node's (thinned) polyline to the one of `parents` that holds it: the pieces
+    /// it is cut into go to `pieces`, and its outlines, for its children, to `own`. Changes
+    /// this node's polyline only, so that nodes whose parents are clipped may be clipped at
+    /// once.
+    void ClipNode(const std::vector<IofHoPolyline*>& parents, std::vector<IofHoPolyline*>& own,
                   std::vector<std::unique_ptr<IofHoPolyline>>& pieces);
 
     int ChildCount() const { return static_cast<int>(m_children.size()); }

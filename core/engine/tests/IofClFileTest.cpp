@@ -9,9 +9,11 @@
 #include "core/engine/tests/EngineTestUtil.h"
 #include "math/TPMCLPath.h"
 #include "math/TPMYCLFile.h"
+#include "platform/LittleEndian.h"
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -71,6 +73,39 @@ TEST(IofClFileTest, LongCommentIsCutOnACharacterBoundary)
     EXPECT_EQ(asText(b).substr(8, 254), std::string(254, 'x'));
     EXPECT_EQ(b[8 + 254], 0);
     EXPECT_EQ(b[8 + 255], 0);
+}
+
+// The records of text at their longest fill the CL file's record buffer to its last byte and
+// are written whole, each as long as its length word says: a record is built in room of that
+// size, and none of the writer's texts may reach past it.
+TEST(IofClFileTest, LongestTextRecordsAreWrittenWhole)
+{
+    const std::string longText(3000, 'q');
+    struct Case {
+        const char* name;
+        std::function<bool(IofClFile&)> write;
+        std::size_t bytes;
+    };
+    const Case cases[] = {
+        {"edit comment", [&](IofClFile& cl) { return cl.WriteEditComment(7, longText); }, engine::PmCld::kRecordBuffer},
+        {"error", [&](IofClFile& cl) { return cl.WriteError(2000, 5, longText); }, engine::PmCld::kRecordBuffer},
+        {"message", [](IofClFile& cl) { return cl.WriteMessage(3, std::string(215, 'm')); }, 12u + 4u + 216u},
+        {"comment", [&](IofClFile& cl) { return cl.WriteComment(longText); }, 8u + 256u},
+        {"transform",
+         [](IofClFile& cl) {
+             const double m[4][4] = {{1, 0, 0, 5}, {0, 1, 0, 6}, {0, 0, 1, 7}, {0, 0, 0, 1}};
+             return cl.WriteTransform(m);
+         },
+         12u + 4u + 96u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes b = written("longest.ycl", [&](IofClFile& cl) { EXPECT_TRUE(c.write(cl)); });
+        ASSERT_EQ(b.size(), c.bytes);
+        const std::int32_t code = platform::loadI32(b.data());
+        const std::int32_t length = platform::loadI32(b.data() + (code == 999 ? 12 : 4));
+        EXPECT_EQ(static_cast<std::size_t>(length) + (code == 999 ? 16u : 8u), b.size());
+    }
 }
 
 TEST(IofClFileTest, CommentLinesAndRefusedArguments)

@@ -4,6 +4,7 @@
 #include "core/strategy/TAVCLFinishCP.h"
 
 #include "core/engine/IofContactPoint.h"
+#include "core/engine/IofHoPolyline.h"
 #include "core/engine/InvOffset.h"
 #include "core/model/TAVTriModel.h"
 #include "core/strategy/StrategyNotes.h"
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <list>
 #include <numbers>
 #include <random>
 #include <tuple>
@@ -415,6 +417,62 @@ TEST(TAVCLFinishCPTest, ZSortGroupsContoursByLevel)
     EXPECT_EQ(lower.size(), 3u);
     EXPECT_FALSE(s.GetNearestConst(upper, lower, 2.0));
     EXPECT_TRUE(upper.empty() && lower.empty());
+
+    // Sorted without keeping the levels, the path is the same and no level holds a copy.
+    Strategy bare;
+    bare.work({ring(5, 0), ring(4, 1), ring(4 + 5e-8, 2), ring(3, 3), ring(4, 4)});
+    ASSERT_TRUE(bare.ZSort(nullptr, /*keepLevels=*/false));
+    EXPECT_TRUE(bare.m_ZSortLists.empty());
+    ASSERT_EQ(bare.m_WorkPath->GetSize(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(bare.m_WorkPath->GetElm(i).GetFirst(), s.m_WorkPath->GetElm(i).GetFirst()) << i;
+        EXPECT_EQ(bare.m_WorkPath->GetElm(i).GetSegmentID(), s.m_WorkPath->GetElm(i).GetSegmentID()) << i;
+        EXPECT_EQ(bare.m_WorkPath->GetElm(i).GetGroupID(), s.m_WorkPath->GetElm(i).GetGroupID()) << i;
+    }
+}
+
+// The contours of a level list become elements in the list's order, each at its height (plus
+// the offset asked for), turned for the climb cut and thinned as one would be alone; the
+// polylines are freed and the list is left holding none. Enough contours for several pieces
+// on the kernel's workers, a null one among them.
+TEST(TAVCLFinishCPTest, ProcessingConstTakesTheContoursInTheirOrder)
+{
+    for (const int way : {0, 1}) {
+        SCOPED_TRACE(way);
+        Strategy s;
+        s.SetCuttingWayConst(way);
+        std::list<IofHoPolyline*> contours;
+        std::vector<TPMCLPathElm> expected;
+        for (int c = 0; c < 300; ++c) {
+            if (c == 77) {
+                contours.push_back(nullptr);
+                continue;
+            }
+            auto* poly = new IofHoPolyline(c * 0.5, 0);
+            TPMCLPathElm e;
+            for (int k = 0; k < 3 + c % 29; ++k) {
+                const IofPoint2d p{c + k * 0.25, (k % 4 == 0) ? 1.0 : 0.0};
+                poly->AddPoint(p, false, 0.0);
+                e.AddPoint(p.x, p.y, c * 0.5 + 0.125);
+            }
+            if (way == 1)
+                e.Reverse();
+            e.RureziionByTol(s.GetReadRureziion());
+            expected.push_back(e);
+            contours.push_back(poly);
+        }
+        TPMCLPath path;
+        ASSERT_TRUE(s.ProcessingConst(&path, contours, /*addOffset=*/true, 0.125));
+        EXPECT_TRUE(std::all_of(contours.begin(), contours.end(), [](const IofHoPolyline* p) { return !p; }));
+        ASSERT_EQ(path.GetSize(), static_cast<int>(expected.size()));
+        for (int i = 0; i < path.GetSize(); ++i) {
+            SCOPED_TRACE(i);
+            const TPMCLPathElm& e = path.GetElm(i);
+            ASSERT_EQ(e.GetSize(), expected[static_cast<std::size_t>(i)].GetSize());
+            for (int k = 0; k < e.GetSize(); ++k)
+                ASSERT_EQ(e[k], expected[static_cast<std::size_t>(i)][k]);
+        }
+    }
 }
 
 TEST(TAVCLFinishCPTest, OmitAreaKeepsTheWindow)

@@ -4,6 +4,9 @@
 #include "core/engine/contour/ContourGeometry.h"
 #include "core/engine/contour/tests/ContourTestShapes.h"
 
+#include <cmath>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace contour {
@@ -95,6 +98,44 @@ TEST(ContourChain, ChainsClosableLoopsAndDropsTheRest)
     EXPECT_EQ(ChainTaggedPieces(2, kinds.data(), std::vector<ContElem>{elems[0], elems[3]}.data(), tags.data(), none),
               0);
     EXPECT_EQ(none.loopCount(), 0);
+}
+
+TEST(ContourChain, AtAForkTheChainTakesTheFirstPieceNotUsed)
+{
+    // A figure of eight of two 700-piece circles meeting at the origin, the pieces in the order
+    // of one walk around both: the first circle from its second point to the origin, all of the
+    // second, then the first circle's piece out of the origin. At the origin the walk may go on
+    // along either circle and takes the first piece in order, the second circle's: one loop of
+    // all the pieces in their order, however far apart the lists of followers keep them.
+    constexpr int kPerCircle = 700;
+    auto circle = [](double cx, double a0) {
+        std::vector<Pnt> p;
+        for (int k = 0; k < kPerCircle; ++k) {
+            const double a = a0 + kTwoPi * k / kPerCircle;
+            p.push_back(k == 0 ? Pnt{0, 0} : Pnt{cx + 10 * std::cos(a), 10 * std::sin(a)});
+        }
+        return p;
+    };
+    const std::vector<Pnt> first = circle(10, kPi), second = circle(-10, 0);
+    std::vector<ContElem> elems;
+    for (int k = 1; k < kPerCircle; ++k)
+        elems.push_back(ContElem::Line(first[k], first[(k + 1) % kPerCircle]));
+    for (int k = 0; k < kPerCircle; ++k)
+        elems.push_back(ContElem::Line(second[k], second[(k + 1) % kPerCircle]));
+    elems.push_back(ContElem::Line(first[0], first[1]));
+    const int n = static_cast<int>(elems.size());
+    const std::vector<int> kinds(elems.size(), kKindLine), tags(elems.size(), 0);
+    MultiLoop tagged, plain;
+    ASSERT_EQ(ChainTaggedPieces(n, kinds.data(), elems.data(), tags.data(), tagged), 0);
+    ASSERT_EQ(ChainPieces(n, kinds.data(), elems.data(), plain), 0);
+    for (const MultiLoop* out : {&tagged, &plain}) {
+        ASSERT_EQ(out->loopCount(), 1);
+        ASSERT_EQ(out->counts[0], n);
+        for (int i = 0; i < n; ++i)
+            for (int v : {0, 1, 3, 4})
+                ASSERT_EQ(out->elems[static_cast<std::size_t>(i)].v[v], elems[static_cast<std::size_t>(i)].v[v])
+                    << "piece " << i; // EXACT: pieces are copied
+    }
 }
 
 TEST(ContourChain, ChainClosesOnTheFirstChord)

@@ -447,6 +447,43 @@ TEST(ContourNesting, TuningOnAllCoresGivesTheWalkOfOneCore)
     }
 }
 
+TEST(ContourNesting, EachClipReadsItsParentAsClipped)
+{
+    // A chain of three squares, each reaching 0.3 beyond the left side of the one above it (and
+    // 0.2 inside on the other sides): clipped to its parent as the parent's own clip left it,
+    // the lowest square ends at x 0 with the top one; read before the parent's clip it would
+    // end at -0.3. The plain walk of one core gives the same, to the bit.
+    const auto chain = []() {
+        std::vector<std::unique_ptr<IofHoPolyline>> c;
+        for (int level = 0; level < 3; ++level)
+            c.push_back(Square(-0.3 * level, 0.2 * level, 10 - 0.2 * level, 10 - 0.2 * level, false, 4));
+        return c;
+    };
+    auto plain = chain();
+    auto shared = chain();
+    InvContourMap plainMap, sharedMap;
+    for (int level = 0; level < 3; ++level) {
+        plainMap.AddDescending(level, -level, {plain[static_cast<std::size_t>(level)].get()});
+        sharedMap.AddDescending(level, -level, {shared[static_cast<std::size_t>(level)].get()});
+    }
+    ASSERT_EQ(sharedMap.CounterClockwiseRoot().Child(0)->Child(0)->ChildCount(), 1) << "a chain of three";
+    std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>> plainPieces;
+    plainMap.CounterClockwiseRoot().Tune({}, 0.01, plainPieces);
+    EXPECT_TRUE(plainPieces.empty());
+    EXPECT_TRUE(sharedMap.Tune(0.01).empty());
+    for (int level = 1; level < 3; ++level) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        const IofHoPolyline& a = *shared[static_cast<std::size_t>(level)];
+        const IofHoPolyline& b = *plain[static_cast<std::size_t>(level)];
+        EXPECT_NEAR(a.m_box[0], 0, 1e-9);
+        EXPECT_NEAR(a.m_box[3], 10 - 0.2 * level, 1e-9);
+        ASSERT_EQ(a.m_nCount, b.m_nCount);
+        for (int i = 0; i < a.m_nCount; ++i)
+            EXPECT_TRUE(a.m_pPoints[i].x == b.m_pPoints[i].x && a.m_pPoints[i].y == b.m_pPoints[i].y) // EXACT
+                << "point " << i;
+    }
+}
+
 // --- cut-zone tree ---
 
 std::unique_ptr<contour::ZoneRegion> Region(const contour::test::Shape& s, int zoneClass)
