@@ -17,12 +17,11 @@
 
 namespace platform {
 
-class ByteWriter {
+/// The little-endian fields appended at the end of a buffer: `Buffer` gives room for `n` more
+/// bytes with `grow(n)` (and befriends this class), so a growing writer and a record of fixed
+/// room write their fields the same way.
+template <class Buffer> class ByteAppender {
 public:
-    ByteWriter() = default;
-    /// Starts with `size` zero bytes, for fields put at offsets.
-    explicit ByteWriter(std::size_t size) : bytes_(size, 0), size_(size) { }
-
     /// Appends one field at the end.
     void u8(std::uint8_t v) { *grow(1) = v; }
     void u16(std::uint16_t v) { storeU16(grow(2), v); }
@@ -41,6 +40,19 @@ public:
         if (n != 0)
             std::memset(grow(n), 0, n);
     }
+
+protected:
+    ByteAppender() = default;
+
+private:
+    std::uint8_t* grow(std::size_t n) { return static_cast<Buffer*>(this)->grow(n); }
+};
+
+class ByteWriter : public ByteAppender<ByteWriter> {
+public:
+    ByteWriter() = default;
+    /// Starts with `size` zero bytes, for fields put at offsets.
+    explicit ByteWriter(std::size_t size) : bytes_(size, 0), size_(size) { }
 
     /// Overwrites the field at offset `at`, which must lie wholly inside the buffer.
     void putU8(std::size_t at, std::uint8_t v) { *slot(at, 1) = v; }
@@ -86,6 +98,8 @@ public:
     }
 
 private:
+    friend class ByteAppender<ByteWriter>;
+
     // Appending is a pointer bump into room made ahead: a field costs a store, not a resize of
     // the vector (which sets its new bytes and checks its capacity on every call).
     std::uint8_t* grow(std::size_t n)

@@ -1,6 +1,7 @@
 #include "core/engine/IofClFile.h"
 
 #include "core/engine/PmCld.h"
+#include "platform/ByteWriter.h"
 #include "platform/Check.h"
 #include "platform/LittleEndian.h"
 
@@ -45,24 +46,13 @@ std::size_t padded(std::size_t n)
 /// One record built in place on the stack: a path of a million moves writes a million records,
 /// and none of them takes memory from the heap. No record the writer makes is longer than the
 /// CL file takes (the texts are cut to fit first).
-class ClRecord {
+class ClRecord : public platform::ByteAppender<ClRecord> {
 public:
-    void i32(std::int32_t v) { platform::storeI32(grow(4), v); }
-    void f32(float v) { platform::storeFloat(grow(4), v); }
-    void f64(double v) { platform::storeDouble(grow(8), v); }
-    void bytes(const void* data, std::size_t n)
-    {
-        if (n != 0)
-            std::memcpy(grow(n), data, n);
-    }
-    void zeros(std::size_t n)
-    {
-        if (n != 0)
-            std::memset(grow(n), 0, n);
-    }
     [[nodiscard]] std::span<const std::uint8_t> written() const { return {bytes_.data(), size_}; }
 
 private:
+    friend class platform::ByteAppender<ClRecord>;
+
     std::uint8_t* grow(std::size_t n)
     {
         CARVONA_CHECK(n <= bytes_.size() - size_, "IofClFile: a record longer than the CL file takes");
