@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 
@@ -520,8 +523,8 @@ TEST(IofTargetShapeTest, MergingMatchesPlainBucketLists)
 
 namespace {
 
-// Everything of a shape that a contact query reads, in record order, vertices and faces named
-// by their place in their blocks.
+// Everything of a shape that a contact query reads, in record order (vertices, faces, edges),
+// vertices and faces named by their place in their blocks.
 std::vector<double> describe(const IofTargetShape& shape)
 {
     std::vector<double> out;
@@ -553,8 +556,11 @@ std::vector<double> describe(const IofTargetShape& shape)
                                        at(f.edge[c]->vertex1), at(f.edge[c]->vertex2), double(f.edge[c]->concave)});
         }
     for (const IofEdgeBlock* b = mesh.firstEdge; b; b = b->next)
-        for (int i = 0; i < b->count; ++i)
-            out.insert(out.end(), b->items[i].box, b->items[i].box + 6);
+        for (int i = 0; i < b->count; ++i) {
+            const IofEdge& e = b->items[i];
+            out.insert(out.end(), e.box, e.box + 6);
+            out.insert(out.end(), {at(e.vertex1), at(e.vertex2), at(e.face1), at(e.face2)});
+        }
     out.insert(out.end(), shape.m_box, shape.m_box + 6);
     out.insert(out.end(), {double(shape.m_nFaceCount), double(shape.m_nEdgeCount), double(shape.m_nVertexCount)});
     return out;
@@ -837,6 +843,89 @@ TEST(IofTargetShapeTest, LooseEdgesAreDrawnByEveryTool)
             EXPECT_EQ(off, 0);
             z.ClearTargetFig();
         }
+}
+
+namespace {
+
+/// The corners of a binary STL file's facets as written, nine coordinates each (empty if the
+/// file is missing or not binary).
+std::vector<double> binaryStlCorners(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 84)
+        return {};
+    std::uint32_t count = 0;
+    std::memcpy(&count, bytes.data() + 80, 4);
+    if (bytes.size() != 84 + 50 * std::size_t(count))
+        return {};
+    std::vector<double> corners;
+    for (std::size_t f = 0; f < count; ++f)
+        for (int k = 0; k < 9; ++k) {
+            float c = 0;
+            std::memcpy(&c, bytes.data() + 84 + 50 * f + 12 + 4 * std::size_t(k), 4);
+            corners.push_back(c);
+        }
+    return corners;
+}
+
+} // namespace
+
+TEST(IofTargetShapeTest, ModelFileGivesTheShapeOfItsTrianglesAddedOneByOne)
+{
+    // A real model's facets written as a model file in two surfaces: read, it is the shape of
+    // the same triangles added one at a time, the coincident ones left out as the reader does.
+    const char* const models[] = {"/usr/share/assimp/models/STL/Wuson.stl",
+                                  "/usr/share/assimp/models/STL/Spider_binary.stl",
+                                  "/usr/share/opencascade/data/stl/TR12J_OCC64K.stl"};
+    int modelsRead = 0;
+    for (const char* model : models) {
+        const std::vector<double> corners = binaryStlCorners(model);
+        if (corners.empty())
+            continue;
+        SCOPED_TRACE(model);
+        ++modelsRead;
+        const int total = int(corners.size() / 9);
+        std::string s = modelFileHeader(total);
+        for (const int part : {total / 3, total - total / 3}) {
+            const int first = part == total / 3 ? 0 : total / 3;
+            enginetest::putU32(s, 1000);
+            enginetest::putU32(s, static_cast<std::uint32_t>(part));
+            for (int t = first; t < first + part; ++t) {
+                enginetest::putU32(s, 1001);
+                for (int k = 0; k < 9; ++k)
+                    enginetest::putF64(s, corners[9 * std::size_t(t) + k]);
+            }
+        }
+        enginetest::putU32(s, 10000);
+        enginetest::putU32(s, 8);
+        s += "EndModel";
+        IofTargetShape read;
+        ASSERT_EQ(read.SetShape(writeFile("real.mdl", s).c_str(), -99), 0);
+
+        IofTargetShape plain;
+        IofMesh* mesh = plain.NewMesh();
+        IofVertexBlock* vblock = nullptr;
+        IofFaceBlock* fblock = nullptr;
+        const auto coincide = [&](const double* a, const double* b) {
+            return std::fabs(a[0] - b[0]) < plain.m_dPointTol && std::fabs(a[1] - b[1]) < plain.m_dPointTol &&
+                   std::fabs(a[2] - b[2]) < plain.m_dPointTol;
+        };
+        for (int t = 0; t < total; ++t) {
+            const double* p = &corners[9 * std::size_t(t)];
+            if (!coincide(p, p + 3) && !coincide(p + 3, p + 6) && !coincide(p, p + 6))
+                (void)plain.AddTriangle(mesh, vblock, fblock, p, p + 3, p + 6);
+        }
+        plain.FinishMesh();
+        ASSERT_EQ(plain.SetShape(nullptr, 99), 0); // no file: the edges and kinds of what was added
+
+        EXPECT_GT(read.m_nFaceCount, 0);
+        EXPECT_EQ(read.m_nVertexCount, plain.m_nVertexCount);
+        EXPECT_EQ(read.m_nEdgeCount, plain.m_nEdgeCount);
+        EXPECT_TRUE(describe(read) == describe(plain));
+    }
+    if (modelsRead == 0)
+        GTEST_SKIP() << "neither occt-misc nor assimp-testmodels is installed";
 }
 
 // Real models read whole: the faces, their edges and vertices are those of a shape of the faces
