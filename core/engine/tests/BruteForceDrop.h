@@ -3,7 +3,9 @@
 // corners of a shape's faces and nothing else.
 #pragma once
 
+#include "core/engine/IofBasePolygon.h"
 #include "core/engine/IofTargetShape.h"
+#include "core/engine/IofZmap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -380,6 +382,20 @@ inline double bruteForceDrop(const IofTargetShape& shape, double rb, double r, d
                     best = std::max(best, dropOnTriangle(tri, rb, r, qx, qy));
                 }
     return best;
+}
+
+/// Binds `z` to the shape and the tool over a block of nx by ny dots from (x0, y0), the shape's
+/// whole height; the figure query's status.
+inline int bindBlock(IofZmap& z, IofTargetShape& shape, IofBasePolygon& poly, double x0, double y0, int nx, int ny,
+                     double pitch)
+{
+    z.SetTargetTool(&shape, &poly);
+    z.m_dPitch = pitch;
+    z.m_nDotX = nx;
+    z.m_nDotY = ny;
+    const double c1[3] = {x0, y0, shape.m_box[2]};
+    const double c2[3] = {x0 + (nx - 1) * pitch, y0 + (ny - 1) * pitch, shape.m_box[5]};
+    return z.SetTargetFig(c1, c2, true);
 }
 
 } // namespace enginetest

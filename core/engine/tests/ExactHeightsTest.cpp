@@ -89,13 +89,7 @@ BlockHeights computeBlock(const std::vector<double>& tris, const Tool& tool, dou
         IofBasePolygon poly(type == 0 ? 0 : 1);
         EXPECT_EQ(poly.Create(tool.diameter, tool.corner, 0, 0, 0), 0);
         IofZmap z(type);
-        z.SetTargetTool(&shape, &poly);
-        z.m_dPitch = pitch;
-        z.m_nDotX = nx;
-        z.m_nDotY = ny;
-        const double c1[3] = {x0, y0, shape.m_box[2]};
-        const double c2[3] = {x0 + (nx - 1) * pitch, y0 + (ny - 1) * pitch, shape.m_box[5]};
-        EXPECT_EQ(z.SetTargetFig(c1, c2, true), 0);
+        EXPECT_EQ(enginetest::bindBlock(z, shape, poly, x0, y0, nx, ny, pitch), 0);
         EXPECT_EQ(z.CreateZmap(0, 0, 1), 0) << "type " << type;
         z.ClearTargetFig();
         b.zmap[type] = z.m_heights;

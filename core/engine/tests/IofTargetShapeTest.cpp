@@ -45,20 +45,6 @@ std::vector<std::vector<double>> pyramid()
             {-5, 5, 0, -5, -5, 0, 0, 0, 5}};
 }
 
-/// Binds `z` to the shape and the tool over a block of nx by ny dots from (x0, y0), the shape's
-/// whole height; the figure query's status.
-int bindBlock(IofZmap& z, IofTargetShape& shape, IofBasePolygon& poly, double x0, double y0, int nx, int ny,
-              double pitch)
-{
-    z.SetTargetTool(&shape, &poly);
-    z.m_dPitch = pitch;
-    z.m_nDotX = nx;
-    z.m_nDotY = ny;
-    const double c1[3] = {x0, y0, shape.m_box[2]};
-    const double c2[3] = {x0 + (nx - 1) * pitch, y0 + (ny - 1) * pitch, shape.m_box[5]};
-    return z.SetTargetFig(c1, c2, true);
-}
-
 } // namespace
 
 TEST(IofTargetShapeTest, VertexBuckets)
@@ -423,7 +409,7 @@ TEST(IofTargetShapeTest, UnusableCoordinatesSkipTheirFace)
             IofBasePolygon poly(type);
             ASSERT_EQ(poly.Create(1, 0.5, 0, 0, 0), 0);
             IofZmap z(type);
-            ASSERT_EQ(bindBlock(z, shape, poly, 15, 15, 11, 11, 0.1), 0);
+            ASSERT_EQ(enginetest::bindBlock(z, shape, poly, 15, 15, 11, 11, 0.1), 0);
             ASSERT_EQ(z.CreateZmap(0, 0, 1), 0) << "type " << type;
             for (float h : z.m_heights)
                 EXPECT_NEAR(h, 1.5, 1e-4);
@@ -823,7 +809,7 @@ TEST(IofTargetShapeTest, LooseEdgesAreDrawnByEveryTool)
             ASSERT_EQ(poly.Create(t.diameter, t.corner, t.angleRad, t.lengthMm, 0), 0);
             IofZmap z(type);
             log.attach(z);
-            ASSERT_EQ(bindBlock(z, shape, poly, x0, y0, nx, ny, pitch), 0);
+            ASSERT_EQ(enginetest::bindBlock(z, shape, poly, x0, y0, nx, ny, pitch), 0);
             ASSERT_EQ(z.CreateZmap(0, 0, 1), 0) << log.text();
             const double tol = type == 1 ? 0.002 : 1e-4;
             const enginetest::TaperedTool judge(t.diameter / 2 - t.corner, t.corner, t.angleRad, t.lengthMm);
@@ -986,7 +972,8 @@ TEST(IofTargetShapeTest, RealModelsKeepTheirFacesAndAddDrawableLooseEdges)
         IofBasePolygon poly(1);
         ASSERT_EQ(poly.Create(6.0, 1.0, 0, 0, 0), 0);
         IofZmap z(1);
-        ASSERT_EQ(bindBlock(z, shape, poly, first->vertex1->x - 5, first->vertex1->y - 5, 101, 101, 0.1), 0);
+        ASSERT_EQ(enginetest::bindBlock(z, shape, poly, first->vertex1->x - 5, first->vertex1->y - 5, 101, 101, 0.1),
+                  0);
         EXPECT_EQ(z.CreateZmap(0, 0, 1), 0);
         z.ClearTargetFig();
     }
