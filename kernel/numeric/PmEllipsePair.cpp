@@ -10,7 +10,11 @@
 
 namespace {
 
-constexpr double kCrossing = 0.01;
+// Millimetres: two found points of the ellipses nearer than this are one crossing (reported at
+// their middle), farther ones a stationary pair with its distance; the vertex test takes the same
+// distance for axis ends that meet. It is where the geometric tools' ellipse intersection calls
+// two ellipses met, so a near miss under it is answered as a crossing, not as a gap.
+constexpr double kCrossingMm = 0.01;
 // Radians: a Newton step of both angles below this has converged.
 constexpr double kAngleStepRad = 1e-10;
 constexpr int kMaxPairs = 16;
@@ -262,7 +266,7 @@ int pm_rel__ellipse_ellipse(const double* o1, const double* radii1, const double
                 const double g =
                     std::sqrt((w2p[0] - w1p[0]) * (w2p[0] - w1p[0]) + (w2p[1] - w1p[1]) * (w2p[1] - w1p[1]) +
                               (w2p[2] - w1p[2]) * (w2p[2] - w1p[2]));
-                if (g < kCrossing)
+                if (g < kCrossingMm)
                     addCandidate(i * kTwoPi / 4.0, j * kTwoPi / 4.0);
             }
         }
@@ -355,7 +359,7 @@ int pm_rel__ellipse_ellipse(const double* o1, const double* radii1, const double
         pointOf(e2, sa, sb, t, W2);
         const double g = std::sqrt((W2[0] - W1[0]) * (W2[0] - W1[0]) + (W2[1] - W1[1]) * (W2[1] - W1[1]) +
                                    (W2[2] - W1[2]) * (W2[2] - W1[2]));
-        if (g >= kCrossing) {
+        if (g >= kCrossingMm) {
             if (pairCount >= kMaxPairs)
                 break;
             dist[pairCount] = g;
