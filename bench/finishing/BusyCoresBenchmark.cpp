@@ -20,6 +20,7 @@
 #include "core/strategy/tests/RoughingLinkFile.h"
 #include "platform/NamedSemaphore.h"
 #include "platform/Process.h"
+#include "platform/ScratchFile.h"
 #include "platform/SharedMemory.h"
 
 #include <benchmark/benchmark.h>
@@ -176,15 +177,20 @@ void BM_HousingJob(benchmark::State& state)
     const double longest = static_cast<double>(state.range(0));
     const int job = static_cast<int>(state.range(1));
     const bool compare = state.range(2) != 0;
-    const fs::path folder = fs::temp_directory_path() / ("carvona-bench-busy-" + std::to_string(job));
+    // A folder of this run's own: two runs of the benchmark at once must not share one job's files.
+    const fs::path folder =
+        fs::temp_directory_path() /
+        ("carvona-bench-busy-" + std::to_string(platform::currentProcessId()) + "-" + std::to_string(job));
     fs::create_directories(folder);
     TAVTriModel model;
     if (!writeHousing(folder / "part.mdl", longest) || !model.ReadModel((folder / "part.mdl").string().c_str())) {
+        fs::remove_all(folder);
         state.SkipWithError("cannot write the model file");
         return;
     }
     const std::string ylk = writeJob(folder, job, model.GetBox3D());
     if (ylk.empty()) {
+        fs::remove_all(folder);
         state.SkipWithError("cannot write the link file");
         return;
     }
