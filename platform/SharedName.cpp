@@ -79,15 +79,24 @@ std::string sharedObjectName(std::string_view kind, std::string_view name)
     return result;
 }
 
-std::string localSocketPath(std::string_view name)
+namespace {
+
+// $XDG_RUNTIME_DIR when it is an absolute folder, else /tmp.
+std::filesystem::path socketFolder()
 {
-    std::filesystem::path folder = "/tmp";
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
         std::error_code error;
         if (std::filesystem::is_directory(runtime, error))
-            folder = runtime;
+            return runtime;
     }
-    return (folder / sharedObjectName("socket", name).substr(1)).string();
+    return "/tmp";
+}
+
+} // namespace
+
+std::string localSocketPath(std::string_view name)
+{
+    return (socketFolder() / sharedObjectName("socket", name).substr(1)).string();
 }
 
 bool isOwnSocket(const std::string& path)
@@ -116,6 +125,12 @@ void removeNamespaceObjects()
     for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", error)) {
         const std::string file = entry.path().filename().string();
         if (file.compare(0, prefix.size(), prefix) == 0)
+            std::filesystem::remove(entry.path(), error);
+    }
+    // The local sockets of the namespace: a server that ended without closing leaves its file.
+    for (const auto& entry : std::filesystem::directory_iterator(socketFolder(), error)) {
+        const std::string file = entry.path().filename().string();
+        if (file.compare(0, prefix.size(), prefix) == 0 && isOwnSocket(entry.path().string()))
             std::filesystem::remove(entry.path(), error);
     }
 }

@@ -40,8 +40,8 @@ namespace platform {
 [[nodiscard]] bool isSocketPeerCurrentUser(long long descriptor);
 
 /// Removes every named object of this process's own namespace ($CARVONA_OBJECT_NAMESPACE) from
-/// the system, live or not; nothing when no namespace is set. For a test process that gave
-/// itself a namespace, so that its runs leave nothing behind.
+/// the system, live or not, its local sockets among them; nothing when no namespace is set. For a test process that
+/// gave itself a namespace, so that its runs leave nothing behind.
 void removeNamespaceObjects();
 
 } // namespace platform

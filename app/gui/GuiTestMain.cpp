@@ -2,6 +2,7 @@
 #include "app/gui/MnemonicLabels.h"
 #include "platform/NamedEvent.h"
 #include "platform/NamedMutex.h"
+#include "platform/SharedName.h"
 
 #include <QApplication>
 
@@ -21,11 +22,14 @@ int main(int argc, char** argv)
     // programs' mutexes, events and sockets.
     const std::string space = "test" + std::to_string(QCoreApplication::applicationPid());
     setenv("CARVONA_OBJECT_NAMESPACE", space.c_str(), 0);
+    const bool ownSpace = space == std::getenv("CARVONA_OBJECT_NAMESPACE");
     std::setlocale(LC_NUMERIC, "C");
     testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     // The programs' named objects of this run go with it.
     platform::NamedMutex::remove("Carvona1.0");
     platform::NamedEvent::remove("ENABLE-DND");
+    if (ownSpace)
+        platform::removeNamespaceObjects();
     return result;
 }

@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace platform {
@@ -116,3 +121,48 @@ TEST(SharedNameTest, SocketPathIsOneFileInTheRuntimeFolder)
 
 } // namespace
 } // namespace platform
+
+namespace {
+
+// A socket file left at `path`, as a server that ended without closing leaves it.
+bool leaveSocketAt(const std::string& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || path.size() >= sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return bound;
+}
+
+} // namespace
+
+// A test program that gave itself a namespace takes its sockets with it at the end, and only
+// its own: another namespace's socket and a file that is no socket stay.
+TEST(SharedNameTest, RemovingANamespaceTakesItsSocketsToo)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("carvona-sockets-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(setenv("XDG_RUNTIME_DIR", folder.c_str(), 1), 0);
+    ASSERT_EQ(setenv("CARVONA_OBJECT_NAMESPACE", "other", 1), 0);
+    const std::string others = platform::localSocketPath("TAV Main Window");
+    ASSERT_EQ(setenv("CARVONA_OBJECT_NAMESPACE", "mine", 1), 0);
+    const std::string mine = platform::localSocketPath("TAV Main Window");
+    const std::string notASocket = platform::localSocketPath("IsDashpadWindow");
+    ASSERT_TRUE(leaveSocketAt(others));
+    ASSERT_TRUE(leaveSocketAt(mine));
+    std::ofstream(notASocket) << "a file";
+
+    platform::removeNamespaceObjects();
+
+    EXPECT_FALSE(std::filesystem::exists(mine));
+    EXPECT_TRUE(std::filesystem::exists(others));
+    EXPECT_TRUE(std::filesystem::exists(notASocket));
+    ASSERT_EQ(unsetenv("CARVONA_OBJECT_NAMESPACE"), 0);
+    ASSERT_EQ(unsetenv("XDG_RUNTIME_DIR"), 0);
+    std::filesystem::remove_all(folder);
+}
