@@ -269,7 +269,8 @@ int IofMeshModel::CreateSquareMesh()
     b.vertices.reserve(m_lastSquareSizes[2]);
     b.edgeRefs.reserve(m_lastSquareSizes[3]);
     b.faceRefs.reserve(m_lastSquareSizes[0]);
-    const int threads = IofThreadCount(m_nThreads, b.cellsY * b.cellsX);
+    // Up to a thread a quarter of a top cell: a block of few cells builds its cells in quarters.
+    const int threads = IofThreadCount(m_nThreads, (m_nLevelCount >= 2 ? 4 : 1) * b.cellsY * b.cellsX);
     if (threads <= 1 || !CreateSquareBands(threads)) {
         const std::size_t dots = static_cast<std::size_t>(m_nDotX) * m_nDotY;
         m_dotVertex.assign(dots, kIofNone);
@@ -366,13 +367,15 @@ int IofMeshModel::CreateSquareRows(SquareTarget& t, int r0, int r1, int c0, int 
     return 0;
 }
 
-// A tile, a run of top cells of one cell row, makes the faces, edges and vertices that one pass
-// would make in its turn, in the same order, except on the dot row it shares with the band of
-// tiles below and on the dot column it shares with the tile on its left: there the others made
+// A tile, a run of top cells of one cell row or a quarter of a top cell that is not one plane,
+// makes the faces, edges and vertices that one pass would make in its turn, in the same order,
+// except on its bottom dot row and its left dot column: there tiles earlier in the pass made
 // the vertices and the edges along those lines, and this tile's faces take the other side of
-// those edges. Joining the tiles in order, row by row and left to right, makes the block one
-// pass makes. A block has few cell rows: the rows are cut into runs so that every core has
-// tiles to build.
+// those edges. Joining the tiles in the pass's order (cell rows, the cells of a row left to
+// right, a split cell's quarters bottom left, bottom right, top left, top right, as the quadtree
+// takes them) makes the block one pass makes. A block has few cell rows: the rows are cut into
+// runs so that every core has tiles to build, and where a block has fewer top cells than twice
+// the threads, its cells that split are built as four quarters.
 class IofMeshModel::SquareBands {
 public:
     SquareBands(IofMeshModel& model, int threadCount) :
@@ -386,9 +389,8 @@ public:
         layOutTiles();
         if (!buildTiles())
             return false;
-        rankOwnElements();
         placeTiles();
-        const bool joined = copyTilesIn() && takeFreeSides();
+        const bool joined = copyTilesIn() && takeFreeSides() && placeSplitCells();
         if (!joined)
             resizeLists(sizes);
         return joined;
@@ -399,17 +401,19 @@ private:
     struct Tile {
         IofMeshBlock mesh;
         std::vector<IofMeshIndex> dotVertex, dotEdgeX, dotEdgeY;
-        /// Cell row and cell columns [c0, c1); the dot row and column this tile takes from
-        /// others (kNoLine where it takes none).
-        int row = 0, c0 = 0, c1 = 0;
+        /// Cell row and cell columns [c0, c1); the quarter of cell (row, c0) (0 to 3 in the
+        /// quadtree's order), or -1 for whole cells.
+        int row = 0, c0 = 0, c1 = 0, quarter = -1;
+        /// The dots it covers: from column col0 and row row0 on, `across` and `up` dot steps.
+        int col0 = 0, row0 = 0, across = 0, up = 0;
+        /// The dot row and column this tile takes from others (kNoLine where it takes none).
         int sharedRow = kNoLine, sharedCol = kNoLine;
         int status = 0;
-        /// Index of dot (c, r) in the dot tables: rows from the tile's bottom dot row, columns
-        /// from its left dot column.
-        std::size_t at(int c, int r, int n) const
+        /// Index of dot (c, r) in the dot tables.
+        std::size_t at(int c, int r) const
         {
-            return static_cast<std::size_t>(r - row * n) * static_cast<std::size_t>((c1 - c0) * n + 1) +
-                   static_cast<std::size_t>(c - c0 * n);
+            return static_cast<std::size_t>(r - row0) * static_cast<std::size_t>(across + 1) +
+                   static_cast<std::size_t>(c - col0);
         }
     };
     /// Where a tile's elements go in the block's lists, or how many it keeps.
@@ -417,72 +421,150 @@ private:
         std::size_t vertex, edge, face, box, ref, faceRef;
     };
 
-    /// Runs `work(t)` for every tile on the threads.
-    template <class Work> void forTiles(Work&& work)
+    /// Whether the quadtree goes below top cell (r, c): where its corners span no plane, the
+    /// cell is left whole, and building it tells the failure as one pass does.
+    bool splits(int r, int c) const
     {
-        IofParallelFor(threads, static_cast<int>(tiles.size()), 1, [&](int t0, int t1) {
-            for (auto t = static_cast<std::size_t>(t0); t < static_cast<std::size_t>(t1); ++t)
-                work(t);
-        });
+        const int dot = n * (r * owner.m_nDotX + c);
+        double plane[4];
+        return owner.SquarePlane(1, c * n, r * n, dot, plane) &&
+               !owner.IsPlaneSquare(1, -1, c * n, r * n, dot, plane, owner.m_dPlaneTol);
     }
 
     void layOutTiles()
     {
-        tiles.resize(static_cast<std::size_t>(b.cellsY) * perRow);
+        const int cells = b.cellsX * b.cellsY;
+        const int half = owner.m_nLevelCount >= 2 ? owner.m_levelCells[1] : 0;
+        quarters = cells < 2 * threads && half > 0 && 2 * half == n;
+        split.assign(static_cast<std::size_t>(cells), 0);
+        cellTile.assign(static_cast<std::size_t>(cells), 0);
+        const auto add = [&](int r, int c0, int c1, int quarter) {
+            Tile& tile = tiles.emplace_back();
+            tile.row = r;
+            tile.c0 = c0;
+            tile.c1 = c1;
+            tile.quarter = quarter;
+            tile.col0 = c0 * n + (quarter > 0 ? (quarter & 1) * half : 0);
+            tile.row0 = r * n + (quarter > 0 ? (quarter >> 1) * half : 0);
+            tile.across = quarter < 0 ? (c1 - c0) * n : half;
+            tile.up = quarter < 0 ? n : half;
+            tile.sharedRow = tile.row0 > 0 ? tile.row0 : kNoLine;
+            tile.sharedCol = tile.col0 > 0 ? tile.col0 : kNoLine;
+        };
+        if (!quarters) {
+            for (int r = 0; r < b.cellsY; ++r)
+                for (int k = 0; k < perRow; ++k) {
+                    const int c0 = k * b.cellsX / perRow, c1 = (k + 1) * b.cellsX / perRow;
+                    for (int c = c0; c < c1; ++c)
+                        cellTile[static_cast<std::size_t>(r) * b.cellsX + c] = tiles.size();
+                    add(r, c0, c1, -1);
+                }
+            return;
+        }
+        // Each cell whole and in its four quarters: the whole cell's piece finds out whether the
+        // quadtree goes below it, and the join keeps the whole cell or its quarters. Quarters of
+        // a cell of one plane are built for nothing, but they are one face each.
         for (int r = 0; r < b.cellsY; ++r)
-            for (int k = 0; k < perRow; ++k) {
-                Tile& tile = tiles[static_cast<std::size_t>(r) * perRow + k];
-                tile.row = r;
-                tile.c0 = k * b.cellsX / perRow;
-                tile.c1 = (k + 1) * b.cellsX / perRow;
-                tile.sharedRow = r > 0 ? r * n : kNoLine;
-                tile.sharedCol = k > 0 ? tile.c0 * n : kNoLine;
-            }
+            for (int c = 0; c < b.cellsX; ++c)
+                for (int q = -1; q < 4; ++q)
+                    add(r, c, c + 1, q);
     }
 
-    /// Each tile's squares on its own: false where one fails.
+    /// Each tile's squares on its own, and its own elements ranked: false where one that the
+    /// join keeps fails.
     bool buildTiles()
     {
+        const std::size_t tileCount = tiles.size();
+        vertexRank.resize(tileCount);
+        edgeRank.resize(tileCount);
+        own.resize(tileCount);
+        const int quarterCount = quarters ? 4 * b.cellsX * b.cellsY : 0;
         IofLogFile* const log = owner.m_log.Get();
         owner.m_log.Attach(nullptr); // a failing tile is built again by the one pass, which tells it
-        forTiles([this](std::size_t t) {
-            Tile& tile = tiles[t];
-            const int width = (tile.c1 - tile.c0) * n + 1;
-            const std::size_t dots = static_cast<std::size_t>(n + 1) * width;
-            tile.dotVertex.assign(dots, kIofNone);
-            tile.dotEdgeX.assign(dots, kIofNone);
-            tile.dotEdgeY.assign(dots, kIofNone);
-            SquareTarget st{&tile.mesh,
-                            tile.dotVertex.data(),
-                            tile.dotEdgeX.data(),
-                            tile.dotEdgeY.data(),
-                            tile.row * n,
-                            tile.c0 * n,
-                            width};
-            tile.status = owner.CreateSquareRows(st, tile.row, tile.row + 1, tile.c0, tile.c1);
+        // The quarters, the larger pieces, are handed out first.
+        IofParallelFor(threads, static_cast<int>(tileCount), 1, [&](int k0, int k1) {
+            for (int k = k0; k < k1; ++k) {
+                const std::size_t t = k >= quarterCount
+                                          ? static_cast<std::size_t>(k - quarterCount) * (quarters ? 5 : 1)
+                                          : static_cast<std::size_t>(k / 4) * 5 + 1 + k % 4;
+                Tile& tile = tiles[t];
+                if (quarters && tile.quarter < 0 && splits(tile.row, tile.c0)) {
+                    split[static_cast<std::size_t>(tile.row) * b.cellsX + tile.c0] = 1;
+                    continue;
+                }
+                const std::size_t dots = static_cast<std::size_t>(tile.up + 1) * (tile.across + 1);
+                tile.dotVertex.assign(dots, kIofNone);
+                tile.dotEdgeX.assign(dots, kIofNone);
+                tile.dotEdgeY.assign(dots, kIofNone);
+                SquareTarget st{
+                    &tile.mesh, tile.dotVertex.data(), tile.dotEdgeX.data(), tile.dotEdgeY.data(), tile.row0,
+                    tile.col0,  tile.across + 1};
+                tile.status = tile.quarter < 0 ? owner.CreateSquareRows(st, tile.row, tile.row + 1, tile.c0, tile.c1)
+                                               : owner.CreateSquareFace(st, 2, tile.col0, tile.row0,
+                                                                        tile.row0 * owner.m_nDotX + tile.col0);
+                if (tile.status == 0)
+                    rankOwnElements(t);
+            }
         });
         owner.m_log.Attach(log);
+        if (quarters)
+            keepBuiltTiles();
         return std::all_of(tiles.begin(), tiles.end(), [](const Tile& tile) { return tile.status == 0; });
     }
 
-    // Which tile made a vertex or an edge along a shared line: on the row, the tile below that
-    // holds the dot (the left one of two) or the edge; on the column, the tile on the left.
-    const Tile& tileAt(int r, int k) const { return tiles[static_cast<std::size_t>(r) * perRow + k]; }
-    const Tile& belowForDot(const Tile& tile, int c) const
+    /// Of each cell, the whole cell or its quarters, in the join's order.
+    void keepBuiltTiles()
     {
-        int k = 0;
-        while (k + 1 < perRow && tileAt(tile.row - 1, k).c1 * n < c)
-            ++k;
-        return tileAt(tile.row - 1, k);
+        std::vector<Tile> kept;
+        std::vector<std::vector<IofMeshIndex>> keptVertexRank, keptEdgeRank;
+        std::vector<Place> keptOwn;
+        for (std::size_t cell = 0; cell < split.size(); ++cell) {
+            cellTile[cell] = kept.size();
+            const std::size_t first = 5 * cell + (split[cell] ? 1 : 0);
+            for (std::size_t t = first; t < first + (split[cell] ? 4 : 1); ++t) {
+                kept.push_back(std::move(tiles[t]));
+                keptVertexRank.push_back(std::move(vertexRank[t]));
+                keptEdgeRank.push_back(std::move(edgeRank[t]));
+                keptOwn.push_back(own[t]);
+            }
+        }
+        tiles.swap(kept);
+        vertexRank.swap(keptVertexRank);
+        edgeRank.swap(keptEdgeRank);
+        own.swap(keptOwn);
     }
-    const Tile& belowForEdge(const Tile& tile, int c) const
+
+    /// The first tile in the join's order that holds the point (x2 / 2, y2 / 2) in dots: a dot
+    /// at even values, the middle of an edge at one odd value.
+    const Tile& firstHolder(int x2, int y2) const
     {
-        int k = 0;
-        while (k + 1 < perRow && tileAt(tile.row - 1, k).c1 * n <= c)
-            ++k;
-        return tileAt(tile.row - 1, k);
+        const int span = 2 * n;
+        const auto cellsAt = [](int v2, int span2, int cells, int out[2]) {
+            int k = 0;
+            const int c = v2 / span2;
+            if (c < cells)
+                out[k++] = c;
+            if (v2 % span2 == 0 && c > 0)
+                out[k++] = c - 1;
+            return k;
+        };
+        int cols[2], rows[2];
+        const int nc = cellsAt(x2, span, b.cellsX, cols), nr = cellsAt(y2, span, b.cellsY, rows);
+        std::size_t first = tiles.size();
+        for (int i = 0; i < nr; ++i)
+            for (int j = 0; j < nc; ++j) {
+                const std::size_t cell = static_cast<std::size_t>(rows[i]) * b.cellsX + cols[j];
+                if (!split[cell]) {
+                    first = std::min(first, cellTile[cell]);
+                    continue;
+                }
+                // Quarters: the lower or left one holds the cell's middle line too.
+                const int x = x2 - cols[j] * span, y = y2 - rows[i] * span;
+                const int qc = x <= n ? 0 : 1, qr = y <= n ? 0 : 1;
+                first = std::min(first, cellTile[cell] + static_cast<std::size_t>(2 * qr + qc));
+            }
+        return tiles[first];
     }
-    const Tile& leftOf(const Tile& tile) const { return tiles[static_cast<std::size_t>(&tile - tiles.data()) - 1]; }
 
     static bool onShared(const Tile& tile, const IofMeshVertex& v)
     {
@@ -494,35 +576,29 @@ private:
                (s.col == tile.sharedCol && e.col == tile.sharedCol);
     }
 
-    /// Per tile: each vertex's and edge's place among the tile's own, kIofNone for those on the
-    /// shared lines, and the counts it keeps. A tile's vertices and edges keep their order, less
-    /// those on the lines it shares, which are the other tiles'.
-    void rankOwnElements()
+    /// Tile t's vertices' and edges' places among its own, kIofNone for those on the shared
+    /// lines, and the counts it keeps. A tile's vertices and edges keep their order, less those
+    /// on the lines it shares, which are the other tiles'.
+    void rankOwnElements(std::size_t t)
     {
-        const std::size_t tileCount = tiles.size();
-        vertexRank.resize(tileCount);
-        edgeRank.resize(tileCount);
-        own.resize(tileCount);
-        forTiles([this](std::size_t t) {
-            const Tile& tile = tiles[t];
-            const IofMeshBlock& m = tile.mesh;
-            IofMeshIndex kept = 0;
-            vertexRank[t].assign(m.vertices.size(), kIofNone);
-            for (std::size_t k = 0; k < m.vertices.size(); ++k)
-                if (!onShared(tile, m.vertices[k]))
-                    vertexRank[t][k] = kept++;
-            own[t].vertex = kept;
-            kept = 0;
-            edgeRank[t].assign(m.edges.size(), kIofNone);
-            for (std::size_t k = 0; k < m.edges.size(); ++k)
-                if (!sharedEdge(tile, m.vertices[m.edges[k].start], m.vertices[m.edges[k].end]))
-                    edgeRank[t][k] = kept++;
-            own[t].edge = kept;
-            own[t].face = m.faces.size();
-            own[t].box = m.boxes.size();
-            own[t].ref = m.edgeRefs.size();
-            own[t].faceRef = m.faceRefs.size();
-        });
+        const Tile& tile = tiles[t];
+        const IofMeshBlock& m = tile.mesh;
+        IofMeshIndex kept = 0;
+        vertexRank[t].assign(m.vertices.size(), kIofNone);
+        for (std::size_t k = 0; k < m.vertices.size(); ++k)
+            if (!onShared(tile, m.vertices[k]))
+                vertexRank[t][k] = kept++;
+        own[t].vertex = kept;
+        kept = 0;
+        edgeRank[t].assign(m.edges.size(), kIofNone);
+        for (std::size_t k = 0; k < m.edges.size(); ++k)
+            if (!sharedEdge(tile, m.vertices[m.edges[k].start], m.vertices[m.edges[k].end]))
+                edgeRank[t][k] = kept++;
+        own[t].edge = kept;
+        own[t].face = m.faces.size();
+        own[t].box = m.boxes.size();
+        own[t].ref = m.edgeRefs.size();
+        own[t].faceRef = m.faceRefs.size();
     }
 
     /// Where each tile's elements go follows from the counts of the tiles before it, so the
@@ -553,11 +629,11 @@ private:
         IofResizeOnCores(b.faceRefs, size.faceRef, threads);
     }
 
-    /// The block's number of a vertex or an edge that `owner` made at dot (c, r); kIofNone
+    /// The block's number of a vertex or an edge that `maker` made at dot (c, r); kIofNone
     /// where it made none there, or where it does not keep it.
     IofMeshIndex ownerVertex(const Tile& maker, int c, int r) const
     {
-        const IofMeshIndex v = maker.dotVertex[maker.at(c, r, n)];
+        const IofMeshIndex v = maker.dotVertex[maker.at(c, r)];
         if (v == kIofNone)
             return kIofNone;
         const auto o = static_cast<std::size_t>(&maker - tiles.data());
@@ -566,28 +642,29 @@ private:
     }
     IofMeshIndex ownerEdge(const Tile& maker, int c, int r, bool alongX) const
     {
-        const IofMeshIndex e = (alongX ? maker.dotEdgeX : maker.dotEdgeY)[maker.at(c, r, n)];
+        const IofMeshIndex e = (alongX ? maker.dotEdgeX : maker.dotEdgeY)[maker.at(c, r)];
         if (e == kIofNone)
             return kIofNone;
         const auto o = static_cast<std::size_t>(&maker - tiles.data());
         const IofMeshIndex rank = edgeRank[o][e];
         return rank == kIofNone ? kIofNone : static_cast<IofMeshIndex>(at[o].edge + rank);
     }
-    /// A shared vertex: on the row, the tile below's; on the column alone, the left tile's.
+    /// A shared vertex: the first tile's that holds its dot.
     IofMeshIndex sharedVertex(const Tile& tile, const IofMeshVertex& v) const
     {
-        if (v.row == tile.sharedRow)
-            return ownerVertex(belowForDot(tile, v.col), v.col, v.row);
-        return ownerVertex(leftOf(tile), v.col, v.row);
+        const Tile& maker = firstHolder(2 * v.col, 2 * v.row);
+        return &maker < &tile ? ownerVertex(maker, v.col, v.row) : kIofNone;
     }
-    /// A shared edge, with the side of it this tile's face takes: along the row, made by the tile
-    /// below with its face on the right, this tile's on the left; along the column, made by the
-    /// left tile with its face on the left, this tile's on the right.
+    /// A shared edge, with the side of it this tile's face takes: along the row, made by a tile
+    /// below with its face on the right, this tile's on the left; along the column, made by a
+    /// tile on the left with its face on the left, this tile's on the right.
     IofMeshIndex sharedEdgeIndex(const Tile& tile, const IofMeshVertex& s, const IofMeshVertex& e) const
     {
-        if (s.row == tile.sharedRow && e.row == tile.sharedRow)
-            return ownerEdge(belowForEdge(tile, std::min(s.col, e.col)), std::min(s.col, e.col), s.row, true);
-        return ownerEdge(leftOf(tile), s.col, std::min(s.row, e.row), false);
+        const bool alongX = s.row == tile.sharedRow && e.row == tile.sharedRow;
+        const int c = alongX ? std::min(s.col, e.col) : s.col;
+        const int r = alongX ? s.row : std::min(s.row, e.row);
+        const Tile& maker = alongX ? firstHolder(2 * c + 1, 2 * r) : firstHolder(2 * c, 2 * r + 1);
+        return &maker < &tile ? ownerEdge(maker, c, r, alongX) : kIofNone;
     }
 
     /// Copies every tile's own elements in at its places, its shared ones replaced by their
@@ -621,9 +698,10 @@ private:
             b.edgeRefs[p.ref + k] = m.edgeRefs[k] == kIofNone ? kIofNone : edgeOf[m.edgeRefs[k]];
         for (std::size_t k = 0; k < m.faceRefs.size(); ++k)
             b.faceRefs[p.faceRef + k] = faceOffset + m.faceRefs[k];
-        for (int c = tile.c0; c < tile.c1; ++c)
-            b.cells[static_cast<std::size_t>(tile.row) * b.cellsX + static_cast<std::size_t>(c)].start +=
-                static_cast<IofMeshIndex>(p.faceRef);
+        if (tile.quarter < 0)
+            for (int c = tile.c0; c < tile.c1; ++c)
+                b.cells[static_cast<std::size_t>(tile.row) * b.cellsX + static_cast<std::size_t>(c)].start +=
+                    static_cast<IofMeshIndex>(p.faceRef);
     }
     /// Tile t's vertices: the block's number of each into `vertexOf`, its own copied in.
     bool copyVertices(std::size_t t, std::vector<IofMeshIndex>& vertexOf)
@@ -703,12 +781,32 @@ private:
         return !failed;
     }
 
+    /// A split cell's faces are its four quarters' in a row: false where they have none, as
+    /// one pass would refuse.
+    bool placeSplitCells()
+    {
+        for (std::size_t cell = 0; cell < split.size(); ++cell) {
+            if (!split[cell])
+                continue;
+            const std::size_t first = cellTile[cell];
+            const std::size_t count = at[first + 4].faceRef - at[first].faceRef;
+            if (count == 0)
+                return false;
+            b.cells[cell] = {static_cast<IofMeshIndex>(at[first].faceRef), static_cast<int>(count)};
+        }
+        return true;
+    }
+
     IofMeshModel& owner;
     IofMeshBlock& b;
     const int n;
     const int threads;
     const int perRow;
     std::vector<Tile> tiles;
+    /// Whether cells may be built in quarters; per top cell, whether it is, and its first tile.
+    bool quarters = false;
+    std::vector<unsigned char> split;
+    std::vector<std::size_t> cellTile;
     std::vector<std::vector<IofMeshIndex>> vertexRank, edgeRank;
     std::vector<Place> own, at;
     /// The block's list sizes before the join.
@@ -721,6 +819,19 @@ bool IofMeshModel::CreateSquareBands(int threads)
     return SquareBands(*this, threads).run();
 }
 
+bool IofMeshModel::SquarePlane(int level, int col, int row, int dot, double plane[4]) const
+{
+    const IofMeshBlock& b = *m_pActive;
+    const int n = m_levelCells[level - 1];
+    const double s = m_levelSize[level - 1];
+    const double p = m_dPitch[0];
+    const float* h = b.heights;
+    const IofPoint3d p0{b.box[0] + col * p, b.box[1] + row * p, h[dot]};
+    const IofPoint3d p1{p0.x + s, p0.y, h[dot + n]};
+    const IofPoint3d p2{p0.x, p0.y + s, h[dot + n * m_nDotX]};
+    return planeOf(p0, p1, p2, plane);
+}
+
 int IofMeshModel::CreateSquareFace(SquareTarget& t, int level, int col, int row, int dot)
 {
     const IofMeshBlock& b = *m_pActive;
@@ -729,11 +840,8 @@ int IofMeshModel::CreateSquareFace(SquareTarget& t, int level, int col, int row,
     const int w = m_nDotX;
     const double p = m_dPitch[0];
     const float* h = b.heights;
-    const IofPoint3d p0{b.box[0] + col * p, b.box[1] + row * p, h[dot]};
-    const IofPoint3d p1{p0.x + s, p0.y, h[dot + n]};
-    const IofPoint3d p2{p0.x, p0.y + s, h[dot + n * w]};
     double plane[4];
-    if (!planeOf(p0, p1, p2, plane)) {
+    if (!SquarePlane(level, col, row, dot, plane)) {
         m_log << "### IofMeshModel::CreateSquareFace : status = -1\n";
         return -1;
     }

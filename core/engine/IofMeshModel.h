@@ -212,15 +212,18 @@ public:
         }
     };
     [[nodiscard]] int CreateSquareFace(SquareTarget& t, int level, int col, int row, int dot);
+    /// The plane through the bottom left, bottom right and top left corners of the square of
+    /// `level` at dot (col, row) (`dot` its index); false where they lie on one line.
+    bool SquarePlane(int level, int col, int row, int dot, double plane[4]) const;
     bool IsPlaneSquare(int level, int quadrant, int col, int row, int dot, const double plane[4], double tol) const;
     int SetSquareFace(SquareTarget& t, int level, bool planar, int col, int row, int dot);
     int SetDetailSquareFace(SquareTarget& t, int level, int col, int row, int dot);
     /// The squares of the top cells of rows [r0, r1) and columns [c0, c1) into `t`, the cells'
     /// face runs counted in the face references of `t`. 0 or the status of CreateSquareMesh.
     [[nodiscard]] int CreateSquareRows(SquareTarget& t, int r0, int r1, int c0, int c1);
-    /// Builds the squares of every tile (a run of top cells of one cell row) on its own and
-    /// joins the tiles in order into the active block, as one pass over all rows would have
-    /// built them. False (the block's lists as they were) when a tile fails or the join meets
+    /// Builds the squares of every tile (a run of top cells of one cell row, or a quarter of a
+    /// top cell) on its own and joins the tiles in order into the active block, as one pass
+    /// over all rows would have built them. False (the block's lists as they were) when a tile fails or the join meets
     /// what one pass would refuse.
     [[nodiscard]] bool CreateSquareBands(int threads);
     class SquareBands;

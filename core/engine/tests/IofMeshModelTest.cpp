@@ -636,6 +636,26 @@ TEST(IofCutMeshContours, SaddleFacesLoseNoPiece)
 // of the detail candidates all at once) and must come out as one thread builds it, element for
 // element: on a corner of a real cast part (ports, bosses, fillets and walls), for scan and for
 // contour meshes.
+namespace {
+
+/// Every list of a block: its elements, boxes, face references, cells and bands.
+std::vector<double> wholeBlock(const IofMeshBlock& b)
+{
+    const std::vector<float> elements = snapshot(b);
+    std::vector<double> out(elements.begin(), elements.end());
+    for (const auto& box : b.boxes)
+        out.insert(out.end(), box.v, box.v + 6);
+    for (IofMeshIndex f : b.faceRefs)
+        out.push_back(f);
+    for (const auto& c : b.cells)
+        out.insert(out.end(), {double(c.start), double(c.count)});
+    for (const auto& band : b.bands)
+        out.insert(out.end(), band.begin(), band.end());
+    return out;
+}
+
+} // namespace
+
 TEST(IofMeshModel, ThreadsBuildTheBlocksOneThreadBuilds)
 {
     const char* const castPart = "/usr/share/opencascade/data/stl/head.stl";
@@ -657,19 +677,7 @@ TEST(IofMeshModel, ThreadsBuildTheBlocksOneThreadBuilds)
     const std::string path =
         enginetest::writeFile("cast-corner.stl", enginetest::binaryStl(enginetest::splitTriangles(corner)));
 
-    const auto block = [](const IofMeshBlock& b) {
-        const std::vector<float> elements = snapshot(b);
-        std::vector<double> out(elements.begin(), elements.end());
-        for (const auto& box : b.boxes)
-            out.insert(out.end(), box.v, box.v + 6);
-        for (IofMeshIndex f : b.faceRefs)
-            out.push_back(f);
-        for (const auto& c : b.cells)
-            out.insert(out.end(), {double(c.start), double(c.count)});
-        for (const auto& band : b.bands)
-            out.insert(out.end(), band.begin(), band.end());
-        return out;
-    };
+    const auto block = wholeBlock;
     for (int cellFaces : {1, 0}) {
         SCOPED_TRACE(cellFaces ? "scan mesh" : "contour mesh");
         std::vector<std::vector<double>> blocks[2];
@@ -692,5 +700,42 @@ TEST(IofMeshModel, ThreadsBuildTheBlocksOneThreadBuilds)
             EXPECT_GT(blocks[0][k].size(), 1000u);
             EXPECT_TRUE(blocks[0][k] == blocks[1][k]) << "block " << k;
         }
+    }
+}
+
+// A block of fewer top cells than twice the threads builds the cells that the quadtree divides
+// in their four quarters, each on its own, and joins them with the cells left whole: 16 cells
+// of 0.8 mm on 15 threads, a tilted plane (cells of one face) beside bumps (divided cells) and
+// a wall, two blocks side by side. Both blocks come out as one thread builds them.
+TEST(IofMeshModel, QuartersOfTopCellsJoinAsOneThreadBuildsThem)
+{
+    const auto height = [](double x, double y) {
+        if (x < 1.6)
+            return 0.1 * x + 0.05 * y;
+        if (x > 4.5)
+            return 2.0;
+        return 0.1 * x + 0.4 * std::sin(2.3 * x) * std::cos(1.9 * y);
+    };
+    for (const bool cellFaces : {true, false}) {
+        SCOPED_TRACE(cellFaces ? "scan mesh" : "contour mesh");
+        std::vector<std::vector<double>> blocks[2];
+        for (const int threads : {1, 15}) {
+            MeshRig rig(height, 2, 8, 3, 33, 1.0);
+            rig.model.m_nThreads = threads;
+            for (int ix = 0; ix < 2; ++ix) {
+                ASSERT_EQ(rig.build(ix, true, cellFaces), 0);
+                const IofMeshBlock& b = *rig.model.ActiveBlock();
+                ASSERT_EQ(b.cells.size(), 16u);
+                if (ix == 0) {
+                    const auto whole = std::count_if(b.cells.begin(), b.cells.end(),
+                                                     [](const IofMeshBlock::Cell& c) { return c.count == 1; });
+                    EXPECT_GT(whole, 0) << "no cell of one plane";
+                    EXPECT_LT(whole, 16) << "no divided cell";
+                }
+                blocks[threads > 1].push_back(wholeBlock(b));
+            }
+        }
+        for (std::size_t k = 0; k < 2; ++k)
+            EXPECT_TRUE(blocks[0][k] == blocks[1][k]) << "block " << k;
     }
 }
