@@ -436,19 +436,27 @@ int IofZmap::CheckZmap(IofContactPoint* contact, int mode, int step)
 
 void IofZmap::Distribute(const float* frame)
 {
+    constexpr int kRowRun = 64;
+    const int H = m_nDotY + 2;
+    IofParallelFor(IofThreadCount(m_nThreads, H / kRowRun), H, kRowRun,
+                   [&](int k0, int k1) { DistributeRows(frame, k0, k1); });
+}
+
+void IofZmap::DistributeRows(const float* frame, int k0, int k1)
+{
     const int W = m_nDotX + 2;
     const int H = m_nDotY + 2;
-    auto at = [&](int i, int k) { return frame[static_cast<std::size_t>(k) * W + i]; };
-    for (int i = 0; i < m_nDotX; ++i) {
-        m_colBorders[2 * i] = at(i + 1, 0);
-        m_colBorders[2 * i + 1] = at(i + 1, H - 1);
-    }
-    IofParallelFor(IofThreadCount(m_nThreads, m_nDotY / 64), m_nDotY, 64, [&](int j0, int j1) {
-        for (int j = j0; j < j1; ++j) {
-            m_rowBorders[2 * j] = at(0, j + 1);
-            m_rowBorders[2 * j + 1] = at(W - 1, j + 1);
-            std::copy_n(&frame[static_cast<std::size_t>(j + 1) * W + 1], m_nDotX,
-                        &m_heights[static_cast<std::size_t>(j) * m_nDotX]);
+    for (int k = k0; k < k1; ++k) {
+        const float* const row = &frame[static_cast<std::size_t>(k) * W];
+        if (k == 0 || k == H - 1) {
+            const int side = k == 0 ? 0 : 1;
+            for (int i = 0; i < m_nDotX; ++i)
+                m_colBorders[2 * static_cast<std::size_t>(i) + side] = row[i + 1];
+            continue;
         }
-    });
+        const auto j = static_cast<std::size_t>(k - 1);
+        m_rowBorders[2 * j] = row[0];
+        m_rowBorders[2 * j + 1] = row[W - 1];
+        std::copy_n(row + 1, m_nDotX, &m_heights[j * m_nDotX]);
+    }
 }

@@ -124,10 +124,14 @@ private:
     int DrawInvOffPolygon(IofZmapBackend& be);
     /// Hands a frame of the block with its border dots (rows of m_nDotX + 2) to the grids.
     void Distribute(const float* frame);
+    /// Hands rows [k0, k1) of such a frame to the grids: its bottom and top rows to the column
+    /// borders, the others to their rows of heights and the row borders.
+    void DistributeRows(const float* frame, int k0, int k1);
     int DrawSoftware(int mode, int count);
     /// The software Z-map of the current figure drawn on `threads` threads, each into the rows
     /// its share of the figure reaches, combined into `frame` (the whole block with its border
-    /// dots). False when a share reached beyond its rows or failed: the caller draws again.
+    /// dots) and handed to the grids. False when a share reached beyond its rows or failed: the
+    /// caller draws again, into every dot of the grids.
     bool DrawSoftwareInRows(int mode, int count, int threads, std::vector<float, IofUnsetAllocator<float>>& frame);
     /// The frame of the drawing in rows, kept from block to block so that its pages are taken
     /// from the system once. (The runs' own rows, some times the frame all together, are not

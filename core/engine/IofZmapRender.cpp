@@ -12,6 +12,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -299,10 +300,8 @@ int IofZmap::DrawSoftware(int mode, int count)
     // items a core on.
     const int rowThreads = threadsFor(250);
     if (rowThreads > 1) {
-        if (DrawSoftwareInRows(mode, count, rowThreads, m_rowsFrame)) {
-            Distribute(m_rowsFrame.data());
+        if (DrawSoftwareInRows(mode, count, rowThreads, m_rowsFrame))
             return 0;
-        }
     }
 
     // Each thread draws its share of the figure into its own frame; the frames are combined by
@@ -438,65 +437,96 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
         bool clipped = false;
         std::string log;
     };
+    // Each run's rows are known before any is drawn, and the frame is combined and handed to
+    // the grids in bands of rows in the same call: a band is taken once the runs that reach it
+    // are done, while the last runs are still drawn.
     std::vector<Rows> rows(static_cast<std::size_t>(parts));
-    IofParallelFor(threads, parts, 1, [&](int t0, int t1) {
-        for (int t = t0; t < t1; ++t) {
-            Rows& own = rows[static_cast<std::size_t>(t)];
-            double low = HUGE_VAL, high = -HUGE_VAL;
-            for (const std::vector<Item>* list : {&vertices, &edges, &faces}) {
-                const auto [b, e] = run(*list, t);
-                for (auto it = b; it != e; ++it) {
-                    low = std::min(low, it->low);
-                    high = std::max(high, it->high);
-                }
+    for (int t = 0; t < parts; ++t) {
+        double low = HUGE_VAL, high = -HUGE_VAL;
+        for (const std::vector<Item>* list : {&vertices, &edges, &faces}) {
+            const auto [b, e] = run(*list, t);
+            for (auto it = b; it != e; ++it) {
+                low = std::min(low, it->low);
+                high = std::max(high, it->high);
             }
-            if (!(low <= high))
-                continue; // nothing to draw
-            const double a = std::clamp(std::floor((low - reach - y0) / m_dPitch) - 2, 0.0, static_cast<double>(H));
-            const double b = std::clamp(std::ceil((high + reach - y0) / m_dPitch) + 3, 0.0, static_cast<double>(H));
-            own.first = static_cast<int>(a);
-            own.count = static_cast<int>(b) - own.first;
-            own.dots.assign(static_cast<std::size_t>(own.count) * W, floor);
-            IofRasterizer raster(m_dPitch, m_box[0] - m_dPitch, y0, floor, W, H, own.dots.data(), mode, count);
-            raster.SetRowWindow(own.first, own.count);
-            SoftBackend be(*this, raster);
-            const auto take = [&](const std::vector<Item>& list, auto& out) {
-                const auto [b, e] = run(list, t);
-                for (auto it = b; it != e; ++it)
-                    out.push_back(static_cast<typename std::remove_reference_t<decltype(out)>::value_type>(it->item));
-            };
-            take(vertices, be.vertices);
-            take(edges, be.edges);
-            take(faces, be.faces);
-            own.status = DrawInvOffPolygon(be);
-            own.rasterStatus = raster.GetStatus();
-            own.clipped = raster.Clipped();
-            own.log = std::move(be.log);
         }
-    });
-    for (const Rows& r : rows)
-        if (r.clipped || r.status != 0 || r.rasterStatus != IofRasterizer::OK)
-            return false; // drawn again in whole frames, which also tell a failure as always
-    for (const Rows& r : rows)
-        m_log << r.log.c_str();
-
-    // The frame's rows start at the floor on the thread that combines them: a frame of the
-    // whole block is not first filled, and its pages taken, on one thread.
+        if (!(low <= high))
+            continue; // nothing to draw
+        Rows& own = rows[static_cast<std::size_t>(t)];
+        const double a = std::clamp(std::floor((low - reach - y0) / m_dPitch) - 2, 0.0, static_cast<double>(H));
+        const double b = std::clamp(std::ceil((high + reach - y0) / m_dPitch) + 3, 0.0, static_cast<double>(H));
+        own.first = static_cast<int>(a);
+        own.count = static_cast<int>(b) - own.first;
+    }
     frame.resize(static_cast<std::size_t>(W) * H);
     constexpr int kRowRun = 16;
-    IofParallelFor(threads, H, kRowRun, [&](int r0, int r1) {
-        std::fill(frame.begin() + static_cast<std::ptrdiff_t>(r0) * W,
-                  frame.begin() + static_cast<std::ptrdiff_t>(r1) * W, floor);
-        for (const Rows& r : rows) {
-            const int from = std::max(r0, r.first), to = std::min(r1, r.first + r.count);
-            for (int k = from; k < to; ++k) {
-                float* dot = &frame[static_cast<std::size_t>(k) * W];
-                const float* own = &r.dots[static_cast<std::size_t>(k - r.first) * W];
-                for (int i = 0; i < W; ++i)
-                    dot[i] = std::max(dot[i], own[i]);
+    const int bands = (H + kRowRun - 1) / kRowRun;
+    const std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[static_cast<std::size_t>(parts)]);
+    for (int t = 0; t < parts; ++t)
+        done[static_cast<std::size_t>(t)].store(false, std::memory_order_relaxed);
+    IofParallelFor(threads, parts + bands, 1, [&](int p0, int p1) {
+        for (int t = p0; t < p1; ++t) {
+            if (t < parts) {
+                // Done however the run ends: a band waits for it.
+                struct Finish {
+                    std::atomic<bool>& flag;
+                    ~Finish()
+                    {
+                        flag.store(true, std::memory_order_release);
+                        flag.notify_all();
+                    }
+                } finish{done[static_cast<std::size_t>(t)]};
+                Rows& own = rows[static_cast<std::size_t>(t)];
+                if (own.count == 0)
+                    continue;
+                own.dots.assign(static_cast<std::size_t>(own.count) * W, floor);
+                IofRasterizer raster(m_dPitch, m_box[0] - m_dPitch, y0, floor, W, H, own.dots.data(), mode, count);
+                raster.SetRowWindow(own.first, own.count);
+                SoftBackend be(*this, raster);
+                const auto take = [&](const std::vector<Item>& list, auto& out) {
+                    const auto [b, e] = run(list, t);
+                    for (auto it = b; it != e; ++it)
+                        out.push_back(
+                            static_cast<typename std::remove_reference_t<decltype(out)>::value_type>(it->item));
+                };
+                take(vertices, be.vertices);
+                take(edges, be.edges);
+                take(faces, be.faces);
+                own.status = DrawInvOffPolygon(be);
+                own.rasterStatus = raster.GetStatus();
+                own.clipped = raster.Clipped();
+                own.log = std::move(be.log);
+                continue;
             }
+            // The band's rows start at the floor on the thread that combines them: a frame of
+            // the whole block is not first filled, and its pages taken, on one thread. The runs
+            // are combined in their order.
+            const int r0 = (t - parts) * kRowRun, r1 = std::min(H, r0 + kRowRun);
+            std::fill(frame.begin() + static_cast<std::ptrdiff_t>(r0) * W,
+                      frame.begin() + static_cast<std::ptrdiff_t>(r1) * W, floor);
+            for (std::size_t k = 0; k < rows.size(); ++k) {
+                const Rows& r = rows[k];
+                const int from = std::max(r0, r.first), to = std::min(r1, r.first + r.count);
+                if (from >= to)
+                    continue;
+                done[k].wait(false, std::memory_order_acquire);
+                for (int j = from; j < to; ++j) {
+                    float* dot = &frame[static_cast<std::size_t>(j) * W];
+                    const float* own = &r.dots[static_cast<std::size_t>(j - r.first) * W];
+                    for (int i = 0; i < W; ++i)
+                        dot[i] = std::max(dot[i], own[i]);
+                }
+            }
+            DistributeRows(frame.data(), r0, r1);
         }
     });
+    // A failed or clipped run leaves the grids to the whole frames, which write every dot
+    // again and tell a failure as always.
+    for (const Rows& r : rows)
+        if (r.clipped || r.status != 0 || r.rasterStatus != IofRasterizer::OK)
+            return false;
+    for (const Rows& r : rows)
+        m_log << r.log.c_str();
     return true;
 }
 
