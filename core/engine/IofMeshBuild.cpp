@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -345,14 +346,14 @@ int IofMeshModel::CreateSquareMesh()
     return 0;
 }
 
-int IofMeshModel::CreateSquareRows(SquareTarget& t, int r0, int r1, int c0, int c1)
+int IofMeshModel::CreateSquareRows(SquareTarget& t, int r0, int r1, int c0, int c1, int planar)
 {
     IofMeshBlock& b = *m_pActive;
     const int n = m_levelCells[0];
     for (int r = r0; r < r1; ++r) {
         for (int c = c0; c < c1; ++c) {
             const auto start = static_cast<IofMeshIndex>(t.out->faceRefs.size());
-            if (CreateSquareFace(t, 1, c * n, r * n, n * (r * m_nDotX + c)) != 0) {
+            if (CreateSquareFace(t, 1, c * n, r * n, n * (r * m_nDotX + c), planar) != 0) {
                 m_log << "### IofMeshModel::CreateSquareMesh : status = -3\n";
                 return -3;
             }
@@ -421,16 +422,6 @@ private:
         std::size_t vertex, edge, face, box, ref, faceRef;
     };
 
-    /// Whether the quadtree goes below top cell (r, c): where its corners span no plane, the
-    /// cell is left whole, and building it tells the failure as one pass does.
-    bool splits(int r, int c) const
-    {
-        const int dot = n * (r * owner.m_nDotX + c);
-        double plane[4];
-        return owner.SquarePlane(1, c * n, r * n, dot, plane) &&
-               !owner.IsPlaneSquare(1, -1, c * n, r * n, dot, plane, owner.m_dPlaneTol);
-    }
-
     void layOutTiles()
     {
         const int cells = b.cellsX * b.cellsY;
@@ -461,9 +452,7 @@ private:
                 }
             return;
         }
-        // Each cell whole and in its four quarters: the whole cell's piece finds out whether the
-        // quadtree goes below it, and the join keeps the whole cell or its quarters. Quarters of
-        // a cell of one plane are built for nothing, but they are one face each.
+        // Each cell whole and in its four quarters: the join keeps the whole cell or its quarters.
         for (int r = 0; r < b.cellsY; ++r)
             for (int c = 0; c < b.cellsX; ++c)
                 for (int q = -1; q < 4; ++q)
@@ -478,20 +467,40 @@ private:
         vertexRank.resize(tileCount);
         edgeRank.resize(tileCount);
         own.resize(tileCount);
-        const int quarterCount = quarters ? 4 * b.cellsX * b.cellsY : 0;
+        const int cells = b.cellsX * b.cellsY;
+        // Per cell with quarters: 0 not yet known, 1 divided, 2 whole.
+        const std::unique_ptr<std::atomic<int>[]> state(new std::atomic<int>[static_cast<std::size_t>(cells)]);
+        for (int k = 0; k < cells; ++k)
+            state[static_cast<std::size_t>(k)].store(0, std::memory_order_relaxed);
         IofLogFile* const log = owner.m_log.Get();
         owner.m_log.Attach(nullptr); // a failing tile is built again by the one pass, which tells it
-        // The quarters, the larger pieces, are handed out first.
+        // With quarters the whole cells come first: each finds out whether the quadtree divides
+        // its cell, and builds the cell where it does not (one of one plane without looking at
+        // its dots again). The quarters follow: those of a cell found whole are passed over,
+        // those of a cell not yet known are built and kept where it divides.
         IofParallelFor(threads, static_cast<int>(tileCount), 1, [&](int k0, int k1) {
             for (int k = k0; k < k1; ++k) {
-                const std::size_t t = k >= quarterCount
-                                          ? static_cast<std::size_t>(k - quarterCount) * (quarters ? 5 : 1)
-                                          : static_cast<std::size_t>(k / 4) * 5 + 1 + k % 4;
+                const std::size_t t = !quarters   ? static_cast<std::size_t>(k)
+                                      : k < cells ? static_cast<std::size_t>(k) * 5
+                                                  : static_cast<std::size_t>(k - cells) / 4 * 5 + 1 + (k - cells) % 4;
                 Tile& tile = tiles[t];
-                if (quarters && tile.quarter < 0 && splits(tile.row, tile.c0)) {
-                    split[static_cast<std::size_t>(tile.row) * b.cellsX + tile.c0] = 1;
-                    continue;
+                const std::size_t cell = static_cast<std::size_t>(tile.row) * b.cellsX + tile.c0;
+                int planar = -1;
+                if (quarters && tile.quarter < 0) {
+                    const int dot = n * (tile.row * owner.m_nDotX + tile.c0);
+                    double plane[4];
+                    // Corners on one line: the cell is built whole, and fails as one pass does.
+                    if (owner.SquarePlane(1, tile.col0, tile.row0, dot, plane))
+                        planar = owner.IsPlaneSquare(1, -1, tile.col0, tile.row0, dot, plane, owner.m_dPlaneTol);
+                    if (planar == 0) {
+                        split[cell] = 1;
+                        state[cell].store(1, std::memory_order_relaxed);
+                        continue;
+                    }
+                    state[cell].store(2, std::memory_order_relaxed);
                 }
+                if (tile.quarter >= 0 && state[cell].load(std::memory_order_relaxed) == 2)
+                    continue;
                 const std::size_t dots = static_cast<std::size_t>(tile.up + 1) * (tile.across + 1);
                 tile.dotVertex.assign(dots, kIofNone);
                 tile.dotEdgeX.assign(dots, kIofNone);
@@ -499,9 +508,10 @@ private:
                 SquareTarget st{
                     &tile.mesh, tile.dotVertex.data(), tile.dotEdgeX.data(), tile.dotEdgeY.data(), tile.row0,
                     tile.col0,  tile.across + 1};
-                tile.status = tile.quarter < 0 ? owner.CreateSquareRows(st, tile.row, tile.row + 1, tile.c0, tile.c1)
-                                               : owner.CreateSquareFace(st, 2, tile.col0, tile.row0,
-                                                                        tile.row0 * owner.m_nDotX + tile.col0);
+                tile.status =
+                    tile.quarter < 0
+                        ? owner.CreateSquareRows(st, tile.row, tile.row + 1, tile.c0, tile.c1, planar)
+                        : owner.CreateSquareFace(st, 2, tile.col0, tile.row0, tile.row0 * owner.m_nDotX + tile.col0);
                 if (tile.status == 0)
                     rankOwnElements(t);
             }
@@ -832,7 +842,7 @@ bool IofMeshModel::SquarePlane(int level, int col, int row, int dot, double plan
     return planeOf(p0, p1, p2, plane);
 }
 
-int IofMeshModel::CreateSquareFace(SquareTarget& t, int level, int col, int row, int dot)
+int IofMeshModel::CreateSquareFace(SquareTarget& t, int level, int col, int row, int dot, int planarKnown)
 {
     const IofMeshBlock& b = *m_pActive;
     const int n = m_levelCells[level - 1];
@@ -845,7 +855,8 @@ int IofMeshModel::CreateSquareFace(SquareTarget& t, int level, int col, int row,
         m_log << "### IofMeshModel::CreateSquareFace : status = -1\n";
         return -1;
     }
-    const bool planar = IsPlaneSquare(level, -1, col, row, dot, plane, m_dPlaneTol);
+    const bool planar =
+        planarKnown >= 0 ? planarKnown != 0 : IsPlaneSquare(level, -1, col, row, dot, plane, m_dPlaneTol);
     if (planar || level == m_nLevelCount) {
         bool smooth = true;
         if (m_bCellFaces && !planar) {

@@ -211,7 +211,9 @@ public:
                    static_cast<std::size_t>(c - firstCol);
         }
     };
-    [[nodiscard]] int CreateSquareFace(SquareTarget& t, int level, int col, int row, int dot);
+    /// The square of `level` at dot (col, row) (`dot` its index) and the squares below it;
+    /// `planarKnown` 0 or 1 where the caller has already found whether it is one plane.
+    [[nodiscard]] int CreateSquareFace(SquareTarget& t, int level, int col, int row, int dot, int planarKnown = -1);
     /// The plane through the bottom left, bottom right and top left corners of the square of
     /// `level` at dot (col, row) (`dot` its index); false where they lie on one line.
     bool SquarePlane(int level, int col, int row, int dot, double plane[4]) const;
@@ -219,8 +221,9 @@ public:
     int SetSquareFace(SquareTarget& t, int level, bool planar, int col, int row, int dot);
     int SetDetailSquareFace(SquareTarget& t, int level, int col, int row, int dot);
     /// The squares of the top cells of rows [r0, r1) and columns [c0, c1) into `t`, the cells'
-    /// face runs counted in the face references of `t`. 0 or the status of CreateSquareMesh.
-    [[nodiscard]] int CreateSquareRows(SquareTarget& t, int r0, int r1, int c0, int c1);
+    /// face runs counted in the face references of `t` (`planar` as CreateSquareFace's
+    /// `planarKnown`, for every cell). 0 or the status of CreateSquareMesh.
+    [[nodiscard]] int CreateSquareRows(SquareTarget& t, int r0, int r1, int c0, int c1, int planar = -1);
     /// Builds the squares of every tile (a run of top cells of one cell row, or a quarter of a
     /// top cell) on its own and joins the tiles in order into the active block, as one pass
     /// over all rows would have built them. False (the block's lists as they were) when a tile fails or the join meets
