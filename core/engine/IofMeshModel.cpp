@@ -270,12 +270,29 @@ int IofMeshModel::UpdateMesh()
     // them, so the lists come out in the order one pass makes them.
     constexpr std::size_t kRun = 8192;
     const auto runsOf = [](std::size_t n) { return static_cast<int>((n + kRun - 1) / kRun); };
-    const auto share = [&](std::size_t n, auto&& work) {
-        const int runs = runsOf(n);
+    // share(n, work, ...) in one call: steps given together do not depend on each other, and
+    // piece r works run r of each.
+    const auto share = [&](auto&&... steps) {
+        static_assert(sizeof...(steps) % 2 == 0);
+        int runs = 0;
+        const auto each = [](auto&& visit, auto&&... pairs) {
+            const auto pairwise = [&](auto& self, auto&& n, auto&& work, auto&&... rest) -> void {
+                visit(static_cast<std::size_t>(n), work);
+                if constexpr (sizeof...(rest) > 0)
+                    self(self, rest...);
+            };
+            pairwise(pairwise, pairs...);
+        };
+        each([&](std::size_t n, auto&&) { runs = std::max(runs, runsOf(n)); }, steps...);
         IofParallelFor(IofThreadCount(m_nThreads, runs), runs, 1, [&](int r0, int r1) {
             for (int r = r0; r < r1; ++r)
-                work(static_cast<std::size_t>(r) * kRun, std::min(n, static_cast<std::size_t>(r + 1) * kRun),
-                     static_cast<std::size_t>(r));
+                each(
+                    [&](std::size_t n, auto&& work) {
+                        if (static_cast<std::size_t>(r) < static_cast<std::size_t>(runsOf(n)))
+                            work(static_cast<std::size_t>(r) * kRun,
+                                 std::min(n, static_cast<std::size_t>(r + 1) * kRun), static_cast<std::size_t>(r));
+                    },
+                    steps...);
         });
     };
     const auto startsOf = [](std::vector<std::size_t>& counts) {
@@ -317,18 +334,43 @@ int IofMeshModel::UpdateMesh()
             }
         }
     };
-    share(faceCount, [&](std::size_t f0, std::size_t f1, std::size_t r) {
+    const auto countRings = [&](std::size_t f0, std::size_t f1, std::size_t r) {
         std::size_t n = 0;
         for (std::size_t fi = f0; fi < f1; ++fi)
             ringEntries(fi, [&](IofMeshIndex) { ++n; });
         ringStart[r] = n;
-    });
+    };
+    // Edges without a face go.
+    const std::size_t edgeCount = b.edges.size();
+    const auto used = [&](std::size_t i) { return b.edges[i].left != kIofNone || b.edges[i].right != kIofNone; };
+    std::vector<std::size_t> edgeStart(static_cast<std::size_t>(runsOf(edgeCount)), 0);
+    const auto countEdges = [&](std::size_t e0, std::size_t e1, std::size_t r) {
+        std::size_t n = 0;
+        for (std::size_t i = e0; i < e1; ++i)
+            n += used(i);
+        edgeStart[r] = n;
+    };
+    // Vertices that no edge uses go; the others are numbered in the order the edges first use
+    // them (start, then end). The run that first uses a vertex numbers it.
+    const std::size_t vertexCount = b.vertices.size();
+    std::vector<int>& firstRun = m_firstRun;
+    firstRun.resize(vertexCount);
+    std::vector<IofMeshIndex>& vertexMap = m_vertexMap;
+    vertexMap.resize(vertexCount);
+    const auto clearVertexTables = [&](std::size_t v0, std::size_t v1, std::size_t) {
+        std::fill(firstRun.begin() + static_cast<std::ptrdiff_t>(v0),
+                  firstRun.begin() + static_cast<std::ptrdiff_t>(v1), std::numeric_limits<int>::max());
+        std::fill(vertexMap.begin() + static_cast<std::ptrdiff_t>(v0),
+                  vertexMap.begin() + static_cast<std::ptrdiff_t>(v1), kIofNone);
+    };
+    share(faceCount, countRings, edgeCount, countEdges, vertexCount, clearVertexTables);
+
     // The new lists are built in the storage of lists an earlier block had done with, whose
     // pages are the process's already; every entry is written.
     IofMeshList<IofMeshIndex> refs;
     refs.swap(m_spareRefs);
     refs.resize(startsOf(ringStart));
-    share(faceCount, [&](std::size_t f0, std::size_t f1, std::size_t r) {
+    const auto placeRings = [&](std::size_t f0, std::size_t f1, std::size_t r) {
         std::size_t at = ringStart[r];
         for (std::size_t fi = f0; fi < f1; ++fi) {
             const std::size_t start = at;
@@ -336,26 +378,13 @@ int IofMeshModel::UpdateMesh()
             b.faces[fi].ring = static_cast<IofMeshIndex>(start);
             b.faces[fi].edgeCount = static_cast<std::uint16_t>(at - start);
         }
-    });
-    b.edgeRefs.swap(refs);
-    m_spareRefs.swap(refs);
-
-    // Edges without a face go.
-    const std::size_t edgeCount = b.edges.size();
-    const auto used = [&](std::size_t i) { return b.edges[i].left != kIofNone || b.edges[i].right != kIofNone; };
-    std::vector<std::size_t> edgeStart(static_cast<std::size_t>(runsOf(edgeCount)), 0);
-    share(edgeCount, [&](std::size_t e0, std::size_t e1, std::size_t r) {
-        std::size_t n = 0;
-        for (std::size_t i = e0; i < e1; ++i)
-            n += used(i);
-        edgeStart[r] = n;
-    });
+    };
     std::vector<IofMeshIndex>& edgeMap = m_edgeMap;
     edgeMap.resize(edgeCount);
     IofMeshList<IofMeshEdge> edges;
     edges.swap(m_spareEdges);
     edges.resize(startsOf(edgeStart));
-    share(edgeCount, [&](std::size_t e0, std::size_t e1, std::size_t r) {
+    const auto placeEdges = [&](std::size_t e0, std::size_t e1, std::size_t r) {
         std::size_t at = edgeStart[r];
         for (std::size_t i = e0; i < e1; ++i)
             if (used(i)) {
@@ -364,32 +393,25 @@ int IofMeshModel::UpdateMesh()
             } else {
                 edgeMap[i] = kIofNone;
             }
-    });
-    share(edges.size(), [&](std::size_t e0, std::size_t e1, std::size_t) {
-        for (std::size_t i = e0; i < e1; ++i)
-            if (edges[i].next != kIofNone)
-                edges[i].next = edgeMap[edges[i].next];
-    });
-    share(b.edgeRefs.size(), [&](std::size_t k0, std::size_t k1, std::size_t) {
-        for (std::size_t k = k0; k < k1; ++k)
-            b.edgeRefs[k] = edgeMap[b.edgeRefs[k]];
-    });
+    };
+    share(faceCount, placeRings, edgeCount, placeEdges);
+    b.edgeRefs.swap(refs);
+    m_spareRefs.swap(refs);
+    share(
+        edges.size(),
+        [&](std::size_t e0, std::size_t e1, std::size_t) {
+            for (std::size_t i = e0; i < e1; ++i)
+                if (edges[i].next != kIofNone)
+                    edges[i].next = edgeMap[edges[i].next];
+        },
+        b.edgeRefs.size(),
+        [&](std::size_t k0, std::size_t k1, std::size_t) {
+            for (std::size_t k = k0; k < k1; ++k)
+                b.edgeRefs[k] = edgeMap[b.edgeRefs[k]];
+        });
     b.edges.swap(edges);
     m_spareEdges.swap(edges);
 
-    // Vertices that no edge uses go; the others are numbered in the order the edges first use
-    // them (start, then end). The run that first uses a vertex numbers it.
-    const std::size_t vertexCount = b.vertices.size();
-    std::vector<int>& firstRun = m_firstRun;
-    firstRun.resize(vertexCount);
-    std::vector<IofMeshIndex>& vertexMap = m_vertexMap;
-    vertexMap.resize(vertexCount);
-    share(vertexCount, [&](std::size_t v0, std::size_t v1, std::size_t) {
-        std::fill(firstRun.begin() + static_cast<std::ptrdiff_t>(v0),
-                  firstRun.begin() + static_cast<std::ptrdiff_t>(v1), std::numeric_limits<int>::max());
-        std::fill(vertexMap.begin() + static_cast<std::ptrdiff_t>(v0),
-                  vertexMap.begin() + static_cast<std::ptrdiff_t>(v1), kIofNone);
-    });
     share(b.edges.size(), [&](std::size_t e0, std::size_t e1, std::size_t r) {
         const int run = static_cast<int>(r);
         for (std::size_t i = e0; i < e1; ++i)
