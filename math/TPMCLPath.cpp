@@ -8,6 +8,7 @@
 
 #include "math/TPMPRNReader.h"
 #include "math/TPMYCLFile.h"
+#include "platform/LargeMemory.h"
 
 namespace {
 
@@ -20,6 +21,14 @@ constexpr double kNoFeedMmPerMin = 1e-6;
 TPMCLPath::~TPMCLPath()
 {
     ElmClear();
+}
+
+void TPMCLPath::ReserveElms(std::size_t count)
+{
+    if (count <= elms_.capacity())
+        return;
+    elms_.reserve(count);
+    platform::adviseHugePages(elms_.data(), elms_.capacity() * sizeof(TPMCLPathElm));
 }
 
 void TPMCLPath::AddPath(const TPMCLPath* path)

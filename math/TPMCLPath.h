@@ -38,8 +38,10 @@ public:
     int GetElmNumber() const { return GetSize(); }
     bool IsEmpty() const { return elms_.empty(); }
 
-    /// Makes room for `count` elements in all, so that appending up to there moves none.
-    void ReserveElms(std::size_t count) { elms_.reserve(count); }
+    /// Makes room for `count` elements in all, so that appending up to there moves none. Fresh
+    /// room of many elements is asked to be backed by huge pages, so that filling it takes a
+    /// few page faults rather than one per 4 KB.
+    void ReserveElms(std::size_t count);
     /// Appends a copy.
     void AddElm(const TPMCLPathElm& elm) { elms_.push_back(elm); }
     /// Appends `elm`, taking its points.

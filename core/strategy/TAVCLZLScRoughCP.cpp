@@ -51,7 +51,7 @@ bool TAVCLZLScRoughCP::WriteTAVClPath(const std::string& engineFile)
 {
     TPMCLPath path;
     std::vector<std::string> comments;
-    if (!TPMYCLFile::Read(path, engineFile.c_str(), &comments))
+    if (!TPMYCLFile::Read(path, engineFile.c_str(), &comments, KernelWorkers()))
         return false;
     // The engine's summary of the moves (arc radii, lengths, heights, time, tool changes) is
     // carried over as it stands: the rewrite changes the settings, not the moves.
