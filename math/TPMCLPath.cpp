@@ -23,12 +23,16 @@ TPMCLPath::~TPMCLPath()
     ElmClear();
 }
 
-void TPMCLPath::ReserveElms(std::size_t count)
+void TPMCLPath::ReserveElms(std::size_t count, const std::function<void(void* storage, std::size_t bytes)>& touch)
 {
     if (count <= elms_.capacity())
         return;
     elms_.reserve(count);
-    platform::adviseHugePages(elms_.data(), elms_.capacity() * sizeof(TPMCLPathElm));
+    const std::size_t fresh = (elms_.capacity() - elms_.size()) * sizeof(TPMCLPathElm);
+    void* room = elms_.data() + elms_.size();
+    platform::adviseHugePages(room, fresh);
+    if (touch)
+        touch(room, fresh);
 }
 
 void TPMCLPath::AddPath(const TPMCLPath* path)

@@ -408,6 +408,23 @@ bool scanDouble(std::string_view& text, double& value)
     return true;
 }
 
+// Writes a zero into every page of fresh storage, in runs of 2 MB on the runner's threads: the
+// pages of a large list are taken from the system on all cores, not one by one on the thread
+// that then fills the list.
+void touchPages(void* storage, std::size_t bytes, const TPMYCLFile::ParallelFor& parallel)
+{
+    constexpr std::size_t kPage = 4096;
+    constexpr std::size_t kRun = std::size_t{2} << 20;
+    if (bytes < 2 * kRun)
+        return;
+    auto* first = static_cast<unsigned char*>(storage);
+    parallel(static_cast<int>((bytes + kRun - 1) / kRun), [&](int begin, int end) {
+        for (std::size_t r = static_cast<std::size_t>(begin); r < static_cast<std::size_t>(end); ++r)
+            for (std::size_t k = r * kRun; k < std::min(bytes, (r + 1) * kRun); k += kPage)
+                first[k] = 0;
+    });
+}
+
 class YclDecoder {
 public:
     YclDecoder(TPMCLPath& path, std::vector<std::string>* comments) : path_(path), comments_(comments) { }
@@ -472,6 +489,8 @@ public:
     bool run(ByteCursor& in)
     {
         for (;;) {
+            if (deferred_)
+                passMoves(in);
             switch (step(in)) {
             case Step::More:
                 break;
@@ -494,7 +513,8 @@ public:
     {
         // The elements are placed once, in order, each a copy of one without points (which
         // takes no storage); their points follow on the threads.
-        path_.ReserveElms(spans_.size());
+        path_.ReserveElms(spans_.size(),
+                          [&](void* storage, std::size_t bytes) { touchPages(storage, bytes, parallel); });
         TPMCLPathElm shell;
         shell.ClearPoints();
         for (PointSpan& span : spans_) {
@@ -590,6 +610,21 @@ private:
 
     // Deferred, the elements are counted until they are placed.
     [[nodiscard]] bool pathEmpty() const { return deferred_ ? spans_.empty() : path_.IsEmpty(); }
+    // Deferred, the moves that only go on with the open element, most of a file's records, are
+    // taken in one stretch: each is a run's next point, as step would make it.
+    void passMoves(ByteCursor& in)
+    {
+        const std::uint8_t* const from = in.here();
+        const std::uint8_t* at = from;
+        const std::uint8_t* const end = from + in.left();
+        while (!newElement_ && static_cast<std::size_t>(end - at) >= kMoveRecord && platform::loadI32(at) == kRecMove) {
+            openAddMove(at);
+            beforeFirstMotion_ = false;
+            at += kMoveRecord;
+        }
+        if (at != from)
+            (void)in.skip(static_cast<std::uint64_t>(at - from));
+    }
     [[nodiscard]] int openSize() const { return deferred_ ? openPoints_ : open_.GetSize(); }
     void openAddPoint(const TPMVec3D& point)
     {
