@@ -8,6 +8,7 @@
 
 #include "math/TPMPRNReader.h"
 #include "math/TPMYCLFile.h"
+#include "platform/LargeMemory.h"
 
 namespace {
 
@@ -20,6 +21,18 @@ constexpr double kNoFeedMmPerMin = 1e-6;
 TPMCLPath::~TPMCLPath()
 {
     ElmClear();
+}
+
+void TPMCLPath::ReserveElms(std::size_t count, const std::function<void(void* storage, std::size_t bytes)>& touch)
+{
+    if (count <= elms_.capacity())
+        return;
+    elms_.reserve(count);
+    const std::size_t fresh = (elms_.capacity() - elms_.size()) * sizeof(TPMCLPathElm);
+    void* room = elms_.data() + elms_.size();
+    platform::adviseHugePages(room, fresh);
+    if (touch)
+        touch(room, fresh);
 }
 
 void TPMCLPath::AddPath(const TPMCLPath* path)

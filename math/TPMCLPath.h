@@ -3,6 +3,7 @@
 // simulated and handed to the post-processor.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,12 @@ public:
     int GetElmNumber() const { return GetSize(); }
     bool IsEmpty() const { return elms_.empty(); }
 
-    /// Makes room for `count` elements in all, so that appending up to there moves none.
-    void ReserveElms(std::size_t count) { elms_.reserve(count); }
+    /// Makes room for `count` elements in all, so that appending up to there moves none. Fresh
+    /// room of many elements is asked to be backed by huge pages, so that filling it takes a
+    /// few page faults rather than one per 4 KB; `touch`, when given, is handed the fresh room
+    /// (no element is made there yet) to take its pages from the system before the elements
+    /// are placed, on threads of its own.
+    void ReserveElms(std::size_t count, const std::function<void(void* storage, std::size_t bytes)>& touch = {});
     /// Appends a copy.
     void AddElm(const TPMCLPathElm& elm) { elms_.push_back(elm); }
     /// Appends `elm`, taking its points.

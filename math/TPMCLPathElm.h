@@ -81,6 +81,8 @@ public:
     PmCLCuttingMode GetClMode4X() const { return GetClMode4X(elmMode_); }
     /// The element's feed; false for rapid moves and codes of no class, which have none.
     bool GetFeed(float& feed) const;
+    /// The feed as it was set, whatever the code.
+    float GetFeedValue() const { return feed_; }
     /// Length of the move: the arc length for a circle element, the Cartesian length of a 4-axis
     /// polyline, otherwise the polyline length.
     double GetLength() const;

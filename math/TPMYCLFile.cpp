@@ -22,7 +22,9 @@
 #include "platform/ByteCursor.h"
 #include "platform/ByteWriter.h"
 #include "platform/CNumber.h"
+#include "platform/LargeMemory.h"
 #include "platform/LittleEndian.h"
+#include "platform/MappedFile.h"
 #include "platform/ReplaceFile.h"
 
 namespace {
@@ -406,9 +408,42 @@ bool scanDouble(std::string_view& text, double& value)
     return true;
 }
 
+// Writes a zero into every page of fresh storage, in runs of 2 MB on the runner's threads: the
+// pages of a large list are taken from the system on all cores, not one by one on the thread
+// that then fills the list.
+void touchPages(void* storage, std::size_t bytes, const TPMYCLFile::ParallelFor& parallel)
+{
+    constexpr std::size_t kPage = 4096;
+    constexpr std::size_t kRun = std::size_t{2} << 20;
+    if (bytes < 2 * kRun)
+        return;
+    auto* first = static_cast<unsigned char*>(storage);
+    parallel(static_cast<int>((bytes + kRun - 1) / kRun), [&](int begin, int end) {
+        for (std::size_t r = static_cast<std::size_t>(begin); r < static_cast<std::size_t>(end); ++r)
+            for (std::size_t k = r * kRun; k < std::min(bytes, (r + 1) * kRun); k += kPage)
+                first[k] = 0;
+    });
+}
+
 class YclDecoder {
 public:
     YclDecoder(TPMCLPath& path, std::vector<std::string>* comments) : path_(path), comments_(comments) { }
+
+    /// Keeps where each element's points lie in the bytes rather than the points themselves:
+    /// the elements are then complete but for their points, which `fillPoints` puts in on many
+    /// threads afterwards. The bytes (`size` of them) must stay in place until then.
+    void deferPoints(std::size_t size)
+    {
+        deferred_ = true;
+        // Room for as many elements and runs as so many bytes can hold (an element takes a
+        // code or feed record and a move, 28 bytes at least; a run a move or a record before
+        // it): the lists are not moved as they grow, and the pages never written are never
+        // taken from the system.
+        spans_.reserve(size / 28 + 1);
+        runs_.reserve(size / 16 + 1);
+        platform::adviseHugePages(spans_.data(), spans_.capacity() * sizeof(PointSpan));
+        platform::adviseHugePages(runs_.data(), runs_.capacity() * sizeof(PointRun));
+    }
 
     enum class Step { More, Done, Failed };
 
@@ -437,9 +472,10 @@ public:
             return Step::Failed;
 
         if (code == kRecEnd) {
-            if (open_.GetSize() > 1)
+            if (openSize() > 1)
                 addOpenElement();
-            finish();
+            if (!deferred_)
+                finish();
             return Step::Done;
         }
         if (!apply(code, body))
@@ -453,6 +489,8 @@ public:
     bool run(ByteCursor& in)
     {
         for (;;) {
+            if (deferred_)
+                passMoves(in);
             switch (step(in)) {
             case Step::More:
                 break;
@@ -468,21 +506,195 @@ public:
     void stopAtFirstCut() { stopAtCut_ = true; }
     [[nodiscard]] bool cutFound() const { return cutFound_; }
 
+    /// After a deferred decoding that reached its end: puts every element's points in, in
+    /// pieces of elements on the threads `parallel` runs them on, each element's points in
+    /// storage of their own size, then finishes the path as the decoding in one pass does.
+    void fillPoints(const TPMYCLFile::ParallelFor& parallel)
+    {
+        // The elements are placed once, in order, each a copy of one without points (which
+        // takes no storage); their points follow on the threads.
+        path_.ReserveElms(spans_.size(),
+                          [&](void* storage, std::size_t bytes) { touchPages(storage, bytes, parallel); });
+        TPMCLPathElm shell;
+        shell.ClearPoints();
+        for (PointSpan& span : spans_) {
+            if (span.arc >= 0) {
+                path_.AddElm(std::move(arcs_[static_cast<std::size_t>(span.arc)]));
+                continue;
+            }
+            shell.Clear();
+            span.values.applyTo(shell);
+            path_.AddElm(shell);
+        }
+        arcs_.clear();
+        std::vector<int> firsts; // each piece's first element
+        int points = kPiecePoints;
+        for (int i = 0; i < static_cast<int>(spans_.size()); ++i) {
+            if (points >= kPiecePoints) {
+                firsts.push_back(i);
+                points = 0;
+            }
+            points += spans_[static_cast<std::size_t>(i)].points;
+        }
+        firsts.push_back(static_cast<int>(spans_.size()));
+        if (firsts.size() > 1)
+            parallel(static_cast<int>(firsts.size()) - 1, [&](int begin, int end) {
+                for (int piece = begin; piece < end; ++piece)
+                    for (int i = firsts[static_cast<std::size_t>(piece)];
+                         i < firsts[static_cast<std::size_t>(piece) + 1]; ++i)
+                        fillElement(path_.GetElm(i), spans_[static_cast<std::size_t>(i)]);
+            });
+        finish();
+    }
+
 private:
+    /// Where an element's points lie: `count` move records one after another from `moves` on,
+    /// or (without `moves`) the point of its own at index `count` of points_ (the from point,
+    /// or where the path stood).
+    struct PointRun {
+        const std::uint8_t* moves = nullptr;
+        std::int32_t count = 1;
+    };
+    /// What the decoding gives an element beside its points: the running values it took, the
+    /// code and the dwell.
+    struct ElementValues {
+        std::int32_t segment = 0, group = 0, code = 0, unitFeed = 0, spindle = 0;
+        float feed = 0.0f;
+        double dwell = 0.0;
+        static ElementValues of(const TPMCLPathElm& elm)
+        {
+            return {elm.GetSegmentID(), elm.GetGroupID(),   elm.GetElmMode(),  elm.GetUnitFeed(),
+                    elm.GetSpindle(),   elm.GetFeedValue(), elm.GetDwellTime()};
+        }
+        void applyTo(TPMCLPathElm& elm) const
+        {
+            elm.SetSegmentID(segment);
+            elm.SetGroupID(group);
+            elm.SetElmMode(code);
+            elm.SetFeed(unitFeed, feed);
+            elm.SetSpindle(spindle);
+            elm.SetDwellTime(dwell);
+        }
+    };
+    /// One element of the path: an arc, made whole (index into arcs_), or a polyline of the
+    /// runs [first, end) of runs_, `points` in all.
+    struct PointSpan {
+        ElementValues values;
+        std::size_t first = 0, end = 0;
+        std::int32_t points = 0;
+        std::int32_t arc = -1;
+    };
+    static constexpr std::size_t kMoveRecord = 20;
+
+    static TPMVec3D movePoint(const std::uint8_t* record)
+    {
+        return TPMVec3D(platform::loadFloat(record + 8), platform::loadFloat(record + 12),
+                        platform::loadFloat(record + 16));
+    }
+
+    void fillElement(TPMCLPathElm& elm, const PointSpan& span) const
+    {
+        if (span.first == span.end)
+            return;
+        elm.Reserve(span.points);
+        for (std::size_t r = span.first; r < span.end; ++r) {
+            const PointRun& run = runs_[r];
+            if (run.moves == nullptr) {
+                elm.AddPoint(points_[static_cast<std::size_t>(run.count)]);
+                continue;
+            }
+            for (std::int32_t k = 0; k < run.count; ++k)
+                elm.AddPoint(movePoint(run.moves + kMoveRecord * static_cast<std::size_t>(k)));
+        }
+    }
+
+    // Deferred, the elements are counted until they are placed.
+    [[nodiscard]] bool pathEmpty() const { return deferred_ ? spans_.empty() : path_.IsEmpty(); }
+    // Deferred, the moves that only go on with the open element, most of a file's records, are
+    // taken in one stretch: each is a run's next point, as step would make it.
+    void passMoves(ByteCursor& in)
+    {
+        const std::uint8_t* const from = in.here();
+        const std::uint8_t* at = from;
+        const std::uint8_t* const end = from + in.left();
+        while (!newElement_ && static_cast<std::size_t>(end - at) >= kMoveRecord && platform::loadI32(at) == kRecMove) {
+            openAddMove(at);
+            beforeFirstMotion_ = false;
+            at += kMoveRecord;
+        }
+        if (at != from)
+            (void)in.skip(static_cast<std::uint64_t>(at - from));
+    }
+    [[nodiscard]] int openSize() const { return deferred_ ? openPoints_ : open_.GetSize(); }
+    void openAddPoint(const TPMVec3D& point)
+    {
+        if (!deferred_) {
+            open_.AddPoint(point);
+            return;
+        }
+        runs_.push_back({nullptr, static_cast<std::int32_t>(points_.size())});
+        points_.push_back(point);
+        ++openPoints_;
+    }
+    // `record` is the move record's first byte: moves that follow one another in the bytes
+    // make one run.
+    void openAddMove(const std::uint8_t* record)
+    {
+        if (!deferred_) {
+            open_.AddPoint(movePoint(record));
+            return;
+        }
+        PointRun* last = runs_.size() > openFirst_ ? &runs_.back() : nullptr;
+        if (last && last->moves && last->moves + kMoveRecord * static_cast<std::size_t>(last->count) == record)
+            ++last->count;
+        else
+            runs_.push_back({record, 1});
+        ++openPoints_;
+    }
+    void openClear()
+    {
+        open_.Clear();
+        runs_.resize(openFirst_);
+        openPoints_ = 0;
+    }
+    [[nodiscard]] TPMVec3D openLast() const
+    {
+        const PointRun& last = runs_.back();
+        return last.moves ? movePoint(last.moves + kMoveRecord * static_cast<std::size_t>(last.count - 1))
+                          : points_[static_cast<std::size_t>(last.count)];
+    }
+
     void addElement(TPMCLPathElm&& elm)
     {
         if (stopAtCut_ && elm.GetClMode() == PmCLCuttingMode::Cutting)
             cutFound_ = true;
+        if (deferred_) {
+            lastAdded_ = !elm.IsEmpty();
+            if (lastAdded_)
+                lastAddedPoint_ = elm.GetLast();
+            spans_.push_back({{}, runs_.size(), runs_.size(), 0, static_cast<std::int32_t>(arcs_.size())});
+            arcs_.push_back(std::move(elm));
+            return;
+        }
         path_.AddElm(std::move(elm));
     }
     // The open element goes to the path as a copy whose points take storage of their own size
     // at once, and is cleared for the next one: its own storage stays, grown to the longest
-    // element so far, so that an element's points are not grown move by move.
+    // element so far, so that an element's points are not grown move by move. Deferred, the
+    // copy has no points yet, and the open element's runs become the element's.
     void addOpenElement()
     {
         if (stopAtCut_ && open_.GetClMode() == PmCLCuttingMode::Cutting)
             cutFound_ = true;
-        path_.AddElm(open_);
+        if (deferred_) {
+            spans_.push_back({ElementValues::of(open_), openFirst_, runs_.size(), openPoints_});
+            lastAdded_ = true;
+            lastAddedPoint_ = openLast();
+            openFirst_ = runs_.size();
+            openPoints_ = 0;
+        } else {
+            path_.AddElm(open_);
+        }
         open_.Clear();
     }
 
@@ -497,6 +709,11 @@ private:
 
     bool lastPathPoint(TPMVec3D& point) const
     {
+        if (deferred_) {
+            if (lastAdded_)
+                point = lastAddedPoint_;
+            return lastAdded_;
+        }
         if (path_.IsEmpty() || path_.GetLast().IsEmpty())
             return false;
         point = path_.GetLast().GetLast();
@@ -509,10 +726,10 @@ private:
         case kRecFrom: {
             const TPMVec3D from = readPoint(body);
             path_.SetFromPoint(from);
-            open_.Clear();
+            openClear();
             takeRunningValues(open_);
             open_.SetElmMode(400);
-            open_.AddPoint(from);
+            openAddPoint(from);
             break;
         }
         case kRecTool: {
@@ -545,7 +762,7 @@ private:
             if (beforeFirstMotion_) {
                 path_.SetFeed(feed_, unitFeed_);
                 hasPathFeed_ = true;
-            } else if (!hasPathFeed_ && path_.IsEmpty()) {
+            } else if (!hasPathFeed_ && pathEmpty()) {
                 path_.SetFeed(feed_, unitFeed_);
             }
             break;
@@ -583,17 +800,16 @@ private:
     {
         // The record's body is whole (its length is fixed): the motion flag, which the CL code
         // already says, and the point, read in place as the file's most frequent record.
-        const std::uint8_t* at = body.here();
-        const TPMVec3D point(platform::loadFloat(at + 4), platform::loadFloat(at + 8), platform::loadFloat(at + 12));
+        const std::uint8_t* record = body.here() - 4;
         if (newElement_) {
-            if (open_.GetSize() > 1)
+            if (openSize() > 1)
                 addOpenElement();
             takeRunningValues(open_);
             TPMVec3D start;
             if (lastPathPoint(start))
-                open_.AddPoint(start);
+                openAddPoint(start);
         }
-        open_.AddPoint(point);
+        openAddMove(record);
         newElement_ = false;
     }
 
@@ -608,7 +824,7 @@ private:
         if (!body.ok())
             return false;
 
-        if (open_.GetSize() >= 1)
+        if (openSize() >= 1)
             addOpenElement();
         // The arc starts where the path stands: the end of the last element, or the from point
         // when no move came before it.
@@ -775,6 +991,8 @@ private:
         }
     }
 
+public:
+    /// The path's last touches once its elements are complete.
     void finish()
     {
         if (path_.IsEmpty())
@@ -786,9 +1004,19 @@ private:
         path_.SettingMinMax();
     }
 
+private:
     TPMCLPath& path_;
     std::vector<std::string>* comments_;
     TPMCLPathElm open_;
+    bool deferred_ = false;
+    std::vector<PointRun> runs_;     // deferred: the runs of every element and of the open one
+    std::vector<TPMVec3D> points_;   // deferred: the points of their own that runs name
+    std::vector<PointSpan> spans_;   // deferred: each element, in the path's order
+    std::vector<TPMCLPathElm> arcs_; // deferred: the arcs, made whole
+    std::size_t openFirst_ = 0;      // deferred: the open element's first run
+    int openPoints_ = 0;             // deferred: the open element's points
+    bool lastAdded_ = false;         // deferred: the last element added has a last point
+    TPMVec3D lastAddedPoint_;
     int segmentId_ = 0;
     int code_ = 0;
     float feed_ = 0.0f;
@@ -923,7 +1151,8 @@ bool TPMYCLFile::Write(const TPMCLPath& path, const char* fileName, const std::t
     return file.commit();
 }
 
-bool TPMYCLFile::Decode(TPMCLPath& path, const std::uint8_t* data, std::size_t size, std::vector<std::string>* comments)
+bool TPMYCLFile::Decode(TPMCLPath& path, const std::uint8_t* data, std::size_t size, std::vector<std::string>* comments,
+                        const ParallelFor& parallel)
 {
     TPMCLPath work(path);
     work.Clear();
@@ -931,12 +1160,16 @@ bool TPMYCLFile::Decode(TPMCLPath& path, const std::uint8_t* data, std::size_t s
         comments->clear();
     ByteCursor in(data, size);
     YclDecoder decoder(work, comments);
+    if (parallel)
+        decoder.deferPoints(size);
     if (!decoder.run(in)) {
         path.Clear();
         if (comments)
             comments->clear();
         return false;
     }
+    if (parallel)
+        decoder.fillPoints(parallel);
     path = std::move(work);
     return true;
 }
@@ -1036,8 +1269,27 @@ std::size_t elementBound(const char* fileName)
 
 } // namespace
 
-bool TPMYCLFile::Read(TPMCLPath& path, const char* fileName, std::vector<std::string>* comments)
+bool TPMYCLFile::Read(TPMCLPath& path, const char* fileName, std::vector<std::string>* comments,
+                      const ParallelFor& parallel)
 {
+    if (parallel) {
+        // The records are walked in place; a file changed under the walk was not read.
+        platform::MappedFile file;
+        if (fileName == nullptr || !file.open(fileName))
+            return false;
+        TPMCLPath read;
+        std::vector<std::string> texts;
+        if (!Decode(read, file.data(), file.size(), comments ? &texts : nullptr, parallel) || file.changed()) {
+            path.Clear();
+            if (comments)
+                comments->clear();
+            return false;
+        }
+        path = std::move(read);
+        if (comments)
+            *comments = std::move(texts);
+        return true;
+    }
     TPMCLPath work(path);
     work.Clear();
     work.ReserveElms(elementBound(fileName));

@@ -56,12 +56,17 @@ public:
     /// (the path is left cleared).
     /// `comments`, when given, receives the text of every comment record in file order (none
     /// when the contents do not decode).
-    [[nodiscard]] static bool Read(TPMCLPath& path, const char* fileName, std::vector<std::string>* comments = nullptr);
+    /// With `parallel`, the file is read whole and decoded as `Decode` does with it.
+    [[nodiscard]] static bool Read(TPMCLPath& path, const char* fileName, std::vector<std::string>* comments = nullptr,
+                                   const ParallelFor& parallel = {});
     /// The same from bytes in memory. A file is well formed when every record is complete, no
     /// variable-length record claims a negative length or more than 1016 data bytes, every
     /// parameter record holds the data its sub-code needs, and the end record (900) is reached.
+    /// With `parallel`, one pass through the records makes the elements and notes where their
+    /// points lie, and the points are put in afterwards in pieces of elements on the threads it
+    /// runs them on; the path is the same.
     [[nodiscard]] static bool Decode(TPMCLPath& path, const std::uint8_t* data, std::size_t size,
-                                     std::vector<std::string>* comments = nullptr);
+                                     std::vector<std::string>* comments = nullptr, const ParallelFor& parallel = {});
 
     /// True when the YCL file holds a cutting element (a code of class Cutting): the file is read
     /// and decoded up to that element only, so a path just written is not read back whole to

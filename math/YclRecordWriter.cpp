@@ -3,6 +3,8 @@
 #include "math/TPMYCLFile.h"
 #include "platform/LittleEndian.h"
 
+#include <cstring>
+
 namespace {
 
 // Records are handed to the file in pieces of this size rather than one write each.
@@ -49,8 +51,8 @@ bool YclRecordWriter::open(const std::string& path)
     // beside the target is never written through, and two runs never share one.
     if (!output_.create(path, ".part"))
         return false;
-    pending_.clear();
-    pending_.reserve(kWriteBuffer);
+    pending_.resize(kWriteBuffer);
+    used_ = 0;
     position_ = 0;
     failed_ = false;
     open_ = true;
@@ -59,9 +61,9 @@ bool YclRecordWriter::open(const std::string& path)
 
 bool YclRecordWriter::flush()
 {
-    if (!output_.write(pending_.data(), pending_.size()))
+    if (!output_.write(pending_.data(), used_))
         failed_ = true;
-    pending_.clear();
+    used_ = 0;
     return !failed_;
 }
 
@@ -69,11 +71,21 @@ bool YclRecordWriter::write(const void* bytes, std::size_t size)
 {
     if (!open_)
         return false;
-    const auto* from = static_cast<const std::uint8_t*>(bytes);
-    pending_.insert(pending_.end(), from, from + size);
+    // A record is copied into the buffer's free room (a path writes a million of them); what
+    // does not fit goes after the buffer's bytes are handed on.
+    if (size > pending_.size() - used_) {
+        if (!flush())
+            return false;
+        if (size > pending_.size()) {
+            position_ += static_cast<std::int64_t>(size);
+            if (!output_.write(bytes, size))
+                failed_ = true;
+            return !failed_;
+        }
+    }
+    std::memcpy(pending_.data() + used_, bytes, size);
+    used_ += size;
     position_ += static_cast<std::int64_t>(size);
-    if (pending_.size() >= kWriteBuffer)
-        return flush();
     return !failed_;
 }
 
@@ -95,6 +107,6 @@ void YclRecordWriter::discard()
     if (!open_)
         return;
     open_ = false;
-    pending_.clear();
+    used_ = 0;
     output_.discard();
 }

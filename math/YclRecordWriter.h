@@ -49,7 +49,8 @@ private:
     bool flush();
 
     platform::FileReplacement output_;
-    std::vector<std::uint8_t> pending_;
+    std::vector<std::uint8_t> pending_; // the buffer, its first used_ bytes not yet handed on
+    std::size_t used_ = 0;
     std::int64_t position_ = 0;
     bool open_ = false;
     bool failed_ = false;

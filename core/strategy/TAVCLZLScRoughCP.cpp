@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 bool TAVCLZLScRoughCP::Execute()
@@ -51,7 +52,7 @@ bool TAVCLZLScRoughCP::WriteTAVClPath(const std::string& engineFile)
 {
     TPMCLPath path;
     std::vector<std::string> comments;
-    if (!TPMYCLFile::Read(path, engineFile.c_str(), &comments))
+    if (!TPMYCLFile::Read(path, engineFile.c_str(), &comments, KernelWorkers()))
         return false;
     // The engine's summary of the moves (arc radii, lengths, heights, time, tool changes) is
     // carried over as it stands: the rewrite changes the settings, not the moves.
@@ -69,7 +70,16 @@ bool TAVCLZLScRoughCP::WriteTAVClPath(const std::string& engineFile)
     path.SetFromPoint(from);
     path.SetClearanceZ(path.GetClearanceZ() + r);
     // Numbers are written locale-free by the writer, so the process locale is left alone.
-    if (TPMYCLFile::Write(path, GetYCLFileName().c_str(), TPMYCLFile::LocalTimeNow(), summary, KernelWorkers()))
+    const bool written =
+        TPMYCLFile::Write(path, GetYCLFileName().c_str(), TPMYCLFile::LocalTimeNow(), summary, KernelWorkers());
+    // The elements' points were put in on the workers, and go back to the system there too,
+    // rather than element by element on this thread when the path goes.
+    constexpr int kElementsAPiece = 4096;
+    KernelWorkers()((path.GetSize() + kElementsAPiece - 1) / kElementsAPiece, [&](int begin, int end) {
+        for (int i = begin * kElementsAPiece; i < std::min(end * kElementsAPiece, path.GetSize()); ++i)
+            [[maybe_unused]] const TPMCLPathElm gone = std::move(path.GetElm(i));
+    });
+    if (written)
         return true;
     StrategyNotes::add("TAVCLZLScRoughCP: the YCL file " + GetYCLFileName() + " cannot be written");
     return false;

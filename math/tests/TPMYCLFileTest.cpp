@@ -466,6 +466,192 @@ TEST(TPMYCLFileTest, DamagedFilesAreRefusedWithoutCrashing)
     }
 }
 
+// Two decodings of one file give the same path: its settings, and every element's values and
+// points, each in storage of its own size.
+void expectSamePath(const TPMCLPath& a, const TPMCLPath& b)
+{
+    EXPECT_EQ(a.GetFromPoint(), b.GetFromPoint());
+    EXPECT_EQ(a.GetCoolKind(), b.GetCoolKind());
+    EXPECT_EQ(a.GetTAVCuttingType(), b.GetTAVCuttingType());
+    float feedA = 0.0f, feedB = 0.0f;
+    int unitA = 0, unitB = 0;
+    a.GetMainFeed(feedA, unitA);
+    b.GetMainFeed(feedB, unitB);
+    EXPECT_EQ(feedA, feedB);
+    EXPECT_EQ(unitA, unitB);
+    EXPECT_EQ(a.GetMinMax().IsEmpty(), b.GetMinMax().IsEmpty());
+    if (!a.GetMinMax().IsEmpty() && !b.GetMinMax().IsEmpty()) {
+        EXPECT_EQ(a.GetMinMax().GetMin(), b.GetMinMax().GetMin());
+        EXPECT_EQ(a.GetMinMax().GetMax(), b.GetMinMax().GetMax());
+    }
+    ASSERT_EQ(a.GetSize(), b.GetSize());
+    for (int i = 0; i < a.GetSize(); ++i) {
+        SCOPED_TRACE(i);
+        const TPMCLPathElm &x = a.GetElm(i), &y = b.GetElm(i);
+        ASSERT_EQ(x.GetElmMode(), y.GetElmMode());
+        ASSERT_EQ(x.GetElmType(), y.GetElmType());
+        ASSERT_EQ(x.GetSegmentID(), y.GetSegmentID());
+        ASSERT_EQ(x.GetGroupID(), y.GetGroupID());
+        ASSERT_EQ(x.GetFeedValue(), y.GetFeedValue());
+        ASSERT_EQ(x.GetUnitFeed(), y.GetUnitFeed());
+        ASSERT_EQ(x.GetSpindle(), y.GetSpindle());
+        ASSERT_EQ(x.GetDwellTime(), y.GetDwellTime());
+        ASSERT_EQ(x.GetCircleInfo().radius, y.GetCircleInfo().radius);
+        ASSERT_EQ(x.GetSize(), y.GetSize());
+        ASSERT_EQ(x.GetCapcity(), y.GetCapcity());
+        for (int k = 0; k < x.GetSize(); ++k)
+            ASSERT_EQ(x[k], y[k]);
+    }
+}
+
+// A runner that takes the pieces last first, one at a time: any order must give the same path.
+void lastFirst(int count, const std::function<void(int, int)>& body)
+{
+    for (int k = count - 1; k >= 0; --k)
+        body(k, k + 1);
+}
+
+// A path of many pieces' worth of points (elements of 1 to 40 points, rapids, cuts, arcs, dwells,
+// segments and feeds that change), followed by records that the writer never makes but files
+// hold: a from record in the middle, a comment and a coolant record among the moves, a dwell
+// and a spindle record, an arc after an element of one point. Decoded with the points put in
+// afterwards in pieces, it is the path of the one-pass decoding; cut short anywhere (inside a
+// piece, at its edge, in the last records) both refuse it alike.
+TEST(TPMYCLFileTest, DecodedInPiecesTheFileGivesThePathOfOnePass)
+{
+    TPMCLPath path = oneElementPath();
+    TPMVec3D at(0, 0, 50);
+    for (int e = 0; e < 5000; ++e) {
+        TPMCLPathElm elm;
+        elm.SetSegmentID(e / 7);
+        elm.SetFeed(0, 300.0f + static_cast<float>(e % 4));
+        if (e % 97 == 0) {
+            TPMCircleInfo half; // half a circle of radius 2 about the point 2 mm along x
+            half.direction = e % 2;
+            half.startPos[0] = static_cast<float>(at.x);
+            half.startPos[1] = static_cast<float>(at.y);
+            half.centerPos[0] = static_cast<float>(at.x + 2);
+            half.centerPos[1] = static_cast<float>(at.y);
+            half.endPos[0] = static_cast<float>(at.x + 4);
+            half.endPos[1] = static_cast<float>(at.y);
+            half.radius = 2.0;
+            half.normal[2] = 1.0f;
+            elm.SetCircleElm(half, 0.01);
+            at = elm.GetLast();
+            path.AddElm(std::move(elm));
+            continue;
+        }
+        elm.SetElmMode(e % 5 == 0 ? 451 : (e % 11 == 0 ? 401 : 550));
+        if (e % 13 == 0)
+            elm.SetDwellTime(0.25 * (e % 3 + 1));
+        elm.AddPoint(at);
+        for (int k = 1; k <= 1 + (e * 7) % 40; ++k) {
+            at = TPMVec3D(at.x + 0.125, (e % 50) * 0.5 + k * 0.0625, 3 - 0.125 * (k % 4));
+            elm.AddPoint(at);
+        }
+        path.AddElm(std::move(elm));
+    }
+    std::vector<std::uint8_t> bytes = TPMYCLFile::Encode(path, "pieces.ycl", fixedTime(), {"T TIME=1"});
+    bytes.resize(bytes.size() - 4); // the end record follows the odd records
+    const std::vector<std::uint8_t> odd = Bytes()
+                                              .i32(100)
+                                              .f32(1)
+                                              .f32(2)
+                                              .f32(40)
+                                              .i32(200)
+                                              .i32(0)
+                                              .f32(5)
+                                              .f32(5)
+                                              .f32(40)
+                                              .comment("F ALLOWANCE=0.500MM")
+                                              .i32(200)
+                                              .i32(0)
+                                              .f32(6)
+                                              .f32(5)
+                                              .f32(40)
+                                              .code(550)
+                                              .i32(310)
+                                              .i32(0)
+                                              .f32(250)
+                                              .i32(200)
+                                              .i32(1)
+                                              .f32(6)
+                                              .f32(6)
+                                              .f32(10)
+                                              .i32(410)
+                                              .i32(1)
+                                              .i32(2)
+                                              .i32(200)
+                                              .i32(1)
+                                              .f32(7)
+                                              .f32(6)
+                                              .f32(10)
+                                              .i32(600)
+                                              .f32(0.5f)
+                                              .i32(301)
+                                              .i32(9000)
+                                              .code(451)
+                                              .i32(200)
+                                              .i32(0)
+                                              .f32(7)
+                                              .f32(6)
+                                              .f32(30)
+                                              .i32(100)
+                                              .f32(7)
+                                              .f32(6)
+                                              .f32(50)
+                                              .i32(210)
+                                              .i32(1)
+                                              .i32(0)
+                                              .f32(9)
+                                              .f32(6)
+                                              .f32(50)
+                                              .f32(8)
+                                              .f32(6)
+                                              .f32(50)
+                                              .f32(0)
+                                              .f32(0)
+                                              .f32(1)
+                                              .code(550)
+                                              .i32(200)
+                                              .i32(1)
+                                              .f32(9)
+                                              .f32(7)
+                                              .f32(50)
+                                              .i32(900)
+                                              .bytes();
+    bytes.insert(bytes.end(), odd.begin(), odd.end());
+
+    TPMCLPath once, inPieces;
+    std::vector<std::string> onceComments, piecesComments;
+    ASSERT_TRUE(TPMYCLFile::Decode(once, bytes.data(), bytes.size(), &onceComments));
+    ASSERT_GT(once.GetSize(), 5000);
+    ASSERT_TRUE(TPMYCLFile::Decode(inPieces, bytes.data(), bytes.size(), &piecesComments, lastFirst));
+    EXPECT_EQ(piecesComments, onceComments);
+    expectSamePath(inPieces, once);
+
+    // Each piece holds about 16,384 points: cuts inside the first piece, near the edges of the
+    // pieces that follow (a move record is 20 bytes), and among the odd records at the end.
+    const std::size_t cuts[] = {12,
+                                100'003,
+                                16'384 * 20,
+                                16'384 * 20 + 7,
+                                3 * 16'384 * 20 - 2,
+                                bytes.size() - odd.size() / 2,
+                                bytes.size() - 4,
+                                bytes.size() - 1};
+    for (const std::size_t cut : cuts) {
+        SCOPED_TRACE(cut);
+        ASSERT_LT(cut, bytes.size());
+        TPMCLPath shortOnce = oneElementPath(), shortPieces = oneElementPath();
+        std::vector<std::string> comments = {"left over"};
+        EXPECT_FALSE(TPMYCLFile::Decode(shortOnce, bytes.data(), cut));
+        EXPECT_FALSE(TPMYCLFile::Decode(shortPieces, bytes.data(), cut, &comments, lastFirst));
+        EXPECT_TRUE(shortPieces.IsEmpty());
+        EXPECT_TRUE(comments.empty());
+    }
+}
+
 class TPMYCLFileDiskTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -610,6 +796,42 @@ TEST_F(TPMYCLFileDiskTest, APathOfManyRecordsReadsBackAsWrittenInOrder)
         EXPECT_TRUE(damaged.IsEmpty());
         EXPECT_TRUE(comments.empty());
     }
+}
+
+// Read with the points put in afterwards in pieces, a file on disk gives the path that reading it
+// record by record gives; the same file cut short is refused and leaves the path and comments
+// cleared, and a file that is not there leaves the path as it was.
+TEST_F(TPMYCLFileDiskTest, AFileReadInPiecesIsThePathReadInOnePass)
+{
+    TPMCLPath path = oneElementPath();
+    for (int e = 0; e < 3000; ++e) {
+        TPMCLPathElm elm;
+        elm.SetElmMode(e % 4 == 0 ? 451 : 550);
+        elm.SetFeed(0, 500.0f + static_cast<float>(e % 3));
+        for (int k = 0; k < 2 + e % 30; ++k)
+            elm.AddPoint(TPMVec3D(e * 0.5, k * 0.25, 3 - 0.01 * k));
+        path.AddElm(std::move(elm));
+    }
+    const std::string name = (dir_ / "pieces.ycl").string();
+    ASSERT_TRUE(TPMYCLFile::Write(path, name.c_str(), fixedTime(), {"T TIME=1"}));
+    TPMCLPath once, inPieces;
+    std::vector<std::string> onceComments, piecesComments;
+    ASSERT_TRUE(TPMYCLFile::Read(once, name.c_str(), &onceComments));
+    ASSERT_TRUE(TPMYCLFile::Read(inPieces, name.c_str(), &piecesComments, lastFirst));
+    EXPECT_EQ(piecesComments, onceComments);
+    expectSamePath(inPieces, once);
+
+    const auto size = static_cast<std::uintmax_t>(fs::file_size(name));
+    fs::resize_file(name, size / 2);
+    TPMCLPath damaged = oneElementPath();
+    std::vector<std::string> comments = {"left over"};
+    EXPECT_FALSE(TPMYCLFile::Read(damaged, name.c_str(), &comments, lastFirst));
+    EXPECT_TRUE(damaged.IsEmpty());
+    EXPECT_TRUE(comments.empty());
+
+    TPMCLPath untouched = oneElementPath();
+    EXPECT_FALSE(TPMYCLFile::Read(untouched, (dir_ / "missing.ycl").string().c_str(), nullptr, lastFirst));
+    EXPECT_EQ(untouched.GetSize(), 1);
 }
 
 // Encoded in pieces by a runner that takes them last first, one at a time, the file is still the

@@ -77,6 +77,14 @@ TEST(YclRecordWriter, TheFileTakesItsNameOnlyWhenClosedWhole)
             ASSERT_TRUE(writer.write(move.data(), move.size()));
             expected.insert(expected.end(), move.begin(), move.end());
         }
+        // A piece larger than the buffer, between records, keeps its place.
+        std::vector<std::uint8_t> piece(100000);
+        for (std::size_t k = 0; k < piece.size(); ++k)
+            piece[k] = static_cast<std::uint8_t>(k * 7);
+        ASSERT_TRUE(writer.write(piece.data(), piece.size()));
+        expected.insert(expected.end(), piece.begin(), piece.end());
+        ASSERT_TRUE(writer.write(move.data(), move.size()));
+        expected.insert(expected.end(), move.begin(), move.end());
         EXPECT_EQ(writer.position(), static_cast<std::int64_t>(expected.size()));
         EXPECT_EQ(fileBytes(path), std::vector<std::uint8_t>({'o', 'l', 'd'})) << "replaced before the close";
         ASSERT_TRUE(writer.close());
