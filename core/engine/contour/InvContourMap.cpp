@@ -243,16 +243,24 @@ constexpr int kIndexedPoints = 64;
 
 } // namespace
 
-bool PolylineInside(const IofHoPolyline& outer, const IofHoPolyline& inner, double distance)
+namespace {
+
+/// Whether the tree gives the plain answer point by point: `outer` closed (for an open one the
+/// winding angle is no multiple of a turn), both long enough and the distance a length.
+bool indexable(const IofHoPolyline& outer, const IofHoPolyline& inner, double distance)
 {
     const int n = outer.m_nCount;
     const IofPoint2d* const pts = outer.m_pPoints;
-    // The tree gives the plain answer point by point where `outer` is closed (for an open one
-    // the winding angle is no multiple of a turn) and the distance is a length.
     const bool closed = n >= 4 && pts[0].x == pts[n - 1].x && pts[0].y == pts[n - 1].y; // EXACT: one point
-    if (!closed || n < kIndexedPoints || inner.m_nCount < kIndexedPoints || !(distance > kLeastIndexedMm))
-        return allPointsHold(inner.m_nCount - 1,
-                             [&](int i) { return insideByWinding(outer, inner.m_pPoints[i], distance); });
+    return closed && n >= kIndexedPoints && inner.m_nCount >= kIndexedPoints && distance > kLeastIndexedMm;
+}
+
+/// Whether the first `count` points of `inner` lie inside `outer` by their winding angles, or
+/// within `distance` of it, point by point as insideByWinding; `outer` and `inner` indexable.
+bool indexedPointsInside(const IofHoPolyline& outer, const IofHoPolyline& inner, int count, double distance)
+{
+    const int n = outer.m_nCount;
+    const IofPoint2d* const pts = outer.m_pPoints;
     std::vector<contour::Box> boxes(static_cast<std::size_t>(n) - 1);
     for (int s = 0; s + 1 < n; ++s)
         boxes[static_cast<std::size_t>(s)] = {std::min(pts[s].x, pts[s + 1].x), std::max(pts[s].x, pts[s + 1].x),
@@ -271,7 +279,6 @@ bool PolylineInside(const IofHoPolyline& outer, const IofHoPolyline& inner, doub
     // Elsewhere the walk's angle is a whole number of turns, which stays the same along a way
     // that crosses no segment: a point takes the answer of the one before it when no segment's
     // box meets the way between them, and is walked otherwise.
-    const int count = inner.m_nCount - 1;
     std::atomic<bool> failed{false};
     auto piece = [&](int begin, int end) {
         bool known = false, inside = false;
@@ -301,7 +308,20 @@ bool PolylineInside(const IofHoPolyline& outer, const IofHoPolyline& inner, doub
     return !failed;
 }
 
+} // namespace
+
+bool PolylineInside(const IofHoPolyline& outer, const IofHoPolyline& inner, double distance)
+{
+    if (!indexable(outer, inner, distance))
+        return allPointsHold(inner.m_nCount - 1,
+                             [&](int i) { return insideByWinding(outer, inner.m_pPoints[i], distance); });
+    return indexedPointsInside(outer, inner, inner.m_nCount - 1, distance);
+}
+
 namespace {
+
+/// mm: how near the outline a point counts as inside for PolylineInsideOrNear.
+constexpr double kNearMm = 0.5;
 
 /// Whether p lies inside `outer`, or within 0.5 of its outline.
 bool insideOrNear(const IofHoPolyline& outer, const IofPoint2d& p)
@@ -309,7 +329,7 @@ bool insideOrNear(const IofHoPolyline& outer, const IofPoint2d& p)
     bool on = false;
     if (std::fabs(GetPolylineWinding(outer, p, 0.01, on)) >= kPi || on)
         return true;
-    (void)GetPolylineWinding(outer, p, 0.5, on);
+    (void)GetPolylineWinding(outer, p, kNearMm, on);
     return on;
 }
 
@@ -317,6 +337,11 @@ bool insideOrNear(const IofHoPolyline& outer, const IofPoint2d& p)
 
 bool PolylineInsideOrNear(const IofHoPolyline& outer, const IofHoPolyline& inner)
 {
+    // A point within 0.5 of a closed outline holds; one farther off holds when its winding
+    // angle is a turn, whichever distance the walk stops at: the indexed test at 0.5 gives the
+    // same answers.
+    if (indexable(outer, inner, kNearMm))
+        return indexedPointsInside(outer, inner, inner.m_nCount, kNearMm);
     return allPointsHold(inner.m_nCount, [&](int i) { return insideOrNear(outer, inner.m_pPoints[i]); });
 }
 

@@ -546,16 +546,13 @@ bool SamePoints(const IofHoPolyline& a, const IofHoPolyline& b)
     return true;
 }
 
-TEST(ContourNesting, TuningARealModelsContoursGivesTheWalkOfOneCore)
+/// The level contours of the top of occt's motor (a model nobody here made) roughed with a flat
+/// D 6 at a Z pitch of 0.5 into `run`; false when the model is not installed.
+bool RoughMotorTop(ContourKeepingRoughing& run)
 {
-    // The level contours of the top of a motor (a model nobody here made) roughed with a flat D 6
-    // at a Z pitch of 0.5: its walls give chains of contours that the clip leaves as they are,
-    // its slopes contours that it cuts back, whose children then read the cut. The map tuned on
-    // all cores against the plain walk of both trees on one: every contour and every piece the
-    // same to the bit.
     const std::string model = "/usr/share/opencascade/data/stl/motor.stl";
     if (!fs::exists(model))
-        GTEST_SKIP() << "occt-misc is not installed";
+        return false;
     enginetest::RunFiles f("tune-motor");
     fs::copy_file(model, f.shape, fs::copy_options::overwrite_existing);
     std::string link = enginetest::boxRunLink(
@@ -565,12 +562,23 @@ TEST(ContourNesting, TuningARealModelsContoursGivesTheWalkOfOneCore)
     link.replace(link.find(" CUT_Z_PITCH 2\n"), 15, " CUT_Z_PITCH 0.5\n");
     enginetest::writeFile("tune-motor/proc.ylk", link);
     TAVCAMCommon::UseObjectNames("carvona-rough-test-no-block", "carvona-rough-test-no-sem");
-    ContourKeepingRoughing run;
     run.SetConfigPath(f.config);
     run.SetLinkFileName(f.link);
     run.SetTargetShapeName(f.shape);
     run.SetClFileName(f.cl);
-    ASSERT_TRUE(InvCamRunRoughing(run)) << enginetest::readText(f.log);
+    EXPECT_TRUE(InvCamRunRoughing(run)) << enginetest::readText(f.log);
+    return true;
+}
+
+TEST(ContourNesting, TuningARealModelsContoursGivesTheWalkOfOneCore)
+{
+    // The level contours of the top of a motor: its walls give chains of contours that the clip leaves as they are,
+    // its slopes contours that it cuts back, whose children then read the cut. The map tuned on
+    // all cores against the plain walk of both trees on one: every contour and every piece the
+    // same to the bit.
+    ContourKeepingRoughing run;
+    if (!RoughMotorTop(run))
+        GTEST_SKIP() << "occt-misc is not installed";
     ASSERT_GT(run.levels.size(), 100u);
 
     KeptMap shared(run), plain(run), thinned(run);
@@ -595,6 +603,29 @@ TEST(ContourNesting, TuningARealModelsContoursGivesTheWalkOfOneCore)
         EXPECT_EQ(sharedPieces[k].first, plainPieces[k].first);
         EXPECT_TRUE(SamePoints(*sharedPieces[k].second, *plainPieces[k].second));
     }
+}
+
+TEST(ContourNesting, RealContoursInsideOrNearAnswerAsEachPointsTest)
+{
+    // Every contour of the motor's levels against every contour of its own level and of the
+    // three levels above and below it: whether all its points lie inside or within 0.5 of the other, as the
+    // point-by-point count of the plain test says.
+    ContourKeepingRoughing run;
+    if (!RoughMotorTop(run))
+        GTEST_SKIP() << "occt-misc is not installed";
+    int held = 0, pairs = 0;
+    for (std::size_t i = 0; i < run.levels.size(); ++i)
+        for (std::size_t j = i < 3 ? 0 : i - 3; j < std::min(run.levels.size(), i + 4); ++j)
+            for (const auto& outer : run.levels[i])
+                for (const auto& inner : run.levels[j]) {
+                    SCOPED_TRACE(testing::Message() << "levels " << i << " and " << j);
+                    const bool plain = PointsInsideOrNear(*outer, *inner) == inner->m_nCount;
+                    EXPECT_EQ(PolylineInsideOrNear(*outer, *inner), plain);
+                    held += plain ? 1 : 0;
+                    ++pairs;
+                }
+    EXPECT_GT(held, 20);
+    EXPECT_GT(pairs - held, 10);
 }
 
 // --- cut-zone tree ---
