@@ -1,11 +1,12 @@
 // Contour library speed: an inward offset stack (0.4 steps until nothing is left) and the
 // two-contour intersection on wavy outlines of 1 000, 10 000 and 44 000 line elements, each
 // beside the outside clipper on the same polygons; the crossing search beside its plain
-// all-pairs twin.
+// all-pairs twin; the clip of a contour to a parent that shares most of its outline.
 #include "core/engine/contour/ContourChain.h"
 #include "core/engine/contour/ContourGeometry.h"
 #include "core/engine/contour/ContourIntersect.h"
 #include "core/engine/contour/ContourOffset.h"
+#include "core/engine/contour/ContourState.h"
 #include "core/engine/contour/tests/ContourShapeGen.h"
 
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -107,11 +109,12 @@ struct IntersectInput {
     std::vector<Pnt> a, b;
 };
 
-IntersectInput MakeIntersectInput(int n)
+// The two polygons, the first tagged 0 and the second 1, in the intersection's flat form.
+IntersectInput MakePair(std::vector<Pnt> a, std::vector<Pnt> b)
 {
     IntersectInput in;
-    in.a = WavyOutline(n, 11);
-    in.b = WavyOutline(n, 12, {3.0, 1.0}, 0.2);
+    in.a = std::move(a);
+    in.b = std::move(b);
     test::Shape sa = test::Polygon(in.a, 0.0), sb = test::Polygon(in.b, 1.0);
     in.counts[0] = sa.n();
     in.counts[1] = sb.n();
@@ -120,6 +123,11 @@ IntersectInput MakeIntersectInput(int n)
     in.elems = sa.elems;
     in.elems.insert(in.elems.end(), sb.elems.begin(), sb.elems.end());
     return in;
+}
+
+IntersectInput MakeIntersectInput(int n)
+{
+    return MakePair(WavyOutline(n, 11), WavyOutline(n, 12, {3.0, 1.0}, 0.2));
 }
 
 void Intersect(benchmark::State& state)
@@ -145,6 +153,38 @@ void Intersect(benchmark::State& state)
         refArea += ClipperLib::Area(p) / (kScale * kScale);
     state.counters["loops"] = out.loopCount();
     state.counters["area_rel_err"] = std::fabs(area - refArea) / refArea;
+}
+
+// A contour and its parent that share most of their outline, as the levels along a wall do:
+// the parent is the contour with every other eighth of it pushed out by 0.1.
+IntersectInput MakeAlikeInput(int n)
+{
+    std::vector<Pnt> a = WavyOutline(n, 11), b = a;
+    const int eighth = n / 8 + 1;
+    for (int i = 0; i < n; ++i)
+        if ((i / eighth) % 2 == 1) {
+            Pnt& p = b[static_cast<std::size_t>(i)];
+            const double r = std::hypot(p.x, p.y);
+            p = {p.x * (r + 0.1) / r, p.y * (r + 0.1) / r};
+        }
+    return MakePair(std::move(a), std::move(b));
+}
+
+// The clip of a level contour to its parent (strict pieces, one thread): most of the two
+// outlines lie along each other, so most elements cross or overlap one of the other's.
+void ClipToAlikeParent(benchmark::State& state)
+{
+    IntersectInput in = MakeAlikeInput(static_cast<int>(state.range(0)));
+    StrictPiecesScope strict;
+    MultiLoop out;
+    for (auto _ : state) {
+        int status = IntersectContRegions(2, in.counts, in.kinds.data(), in.elems.data(), out);
+        benchmark::DoNotOptimize(status);
+    }
+    state.counters["loops"] = out.loopCount();
+    state.counters["elements"] =
+        benchmark::Counter(static_cast<double>(in.counts[0] + in.counts[1]) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
 }
 
 void ClipperIntersect(benchmark::State& state)
@@ -185,6 +225,7 @@ BENCHMARK(OffsetStack) SIZES;
 BENCHMARK(ClipperOffsetStack) SIZES;
 BENCHMARK(Intersect) SIZES;
 BENCHMARK(ClipperIntersect) SIZES;
+BENCHMARK(ClipToAlikeParent)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Crossings<false>) SIZES;
 BENCHMARK(Crossings<true>) SIZES->Iterations(1);
 

@@ -20,6 +20,14 @@ namespace {
 constexpr double kChainGap = 5e-6;
 /// Pieces whose followers one thread finds at a time.
 constexpr int kJoinGrain = 256;
+/// Elements of a contour whose crossing candidates are looked up in the tree at once.
+constexpr int kCandidateGroup = 8;
+
+/// The smallest box holding both.
+Box Union(const Box& a, const Box& b)
+{
+    return {std::min(a.xmin, b.xmin), std::max(a.xmax, b.xmax), std::min(a.ymin, b.ymin), std::max(a.ymax, b.ymax)};
+}
 
 // Length from a contour's start to a point on element `pos.index`, using prefix lengths.
 double LengthAlong(const std::vector<double>& prefix, double L, ContPos pos, Pnt p, int n, const int* kinds,
@@ -47,12 +55,16 @@ double LengthAlong(const std::vector<double>& prefix, double L, ContPos pos, Pnt
 
 int CrossContsImpl(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB, const ContElem* eB,
                    std::vector<CrossRec>& records, std::vector<ContPos>& positions, bool allPairs = false,
-                   const RangeTree* treeB = nullptr)
+                   const RangeTree* treeB = nullptr, const std::vector<double>* prefixA = nullptr)
 {
     const int limit = 10 * (nA + nB);
-    std::vector<double> prefix(nA + 1, 0.0);
-    for (int i = 0; i < nA; ++i)
-        prefix[i + 1] = prefix[i] + GetElemLength(kA[i], eA[i]);
+    std::vector<double> ownPrefix;
+    if (!prefixA) {
+        ownPrefix.assign(static_cast<std::size_t>(nA) + 1, 0.0);
+        for (int i = 0; i < nA; ++i)
+            ownPrefix[i + 1] = ownPrefix[i] + GetElemLength(kA[i], eA[i]);
+    }
+    const std::vector<double>& prefix = prefixA ? *prefixA : ownPrefix;
     std::vector<Box> boxesB;
     RangeTree ownTree;
     if (allPairs || !treeB) {
@@ -66,8 +78,9 @@ int CrossContsImpl(double L, int nA, const int* kA, const ContElem* eA, int nB, 
     // The crossings of elements first to last of A, at most `cap` of them, in A's order and
     // then B's.
     auto cross = [&](int first, int last, int cap, std::vector<CrossRec>& recs, std::vector<ContPos>& poss) {
-        std::vector<int> cand;
+        std::vector<int> cand, groupCand;
         int written = 0;
+        int groupEnd = first;
         for (int i = first; i < last && written < cap; ++i) {
             Box ba = GetElemBox(kA[i], eA[i]);
             cand.clear();
@@ -76,8 +89,21 @@ int CrossContsImpl(double L, int nA, const int* kA, const ContElem* eA, int nB, 
                     if (BoxesOverlap(ba, boxesB[j]))
                         cand.push_back(j);
             } else {
-                tree.overlapping(ba, cand);
-                std::sort(cand.begin(), cand.end());
+                // Neighbours along A lie side by side: the tree is asked once for the boxes of a
+                // group of them, and each element keeps those of the group's boxes that meet
+                // its own, which are the ones the tree gives for it alone.
+                if (i == groupEnd) {
+                    groupEnd = std::min(last, i + kCandidateGroup);
+                    Box group = ba;
+                    for (int g = i + 1; g < groupEnd; ++g)
+                        group = Union(group, GetElemBox(kA[g], eA[g]));
+                    groupCand.clear();
+                    tree.overlapping(group, groupCand);
+                    std::sort(groupCand.begin(), groupCand.end());
+                }
+                for (int j : groupCand)
+                    if (RangeTree::BoxDist2(tree.box(j), ba) <= 0.0)
+                        cand.push_back(j);
             }
             for (int j : cand) {
                 Pnt pts[2];
@@ -299,9 +325,10 @@ bool StretchMiddle(const CrossRec* records, int k, int i, double L, double& midd
 }
 
 int CrossContsWithTree(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB, const ContElem* eB,
-                       const RangeTree& treeB, std::vector<CrossRec>& records, std::vector<ContPos>& positions)
+                       const RangeTree& treeB, std::vector<CrossRec>& records, std::vector<ContPos>& positions,
+                       const std::vector<double>* prefixA)
 {
-    return CrossContsImpl(L, nA, kA, eA, nB, kB, eB, records, positions, /*allPairs=*/false, &treeB);
+    return CrossContsImpl(L, nA, kA, eA, nB, kB, eB, records, positions, /*allPairs=*/false, &treeB, prefixA);
 }
 
 int CrossConts(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB, const ContElem* eB,

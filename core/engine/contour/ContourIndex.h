@@ -31,9 +31,11 @@ int CountRayCrossings(const ContElem& ray, const int* kinds, const ContElem* ele
 int LocatePntInContWith(Pnt p, int n, const int* kinds, const ContElem* elems, const Box& box,
                         const std::function<double()>& area, const NearestFn& nearest, const RayFn& rayCrossings);
 
-/// CrossConts with a tree over B's element boxes (GetElemBox) already built.
+/// CrossConts with a tree over B's element boxes (GetElemBox) already built, and where given,
+/// A's running lengths (nA + 1 of them, from 0, as ContourIndex::prefix keeps them).
 int CrossContsWithTree(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB, const ContElem* eB,
-                       const RangeTree& treeB, std::vector<CrossRec>& records, std::vector<ContPos>& positions);
+                       const RangeTree& treeB, std::vector<CrossRec>& records, std::vector<ContPos>& positions,
+                       const std::vector<double>* prefixA = nullptr);
 
 class ContourIndex {
 public:
@@ -48,6 +50,8 @@ public:
     int locate(Pnt p) const;
     /// The tree over the elements' boxes (GetElemBox).
     const RangeTree& tree() const { return tree_; }
+    /// The running lengths: n + 1 of them, from 0 before the first element to the sum of all.
+    const std::vector<double>& prefix() const { return prefix_; }
 
 private:
     int n_;

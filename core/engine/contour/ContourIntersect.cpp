@@ -74,7 +74,8 @@ int IntersectContRegions(int n, const int* counts, const int* kinds, const ContE
         double L = index[w].length();
         recs.clear();
         pos.clear();
-        CrossContsWithTree(L, c.n, c.kinds, c.elems, other.n, other.kinds, other.elems, index[1 - w].tree(), recs, pos);
+        CrossContsWithTree(L, c.n, c.kinds, c.elems, other.n, other.kinds, other.elems, index[1 - w].tree(), recs, pos,
+                           &index[w].prefix());
         if (recs.size() > capacity)
             return kIntersectTooManyCrossings;
         if (recs.size() < 2)

@@ -275,7 +275,28 @@ int SortByAbsValue(int count, void* companions, double* values)
 int SortCrossPntsByParam(int count, ContPos* positions, CrossRec* records)
 {
     static_assert(sizeof(CrossRec) == 3 * sizeof(double));
-    SortWithCompanions(records, count, sizeof(CrossRec), CmpThirdAscending, {{positions, sizeof(ContPos)}});
+    if (count <= 1)
+        return 0;
+    // CmpThirdAscending's order, asked directly: a record goes first when its length is not at
+    // least the other's. The crossings come in the order of the elements they lie on, so they
+    // are often in order already, and then the stable sort would leave them as they are.
+    const auto before = [records](int a, int b) { return !(records[a].length >= records[b].length); };
+    bool sorted = true;
+    for (int i = 0; i + 1 < count && sorted; ++i)
+        sorted = !before(i + 1, i);
+    if (sorted)
+        return 0;
+    std::vector<int> order(static_cast<std::size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), before);
+    std::vector<CrossRec> sortedRecords(static_cast<std::size_t>(count));
+    std::vector<ContPos> sortedPositions(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        sortedRecords[static_cast<std::size_t>(i)] = records[order[static_cast<std::size_t>(i)]];
+        sortedPositions[static_cast<std::size_t>(i)] = positions[order[static_cast<std::size_t>(i)]];
+    }
+    std::copy(sortedRecords.begin(), sortedRecords.end(), records);
+    std::copy(sortedPositions.begin(), sortedPositions.end(), positions);
     return 0;
 }
 

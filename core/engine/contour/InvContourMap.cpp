@@ -243,16 +243,24 @@ constexpr int kIndexedPoints = 64;
 
 } // namespace
 
-bool PolylineInside(const IofHoPolyline& outer, const IofHoPolyline& inner, double distance)
+namespace {
+
+/// Whether the tree gives the plain answer point by point: `outer` closed (for an open one the
+/// winding angle is no multiple of a turn), both long enough and the distance a length.
+bool indexable(const IofHoPolyline& outer, const IofHoPolyline& inner, double distance)
 {
     const int n = outer.m_nCount;
     const IofPoint2d* const pts = outer.m_pPoints;
-    // The tree gives the plain answer point by point where `outer` is closed (for an open one
-    // the winding angle is no multiple of a turn) and the distance is a length.
     const bool closed = n >= 4 && pts[0].x == pts[n - 1].x && pts[0].y == pts[n - 1].y; // EXACT: one point
-    if (!closed || n < kIndexedPoints || inner.m_nCount < kIndexedPoints || !(distance > kLeastIndexedMm))
-        return allPointsHold(inner.m_nCount - 1,
-                             [&](int i) { return insideByWinding(outer, inner.m_pPoints[i], distance); });
+    return closed && n >= kIndexedPoints && inner.m_nCount >= kIndexedPoints && distance > kLeastIndexedMm;
+}
+
+/// Whether the first `count` points of `inner` lie inside `outer` by their winding angles, or
+/// within `distance` of it, point by point as insideByWinding; `outer` and `inner` indexable.
+bool indexedPointsInside(const IofHoPolyline& outer, const IofHoPolyline& inner, int count, double distance)
+{
+    const int n = outer.m_nCount;
+    const IofPoint2d* const pts = outer.m_pPoints;
     std::vector<contour::Box> boxes(static_cast<std::size_t>(n) - 1);
     for (int s = 0; s + 1 < n; ++s)
         boxes[static_cast<std::size_t>(s)] = {std::min(pts[s].x, pts[s + 1].x), std::max(pts[s].x, pts[s + 1].x),
@@ -271,7 +279,6 @@ bool PolylineInside(const IofHoPolyline& outer, const IofHoPolyline& inner, doub
     // Elsewhere the walk's angle is a whole number of turns, which stays the same along a way
     // that crosses no segment: a point takes the answer of the one before it when no segment's
     // box meets the way between them, and is walked otherwise.
-    const int count = inner.m_nCount - 1;
     std::atomic<bool> failed{false};
     auto piece = [&](int begin, int end) {
         bool known = false, inside = false;
@@ -301,7 +308,20 @@ bool PolylineInside(const IofHoPolyline& outer, const IofHoPolyline& inner, doub
     return !failed;
 }
 
+} // namespace
+
+bool PolylineInside(const IofHoPolyline& outer, const IofHoPolyline& inner, double distance)
+{
+    if (!indexable(outer, inner, distance))
+        return allPointsHold(inner.m_nCount - 1,
+                             [&](int i) { return insideByWinding(outer, inner.m_pPoints[i], distance); });
+    return indexedPointsInside(outer, inner, inner.m_nCount - 1, distance);
+}
+
 namespace {
+
+/// mm: how near the outline a point counts as inside for PolylineInsideOrNear.
+constexpr double kNearMm = 0.5;
 
 /// Whether p lies inside `outer`, or within 0.5 of its outline.
 bool insideOrNear(const IofHoPolyline& outer, const IofPoint2d& p)
@@ -309,7 +329,7 @@ bool insideOrNear(const IofHoPolyline& outer, const IofPoint2d& p)
     bool on = false;
     if (std::fabs(GetPolylineWinding(outer, p, 0.01, on)) >= kPi || on)
         return true;
-    (void)GetPolylineWinding(outer, p, 0.5, on);
+    (void)GetPolylineWinding(outer, p, kNearMm, on);
     return on;
 }
 
@@ -317,6 +337,11 @@ bool insideOrNear(const IofHoPolyline& outer, const IofPoint2d& p)
 
 bool PolylineInsideOrNear(const IofHoPolyline& outer, const IofHoPolyline& inner)
 {
+    // A point within 0.5 of a closed outline holds; one farther off holds when its winding
+    // angle is a turn, whichever distance the walk stops at: the indexed test at 0.5 gives the
+    // same answers.
+    if (indexable(outer, inner, kNearMm))
+        return indexedPointsInside(outer, inner, inner.m_nCount, kNearMm);
     return allPointsHold(inner.m_nCount, [&](int i) { return insideOrNear(outer, inner.m_pPoints[i]); });
 }
 
@@ -328,9 +353,18 @@ int PointsInsideOrNear(const IofHoPolyline& outer, const IofHoPolyline& inner)
     return held;
 }
 
-int MergeWithParentPolyline(IofHoPolyline& contour, const IofHoPolyline& parent, double spacing,
-                            std::vector<std::unique_ptr<IofHoPolyline>>* others)
+namespace {
+
+/// A contour's clip to its parent, made but not yet applied: whether it replaces the contour's
+/// points, and by which loops (the first for the contour, the others its pieces).
+struct ParentClip {
+    bool applies = false;
+    std::vector<std::vector<IofPoint2d>> loops;
+};
+
+ParentClip clipToParent(const IofHoPolyline& contour, const IofHoPolyline& parent, double spacing)
 {
+    ParentClip clip;
     std::vector<int> kinds;
     std::vector<contour::ContElem> elems;
     const std::size_t most = static_cast<std::size_t>(std::max(0, contour.m_nCount + parent.m_nCount));
@@ -341,7 +375,7 @@ int MergeWithParentPolyline(IofHoPolyline& contour, const IofHoPolyline& parent,
     AppendLines(parent, 1.0, kinds, elems);
     const int counts[2] = {own, static_cast<int>(elems.size()) - own};
     if (counts[0] < 3 || counts[1] < 3)
-        return 0;
+        return clip;
     const bool clockwise = contour::IsContClockwise(counts[0], kinds.data(), elems.data()) == 1;
     if (clockwise)
         contour::ReverseCont(counts[0], kinds.data(), elems.data());
@@ -356,11 +390,11 @@ int MergeWithParentPolyline(IofHoPolyline& contour, const IofHoPolyline& parent,
     }
     const int segments = contour.m_nCount - 1;
     if (status < 0 || common.loopCount() == 0)
-        return 0;
+        return clip;
     // The common part of two simple loops has no holes, so every loop it has is an outline;
     // where the contour is cut in pieces (a neck narrower than the parent leaves), each piece
     // is kept. Loops too small to hold a point of the path are slivers of the clip.
-    std::vector<std::vector<IofPoint2d>> loops;
+    std::vector<std::vector<IofPoint2d>>& loops = clip.loops;
     int total = 0;
     for (int l = 0, at = 0; l < common.loopCount(); at += common.counts[static_cast<std::size_t>(l)], ++l) {
         const int n = common.counts[static_cast<std::size_t>(l)];
@@ -384,8 +418,36 @@ int MergeWithParentPolyline(IofHoPolyline& contour, const IofHoPolyline& parent,
             continue;
         loops.push_back(std::move(points));
     }
-    if (loops.empty() || total < static_cast<int>(segments * 0.5) || total > static_cast<int>(segments * 1.5))
-        return 0;
+    clip.applies =
+        !loops.empty() && total >= static_cast<int>(segments * 0.5) && total <= static_cast<int>(segments * 1.5);
+    if (!clip.applies)
+        loops.clear();
+    return clip;
+}
+
+/// Whether the clip leaves the contour's points as they are and cuts off no piece.
+bool leavesAsItWas(const ParentClip& clip, const IofHoPolyline& contour)
+{
+    if (!clip.applies)
+        return true;
+    if (clip.loops.size() != 1)
+        return false;
+    const std::vector<IofPoint2d>& points = clip.loops.front();
+    if (static_cast<int>(points.size()) != contour.m_nCount)
+        return false;
+    for (int i = 0; i < contour.m_nCount; ++i)
+        if (points[static_cast<std::size_t>(i)].x != contour.m_pPoints[i].x ||
+            points[static_cast<std::size_t>(i)].y != contour.m_pPoints[i].y) // EXACT: the same points
+            return false;
+    return true;
+}
+
+/// Gives the contour the clip's first loop, and `others` (when given) the rest.
+void applyParentClip(IofHoPolyline& contour, ParentClip& clip, std::vector<std::unique_ptr<IofHoPolyline>>* others)
+{
+    if (!clip.applies)
+        return;
+    std::vector<std::vector<IofPoint2d>>& loops = clip.loops;
     if (!others)
         loops.resize(1);
     const double z = contour.GetZ();
@@ -399,6 +461,30 @@ int MergeWithParentPolyline(IofHoPolyline& contour, const IofHoPolyline& parent,
     const int count = static_cast<int>(loops.front().size());
     contour.SetPoints(loops.front().data(), count, count);
     contour.SetBox();
+}
+
+/// Of a node's parents (the parent's outline and the pieces its clip cut it into), the one
+/// its clip reads: the piece that holds the contour where there are pieces; null for none.
+const IofHoPolyline* holdingParent(const std::vector<IofHoPolyline*>& parents, const IofHoPolyline& contour)
+{
+    const IofHoPolyline* parent = parents.empty() ? nullptr : parents.front();
+    if (parents.size() > 1)
+        for (const IofHoPolyline* p : parents)
+            if (PolylineInside(*p, contour, 0.5))
+                return p;
+    return parent;
+}
+
+/// mm: the spacing below which a clip's loops drop points.
+constexpr double kClipSpacingMm = 0.001;
+
+} // namespace
+
+int MergeWithParentPolyline(IofHoPolyline& contour, const IofHoPolyline& parent, double spacing,
+                            std::vector<std::unique_ptr<IofHoPolyline>>* others)
+{
+    ParentClip clip = clipToParent(contour, parent, spacing);
+    applyParentClip(contour, clip, others);
     return 0;
 }
 
@@ -443,24 +529,21 @@ void InvContourTree::ThinNode(double distance)
         (void)ThinContPolyline(m_pPolyline, distance, 5);
 }
 
-void InvContourTree::ClipNode(const std::vector<IofHoPolyline*>& parents, std::vector<IofHoPolyline*>& own,
+bool InvContourTree::ClipNode(const std::vector<IofHoPolyline*>& parents, std::vector<IofHoPolyline*>& own,
                               std::vector<std::unique_ptr<IofHoPolyline>>& pieces)
 {
     if (!m_pPolyline)
-        return;
-    // A parent cut in pieces: the piece that holds the contour is its parent now.
-    const IofHoPolyline* parent = parents.empty() ? nullptr : parents.front();
-    if (parents.size() > 1)
-        for (const IofHoPolyline* p : parents)
-            if (PolylineInside(*p, *m_pPolyline, 0.5)) {
-                parent = p;
-                break;
-            }
-    if (parent)
-        (void)MergeWithParentPolyline(*m_pPolyline, *parent, 0.001, &pieces);
+        return true;
+    bool kept = true;
+    if (const IofHoPolyline* parent = holdingParent(parents, *m_pPolyline)) {
+        ParentClip clip = clipToParent(*m_pPolyline, *parent, kClipSpacingMm);
+        kept = leavesAsItWas(clip, *m_pPolyline);
+        applyParentClip(*m_pPolyline, clip, &pieces);
+    }
     own.push_back(m_pPolyline);
     for (auto& piece : pieces)
         own.push_back(piece.get());
+    return kept;
 }
 
 void InvContourTree::TuneNode(const std::vector<IofHoPolyline*>& parents, double distance,
@@ -494,8 +577,19 @@ constexpr int kSharedClipPoints = 1024;
 struct TuneItem {
     InvContourTree* node = nullptr;
     const std::vector<IofHoPolyline*>* parents = nullptr;
+    const TuneItem* parent = nullptr;
     std::vector<IofHoPolyline*> own;
     std::vector<std::unique_ptr<IofHoPolyline>> pieces;
+    /// The node's clip left its thinned polyline as it was and cut off no piece.
+    bool kept = false;
+};
+
+/// A node's clip made ahead, against its parent's thinned polyline: it is the node's clip
+/// wherever the parent's own clip leaves that polyline as it was.
+struct TrialClip {
+    bool made = false;
+    bool kept = false;
+    ParentClip clip;
 };
 
 bool clipsOnAllCores(const TuneItem& item)
@@ -512,10 +606,14 @@ bool clipsOnAllCores(const TuneItem& item)
 
 /// InvContourTree::Tune from `root`, on all cores. A node's thinning reads its own polyline
 /// only, which nothing else changes before the node's clip, so every node is thinned at once
-/// first. A clip reads its parent's outlines as the parent's own clip left them, so the clips
-/// go a depth at a time, those of one depth at once (a node whose clip shares itself out to
-/// the workers on its own, with the workers free). Each node keeps its own pieces, which are
-/// handed on in the order of one core's walk.
+/// first. A clip reads its parent's outlines as the parent's own clip left them, so a chain of
+/// clips would go one at a time; but most clips leave their contour as it was, and then the
+/// child's clip reads what it would have read before. So every clip is first made at once
+/// against the parent's thinned polyline, each on one thread. Then the clips go a depth at a
+/// time: a node whose parent kept its thinned polyline takes the clip made ahead, the others
+/// are clipped again to their parent's outlines as its clip left them, those of one depth at
+/// once (a node whose clip shares itself out to the workers on its own, with the workers
+/// free). Each node keeps its own pieces, which are handed on in the order of one core's walk.
 void tuneTree(InvContourTree& root, double distance, std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>>& out)
 {
     static const std::vector<IofHoPolyline*> kNone;
@@ -532,16 +630,61 @@ void tuneTree(InvContourTree& root, double distance, std::vector<std::pair<int, 
         for (int k = begin; k < end; ++k)
             nodes[static_cast<std::size_t>(k)]->ThinNode(distance);
     });
+    std::vector<TrialClip> trials(nodes.size());
+    std::unordered_map<const InvContourTree*, TrialClip*> trialOf;
+    for (int k = 0; k < nodeCount; ++k)
+        trialOf[nodes[static_cast<std::size_t>(k)]] = &trials[static_cast<std::size_t>(k)];
+    // On one core a clip made ahead saves no time, and one its parent's clip undoes costs it.
+    const int threads = IofThreadCount(0, nodeCount);
+    const int ahead = threads > 1 ? nodeCount : 0;
+    IofParallelFor(threads, ahead, 1, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) {
+            const InvContourTree* node = nodes[static_cast<std::size_t>(k)];
+            if (!node->m_pPolyline || !node->m_pParent || !node->m_pParent->m_pPolyline)
+                continue;
+            TrialClip& trial = trials[static_cast<std::size_t>(k)];
+            trial.clip = clipToParent(*node->m_pPolyline, *node->m_pParent->m_pPolyline, kClipSpacingMm);
+            trial.kept = leavesAsItWas(trial.clip, *node->m_pPolyline);
+            if (trial.kept && trial.clip.applies)
+                trial.clip.loops.clear();
+            trial.made = true;
+        }
+    });
+    // The clip made ahead stands where the parent kept its thinned polyline (its outlines are
+    // that polyline alone).
+    const auto takeTrial = [&](TuneItem& item) {
+        const TrialClip& trial = *trialOf[item.node];
+        if (!trial.made || !item.parent || !item.parent->kept || item.parents->size() != 1 ||
+            item.parents->front() != item.node->m_pParent->m_pPolyline)
+            return false;
+        IofHoPolyline& poly = *item.node->m_pPolyline;
+        if (trial.kept) {
+            // The clip gives the polyline its own points again, and its box.
+            if (trial.clip.applies) {
+                poly.SetPoints(poly.m_pPoints, poly.m_nCount, poly.m_nCount);
+                poly.SetBox();
+            }
+        } else {
+            applyParentClip(poly, trialOf[item.node]->clip, &item.pieces);
+        }
+        item.kept = trial.kept;
+        item.own.push_back(&poly);
+        for (auto& piece : item.pieces)
+            item.own.push_back(piece.get());
+        return true;
+    };
     std::deque<std::vector<TuneItem>> depths;
     depths.emplace_back();
-    depths.back().push_back({&root, &kNone, {}, {}});
+    depths.back().push_back({&root, &kNone, nullptr, {}, {}, false});
     std::unordered_map<const InvContourTree*, TuneItem*> itemOf;
     while (!depths.back().empty()) {
         std::vector<TuneItem>& depth = depths.back();
         std::vector<TuneItem*> together;
         for (TuneItem& item : depth) {
+            if (takeTrial(item))
+                continue;
             if (clipsOnAllCores(item))
-                item.node->ClipNode(*item.parents, item.own, item.pieces);
+                item.kept = item.node->ClipNode(*item.parents, item.own, item.pieces);
             else
                 together.push_back(&item);
         }
@@ -549,14 +692,14 @@ void tuneTree(InvContourTree& root, double distance, std::vector<std::pair<int, 
         IofParallelFor(IofThreadCount(0, count), count, 1, [&](int begin, int end) {
             for (int k = begin; k < end; ++k) {
                 TuneItem& item = *together[static_cast<std::size_t>(k)];
-                item.node->ClipNode(*item.parents, item.own, item.pieces);
+                item.kept = item.node->ClipNode(*item.parents, item.own, item.pieces);
             }
         });
         std::vector<TuneItem> next;
         for (TuneItem& item : depth) {
             itemOf[item.node] = &item;
             for (int c = 0; c < item.node->ChildCount(); ++c)
-                next.push_back({item.node->Child(c), &item.own, {}, {}});
+                next.push_back({item.node->Child(c), &item.own, &item, {}, {}, false});
         }
         depths.push_back(std::move(next));
     }

@@ -80,8 +80,9 @@ public:
     /// Clips this node's (thinned) polyline to the one of `parents` that holds it: the pieces
     /// it is cut into go to `pieces`, and its outlines, for its children, to `own`. Changes
     /// this node's polyline only, so that nodes whose parents are clipped may be clipped at
-    /// once.
-    void ClipNode(const std::vector<IofHoPolyline*>& parents, std::vector<IofHoPolyline*>& own,
+    /// once. True when the clip left the polyline's points as they were and cut off no piece
+    /// (also for no parent, or no polyline).
+    bool ClipNode(const std::vector<IofHoPolyline*>& parents, std::vector<IofHoPolyline*>& own,
                   std::vector<std::unique_ptr<IofHoPolyline>>& pieces);
 
     int ChildCount() const { return static_cast<int>(m_children.size()); }

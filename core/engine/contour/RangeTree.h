@@ -85,6 +85,9 @@ public:
         });
     }
 
+    /// The box of element i, as built.
+    const Box& box(int i) const { return boxes_[static_cast<std::size_t>(i)]; }
+
     /// Appends the elements whose boxes the segment a-b may pass through.
     void alongSegment(Pnt a, Pnt b, std::vector<int>& out) const;
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 namespace contour {
 namespace {
@@ -122,6 +123,36 @@ TEST(ContourRecords, SortMovesCompanions)
     EXPECT_EQ(pos[0].index, 0);
     EXPECT_EQ(pos[2].index, 2);
     EXPECT_EQ(LibraryState().sortComparator, nullptr);
+}
+
+TEST(ContourRecords, CrossingSortKeepsTheGeneralSortsOrder)
+{
+    // The crossing sort against the general sort with its comparator, on lengths in order, in
+    // order but for one pair, backwards, and with ties (whose records keep their order), each
+    // record told apart by its position.
+    const std::vector<std::vector<double>> cases = {{0.5, 1.0, 1.0, 2.0, 7.5},
+                                                    {0.5, 2.0, 1.0, 3.0},
+                                                    {4.0, 3.0, 2.0, 1.0, 0.0},
+                                                    {1.0, 0.0, 1.0, 0.0, 1.0, 1.0},
+                                                    {2.0, 2.0, 2.0}};
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(testing::Message() << "case " << c);
+        const int n = static_cast<int>(cases[c].size());
+        std::vector<CrossRec> fast(static_cast<std::size_t>(n)), plain;
+        std::vector<ContPos> fastPos(static_cast<std::size_t>(n)), plainPos;
+        for (int i = 0; i < n; ++i) {
+            fast[static_cast<std::size_t>(i)] = {static_cast<double>(i), 0.0, cases[c][static_cast<std::size_t>(i)]};
+            fastPos[static_cast<std::size_t>(i)] = {i, i % 3};
+        }
+        plain = fast;
+        plainPos = fastPos;
+        EXPECT_EQ(SortCrossPntsByParam(n, fastPos.data(), fast.data()), 0);
+        SortWithCompanions(plain.data(), n, sizeof(CrossRec), CmpThirdAscending, {{plainPos.data(), sizeof(ContPos)}});
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(fast[static_cast<std::size_t>(i)].x, plain[static_cast<std::size_t>(i)].x) << "record " << i;
+            EXPECT_EQ(fastPos[static_cast<std::size_t>(i)].index, plainPos[static_cast<std::size_t>(i)].index);
+        }
+    }
 }
 
 TEST(ContourRecords, StrictPieceScopeAlwaysClears)

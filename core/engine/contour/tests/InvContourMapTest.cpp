@@ -4,10 +4,13 @@
 #include "core/engine/contour/InvCutZoneTree.h"
 
 #include "core/engine/IofHoPolyline.h"
+#include "core/engine/InvCamProc.h"
+#include "core/engine/tests/BoxRoughing.h"
 #include "core/engine/contour/tests/ContourTestShapes.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <list>
 #include <map>
 #include <memory>
@@ -18,6 +21,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr double kPi = 3.141592653589793;
 
@@ -482,6 +487,145 @@ TEST(ContourNesting, EachClipReadsItsParentAsClipped)
             EXPECT_TRUE(a.m_pPoints[i].x == b.m_pPoints[i].x && a.m_pPoints[i].y == b.m_pPoints[i].y) // EXACT
                 << "point " << i;
     }
+}
+
+/// The roughing engine that keeps a copy of the level contours its contour map is made of.
+class ContourKeepingRoughing : public InvCamZLScRoughing {
+public:
+    std::vector<double> heights;
+    std::vector<std::vector<std::unique_ptr<IofHoPolyline>>> levels;
+
+    bool CreateContourMap() override
+    {
+        heights = m_levelHeights;
+        for (const auto* list : m_levelContours) {
+            levels.emplace_back();
+            if (list)
+                for (const IofHoPolyline* poly : *list)
+                    levels.back().push_back(std::make_unique<IofHoPolyline>(*poly));
+        }
+        return InvCamZLScRoughing::CreateContourMap();
+    }
+};
+
+/// A copy of the kept level contours, and the map made of them as the roughing makes it.
+struct KeptMap {
+    std::vector<std::vector<std::unique_ptr<IofHoPolyline>>> levels;
+    InvContourMap map;
+
+    explicit KeptMap(const ContourKeepingRoughing& run)
+    {
+        for (const auto& level : run.levels) {
+            levels.emplace_back();
+            for (const auto& poly : level)
+                levels.back().push_back(std::make_unique<IofHoPolyline>(*poly));
+        }
+        const auto list = [&](std::size_t i) {
+            std::list<IofHoPolyline*> l;
+            for (const auto& poly : levels[i])
+                l.push_back(poly.get());
+            return l;
+        };
+        for (std::size_t i = 0; i < levels.size(); ++i)
+            map.AddDescending(static_cast<int>(i), run.heights[i], list(i));
+        for (std::size_t i = levels.size(); i-- > 0;)
+            map.AddAscending(static_cast<int>(i), run.heights[i], list(i));
+    }
+};
+
+bool SamePoints(const IofHoPolyline& a, const IofHoPolyline& b)
+{
+    if (a.m_nCount != b.m_nCount || a.GetZ() != b.GetZ()) // EXACT: the same walk
+        return false;
+    for (int i = 0; i < a.m_nCount; ++i)
+        if (a.m_pPoints[i].x != b.m_pPoints[i].x || a.m_pPoints[i].y != b.m_pPoints[i].y) // EXACT
+            return false;
+    for (int i = 0; i < 6; ++i)
+        if (a.m_box[i] != b.m_box[i]) // EXACT
+            return false;
+    return true;
+}
+
+/// The level contours of the top of occt's motor (a model nobody here made) roughed with a flat
+/// D 6 at a Z pitch of 0.5 into `run`; false when the model is not installed.
+bool RoughMotorTop(ContourKeepingRoughing& run)
+{
+    const std::string model = "/usr/share/opencascade/data/stl/motor.stl";
+    if (!fs::exists(model))
+        return false;
+    enginetest::RunFiles f("tune-motor");
+    fs::copy_file(model, f.shape, fs::copy_options::overwrite_existing);
+    std::string link = enginetest::boxRunLink(
+        "", 1,
+        " CAM_Z_START 0 115\n CAM_Z_END 0 60\n CAM_WORKAREA_MINX 0 -163\n CAM_WORKAREA_MINY 0 -54\n"
+        " CAM_WORKAREA_MAXX 0 54\n CAM_WORKAREA_MAXY 0 49\n");
+    link.replace(link.find(" CUT_Z_PITCH 2\n"), 15, " CUT_Z_PITCH 0.5\n");
+    enginetest::writeFile("tune-motor/proc.ylk", link);
+    TAVCAMCommon::UseObjectNames("carvona-rough-test-no-block", "carvona-rough-test-no-sem");
+    run.SetConfigPath(f.config);
+    run.SetLinkFileName(f.link);
+    run.SetTargetShapeName(f.shape);
+    run.SetClFileName(f.cl);
+    EXPECT_TRUE(InvCamRunRoughing(run)) << enginetest::readText(f.log);
+    return true;
+}
+
+TEST(ContourNesting, TuningARealModelsContoursGivesTheWalkOfOneCore)
+{
+    // The level contours of the top of a motor: its walls give chains of contours that the clip leaves as they are,
+    // its slopes contours that it cuts back, whose children then read the cut. The map tuned on
+    // all cores against the plain walk of both trees on one: every contour and every piece the
+    // same to the bit.
+    ContourKeepingRoughing run;
+    if (!RoughMotorTop(run))
+        GTEST_SKIP() << "occt-misc is not installed";
+    ASSERT_GT(run.levels.size(), 100u);
+
+    KeptMap shared(run), plain(run), thinned(run);
+    const auto sharedPieces = shared.map.Tune(0.01);
+    std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>> plainPieces;
+    plain.map.ClockwiseRoot().Tune({}, 0.01, plainPieces);
+    plain.map.CounterClockwiseRoot().Tune({}, 0.01, plainPieces);
+    int kept = 0, clipped = 0;
+    for (std::size_t i = 0; i < plain.levels.size(); ++i)
+        for (std::size_t k = 0; k < plain.levels[i].size(); ++k) {
+            SCOPED_TRACE(testing::Message() << "level " << i << " contour " << k);
+            EXPECT_TRUE(SamePoints(*shared.levels[i][k], *plain.levels[i][k]));
+            IofHoPolyline& only = *thinned.levels[i][k];
+            (void)ThinContPolyline(&only, 0.01, 5);
+            ++(SamePoints(only, *plain.levels[i][k]) ? kept : clipped);
+        }
+    EXPECT_GT(kept, 20) << "contours the clip leaves as they are";
+    EXPECT_GT(clipped, 20) << "contours the clip cuts back";
+    ASSERT_EQ(sharedPieces.size(), plainPieces.size());
+    for (std::size_t k = 0; k < plainPieces.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "piece " << k);
+        EXPECT_EQ(sharedPieces[k].first, plainPieces[k].first);
+        EXPECT_TRUE(SamePoints(*sharedPieces[k].second, *plainPieces[k].second));
+    }
+}
+
+TEST(ContourNesting, RealContoursInsideOrNearAnswerAsEachPointsTest)
+{
+    // Every contour of the motor's levels against every contour of its own level and of the
+    // three levels above and below it: whether all its points lie inside or within 0.5 of the other, as the
+    // point-by-point count of the plain test says.
+    ContourKeepingRoughing run;
+    if (!RoughMotorTop(run))
+        GTEST_SKIP() << "occt-misc is not installed";
+    int held = 0, pairs = 0;
+    for (std::size_t i = 0; i < run.levels.size(); ++i)
+        for (std::size_t j = i < 3 ? 0 : i - 3; j < std::min(run.levels.size(), i + 4); ++j)
+            for (const auto& outer : run.levels[i])
+                for (const auto& inner : run.levels[j]) {
+                    SCOPED_TRACE(testing::Message() << "levels " << i << " and " << j);
+                    const bool plain = PointsInsideOrNear(*outer, *inner) == inner->m_nCount;
+                    EXPECT_EQ(PolylineInsideOrNear(*outer, *inner), plain);
+                    held += plain ? 1 : 0;
+                    ++pairs;
+                }
+    EXPECT_GT(held, 20);
+    EXPECT_GT(pairs - held, 10);
 }
 
 // --- cut-zone tree ---
