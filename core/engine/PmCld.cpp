@@ -57,7 +57,7 @@ std::int32_t PmCld::dataSize(std::span<const std::uint8_t> record)
 
 std::int32_t PmCld::writeCld(std::span<const std::uint8_t> record)
 {
-    if (!m_output.isOpen() && !m_file.is_open()) {
+    if (!isOpen()) {
         m_error = kNotOpen;
         return 0;
     }

@@ -68,7 +68,8 @@ public:
     /// while nothing failed there.
     [[nodiscard]] const std::string& outputError() const { return m_output.error(); }
     [[nodiscard]] const std::string& path() const { return m_path; }
-    [[nodiscard]] bool isOpen() const { return m_file.is_open() || m_output.isOpen(); }
+    /// The file written is asked first: a path writes a million records through writeCld.
+    [[nodiscard]] bool isOpen() const { return m_output.isOpen() || m_file.is_open(); }
 
 private:
     std::string m_path;

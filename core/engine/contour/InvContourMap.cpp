@@ -653,7 +653,7 @@ void tuneTree(InvContourTree& root, double distance, std::vector<std::pair<int, 
     // The clip made ahead stands where the parent kept its thinned polyline (its outlines are
     // that polyline alone).
     const auto takeTrial = [&](TuneItem& item) {
-        const TrialClip& trial = *trialOf[item.node];
+        TrialClip& trial = *trialOf[item.node];
         if (!trial.made || !item.parent || !item.parent->kept || item.parents->size() != 1 ||
             item.parents->front() != item.node->m_pParent->m_pPolyline)
             return false;
@@ -665,7 +665,7 @@ void tuneTree(InvContourTree& root, double distance, std::vector<std::pair<int, 
                 poly.SetBox();
             }
         } else {
-            applyParentClip(poly, trialOf[item.node]->clip, &item.pieces);
+            applyParentClip(poly, trial.clip, &item.pieces);
         }
         item.kept = trial.kept;
         item.own.push_back(&poly);
