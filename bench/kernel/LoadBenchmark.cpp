@@ -1,6 +1,7 @@
 // Loading a binary STL file into the target mesh (vertex merging, edges with their faces,
 // vertex kinds) against an outside reader that also merges equal nodes, on the same files:
-// wavy height fields of 250 000 and 1 000 000 facets, written once into a temporary folder.
+// wavy height fields of 250 000 and 1 000 000 facets, written once into a temporary folder;
+// and a job's model file (the cast housing) read on one thread and on all cores.
 #include "core/engine/IofTargetShape.h"
 
 #include <RWStl.hxx>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -69,13 +71,14 @@ std::string wavyStl(int facets)
     return path.string();
 }
 
-void BM_LoadTargetShape(benchmark::State& state)
+/// Reads the file of `kind` into a target shape on `threads` threads (0 every core) each round.
+void loadShape(benchmark::State& state, const std::string& path, int kind, int threads)
 {
-    const std::string path = wavyStl(static_cast<int>(state.range(0)));
     int faces = 0;
     for (auto _ : state) {
         IofTargetShape shape;
-        if (shape.SetShape(path.c_str(), 2) != 0) {
+        shape.m_nBuildThreads = threads;
+        if (shape.SetShape(path.c_str(), kind) != 0) {
             state.SkipWithError("load failed");
             break;
         }
@@ -84,6 +87,68 @@ void BM_LoadTargetShape(benchmark::State& state)
     }
     state.counters["facets"] = faces;
     state.counters["facets/s"] = benchmark::Counter(double(faces) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void BM_LoadTargetShape(benchmark::State& state)
+{
+    loadShape(state, wavyStl(static_cast<int>(state.range(0))), 2, 0);
+}
+
+/// The cast housing's facets (OpenCASCADE's test model) written as a model file in one surface,
+/// as a job's model file holds them; empty when the model is not installed.
+std::string housingModelFile()
+{
+    const auto path = std::filesystem::temp_directory_path() / "carvona-bench-housing-model.mdl";
+    if (std::filesystem::exists(path))
+        return path.string();
+    std::ifstream in("/usr/share/opencascade/data/stl/TR12J_OCC64K.stl", std::ios::binary);
+    const std::string stl((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (stl.size() < 84)
+        return {};
+    std::uint32_t count = 0;
+    std::memcpy(&count, stl.data() + 80, 4);
+    if (stl.size() != 84 + 50 * std::size_t(count))
+        return {};
+    std::string s;
+    putU32(s, 0);
+    putU32(s, 13);
+    s += "FormatPMModel";
+    putU32(s, 1);
+    putU32(s, 4);
+    putU32(s, count);
+    putU32(s, 1000);
+    putU32(s, count);
+    for (std::size_t f = 0; f < count; ++f) {
+        putU32(s, 1001);
+        for (int k = 0; k < 9; ++k) {
+            float c = 0;
+            std::memcpy(&c, stl.data() + 84 + 50 * f + 12 + 4 * std::size_t(k), 4);
+            const double d = c;
+            std::uint64_t v;
+            std::memcpy(&v, &d, 8);
+            putU32(s, static_cast<std::uint32_t>(v));
+            putU32(s, static_cast<std::uint32_t>(v >> 32));
+        }
+    }
+    putU32(s, 10000);
+    putU32(s, 8);
+    s += "EndModel";
+    const auto tmp = path.string() + ".part";
+    std::ofstream(tmp, std::ios::binary).write(s.data(), static_cast<std::streamsize>(s.size()));
+    std::filesystem::rename(tmp, path);
+    return path.string();
+}
+
+/// A job's set-up of its target: the housing's model file read, merged and given its edges, on
+/// one thread (the reading one triangle after another) and on every core.
+void BM_ReadHousingModelFile(benchmark::State& state)
+{
+    const std::string path = housingModelFile();
+    if (path.empty()) {
+        state.SkipWithError("OpenCASCADE's TR12J_OCC64K.stl is not installed");
+        return;
+    }
+    loadShape(state, path, -99, static_cast<int>(state.range(0)));
 }
 
 /// The outside reader: facets into a triangulation with equal nodes merged.
@@ -107,4 +172,5 @@ void BM_LoadOutsideReader(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_LoadTargetShape)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadHousingModelFile)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadOutsideReader)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();

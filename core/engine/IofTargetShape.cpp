@@ -4,6 +4,7 @@
 
 #include "core/engine/IofLogFile.h"
 #include "core/engine/IofParallel.h"
+#include "core/engine/IofTargetShapeBuild.h"
 #include "core/engine/IofTargetShapeGrid.h"
 #include "core/engine/IofTolerances.h"
 #include "core/engine/IofVector.h"
@@ -12,18 +13,14 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <unordered_map>
 
 namespace {
 
-// mm: a triangle's or an edge's box is grown by this so that a query on its border, and the
-// float copy of the box, still find it (floats of 100 mm round by some 4e-6 mm).
-constexpr double kBoxGrowth = 0.0001;
-
-// None: two faces meet in a concave edge when their normals' cross product points against the
-// edge's direction by more than this; under it, rounding of nearly coplanar faces would mark
-// flat edges concave.
-constexpr double kConcaveTurn = 1e-6;
+using iofshape::Facing;
+using iofshape::kBoxGrowth;
+using iofshape::mix64;
 
 // None (dz over the edge's length): an edge from a vertex that falls by less than this does not
 // go down, so the vertex is no peak; rounding of a level edge stays under it.
@@ -67,39 +64,29 @@ template <typename Block> auto* takeSlot(Block*& block, Block*& first)
     return &block->items[block->count++];
 }
 
-enum class Facing { Degenerate, Upright, Up };
-
 /// Unit normal of triangle `p`, turned to face up by swapping the last two corners (and their
 /// vertices in `vs`) when it points down. Degenerate for a triangle of no normal, Upright (and
 /// nothing swapped) for one whose normal lies within `flatTol` of horizontal.
 Facing upwardNormal(double p[3][3], IofVertex* vs[3], double flatTol, double n[3], int* keys = nullptr)
 {
-    if (!IofTriangleNormal(p[0], p[1], p[2], n))
-        return Facing::Degenerate;
-    if (std::fabs(n[2]) < flatTol)
-        return Facing::Upright;
-    if (n[2] < 0) {
-        n[0] = -n[0];
-        n[1] = -n[1];
-        n[2] = -n[2];
+    bool down = false;
+    const Facing facing = iofshape::triangleFacing(p, flatTol, n, down);
+    if (down) {
         std::swap(vs[1], vs[2]);
         std::swap(p[1], p[2]);
         if (keys)
             std::swap(keys[1], keys[2]);
     }
-    return Facing::Up;
+    return facing;
 }
 
-/// Appends a face with the plane through `p` along normal `n` and the grown box of its corners;
-/// the caller sets its vertices.
-IofFace* appendFace(IofMesh* mesh, IofFaceBlock*& block, const double n[3], const double p[3][3])
+/// Appends a face with the plane through `p` along normal `n`, the grown box of its corners and
+/// the corners `vs`.
+IofFace* appendFace(IofMesh* mesh, IofFaceBlock*& block, const double n[3], const double p[3][3],
+                    IofVertex* const vs[3])
 {
     IofFace* f = takeSlot(block, mesh->firstFace);
-    IofPlaneFromNormal(n, p[0], f->plane);
-    double box[6];
-    IofPointsBox(p, 3, kBoxGrowth, box);
-    for (int k = 0; k < 6; ++k)
-        f->box[k] = static_cast<float>(box[k]);
+    iofshape::setFace(f, n, p, vs);
     ++mesh->faceCount;
     return f;
 }
@@ -121,18 +108,7 @@ void growBox(float box[6], const double p[3], bool first)
 
 constexpr std::uint32_t kNoNode = 0xffffffffu;
 
-/// Edge-list length up to which a vertex's edges are found by walking its list.
-constexpr unsigned kEdgeScanLimit = 32;
-
-std::uint64_t mix64(std::uint64_t x)
-{
-    x ^= x >> 30;
-    x *= 0xbf58476d1ce4e5b9ULL;
-    x ^= x >> 27;
-    x *= 0x94d049bb133111ebULL;
-    x ^= x >> 31;
-    return x;
-}
+using iofshape::kEdgeScanLimit;
 
 /// The table key of one bucket's list of points in the cells `c` (x, y, z).
 std::uint64_t vertexListKey(int bucket, const long long c[3])
@@ -187,6 +163,7 @@ void IofTargetShape::Clear()
     m_pMeshList = nullptr;
     DropFaceIndex();
     m_edgeNodes.clear();
+    m_edgeNodeArrays.clear();
     m_pendingUpright.clear();
     m_uprightTriangles.clear();
     m_uprightCorners.clear();
@@ -408,13 +385,17 @@ IofVertex* IofTargetShape::AddVertexKeyed(IofMesh* mesh, IofVertexBlock*& block,
     v->z = p[2];
     growBox(mesh->box, p, mesh->vertexCount == 0);
     ++mesh->vertexCount;
-    if (primary >= 0 && m_bVertexTable) {
-        RegisterVertex(v, primary, p);
-        const int second = SecondaryBucket(p);
-        if (second >= 0)
-            RegisterVertex(v, second, p);
-    }
+    if (primary >= 0 && m_bVertexTable)
+        RegisterKeyed(v, p, primary);
     return v;
+}
+
+void IofTargetShape::RegisterKeyed(IofVertex* v, const double p[3], int primary)
+{
+    RegisterVertex(v, primary, p);
+    const int second = SecondaryBucket(p);
+    if (second >= 0)
+        RegisterVertex(v, second, p);
 }
 
 std::uint64_t IofTargetShape::OwnListKey(const double p[3], int primary)
@@ -454,10 +435,7 @@ IofFace* IofTargetShape::AddFace(IofMesh* mesh, IofFaceBlock*& block, IofVertex*
         m_uprightTriangles.push_back({mesh, {v1, v2, v3}, {nullptr, nullptr, nullptr}});
     if (facing != Facing::Up)
         return nullptr;
-    IofFace* f = appendFace(mesh, block, n, p);
-    for (int i = 0; i < 3; ++i)
-        f->vertex[i] = vs[i];
-    return f;
+    return appendFace(mesh, block, n, p, vs);
 }
 
 IofFace* IofTargetShape::AddTriangle(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock, const double p1[3],
@@ -492,10 +470,10 @@ IofFace* IofTargetShape::AddTriangleKeyed(IofMesh* mesh, IofVertexBlock*& vblock
     }
     if (facing != Facing::Up)
         return nullptr;
-    IofFace* f = appendFace(mesh, fblock, n, p);
     for (int i = 0; i < 3; ++i)
-        f->vertex[i] = found[i] ? found[i] : AddVertexKeyed(mesh, vblock, p[i], keys[i]);
-    return f;
+        if (!found[i])
+            found[i] = AddVertexKeyed(mesh, vblock, p[i], keys[i]);
+    return appendFace(mesh, fblock, n, p, found);
 }
 
 void IofTargetShape::AddTriangles(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock,
@@ -504,13 +482,15 @@ void IofTargetShape::AddTriangles(IofMesh* mesh, IofVertexBlock*& vblock, IofFac
     // The corners' buckets on all cores first; then the triangles in order, the table slots of
     // a triangle a few places ahead fetched while the current one is added.
     const int count = static_cast<int>(corners.size() / 3);
+    if (AddTrianglesOnCores(mesh, vblock, fblock, corners, IofThreadCount(m_nBuildThreads, count)))
+        return;
     // A closed mesh has about one vertex for six corners; the table grows if there are more.
     if (m_bVertexTable && 2 * static_cast<std::size_t>(count / 6) > m_vertexSlots.size())
         GrowVertexSlots(static_cast<std::size_t>(count / 6));
     m_vertexNodes.reserve(m_vertexNodes.size() + static_cast<std::size_t>(count / 6));
     std::vector<int> primary(static_cast<std::size_t>(count));
     std::vector<std::uint64_t> ownKey(static_cast<std::size_t>(count));
-    IofParallelFor(IofThreadCount(0, count / 16384), count, 16384, [&](int b, int e) {
+    IofParallelFor(IofThreadCount(m_nBuildThreads, count / 16384), count, 16384, [&](int b, int e) {
         for (int k = b; k < e; ++k) {
             const double* p = &corners[3 * static_cast<std::size_t>(k)];
             primary[k] = PrimaryBucket(p);
@@ -546,14 +526,7 @@ IofEdge* IofTargetShape::FindEdge(IofVertex* a, IofVertex* b)
 IofEdge* IofTargetShape::NewEdge(IofMesh* mesh, IofEdgeBlock*& block, IofVertex* a, IofVertex* b, IofFace* face)
 {
     IofEdge* e = takeSlot(block, mesh->firstEdge);
-    e->face1 = face;
-    e->vertex1 = a;
-    e->vertex2 = b;
-    const double pts[2][3] = {{a->x, a->y, a->z}, {b->x, b->y, b->z}};
-    double box[6];
-    IofPointsBox(pts, 2, kBoxGrowth, box);
-    for (int k = 0; k < 6; ++k)
-        e->box[k] = static_cast<float>(box[k]);
+    iofshape::setEdge(e, a, b, face);
     for (IofVertex* v : {a, b}) {
         m_edgeNodes.push_back({e, v->edges});
         v->edges = &m_edgeNodes.back();
@@ -582,34 +555,9 @@ int IofTargetShape::SetEdge(IofMesh* mesh, IofEdgeBlock*& block, IofFace* face)
         IofVertex* b = face->vertex[(i + 1) % 3];
         IofEdge* found = FindEdge(a, b);
         if (found) {
-            bool changed = false;
-            if (found->vertex1 == a) {
-                if (!found->face1) {
-                    m_log << "### IofTargetShape::SetEdge : status -2\n";
-                    return -2;
-                }
-                if (face->plane[2] > found->face1->plane[2]) {
-                    found->face1 = face;
-                    changed = true;
-                }
-            } else {
-                if (!found->face1) {
-                    m_log << "### IofTargetShape::SetEdge : status -3\n";
-                    return -3;
-                }
-                if (!found->face2 || face->plane[2] > found->face2->plane[2]) {
-                    found->face2 = face;
-                    changed = true;
-                }
-            }
-            if (changed && found->face1 && found->face2) {
-                double d[3] = {found->vertex2->x - found->vertex1->x, found->vertex2->y - found->vertex1->y,
-                               found->vertex2->z - found->vertex1->z};
-                IofUnitize2d(d);
-                double c[3];
-                IofCross3d(found->face1->plane, found->face2->plane, c);
-                if (c[0] * d[0] + c[1] * d[1] + c[2] * d[2] < -kConcaveTurn)
-                    found->concave = 1;
+            if (const int status = iofshape::joinEdge(found, a, face); status != 0) {
+                m_log << "### IofTargetShape::SetEdge : status " << std::to_string(status).c_str() << "\n";
+                return status;
             }
             face->edge[i] = found;
             continue;
@@ -651,7 +599,7 @@ int IofTargetShape::SetVertexInfo(IofMesh* mesh)
     for (IofVertexBlock* b = mesh->firstVertex; b; b = b->next)
         blocks.push_back(b);
     const int count = static_cast<int>(blocks.size());
-    IofParallelFor(IofThreadCount(0, count / 16), count, 16, [&](int b0, int b1) {
+    IofParallelFor(IofThreadCount(m_nBuildThreads, count / 2), count, 1, [&](int b0, int b1) {
         for (int k = b0; k < b1; ++k)
             for (int i = 0; i < blocks[k]->count; ++i)
                 classify(&blocks[k]->items[i]);
@@ -665,12 +613,8 @@ IofTargetShape::UprightCorner* IofTargetShape::NewUprightCorner(const double p[3
     c->vertex.x = p[0];
     c->vertex.y = p[1];
     c->vertex.z = p[2];
-    if (primary >= 0 && m_bVertexTable) {
-        RegisterVertex(&c->vertex, primary, p);
-        const int second = SecondaryBucket(p);
-        if (second >= 0)
-            RegisterVertex(&c->vertex, second, p);
-    }
+    if (primary >= 0 && m_bVertexTable)
+        RegisterKeyed(&c->vertex, p, primary);
     return c;
 }
 
@@ -801,7 +745,7 @@ void IofTargetShape::AddLooseEdges(IofMesh* mesh, IofEdgeBlock*& block)
     }
 }
 
-void IofTargetShape::BuildTopology()
+void IofTargetShape::BuildTopology(int threads)
 {
     DropFaceIndex();
     m_nMeshCount = m_nFaceCount = m_nEdgeCount = m_nVertexCount = 0;
@@ -812,9 +756,10 @@ void IofTargetShape::BuildTopology()
             IofEdgeBlock* eblock = nullptr;
             for (IofEdgeBlock* b = mesh->firstEdge; b; b = b->next)
                 eblock = b;
-            for (IofFaceBlock* b = mesh->firstFace; b; b = b->next)
-                for (int i = 0; i < b->count; ++i)
-                    (void)SetEdge(mesh, eblock, &b->items[i]);
+            if (!BuildEdgesOnCores(mesh, eblock, threads))
+                for (IofFaceBlock* b = mesh->firstFace; b; b = b->next)
+                    for (int i = 0; i < b->count; ++i)
+                        (void)SetEdge(mesh, eblock, &b->items[i]);
             AddLooseEdges(mesh, eblock);
             FreeEdgeTable();
             // A mesh of upright triangles none of whose sides holds the tool goes below.
@@ -888,7 +833,7 @@ int IofTargetShape::SetShape(const char* path, int kind)
     default:
         break;
     }
-    BuildTopology();
+    BuildTopology(IofThreadCount(m_nBuildThreads, std::numeric_limits<int>::max()));
     if (!m_pMeshList || m_pMeshList->count == 0) {
         m_log << "### IofTargetShape::SetShape : TargetShape is empty.\n";
         return -3;
@@ -958,14 +903,13 @@ int IofTargetShape::SetShapeInRangeNumbered(const double* points, const std::int
             upright.push_back(t);
         if (facing != Facing::Up)
             continue;
-        IofFace* f = appendFace(mesh, fblock, n, p);
         for (int i = 0; i < 3; ++i) {
             if (!found[i]) {
                 found[i] = AddVertexKeyed(mesh, vblock, p[i], -1);
                 m_vertexOfId[static_cast<std::size_t>(id[i])] = found[i];
             }
-            f->vertex[i] = found[i];
         }
+        (void)appendFace(mesh, fblock, n, p, found);
     }
     // The upright triangles' corners after every face, as ResolveUpright does.
     std::unordered_map<std::int32_t, UprightCorner*> cornerOfId;

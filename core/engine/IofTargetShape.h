@@ -100,6 +100,9 @@ public:
     /// such corners has no area. A model's written coordinates (six digits) round by far less;
     /// a thousandth of a millimetre is under every bound a path keeps.
     double m_dPointTol = 0.001;
+    /// Threads that merge a large model's corners into vertices and find its edges: 0 every core
+    /// the process may run on, 1 the reading one triangle after another. The shape is the same.
+    int m_nBuildThreads = 0;
     std::string m_fileName;
 
     double m_box[6] = {0, 0, 0, 0, 0, 0};
@@ -156,6 +159,16 @@ private:
     };
 
     void FreeVertexTable();
+    /// AddTriangles into a mesh that is still empty, on `threads` threads: the same vertices,
+    /// faces and upright triangles in the same order. False, and nothing done, for a model too
+    /// small to gain or a point tolerance outside the range the corner filing takes.
+    bool AddTrianglesOnCores(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock,
+                             const std::vector<double>& corners, int threads);
+    /// The edges of a mesh that has none yet, as SetEdge makes them face after face, on `threads`
+    /// threads; false, and nothing done, for a mesh too small to gain.
+    bool BuildEdgesOnCores(IofMesh* mesh, IofEdgeBlock*& block, int threads);
+    /// Files v in the vertex table under `primary` and p's secondary bucket.
+    void RegisterKeyed(IofVertex* v, const double p[3], int primary);
     /// Gives the pending upright triangles of the mesh being read their corners.
     void ResolveUpright(IofMesh* mesh);
     /// A new upright corner at p, registered in the vertex table under `primary` (and its
@@ -176,7 +189,9 @@ private:
     /// null for a model too small to gain from one.
     const FaceIndex* CurrentFaceIndex();
     void DropFaceIndex();
-    void BuildTopology();
+    /// Edges, loose edges and vertex kinds of every mesh; a large mesh read from a file finds its
+    /// edges on `threads` threads.
+    void BuildTopology(int threads = 1);
     // The building blocks with the corners' primary buckets already known.
     IofVertex* FindVertexKeyed(const double p[3], int primary) const;
     /// Adds a vertex, registered in the table under `primary` (and its secondary bucket) unless
@@ -210,6 +225,8 @@ private:
     std::size_t m_nEdgeKeys = 0;
     // Edge lists of the vertices; they live as long as the mesh.
     std::deque<IofEdgeNode> m_edgeNodes;
+    // The same, for the edges found on all cores.
+    std::vector<std::unique_ptr<IofEdgeNode[]>> m_edgeNodeArrays;
     std::vector<PendingUpright> m_pendingUpright;
     std::vector<UprightTriangle> m_uprightTriangles;
     std::deque<UprightCorner> m_uprightCorners;

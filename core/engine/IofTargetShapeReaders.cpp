@@ -4,7 +4,9 @@
 #include "core/engine/IofTargetShape.h"
 
 #include "core/engine/ImsFileIO.h"
+#include "core/engine/IofParallel.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -128,6 +130,7 @@ public:
         return true;
     }
     void Seek(std::size_t pos) { m_pos = pos; }
+    std::size_t Position() const { return m_pos; }
     std::size_t Left() const { return m_data.size() - m_pos; }
 
 private:
@@ -349,10 +352,13 @@ int IofTargetShape::ReadModelFile(const char* path)
     IofVertexBlock* vblock = nullptr;
     IofFaceBlock* fblock = nullptr;
     SkippedEntities skipped(m_log, "ReadModelFile");
-    long long triangle = 0;
     long long surfaceEnd = 0; // the triangles read once the open surface record is filled
     bool ended = false;
+    // The records are walked in order for their places; the triangles are read on all cores.
+    std::vector<std::size_t> records;
+    records.reserve(static_cast<std::size_t>(value));
     while (!ended && cur.Int32(tag)) {
+        const auto triangle = static_cast<long long>(records.size());
         if (tag == 1000 || tag == 10000) {
             if (triangle < surfaceEnd)
                 return damaged("a surface holds fewer triangles than its record gives");
@@ -364,25 +370,44 @@ int IofTargetShape::ReadModelFile(const char* path)
                 return damaged("a surface record gives more triangles than the file holds");
             surfaceEnd = triangle + count;
         } else if (tag == 1001) {
-            double p[3][3];
-            bool ok = true;
-            for (int c = 0; c < 3 && ok; ++c)
-                for (int k = 0; k < 3 && ok; ++k)
-                    ok = cur.Double(p[c][k]);
-            if (!ok)
+            records.push_back(cur.Position());
+            if (!cur.Skip(9 * 8))
                 return damaged("the file ends inside a triangle");
-            ++triangle;
-            if (!usablePoint(p[0]) || !usablePoint(p[1]) || !usablePoint(p[2])) {
-                skipped.Skip("triangle " + std::to_string(triangle));
-                continue;
-            }
-            if (hasCoincidentCorners(p[0], p[1], p[2], m_dPointTol))
-                continue;
-            (void)AddTriangle(mesh, vblock, fblock, p[0], p[1], p[2]);
         }
     }
-    if (!ended || triangle < value)
+    if (!ended || static_cast<long long>(records.size()) < value)
         return damaged("the file ends before its end record or holds fewer triangles than its count");
+    const int count = static_cast<int>(records.size());
+    std::vector<double> corners(9 * records.size()); // nine coordinates a triangle
+    // 0 usable, 1 a coordinate not finite or too far, 2 two corners within the point tolerance.
+    std::vector<std::uint8_t> fault(records.size(), 0);
+    constexpr int kGrain = 4096;
+    IofParallelFor(IofThreadCount(m_nBuildThreads, count / kGrain), count, kGrain, [&](int b, int e) {
+        for (int t = b; t < e; ++t) {
+            ByteCursor at(data);
+            at.Seek(records[static_cast<std::size_t>(t)]);
+            double* p = &corners[9 * static_cast<std::size_t>(t)];
+            for (int k = 0; k < 9; ++k)
+                (void)at.Double(p[k]);
+            if (!usablePoint(p) || !usablePoint(p + 3) || !usablePoint(p + 6))
+                fault[static_cast<std::size_t>(t)] = 1;
+            else if (hasCoincidentCorners(p, p + 3, p + 6, m_dPointTol))
+                fault[static_cast<std::size_t>(t)] = 2;
+        }
+    });
+    std::size_t kept = 0;
+    for (std::size_t t = 0; t < records.size(); ++t) {
+        if (fault[t] == 1)
+            skipped.Skip("triangle " + std::to_string(t + 1));
+        if (fault[t] != 0)
+            continue;
+        if (kept != t)
+            std::copy_n(&corners[9 * t], 9, &corners[9 * kept]);
+        ++kept;
+    }
+    corners.resize(9 * kept);
+    std::vector<char>().swap(data);
+    AddTriangles(mesh, vblock, fblock, corners);
     FinishMesh();
     return 0;
 }

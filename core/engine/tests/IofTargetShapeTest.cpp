@@ -16,6 +16,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <set>
 
 using enginetest::binaryStl;
 using enginetest::CapturedLog;
@@ -857,10 +858,56 @@ std::vector<double> binaryStlCorners(const char* path)
 
 } // namespace
 
+namespace {
+
+/// A model file of `corners` (nine coordinates a triangle) in two surface records.
+std::string modelFileOf(const std::vector<double>& corners)
+{
+    const int total = int(corners.size() / 9);
+    std::string s = modelFileHeader(total);
+    for (const int part : {total / 3, total - total / 3}) {
+        const int first = part == total / 3 ? 0 : total / 3;
+        enginetest::putU32(s, 1000);
+        enginetest::putU32(s, static_cast<std::uint32_t>(part));
+        for (int t = first; t < first + part; ++t) {
+            enginetest::putU32(s, 1001);
+            for (int k = 0; k < 9; ++k)
+                enginetest::putF64(s, corners[9 * std::size_t(t) + k]);
+        }
+    }
+    enginetest::putU32(s, 10000);
+    enginetest::putU32(s, 8);
+    s += "EndModel";
+    return s;
+}
+
+/// The shape of `corners` added one triangle at a time, the coincident ones left out as the
+/// readers do, with its edges and kinds made one face at a time.
+void addOneByOne(IofTargetShape& plain, const std::vector<double>& corners)
+{
+    plain.m_nBuildThreads = 1;
+    IofMesh* mesh = plain.NewMesh();
+    IofVertexBlock* vblock = nullptr;
+    IofFaceBlock* fblock = nullptr;
+    const auto coincide = [&](const double* a, const double* b) {
+        return std::fabs(a[0] - b[0]) < plain.m_dPointTol && std::fabs(a[1] - b[1]) < plain.m_dPointTol &&
+               std::fabs(a[2] - b[2]) < plain.m_dPointTol;
+    };
+    for (std::size_t t = 0; t < corners.size() / 9; ++t) {
+        const double* p = &corners[9 * t];
+        if (!coincide(p, p + 3) && !coincide(p + 3, p + 6) && !coincide(p, p + 6))
+            (void)plain.AddTriangle(mesh, vblock, fblock, p, p + 3, p + 6);
+    }
+    plain.FinishMesh();
+    ASSERT_EQ(plain.SetShape(nullptr, 99), 0); // no file: the edges and kinds of what was added
+}
+
+} // namespace
+
 TEST(IofTargetShapeTest, ModelFileGivesTheShapeOfItsTrianglesAddedOneByOne)
 {
-    // A real model's facets written as a model file in two surfaces: read, it is the shape of
-    // the same triangles added one at a time, the coincident ones left out as the reader does.
+    // A real model's facets written as a model file in two surfaces: read (on all cores where
+    // the model is large), it is the shape of the same triangles added one at a time.
     const char* const models[] = {"/usr/share/assimp/models/STL/Wuson.stl",
                                   "/usr/share/assimp/models/STL/Spider_binary.stl",
                                   "/usr/share/opencascade/data/stl/TR12J_OCC64K.stl"};
@@ -871,41 +918,112 @@ TEST(IofTargetShapeTest, ModelFileGivesTheShapeOfItsTrianglesAddedOneByOne)
             continue;
         SCOPED_TRACE(model);
         ++modelsRead;
-        const int total = int(corners.size() / 9);
-        std::string s = modelFileHeader(total);
-        for (const int part : {total / 3, total - total / 3}) {
-            const int first = part == total / 3 ? 0 : total / 3;
-            enginetest::putU32(s, 1000);
-            enginetest::putU32(s, static_cast<std::uint32_t>(part));
-            for (int t = first; t < first + part; ++t) {
-                enginetest::putU32(s, 1001);
-                for (int k = 0; k < 9; ++k)
-                    enginetest::putF64(s, corners[9 * std::size_t(t) + k]);
-            }
-        }
-        enginetest::putU32(s, 10000);
-        enginetest::putU32(s, 8);
-        s += "EndModel";
         IofTargetShape read;
-        ASSERT_EQ(read.SetShape(writeFile("real.mdl", s).c_str(), -99), 0);
-
+        ASSERT_EQ(read.SetShape(writeFile("real.mdl", modelFileOf(corners)).c_str(), -99), 0);
         IofTargetShape plain;
-        IofMesh* mesh = plain.NewMesh();
-        IofVertexBlock* vblock = nullptr;
-        IofFaceBlock* fblock = nullptr;
-        const auto coincide = [&](const double* a, const double* b) {
-            return std::fabs(a[0] - b[0]) < plain.m_dPointTol && std::fabs(a[1] - b[1]) < plain.m_dPointTol &&
-                   std::fabs(a[2] - b[2]) < plain.m_dPointTol;
-        };
-        for (int t = 0; t < total; ++t) {
-            const double* p = &corners[9 * std::size_t(t)];
-            if (!coincide(p, p + 3) && !coincide(p + 3, p + 6) && !coincide(p, p + 6))
-                (void)plain.AddTriangle(mesh, vblock, fblock, p, p + 3, p + 6);
-        }
-        plain.FinishMesh();
-        ASSERT_EQ(plain.SetShape(nullptr, 99), 0); // no file: the edges and kinds of what was added
-
+        addOneByOne(plain, corners);
         EXPECT_GT(read.m_nFaceCount, 0);
+        EXPECT_EQ(read.m_nVertexCount, plain.m_nVertexCount);
+        EXPECT_EQ(read.m_nEdgeCount, plain.m_nEdgeCount);
+        EXPECT_TRUE(describe(read) == describe(plain));
+    }
+    if (modelsRead == 0)
+        GTEST_SKIP() << "neither occt-misc nor assimp-testmodels is installed";
+}
+
+// Every real model at hand, text and binary STL, read on several threads and on one: the same
+// vertices, faces and edges in the same order with the same values.
+TEST(IofTargetShapeTest, RealModelsReadOnCoresAsOneByOne)
+{
+    const char* const models[] = {
+        "/usr/share/opencascade/data/stl/TR12J_OCC.stl", "/usr/share/opencascade/data/stl/TR12J_OCC64K.stl",
+        "/usr/share/opencascade/data/stl/bearing.stl",   "/usr/share/opencascade/data/stl/head.stl",
+        "/usr/share/opencascade/data/stl/motor.stl",     "/usr/share/opencascade/data/stl/propeller.stl",
+        "/usr/share/opencascade/data/stl/sh2.stl",       "/usr/share/opencascade/data/stl/video_part.stl",
+        "/usr/share/assimp/models/STL/3DSMaxExport.STL", "/usr/share/assimp/models/STL/Wuson.stl"};
+    int modelsRead = 0;
+    for (const char* model : models) {
+        IofTargetShape one;
+        one.m_nBuildThreads = 1;
+        if (one.SetShape(model, 2) != 0)
+            continue;
+        SCOPED_TRACE(model);
+        ++modelsRead;
+        const std::vector<double> want = describe(one);
+        for (const int threads : {2, 7}) {
+            IofTargetShape many;
+            many.m_nBuildThreads = threads;
+            ASSERT_EQ(many.SetShape(model, 2), 0);
+            EXPECT_TRUE(describe(many) == want) << threads << " threads";
+        }
+    }
+    if (modelsRead == 0)
+        GTEST_SKIP() << "neither occt-misc nor assimp-testmodels is installed";
+}
+
+// Corners near each other but not equal take the one-by-one search in the triangles' order: a
+// real model with a quarter of its corners moved by less and by more than the point tolerance
+// (across the 0.1 mm cells of the vertex keys too), triangles repeated, turned over, collapsed
+// to a line or to a point and stood upright on its edges reads on all cores as one by one.
+TEST(IofTargetShapeTest, NearCornersReadOnCoresAsOneByOne)
+{
+    const char* const models[] = {"/usr/share/opencascade/data/stl/TR12J_OCC.stl",
+                                  "/usr/share/assimp/models/STL/Wuson.stl"};
+    int modelsRead = 0;
+    for (const char* model : models) {
+        const std::vector<double> real = binaryStlCorners(model);
+        if (real.empty())
+            continue;
+        SCOPED_TRACE(model);
+        ++modelsRead;
+        std::mt19937 random(7);
+        const double moves[] = {0, 0.0003, -0.0004, 0.0007, -0.0009, 0.0012};
+        std::vector<double> corners;
+        const std::size_t triangles = real.size() / 9;
+        // Enough triangles that the small model is read on the cores too.
+        for (int copy = 0; corners.size() / 9 < 5000; ++copy)
+            for (std::size_t t = 0; t < triangles; ++t) {
+                double p[9];
+                for (int k = 0; k < 9; ++k)
+                    p[k] = real[9 * t + std::size_t(k)] + (k % 3 == 0 ? 300.0 * copy : 0.0);
+                for (int c = 0; c < 3; ++c)
+                    if (random() % 4 == 0)
+                        for (int k = 0; k < 3; ++k)
+                            p[3 * c + k] += moves[random() % 6];
+                if (random() % 8 == 0) // onto a key cell's border
+                    p[0] = std::round(p[0] * 10.0) / 10.0 + moves[random() % 6];
+                switch (random() % 40) {
+                case 0: // collapsed to a line
+                    for (int k = 0; k < 3; ++k)
+                        p[6 + k] = (p[k] + p[3 + k]) / 2;
+                    break;
+                case 1: // two corners within the tolerance
+                    for (int k = 0; k < 3; ++k)
+                        p[3 + k] = p[k] + 0.0005;
+                    break;
+                case 2: // stood upright on its first side
+                    p[6] = p[0];
+                    p[7] = p[1];
+                    p[8] = p[2] + 4.0;
+                    break;
+                default:
+                    break;
+                }
+                corners.insert(corners.end(), p, p + 9);
+                if (random() % 30 == 0) // repeated, then turned over
+                    corners.insert(corners.end(), p, p + 9);
+                if (random() % 30 == 0)
+                    corners.insert(corners.end(), {p[0], p[1], p[2], p[6], p[7], p[8], p[3], p[4], p[5]});
+            }
+        IofTargetShape read;
+        ASSERT_EQ(read.SetShape(writeFile("near.mdl", modelFileOf(corners)).c_str(), -99), 0);
+        IofTargetShape plain;
+        addOneByOne(plain, corners);
+        // Corners were joined by the tolerance, not only where they are equal.
+        std::set<std::array<double, 3>> points;
+        for (std::size_t k = 0; k < corners.size(); k += 3)
+            points.insert({corners[k], corners[k + 1], corners[k + 2]});
+        EXPECT_LT(plain.m_nVertexCount + 1000, static_cast<int>(points.size()));
         EXPECT_EQ(read.m_nVertexCount, plain.m_nVertexCount);
         EXPECT_EQ(read.m_nEdgeCount, plain.m_nEdgeCount);
         EXPECT_TRUE(describe(read) == describe(plain));
