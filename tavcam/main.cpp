@@ -84,12 +84,7 @@ std::string unreadableInput(const std::string& linkFile)
     if (model.empty() || !modeReader.ReadCuttingMode() || modeReader.GetCuttingMode() == TAV_CUTTING_FIXED_CYCLE ||
         modeReader.GetCuttingMode() == TAV_CUTTING_NONE || !std::filesystem::exists(model, missing))
         return {};
-    TAVTriModel triangles;
-    std::string why;
-    if (!triangles.ReadModel(model.c_str(), &why))
-        return "the model file \"" + model + "\" is refused: " + why;
-    if (why = triangles.NotFiniteCorner(); why.empty())
-        why = triangles.CornerBeyond(tavcam::kFarthestModelMm);
+    const std::string why = TAVTriModel::CheckModelFile(model.c_str(), tavcam::kFarthestModelMm);
     return why.empty() ? why : "the model file \"" + model + "\" is refused: " + why;
 }
 

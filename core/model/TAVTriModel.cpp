@@ -221,29 +221,35 @@ long long TAVTriModel::FirstTriangleNotFinite(TPMVec3D& corner) const
     return FirstTriangleBeyond(std::numeric_limits<double>::infinity(), corner);
 }
 
-std::string TAVTriModel::NotFiniteCorner(const char* what) const
+std::string TAVTriModel::notFiniteMessage(long long triangle, const TPMVec3D& corner, const char* what)
 {
-    TPMVec3D corner;
-    const long long triangle = FirstTriangleNotFinite(corner);
-    if (triangle == 0)
-        return {};
     char text[200];
     std::snprintf(text, sizeof text, "%s %lld has a corner at (%g, %g, %g), which is no finite point", what, triangle,
                   corner.x, corner.y, corner.z);
     return text;
 }
 
-std::string TAVTriModel::CornerBeyond(double reachMm, const char* what) const
+std::string TAVTriModel::beyondMessage(long long triangle, const TPMVec3D& corner, double reachMm, const char* what)
 {
-    TPMVec3D corner;
-    const long long triangle = FirstTriangleBeyond(reachMm, corner);
-    if (triangle == 0)
-        return {};
     char text[240];
     std::snprintf(text, sizeof text,
                   "%s %lld has a corner at (%g, %g, %g), beyond the %g mm from the origin that a model may reach", what,
                   triangle, corner.x, corner.y, corner.z, reachMm);
     return text;
+}
+
+std::string TAVTriModel::NotFiniteCorner(const char* what) const
+{
+    TPMVec3D corner;
+    const long long triangle = FirstTriangleNotFinite(corner);
+    return triangle == 0 ? std::string() : notFiniteMessage(triangle, corner, what);
+}
+
+std::string TAVTriModel::CornerBeyond(double reachMm, const char* what) const
+{
+    TPMVec3D corner;
+    const long long triangle = FirstTriangleBeyond(reachMm, corner);
+    return triangle == 0 ? std::string() : beyondMessage(triangle, corner, reachMm, what);
 }
 
 bool TAVTriModel::WriteModel(const char* path) const
@@ -290,37 +296,35 @@ bool TAVTriModel::WriteModel(const char* path) const
     return file.commit();
 }
 
-bool TAVTriModel::ReadModel(const char* path, std::string* fault)
+namespace {
+
+/// Walks a model file's records: `sink.surface()` at each surface record and the end record,
+/// `sink.reserve(n)` for a surface record's count and `sink.triangle(p)` with the 72 bytes of
+/// each triangle. Empty when the file is a whole model, else why it is refused.
+template <class Sink> std::string readModelRecords(const char* path, Sink& sink)
 {
-    const auto refuse = [fault](const std::string& why) {
-        if (fault != nullptr)
-            *fault = why;
-        return false;
-    };
     tavmodel::ByteSource in;
     if (!in.open(path))
-        return refuse("it cannot be opened");
+        return "it cannot be opened";
 
     std::int32_t tag = 0;
     std::int32_t length = 0;
     // The format record: its name is skipped, not compared.
     if (!in.readInt32(tag) || tag != kTagFormat || !in.readInt32(length) || length < 0 ||
         !in.skip(static_cast<std::uint64_t>(length)))
-        return refuse("it does not begin with the format record of a model file");
+        return "it does not begin with the format record of a model file";
     std::int32_t total = 0;
     if (!in.readInt32(tag) || tag != kTagCount || !in.readInt32(length) || !in.readInt32(total))
-        return refuse("its count record is missing");
+        return "its count record is missing";
     // A model is whole or refused: a file cut short was machined as the part it no longer is.
     const auto cannotHold = [&in](std::int32_t count) {
         return count < 0 || static_cast<std::uint64_t>(count) > in.bytesLeft() / kTriangleRecordBytes;
     };
     if (cannotHold(total))
-        return refuse(platform::formatC("its count record gives %d triangles, more than its %llu bytes after it "
-                                        "can hold",
-                                        total, static_cast<unsigned long long>(in.bytesLeft())));
+        return platform::formatC("its count record gives %d triangles, more than its %llu bytes after it "
+                                 "can hold",
+                                 total, static_cast<unsigned long long>(in.bytesLeft()));
 
-    TAVTriModel read;
-    TAVTriSurface working;
     long long triangles = 0;
     std::int32_t announced = 0; // triangles the open surface record gives
     long long surfaceStart = 0;
@@ -336,47 +340,114 @@ bool TAVTriModel::ReadModel(const char* path, std::string* fault)
         if (tag == kTagTriangle) {
             const std::uint8_t* p = in.take(9 * 8);
             if (p == nullptr)
-                return refuse(platform::formatC("it ends inside triangle %lld, cut short", triangles + 1));
+                return platform::formatC("it ends inside triangle %lld, cut short", triangles + 1);
             ++triangles;
-            working.AddTriangle(
-                TPMVec3D(tavmodel::loadDouble(p), tavmodel::loadDouble(p + 8), tavmodel::loadDouble(p + 16)),
-                TPMVec3D(tavmodel::loadDouble(p + 24), tavmodel::loadDouble(p + 32), tavmodel::loadDouble(p + 40)),
-                TPMVec3D(tavmodel::loadDouble(p + 48), tavmodel::loadDouble(p + 56), tavmodel::loadDouble(p + 64)));
+            sink.triangle(p);
         } else if (tag == kTagSurface) {
-            if (const std::string why = surfaceShort(); !why.empty())
-                return refuse(why);
-            read.flushWorkingSurface(working);
+            if (std::string why = surfaceShort(); !why.empty())
+                return why;
+            sink.surface();
             ++surfaces;
             if (!in.readInt32(announced))
-                return refuse("it ends inside a surface record, cut short");
+                return "it ends inside a surface record, cut short";
             if (cannotHold(announced))
-                return refuse(platform::formatC("its surface record %d gives %d triangles, more than the %llu "
-                                                "bytes after it can hold",
-                                                surfaces, announced, static_cast<unsigned long long>(in.bytesLeft())));
+                return platform::formatC("its surface record %d gives %d triangles, more than the %llu "
+                                         "bytes after it can hold",
+                                         surfaces, announced, static_cast<unsigned long long>(in.bytesLeft()));
             surfaceStart = triangles;
-            if (working.GetCapcity() < announced)
-                working.Reserve(announced);
+            sink.reserve(announced);
         } else if (tag == kTagEnd) {
-            if (const std::string why = surfaceShort(); !why.empty())
-                return refuse(why);
-            read.flushWorkingSurface(working);
+            if (std::string why = surfaceShort(); !why.empty())
+                return why;
+            sink.surface();
             ended = true;
         }
         // Any other tag carries nothing; the next four bytes are the next tag.
     }
     if (!ended)
-        return refuse(platform::formatC("it ends after %lld of the %d triangles its count record gives, without "
-                                        "its end record: it was cut short",
-                                        triangles, total));
+        return platform::formatC("it ends after %lld of the %d triangles its count record gives, without "
+                                 "its end record: it was cut short",
+                                 triangles, total);
     if (triangles < total)
-        return refuse(
-            platform::formatC("it holds %lld triangles, fewer than the %d its count record gives", triangles, total));
+        return platform::formatC("it holds %lld triangles, fewer than the %d its count record gives", triangles, total);
     if (!in.readInt32(length) || length < 0 || !in.skip(static_cast<std::uint64_t>(length)))
-        return refuse("its end record is cut short");
+        return "its end record is cut short";
     if (in.bytesLeft() != 0)
-        return refuse(platform::formatC("the file goes on for %llu bytes after its end record",
-                                        static_cast<unsigned long long>(in.bytesLeft())));
-    read.settingAfterRead(0);
-    *this = std::move(read);
+        return platform::formatC("the file goes on for %llu bytes after its end record",
+                                 static_cast<unsigned long long>(in.bytesLeft()));
+    return {};
+}
+
+TPMVec3D loadCorner(const std::uint8_t* p)
+{
+    return {tavmodel::loadDouble(p), tavmodel::loadDouble(p + 8), tavmodel::loadDouble(p + 16)};
+}
+
+} // namespace
+
+bool TAVTriModel::ReadModel(const char* path, std::string* fault)
+{
+    struct Sink {
+        TAVTriModel read;
+        TAVTriSurface working;
+        void triangle(const std::uint8_t* p)
+        {
+            working.AddTriangle(loadCorner(p), loadCorner(p + 24), loadCorner(p + 48));
+        }
+        void surface() { read.flushWorkingSurface(working); }
+        void reserve(std::int32_t count)
+        {
+            if (working.GetCapcity() < count)
+                working.Reserve(count);
+        }
+    } sink;
+    if (std::string why = readModelRecords(path, sink); !why.empty()) {
+        if (fault != nullptr)
+            *fault = why;
+        return false;
+    }
+    sink.read.settingAfterRead(0);
+    *this = std::move(sink.read);
     return true;
+}
+
+std::string TAVTriModel::CheckModelFile(const char* path, double reachMm)
+{
+    // As ReadModel, NotFiniteCorner and CornerBeyond would say it, without keeping the triangles.
+    struct Sink {
+        double reach = 0;
+        long long triangles = 0;
+        long long notFinite = 0;
+        long long beyond = 0;
+        TPMVec3D notFiniteCorner;
+        TPMVec3D beyondCorner;
+        void triangle(const std::uint8_t* p)
+        {
+            ++triangles;
+            if (notFinite != 0)
+                return;
+            for (int v = 0; v < 3; ++v) {
+                const TPMVec3D c = loadCorner(p + 24 * v);
+                if (beyond == 0 && !(std::fabs(c.x) <= reach && std::fabs(c.y) <= reach && std::fabs(c.z) <= reach)) {
+                    beyond = triangles;
+                    beyondCorner = c;
+                }
+                if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) {
+                    notFinite = triangles;
+                    notFiniteCorner = c;
+                    return;
+                }
+            }
+        }
+        void surface() { }
+        void reserve(std::int32_t) { }
+    } sink;
+    sink.reach = reachMm;
+    if (std::string why = readModelRecords(path, sink); !why.empty())
+        return why;
+    if (sink.notFinite != 0)
+        return notFiniteMessage(sink.notFinite, sink.notFiniteCorner, "triangle");
+    if (sink.beyond != 0)
+        return beyondMessage(sink.beyond, sink.beyondCorner, reachMm, "triangle");
+    return {};
 }

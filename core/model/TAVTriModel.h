@@ -100,6 +100,10 @@ public:
     /// when given, says why.
     [[nodiscard]] bool WriteModel(const char* path) const;
     [[nodiscard]] bool ReadModel(const char* path, std::string* fault = nullptr);
+    /// Why ReadModel refuses the model file at `path`, or else what NotFiniteCorner and then
+    /// CornerBeyond(`reachMm`) say of the model it reads, without keeping its triangles; empty
+    /// for a whole model of finite corners within the reach.
+    [[nodiscard]] static std::string CheckModelFile(const char* path, double reachMm);
     /// Text STL ("solid" ... "endsolid"). The reader takes the keywords in any case, LF and CRLF
     /// line ends, and every solid of a file into one model. It fails on a vertex line that is not
     /// three numbers, on a file that ends inside a facet or before the "endsolid" of its last
@@ -127,6 +131,9 @@ private:
     int GetFacetNumber(const char* path);
     /// The facet count field of a binary STL; 0 when the file or its header is short.
     int GetFacetNumber_Binary(const char* path);
+    /// The texts of NotFiniteCorner and CornerBeyond for `triangle` (counted from 1) and `corner`.
+    static std::string notFiniteMessage(long long triangle, const TPMVec3D& corner, const char* what);
+    static std::string beyondMessage(long long triangle, const TPMVec3D& corner, double reachMm, const char* what);
     /// Appends `surface` to the surfaces without touching the count list and empties it. Its
     /// box is computed here, while its triangles are still in the cache.
     void flushWorkingSurface(TAVTriSurface& surface);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -167,7 +168,10 @@ TEST(TAVTriModelFile, HandBuiltFiles)
         TAVTriSurface before;
         before.AddTriangle(TPMVec3D(-1, -1, -1), TPMVec3D(-2, -1, -1), TPMVec3D(-1, -2, -1));
         m.AddTriSurface(before);
-        EXPECT_EQ(m.ReadModel(path.c_str()), c.ok);
+        std::string why;
+        EXPECT_EQ(m.ReadModel(path.c_str(), &why), c.ok);
+        // The check without the triangles says what the reading says.
+        EXPECT_EQ(TAVTriModel::CheckModelFile(path.c_str(), 1e9), c.ok ? std::string() : why);
         if (!c.ok) {
             EXPECT_EQ(m.GetTriNumber(), 1); // untouched
             continue;
@@ -175,6 +179,47 @@ TEST(TAVTriModelFile, HandBuiltFiles)
         ASSERT_EQ(m.GetTriCountList().GetSize(), int(c.counts.size()));
         for (std::size_t i = 0; i < c.counts.size(); ++i)
             EXPECT_EQ(m.GetTriCountList()[int(i)], c.counts[i]);
+    }
+}
+
+// The check of a model file without its triangles names the corner the read model names: the
+// first corner that is no finite number anywhere in the file before the first one beyond the
+// reach, and a whole file of usable corners passes.
+TEST(TAVTriModelFile, CheckNamesTheCornerTheReadModelNames)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::vector<std::vector<double>> triangles;
+    };
+    const Case cases[] = {
+        {"usable", {{0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 0, 1, 1, 0, 1, 0, 1, 1}}},
+        {"beyond, then not finite", {{0, 0, 0, 3000, 0, 0, 0, 1, 0}, {0, 0, 0, 1, nan, 0, 0, 1, 0}}},
+        {"not finite after a corner beyond in one triangle", {{0, 0, 0, -2500, 0, 0, 0, inf, 0}}},
+        {"beyond only, in the second corner", {{0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 0, 0, 1, 0, 0, 0, 1, 2001}}},
+    };
+    TempFolder dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes b;
+        b.header("FormatPMModel", static_cast<std::int32_t>(c.triangles.size()))
+            .i32(1000)
+            .i32(static_cast<std::int32_t>(c.triangles.size()));
+        for (const std::vector<double>& t : c.triangles) {
+            b.i32(1001);
+            for (const double v : t)
+                b.f64(v);
+        }
+        const std::string path = dir.file("check.mdl");
+        writeAll(path, b.end().str());
+        TAVTriModel m;
+        ASSERT_TRUE(m.ReadModel(path.c_str()));
+        std::string want = m.NotFiniteCorner();
+        if (want.empty())
+            want = m.CornerBeyond(2000);
+        EXPECT_EQ(TAVTriModel::CheckModelFile(path.c_str(), 2000), want);
+        EXPECT_EQ(want.empty(), std::string(c.name) == "usable") << want;
     }
 }
 
