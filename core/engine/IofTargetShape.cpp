@@ -511,16 +511,7 @@ void IofTargetShape::AddTriangles(IofMesh* mesh, IofVertexBlock*& vblock, IofFac
 
 IofEdge* IofTargetShape::FindEdge(IofVertex* a, IofVertex* b)
 {
-    // A vertex's own edge list, recent and short, is the quickest place to look; the table
-    // holds every edge of the vertices whose lists grew long.
-    if (a->edgeCount > kEdgeScanLimit || b->edgeCount > kEdgeScanLimit) {
-        ReserveEdgeSlots(m_nEdgeKeys + 1);
-        return *EdgeSlotFor(a, b);
-    }
-    for (const IofEdgeNode* n = a->edges; n; n = n->next)
-        if ((n->edge->vertex1 == a && n->edge->vertex2 == b) || (n->edge->vertex1 == b && n->edge->vertex2 == a))
-            return n->edge;
-    return nullptr;
+    return LookUpEdge(a, b);
 }
 
 IofEdge* IofTargetShape::NewEdge(IofMesh* mesh, IofEdgeBlock*& block, IofVertex* a, IofVertex* b, IofFace* face)
@@ -693,27 +684,70 @@ bool liesAbove(const IofVertex* a, const IofVertex* b, const IofVertex* c)
 
 } // namespace
 
-void IofTargetShape::AddLooseEdges(IofMesh* mesh, IofEdgeBlock*& block)
+bool IofTargetShape::LooseSideCandidate(const IofVertex* a, const IofVertex* b) const
+{
+    const double length =
+        std::sqrt((b->x - a->x) * (b->x - a->x) + (b->y - a->y) * (b->y - a->y) + (b->z - a->z) * (b->z - a->z));
+    return length >= ioftol::kShortMm && std::hypot(b->x - a->x, b->y - a->y) >= m_dFlatTol * length &&
+           !LookUpEdge(a, b);
+}
+
+bool IofTargetShape::LooseSideCovered(const UprightTriangle& t, int i)
+{
+    return liesAbove(t.vertex[i], t.vertex[(i + 1) % 3], t.vertex[(i + 2) % 3]);
+}
+
+IofEdge* IofTargetShape::LookUpEdge(const IofVertex* a, const IofVertex* b) const
+{
+    // A vertex's own edge list, recent and short, is the quickest place to look; the table
+    // holds every edge of the vertices whose lists grew long (and always has free slots).
+    if (a->edgeCount > kEdgeScanLimit || b->edgeCount > kEdgeScanLimit) {
+        if (m_edgeSlots.empty())
+            return nullptr;
+        const std::uint64_t key = edgeKey(a, b);
+        const std::size_t mask = m_edgeSlots.size() - 1;
+        for (std::size_t i = key & mask; m_edgeSlots[i].edge; i = (i + 1) & mask) {
+            IofEdge* e = m_edgeSlots[i].edge;
+            if (m_edgeSlots[i].key == key &&
+                ((e->vertex1 == a && e->vertex2 == b) || (e->vertex1 == b && e->vertex2 == a)))
+                return e;
+        }
+        return nullptr;
+    }
+    for (const IofEdgeNode* n = a->edges; n; n = n->next)
+        if ((n->edge->vertex1 == a && n->edge->vertex2 == b) || (n->edge->vertex1 == b && n->edge->vertex2 == a))
+            return n->edge;
+    return nullptr;
+}
+
+void IofTargetShape::AddLooseEdges(IofMesh* mesh, IofEdgeBlock*& block, int threads)
 {
     // A side of an upright triangle holds the tool where no face does only when no face has it,
     // no upright triangle lies over it (it is not inside a wall, as the diagonal that two
     // triangles of a wall share, or under it, as its foot), and it is not plumb. Decided over all
     // triangles first, since another triangle may cover a side met earlier; made in the
-    // triangles' order.
-    std::unordered_map<SideKey, bool, SideKeyHash> covered;
-    for (const UprightTriangle& t : m_uprightTriangles) {
-        if (t.mesh != mesh)
-            continue;
-        for (int i = 0; i < 3; ++i) {
-            IofVertex* a = t.vertex[i];
-            IofVertex* b = t.vertex[(i + 1) % 3];
-            const double length = std::sqrt((b->x - a->x) * (b->x - a->x) + (b->y - a->y) * (b->y - a->y) +
-                                            (b->z - a->z) * (b->z - a->z));
-            if (length < ioftol::kShortMm || std::hypot(b->x - a->x, b->y - a->y) < m_dFlatTol * length)
+    // triangles' order, by the first side of its ends.
+    std::vector<std::uint32_t> makers;
+    if (!LooseSidesOnCores(mesh, threads, makers)) {
+        std::unordered_map<SideKey, bool, SideKeyHash> covered;
+        for (const UprightTriangle& t : m_uprightTriangles) {
+            if (t.mesh != mesh)
                 continue;
-            if (FindEdge(a, b))
+            for (int i = 0; i < 3; ++i)
+                if (LooseSideCandidate(t.vertex[i], t.vertex[(i + 1) % 3]))
+                    covered[SideKey(t.vertex[i], t.vertex[(i + 1) % 3])] |= LooseSideCovered(t, i);
+        }
+        for (std::size_t k = 0; k < m_uprightTriangles.size(); ++k) {
+            const UprightTriangle& t = m_uprightTriangles[k];
+            if (t.mesh != mesh)
                 continue;
-            covered[SideKey(a, b)] |= liesAbove(a, b, t.vertex[(i + 2) % 3]);
+            for (int i = 0; i < 3; ++i) {
+                const auto it = covered.find(SideKey(t.vertex[i], t.vertex[(i + 1) % 3]));
+                if (it == covered.end() || it->second)
+                    continue;
+                it->second = true; // made: the next triangle of this side finds it covered
+                makers.push_back(static_cast<std::uint32_t>(3 * k + static_cast<std::size_t>(i)));
+            }
         }
     }
     IofVertexBlock* vblock = mesh->firstVertex;
@@ -729,19 +763,12 @@ void IofTargetShape::AddLooseEdges(IofMesh* mesh, IofEdgeBlock*& block)
         }
         return c->placed;
     };
-    for (const UprightTriangle& t : m_uprightTriangles) {
-        if (t.mesh != mesh)
-            continue;
-        for (int i = 0; i < 3; ++i) {
-            const int j = (i + 1) % 3;
-            const auto it = covered.find(SideKey(t.vertex[i], t.vertex[j]));
-            if (it == covered.end() || it->second)
-                continue;
-            it->second = true; // made: the next triangle of this side finds it covered
-            IofVertex* a = place(t, i);
-            IofVertex* b = place(t, j);
-            m_looseEdges.push_back(NewEdge(mesh, block, a, b, nullptr));
-        }
+    for (const std::uint32_t side : makers) {
+        const UprightTriangle& t = m_uprightTriangles[side / 3];
+        const int i = static_cast<int>(side % 3);
+        IofVertex* a = place(t, i);
+        IofVertex* b = place(t, (i + 1) % 3);
+        m_looseEdges.push_back(NewEdge(mesh, block, a, b, nullptr));
     }
 }
 
@@ -760,7 +787,7 @@ void IofTargetShape::BuildTopology(int threads)
                 for (IofFaceBlock* b = mesh->firstFace; b; b = b->next)
                     for (int i = 0; i < b->count; ++i)
                         (void)SetEdge(mesh, eblock, &b->items[i]);
-            AddLooseEdges(mesh, eblock);
+            AddLooseEdges(mesh, eblock, threads);
             FreeEdgeTable();
             // A mesh of upright triangles none of whose sides holds the tool goes below.
             if (mesh->faceCount == 0 && mesh->edgeCount == 0)

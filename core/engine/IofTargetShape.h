@@ -177,7 +177,17 @@ private:
     /// The sides of the mesh's upright triangles that hold the tool where no face does, as edges
     /// of no face (after every face's edges, so that those stay as they are), with the corners
     /// they end at as vertices.
-    void AddLooseEdges(IofMesh* mesh, IofEdgeBlock*& block);
+    void AddLooseEdges(IofMesh* mesh, IofEdgeBlock*& block, int threads);
+    /// The sides (3 x upright triangle + side) of the mesh's upright triangles that make loose
+    /// edges, in order, decided on `threads` threads; false, and nothing decided, for too few.
+    bool LooseSidesOnCores(const IofMesh* mesh, int threads, std::vector<std::uint32_t>& makers) const;
+    /// True when the side a-b of an upright triangle may hold the tool: long enough, not plumb
+    /// and no face's edge.
+    bool LooseSideCandidate(const IofVertex* a, const IofVertex* b) const;
+    /// True when side i of `t` has its triangle over it.
+    static bool LooseSideCovered(const UprightTriangle& t, int i);
+    /// FindEdge that changes nothing, so that threads may share it.
+    IofEdge* LookUpEdge(const IofVertex* a, const IofVertex* b) const;
     /// The edge between a and b, or null.
     IofEdge* FindEdge(IofVertex* a, IofVertex* b);
     /// A new edge from a to b of `face` (null for an edge of no face).

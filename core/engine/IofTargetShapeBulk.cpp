@@ -169,6 +169,18 @@ struct SideEntry {
     bool operator<(const SideEntry& o) const { return std::tie(key, pair, side) < std::tie(o.key, o.pair, o.side); }
 };
 
+/// A side of an upright triangle that may hold the tool, filed by its unordered ends.
+struct LooseEntry {
+    std::uint64_t key;
+    std::uintptr_t low;
+    std::uintptr_t high;
+    std::uint32_t side;
+    bool operator<(const LooseEntry& o) const
+    {
+        return std::tie(key, low, high, side) < std::tie(o.key, o.low, o.high, o.side);
+    }
+};
+
 /// Blocks for `count` items, made on all cores (so that their pages come on all of them), linked
 /// in order and filled up to `count`.
 template <class Block> std::vector<Block*> makeBlocks(int threads, std::uint32_t count)
@@ -675,5 +687,54 @@ bool IofTargetShape::BuildEdgesOnCores(IofMesh* mesh, IofEdgeBlock*& block, int 
     mesh->firstEdge = edgeBlocks.empty() ? nullptr : edgeBlocks.front();
     mesh->edgeCount = static_cast<int>(edges);
     block = edgeBlocks.empty() ? nullptr : edgeBlocks.back();
+    return true;
+}
+
+bool IofTargetShape::LooseSidesOnCores(const IofMesh* mesh, int threads, std::vector<std::uint32_t>& makers) const
+{
+    const auto triangles = static_cast<std::uint32_t>(m_uprightTriangles.size());
+    if (threads <= 1 || triangles < static_cast<std::uint32_t>(kMinTriangles) / 4)
+        return false;
+    // Each side: 1 it may hold the tool, 2 its triangle also lies over it.
+    const std::uint32_t sides = 3 * triangles;
+    std::vector<std::uint8_t> kind(sides, 0);
+    forPieces(threads, sides, [&](std::uint32_t b, std::uint32_t e, std::uint32_t) {
+        for (std::uint32_t s = b; s < e; ++s) {
+            const UprightTriangle& t = m_uprightTriangles[s / 3];
+            const int i = static_cast<int>(s % 3);
+            if (t.mesh == mesh && LooseSideCandidate(t.vertex[i], t.vertex[(i + 1) % 3]))
+                kind[s] = LooseSideCovered(t, i) ? 3 : 1;
+        }
+    });
+    std::vector<std::uint32_t> candidates;
+    for (std::uint32_t s = 0; s < sides; ++s)
+        if (kind[s])
+            candidates.push_back(s);
+    const auto entryOf = [&](std::uint32_t c) {
+        const std::uint32_t s = candidates[c];
+        const UprightTriangle& t = m_uprightTriangles[s / 3];
+        const auto a = reinterpret_cast<std::uintptr_t>(t.vertex[s % 3]);
+        const auto b = reinterpret_cast<std::uintptr_t>(t.vertex[(s % 3 + 1) % 3]);
+        const std::uintptr_t lo = std::min(a, b);
+        const std::uintptr_t hi = std::max(a, b);
+        return LooseEntry{iofshape::mix64(iofshape::mix64(lo) ^ hi), lo, hi, s};
+    };
+    std::unique_ptr<LooseEntry[]> filed;
+    std::vector<std::uint32_t> partStart;
+    fileInParts(threads, static_cast<std::uint32_t>(candidates.size()), entryOf, filed, partStart);
+    // A side is made by the first side of its ends where no triangle of them lies over them.
+    std::vector<std::uint8_t> makes(sides, 0);
+    forRuns(
+        threads, filed.get(), partStart,
+        [](const LooseEntry& a, const LooseEntry& b) { return a.low == b.low && a.high == b.high; },
+        [&](std::uint32_t i, std::uint32_t j) {
+            for (std::uint32_t k = i; k < j; ++k)
+                if (kind[filed[k].side] & 2)
+                    return;
+            makes[filed[i].side] = 1;
+        });
+    for (std::uint32_t s = 0; s < sides; ++s)
+        if (makes[s])
+            makers.push_back(s);
     return true;
 }
