@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
+#include <utility>
 
 TAVCLFinishCP::TAVCLFinishCP(const char* linkFile) : TAVCalcFinishCLCPInfo(linkFile)
 {
@@ -230,6 +232,15 @@ bool TAVCLFinishCP::Create3DPath(TPMCLPath* path)
 {
     if (!path)
         return false;
+    // The path is whole: the kernel's mesh, maps and contact lists and the engines go back to
+    // the system on a thread of their own while the file is written, in the order the
+    // destructor takes them, rather than on this thread after it.
+    std::jthread release(
+        [mesh = std::move(m_MeshModel), offset = std::move(m_InvOffset), engines = std::move(m_Engines)]() mutable {
+            mesh.reset();
+            offset.reset();
+            engines.clear();
+        });
     path->CopyParam(*this);
     if (!path->IsEmpty())
         path->ClearanceConect(nullptr, 0.0, false, true);

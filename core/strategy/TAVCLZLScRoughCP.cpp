@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -30,17 +32,21 @@ bool TAVCLZLScRoughCP::Execute()
         return false;
     }
     const std::string enginePath = engineFile.temporary().string();
-    InvCamZLScRoughing engine;
-    engine.SetStrategyFiles(GetYlkFileName(), GetTargetMdlName(), enginePath, GetYCLFileName());
-    if (!InvCamRunRoughing(engine)) {
+    auto engine = std::make_unique<InvCamZLScRoughing>();
+    engine->SetStrategyFiles(GetYlkFileName(), GetTargetMdlName(), enginePath, GetYCLFileName());
+    if (!InvCamRunRoughing(*engine)) {
         // A CL file the disk or the folder refused is the one failure here that the user can
         // mend: say which file and why.
-        if (const IofClFile* cl = engine.GetClFile(); cl && cl->IsFailed())
+        if (const IofClFile* cl = engine->GetClFile(); cl && cl->IsFailed())
             StrategyNotes::add("TAVCLZLScRoughCP: the CL file " + GetYCLFileName() +
                                " cannot be written: " + cl->GetError());
         return false;
     }
     platform::stopHereForTests("roughing engine done");
+    // The engine's CL file is closed and its log ended: its meshes, maps and contact lists go
+    // back to the system on a thread of their own while the file is read back and the YCL file
+    // written, rather than on this thread after them. Joined before the engine's file goes.
+    std::jthread release([gone = std::move(engine)]() mutable { gone.reset(); });
     TAVCAMCommon::WriteProgressRatio(90);
     if (!WriteTAVClPath(enginePath))
         return false;
