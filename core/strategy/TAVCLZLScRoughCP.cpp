@@ -48,18 +48,23 @@ bool TAVCLZLScRoughCP::Execute()
     // written, rather than on this thread after them. Joined before the engine's file goes.
     std::jthread release([gone = std::move(engine)]() mutable { gone.reset(); });
     TAVCAMCommon::WriteProgressRatio(90);
-    if (!WriteTAVClPath(enginePath))
+    // Once read back, the engine's file is removed on a thread of its own while the YCL file is
+    // written: its pages go back to the system there, and its removal may wait on the disk.
+    std::jthread removal;
+    if (!WriteTAVClPath(enginePath, [&] { removal = std::jthread([&engineFile] { engineFile.discard(); }); }))
         return false;
     TAVCAMCommon::WriteProgressRatio(95);
     return true;
 }
 
-bool TAVCLZLScRoughCP::WriteTAVClPath(const std::string& engineFile)
+bool TAVCLZLScRoughCP::WriteTAVClPath(const std::string& engineFile, const std::function<void()>& afterRead)
 {
     TPMCLPath path;
     std::vector<std::string> comments;
     if (!TPMYCLFile::Read(path, engineFile.c_str(), &comments, KernelWorkers()))
         return false;
+    if (afterRead)
+        afterRead();
     // The engine's summary of the moves (arc radii, lengths, heights, time, tool changes) is
     // carried over as it stands: the rewrite changes the settings, not the moves.
     static const char* const kSummary[] = {
