@@ -5,6 +5,7 @@
 #include "core/engine/InvCamProc.h"
 #include "core/engine/InvOffset.h"
 #include "core/engine/IofMeshModel.h"
+#include "core/strategy/BesideThread.h"
 #include "core/strategy/KernelWorkers.h"
 #include "core/strategy/StrategyNotes.h"
 #include "math/TPMYCLFile.h"
@@ -17,7 +18,6 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
-#include <utility>
 
 TAVCLFinishCP::TAVCLFinishCP(const char* linkFile) : TAVCalcFinishCLCPInfo(linkFile)
 {
@@ -235,12 +235,12 @@ bool TAVCLFinishCP::Create3DPath(TPMCLPath* path)
     // The path is whole: the kernel's mesh, maps and contact lists and the engines go back to
     // the system on a thread of their own while the file is written, in the order the
     // destructor takes them, rather than on this thread after it.
-    std::jthread release(
-        [mesh = std::move(m_MeshModel), offset = std::move(m_InvOffset), engines = std::move(m_Engines)]() mutable {
-            mesh.reset();
-            offset.reset();
-            engines.clear();
-        });
+    const auto release = [this] {
+        m_MeshModel.reset();
+        m_InvOffset.reset();
+        m_Engines.clear();
+    };
+    const std::jthread releasing = startBeside(release);
     path->CopyParam(*this);
     if (!path->IsEmpty())
         path->ClearanceConect(nullptr, 0.0, false, true);

@@ -3,6 +3,7 @@
 #include "core/TAVCAMCommon.h"
 #include "core/engine/InvCamProc.h"
 #include "core/engine/IofClFile.h"
+#include "core/strategy/BesideThread.h"
 #include "core/strategy/KernelWorkers.h"
 #include "core/strategy/StrategyNotes.h"
 #include "math/TPMCLPath.h"
@@ -46,12 +47,14 @@ bool TAVCLZLScRoughCP::Execute()
     // The engine's CL file is closed and its log ended: its meshes, maps and contact lists go
     // back to the system on a thread of their own while the file is read back and the YCL file
     // written, rather than on this thread after them. Joined before the engine's file goes.
-    std::jthread release([gone = std::move(engine)]() mutable { gone.reset(); });
+    const auto freeEngine = [&engine] { engine.reset(); };
+    const std::jthread release = startBeside(freeEngine);
     TAVCAMCommon::WriteProgressRatio(90);
     // Once read back, the engine's file is removed on a thread of its own while the YCL file is
     // written: its pages go back to the system there, and its removal may wait on the disk.
+    const auto removeEngineFile = [&engineFile] { engineFile.discard(); };
     std::jthread removal;
-    if (!WriteTAVClPath(enginePath, [&] { removal = std::jthread([&engineFile] { engineFile.discard(); }); }))
+    if (!WriteTAVClPath(enginePath, [&] { removal = startBeside(removeEngineFile); }))
         return false;
     TAVCAMCommon::WriteProgressRatio(95);
     return true;
