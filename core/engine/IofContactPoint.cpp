@@ -109,6 +109,15 @@ void IofContactPoint::ClearCells()
     ClearTiles();
     m_tiles.reset();
     m_tileCount = 0;
+    // Each cell holds six lists of its own, up to kMaxCells x kMaxCells of them: they are freed
+    // on the idle workers, as the tiles are. Nothing queries the cells meanwhile.
+    constexpr int kCellGrain = 128;
+    const int cells = static_cast<int>(m_cells.size());
+    IofParallelForOnIdleWorkers(cells > kCellGrain ? FilingThreads(cells / kCellGrain) : 1, cells, kCellGrain,
+                                [&](int b, int e) {
+                                    for (int k = b; k < e; ++k)
+                                        m_cells[static_cast<std::size_t>(k)] = Cell{};
+                                });
     m_cells.clear();
     m_nCellsX = m_nCellsY = 0;
     m_bFiled = false;

@@ -5,6 +5,7 @@
 #include "core/engine/InvCamProc.h"
 #include "core/engine/InvOffset.h"
 #include "core/engine/IofMeshModel.h"
+#include "core/strategy/BesideThread.h"
 #include "core/strategy/KernelWorkers.h"
 #include "core/strategy/StrategyNotes.h"
 #include "math/TPMYCLFile.h"
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 TAVCLFinishCP::TAVCLFinishCP(const char* linkFile) : TAVCalcFinishCLCPInfo(linkFile)
 {
@@ -230,6 +232,15 @@ bool TAVCLFinishCP::Create3DPath(TPMCLPath* path)
 {
     if (!path)
         return false;
+    // The path is whole: the kernel's mesh, maps and contact lists and the engines go back to
+    // the system on a thread of their own while the file is written, in the order the
+    // destructor takes them, rather than on this thread after it.
+    const auto release = [this] {
+        m_MeshModel.reset();
+        m_InvOffset.reset();
+        m_Engines.clear();
+    };
+    const std::jthread releasing = startBeside(release);
     path->CopyParam(*this);
     if (!path->IsEmpty())
         path->ClearanceConect(nullptr, 0.0, false, true);

@@ -3,6 +3,7 @@
 #include "core/TAVCAMCommon.h"
 #include "core/engine/InvCamProc.h"
 #include "core/engine/IofClFile.h"
+#include "core/strategy/BesideThread.h"
 #include "core/strategy/KernelWorkers.h"
 #include "core/strategy/StrategyNotes.h"
 #include "math/TPMCLPath.h"
@@ -12,7 +13,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -30,30 +33,41 @@ bool TAVCLZLScRoughCP::Execute()
         return false;
     }
     const std::string enginePath = engineFile.temporary().string();
-    InvCamZLScRoughing engine;
-    engine.SetStrategyFiles(GetYlkFileName(), GetTargetMdlName(), enginePath, GetYCLFileName());
-    if (!InvCamRunRoughing(engine)) {
+    auto engine = std::make_unique<InvCamZLScRoughing>();
+    engine->SetStrategyFiles(GetYlkFileName(), GetTargetMdlName(), enginePath, GetYCLFileName());
+    if (!InvCamRunRoughing(*engine)) {
         // A CL file the disk or the folder refused is the one failure here that the user can
         // mend: say which file and why.
-        if (const IofClFile* cl = engine.GetClFile(); cl && cl->IsFailed())
+        if (const IofClFile* cl = engine->GetClFile(); cl && cl->IsFailed())
             StrategyNotes::add("TAVCLZLScRoughCP: the CL file " + GetYCLFileName() +
                                " cannot be written: " + cl->GetError());
         return false;
     }
     platform::stopHereForTests("roughing engine done");
+    // The engine's CL file is closed and its log ended: its meshes, maps and contact lists go
+    // back to the system on a thread of their own while the file is read back and the YCL file
+    // written, rather than on this thread after them. Joined before the engine's file goes.
+    const auto freeEngine = [&engine] { engine.reset(); };
+    const std::jthread release = startBeside(freeEngine);
     TAVCAMCommon::WriteProgressRatio(90);
-    if (!WriteTAVClPath(enginePath))
+    // Once read back, the engine's file is removed on a thread of its own while the YCL file is
+    // written: its pages go back to the system there, and its removal may wait on the disk.
+    const auto removeEngineFile = [&engineFile] { engineFile.discard(); };
+    std::jthread removal;
+    if (!WriteTAVClPath(enginePath, [&] { removal = startBeside(removeEngineFile); }))
         return false;
     TAVCAMCommon::WriteProgressRatio(95);
     return true;
 }
 
-bool TAVCLZLScRoughCP::WriteTAVClPath(const std::string& engineFile)
+bool TAVCLZLScRoughCP::WriteTAVClPath(const std::string& engineFile, const std::function<void()>& afterRead)
 {
     TPMCLPath path;
     std::vector<std::string> comments;
     if (!TPMYCLFile::Read(path, engineFile.c_str(), &comments, KernelWorkers()))
         return false;
+    if (afterRead)
+        afterRead();
     // The engine's summary of the moves (arc radii, lengths, heights, time, tool changes) is
     // carried over as it stands: the rewrite changes the settings, not the moves.
     static const char* const kSummary[] = {

@@ -4,6 +4,9 @@
 
 #include "core/linkfile/TAVZLScRoughingCPInfo.h"
 
+#include <functional>
+#include <string>
+
 class TAVCLZLScRoughCP : public TAVZLScRoughingCPInfo {
 public:
     explicit TAVCLZLScRoughCP(const char* ylkFileName) : TAVZLScRoughingCPInfo(ylkFileName) { }
@@ -12,6 +15,7 @@ public:
     /// engine's log is deleted after success and kept after a failure.
     [[nodiscard]] bool Execute();
     /// Rereads the YCL file, raises its from-point Z and clearance Z by the corner radius and
-    /// writes it back with the process's settings.
-    [[nodiscard]] bool WriteTAVClPath(const std::string& engineFile);
+    /// writes it back with the process's settings. `afterRead`, when given, is called once the
+    /// engine's file has been read whole, before the YCL file is written.
+    [[nodiscard]] bool WriteTAVClPath(const std::string& engineFile, const std::function<void()>& afterRead = {});
 };

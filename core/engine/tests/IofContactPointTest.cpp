@@ -681,7 +681,8 @@ std::vector<int> expectSameGrid(const IofContactPoint& a, const IofContactPoint&
 } // namespace
 
 // Filing on several threads gives every cell the lists one thread gives, in the same order, on
-// a real cast part (117 694 triangles, most cells holding hundreds of elements); a face that
+// a real cast part (117 694 triangles, most cells holding hundreds of elements), and again after
+// the cells were freed on the workers; a face that
 // cannot be filed stops the filing where one thread stops it, whichever thread meets it.
 TEST(IofContactPointTest, FilingOnThreadsGivesTheSameCells)
 {
@@ -702,6 +703,11 @@ TEST(IofContactPointTest, FilingOnThreadsGivesTheSameCells)
             cp->m_nThreads = cp == &one ? 1 : 8;
             ASSERT_EQ(cp->SetTargetFig(shape.m_box, faces, edges, vertices), 0);
         }
+        expectSameCells(one, many);
+        // The cells freed on the workers leave a grid that files again as the first time.
+        many.ClearCells();
+        EXPECT_TRUE(many.m_cells.empty());
+        ASSERT_EQ(many.SetTargetFig(shape.m_box, faces, edges, vertices), 0);
         expectSameCells(one, many);
     }
 
