@@ -150,6 +150,10 @@ public:
     /// Hands a block that is no longer active to the writer, or frees it when the file holds
     /// it already. 0 or negative.
     int PutBlockInfo(std::unique_ptr<IofMeshBlock> block);
+    /// A fresh block for (ix, iy), its lists in the storage of the last block paged out, if any.
+    std::unique_ptr<IofMeshBlock> NewBlock(int ix, int iy);
+    /// Keeps the storage of a paged-out block's lists for the next new block.
+    void Recycle(std::unique_ptr<IofMeshBlock> block);
     /// Reads a written block back as the active block; 0 also when it was never written.
     int GetBlockInfo(int ix, int iy);
     int SetPointerToId(IofMeshBlock* block);
@@ -362,4 +366,7 @@ private:
     IofMeshList<IofMeshEdge> m_spareEdges;
     IofMeshList<IofMeshVertex> m_spareVertices;
     IofMeshList<IofMeshIndex> m_spareRefs;
+    /// The last block paged out, its lists emptied: a new block is built in their storage, whose
+    /// pages the process has already, where fresh lists took every page from the system again.
+    std::unique_ptr<IofMeshBlock> m_pRecycled;
 };
