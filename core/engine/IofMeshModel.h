@@ -267,6 +267,10 @@ public:
     /// them to the neighbouring block on a shared line; 0, or DivideEdge's status.
     int SplitDividedEdge(IofMeshIndex edge, int count, const IofPoint3d* points);
     int SplitEdge(IofMeshIndex edge, int n, const IofPoint3d* points);
+    /// Divides `edge` at `points` (n of them, at least one) into pieces whose vertices and
+    /// edges are written at `firstVertex` and `firstPiece` on, in the lists' room.
+    void WriteSplit(IofMeshIndex edge, int n, const IofPoint3d* points, IofMeshIndex firstVertex,
+                    IofMeshIndex firstPiece);
     int SetBlkBndCntPnt(IofMeshIndex edge, int n, const IofPoint3d* points);
     int GetBlkBndCntPnt(IofMeshIndex edge, std::vector<IofPoint3d>& points);
 
