@@ -311,7 +311,7 @@ int IofMeshModel::CreateSquareMesh()
         m_log << "### IofMeshModel::CreateSquareMesh : status = -7\n";
         return -7;
     }
-    // Each vertex and each face (with a box of its own) on its own, on all cores.
+    // Each vertex on its own, on all cores; then each face (with a box of its own).
     constexpr int kRun = 8192;
     const auto share = [&](std::size_t count, auto&& work) {
         const int runs = static_cast<int>((count + kRun - 1) / kRun);
@@ -329,19 +329,7 @@ int IofMeshModel::CreateSquareMesh()
     b.heights = nullptr;
     b.rowBorders = nullptr;
     b.colBorders = nullptr;
-    if (m_bBorderDetail)
-        share(b.faces.size(), [&](std::size_t k) {
-            const IofMeshFace& f = b.faces[k];
-            IofMeshBox& box = b.boxes[f.box];
-            for (int i = 0; i < f.edgeCount; ++i) {
-                const IofMeshEdge& e = b.edges[b.edgeRefs[f.ring + i]];
-                const float z1 = b.vertices[e.start].z;
-                const float z2 = b.vertices[e.end].z;
-                box.v[2] = std::min(box.v[2], static_cast<float>(std::min(z1, z2) - 0.0001));
-                box.v[5] = std::max(box.v[5], static_cast<float>(std::max(z1, z2) + 0.0001));
-            }
-        });
-    AddFacesToBands();
+    AddFacesToBands(/*widenBoxes=*/m_bBorderDetail);
     return 0;
 }
 

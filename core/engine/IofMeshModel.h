@@ -185,7 +185,9 @@ public:
     void AppendFaceRef(IofMeshIndex face);
     void AddFaceToBands(IofMeshIndex face);
     /// AddFaceToBands for every face of the active block in order, on all cores.
-    void AddFacesToBands();
+    /// Lists each face in the bands its box reaches, with `widenBoxes` its box first widened
+    /// over the heights of its edges' ends.
+    void AddFacesToBands(bool widenBoxes);
     double GetVertexZ(const IofMeshVertex& v) const;
     IofPoint3d GetVertexPoint(const IofMeshVertex& v) const;
     /// The start vertex of every ring edge as the face runs it.

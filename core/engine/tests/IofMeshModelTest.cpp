@@ -654,6 +654,21 @@ std::vector<double> wholeBlock(const IofMeshBlock& b)
     return out;
 }
 
+/// Each band lists, in face order, the faces whose boxes reach its heights, and only those.
+void expectBandsOfTheBoxes(const IofMeshBlock& b)
+{
+    std::vector<std::vector<IofMeshIndex>> expected(b.bands.size());
+    for (std::size_t fi = 0; fi < b.faces.size(); ++fi) {
+        const IofMeshBox& box = b.boxes[b.faces[fi].box];
+        const int first = std::max(0, static_cast<int>((b.box[5] - box.v[5]) / b.bandHeight));
+        const int last = std::min(b.bandCount - 1, static_cast<int>((b.box[5] - box.v[2]) / b.bandHeight));
+        for (int k = first; k <= last; ++k)
+            expected[static_cast<std::size_t>(k)].push_back(static_cast<IofMeshIndex>(fi));
+    }
+    for (std::size_t k = 0; k < b.bands.size(); ++k)
+        EXPECT_TRUE(b.bands[k] == expected[k]) << "band " << k;
+}
+
 } // namespace
 
 TEST(IofMeshModel, ThreadsBuildTheBlocksOneThreadBuilds)
@@ -693,6 +708,7 @@ TEST(IofMeshModel, ThreadsBuildTheBlocksOneThreadBuilds)
                 for (int ix = 0; ix < nx; ++ix) {
                     ASSERT_EQ(inv.SetBlockMesh(ix, iy, model.get(), 1, cellFaces), 0);
                     blocks[threads > 1].push_back(block(*model->ActiveBlock()));
+                    expectBandsOfTheBoxes(*model->ActiveBlock());
                 }
         }
         ASSERT_EQ(blocks[0].size(), blocks[1].size());
