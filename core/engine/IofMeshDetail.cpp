@@ -245,7 +245,7 @@ int IofMeshModel::SetDetailVertex()
         const IofPoint3d* points;
         /// The places of its first vertex and first piece past the lists' ends.
         std::size_t at;
-        /// Its points go to the neighbouring block too.
+        /// Its points may go to the neighbouring block too.
         bool handOn;
     };
     const auto offLevel = [&](const IofMeshEdge& e) {
@@ -287,8 +287,10 @@ int IofMeshModel::SetDetailVertex()
                     cleared.emplace_back(face, b.faces[face].kindLevel);
                     b.faces[face].kindLevel = 0;
                 }
+            // Only a border edge's points may go to a neighbour (a grid edge has a direction).
+            const bool onBorder = e.left == kIofNone || e.right == kIofNone;
             if (count > 0)
-                splits.push_back({visit.edge, count, points, std::exchange(added, added + count), true});
+                splits.push_back({visit.edge, count, points, std::exchange(added, added + count), onBorder});
         }
         if (oneByOne)
             break;
