@@ -225,16 +225,14 @@ int IofMeshModel::SetDetailVertex()
     }
 
     // Room for the pieces: each dividing point, and each point a neighbouring block left on a
-    // shared line, makes at most one vertex and one edge; lists grown piece by piece would be
-    // copied again and again.
+    // shared line (the runs hold both), makes at most one vertex and one edge; lists grown piece
+    // by piece would be copied again and again, and a list that has to move is copied on all
+    // cores.
     std::size_t pieces = 0;
     for (const Run& run : found)
         pieces += run.points.size();
-    for (const IofBorderPointStore* store : m_sideStores)
-        if (store && store->mode == 1)
-            pieces += store->points.size() / 2;
-    b.edges.reserve(b.edges.size() + pieces);
-    b.vertices.reserve(b.vertices.size() + pieces);
+    IofReserveOnCores(b.edges, b.edges.size() + pieces, m_nThreads);
+    IofReserveOnCores(b.vertices, b.vertices.size() + pieces, m_nThreads);
 
     // The pass in order: the kinds cleared as it goes (the level checks of later edges see
     // them), each division's pieces placed after those before it. An edge that fails, or whose
