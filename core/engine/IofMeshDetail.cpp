@@ -254,44 +254,79 @@ int IofMeshModel::SetDetailVertex()
     const auto clearsKind = [&](IofMeshIndex face) {
         return face != kIofNone && (b.faces[face].Kind() == 1 || b.faces[face].Kind() == 2);
     };
-    std::vector<Split> splits;
-    std::vector<std::pair<IofMeshIndex, std::uint8_t>> cleared;
-    std::size_t added = 0;
-    bool oneByOne = false;
-    for (const Run& run : found) {
+    // Plans one run's visits: its divisions placed from `added` on, `clear(face)` for each kind a
+    // division clears; false where the block goes one by one.
+    const auto planRun = [&](const Run& run, std::vector<Split>& out, std::size_t& added, auto&& clear) {
         for (const Visit& visit : run.visits) {
             const IofMeshEdge& e = b.edges[visit.edge];
             const IofPoint3d* points = run.points.data() + visit.first;
             const auto count = static_cast<int>(visit.count);
-            if (visit.store < 0) {
-                oneByOne = true;
-                break;
-            }
+            if (visit.store < 0)
+                return false;
             if (visit.store == 0) {
                 if (count > 0)
-                    splits.push_back({visit.edge, count, points, std::exchange(added, added + count), false});
+                    out.push_back({visit.edge, count, points, std::exchange(added, added + count), false});
                 continue;
             }
             if (offLevel(e))
                 continue;
             if (!visit.detail)
                 continue; // straight enough
-            if (visit.status != 0 || visit.many) {
-                oneByOne = true;
-                break;
-            }
+            if (visit.status != 0 || visit.many)
+                return false;
             for (IofMeshIndex face : {e.left, e.right})
-                if (clearsKind(face)) {
-                    cleared.emplace_back(face, b.faces[face].kindLevel);
-                    b.faces[face].kindLevel = 0;
-                }
+                if (clearsKind(face))
+                    clear(face);
             // Only a border edge's points may go to a neighbour (a grid edge has a direction).
             const bool onBorder = e.left == kIofNone || e.right == kIofNone;
             if (count > 0)
-                splits.push_back({visit.edge, count, points, std::exchange(added, added + count), onBorder});
+                out.push_back({visit.edge, count, points, std::exchange(added, added + count), onBorder});
         }
-        if (oneByOne)
-            break;
+        return true;
+    };
+    std::vector<Split> splits;
+    std::vector<std::pair<IofMeshIndex, std::uint8_t>> cleared;
+    std::size_t added = 0;
+    bool oneByOne = false;
+    if (m_bCellFaces) {
+        // With cell faces a cleared face keeps the level it is looked at by, so no edge's check
+        // depends on the divisions before it: the runs are planned on all cores, each from its
+        // own start, then placed one after the other, and the kinds are cleared at the end.
+        struct Plan {
+            std::vector<Split> splits;
+            std::vector<IofMeshIndex> clears;
+            std::size_t added = 0;
+            bool inOrder = true;
+        };
+        std::vector<Plan> plans(found.size());
+        IofParallelFor(IofThreadCount(m_nThreads, runs), runs, 1, [&](int r0, int r1) {
+            for (auto r = static_cast<std::size_t>(r0); r < static_cast<std::size_t>(r1); ++r) {
+                Plan& plan = plans[r];
+                plan.inOrder = planRun(found[r], plan.splits, plan.added,
+                                       [&plan](IofMeshIndex face) { plan.clears.push_back(face); });
+            }
+        });
+        oneByOne = !std::all_of(plans.begin(), plans.end(), [](const Plan& plan) { return plan.inOrder; });
+        for (const Plan& plan : plans) {
+            if (oneByOne)
+                break;
+            for (Split split : plan.splits) {
+                split.at += added;
+                splits.push_back(split);
+            }
+            added += plan.added;
+            for (IofMeshIndex face : plan.clears)
+                b.faces[face].kindLevel = 0;
+        }
+    } else {
+        for (const Run& run : found)
+            if (!planRun(run, splits, added, [&](IofMeshIndex face) {
+                    cleared.emplace_back(face, b.faces[face].kindLevel);
+                    b.faces[face].kindLevel = 0;
+                })) {
+                oneByOne = true;
+                break;
+            }
     }
     if (!oneByOne) {
         // Handed on in order, from each edge as it stands before its division.
