@@ -150,9 +150,10 @@ public:
     /// Hands a block that is no longer active to the writer, or frees it when the file holds
     /// it already. 0 or negative.
     int PutBlockInfo(std::unique_ptr<IofMeshBlock> block);
-    /// A fresh block for (ix, iy), its lists in the storage of the last block paged out, if any.
+    /// A fresh block for (ix, iy), its lists in the storage kept from blocks paged out, if any.
     std::unique_ptr<IofMeshBlock> NewBlock(int ix, int iy);
-    /// Keeps the storage of a paged-out block's lists for the next new block.
+    /// Keeps the storage of a paged-out block's lists for the next new block, unless the storage
+    /// kept already is larger.
     void Recycle(std::unique_ptr<IofMeshBlock> block);
     /// Reads a written block back as the active block; 0 also when it was never written.
     int GetBlockInfo(int ix, int iy);

@@ -390,6 +390,15 @@ int IofMeshModel::PutBlockInfo(std::unique_ptr<IofMeshBlock> block)
 
 void IofMeshModel::Recycle(std::unique_ptr<IofMeshBlock> block)
 {
+    // The cache pages out its smallest block first: of two blocks' storage the larger is kept,
+    // which the next block, as large as the others, more often fits in.
+    const auto room = [](const IofMeshBlock& b) {
+        return b.faces.capacity() * sizeof(IofMeshFace) + b.edgeRefs.capacity() * sizeof(IofMeshIndex) +
+               b.edges.capacity() * sizeof(IofMeshEdge) + b.vertices.capacity() * sizeof(IofMeshVertex) +
+               b.boxes.capacity() * sizeof(IofMeshBox) + b.faceRefs.capacity() * sizeof(IofMeshIndex);
+    };
+    if (m_pRecycled && room(*m_pRecycled) >= room(*block))
+        return;
     block->faces.clear();
     block->edgeRefs.clear();
     block->edges.clear();
