@@ -48,6 +48,21 @@ template <class T> struct IofFirstTouchAllocator {
 /// A list of a block mesh.
 template <class T> using IofMeshList = std::vector<T, IofFirstTouchAllocator<T>>;
 
+/// Resizes `list` to `size` leaving the new elements unmade, for a list whose every new element
+/// is written next: a pass of zeros on one thread before it is time spent for nothing.
+template <class T> void IofResizeUnmade(IofMeshList<T>& list, std::size_t size)
+{
+    static_assert(std::is_trivially_destructible_v<T> && std::is_nothrow_default_constructible_v<T>);
+    struct Unmade {
+        Unmade() { iof_detail::tLeaveNewElementsUnmade = true; }
+        ~Unmade() { iof_detail::tLeaveNewElementsUnmade = false; }
+        Unmade(const Unmade&) = delete;
+        Unmade& operator=(const Unmade&) = delete;
+    };
+    const Unmade unmade;
+    list.resize(size);
+}
+
 /// Resizes `list` to `size`; new elements are made as resize makes them, but on up to `threads`
 /// of the kernel's workers: a list that grows by millions at once made them one by one on the
 /// thread that grew it.
@@ -60,16 +75,7 @@ template <class T> void IofResizeOnCores(IofMeshList<T>& list, std::size_t size,
         list.resize(size);
         return;
     }
-    struct Unmade {
-        Unmade() { iof_detail::tLeaveNewElementsUnmade = true; }
-        ~Unmade() { iof_detail::tLeaveNewElementsUnmade = false; }
-        Unmade(const Unmade&) = delete;
-        Unmade& operator=(const Unmade&) = delete;
-    };
-    {
-        const Unmade unmade;
-        list.resize(size);
-    }
+    IofResizeUnmade(list, size);
     const auto runs = static_cast<int>((size - old + kRun - 1) / kRun);
     T* const first = list.data() + old;
     const std::size_t added = size - old;
@@ -78,6 +84,30 @@ template <class T> void IofResizeOnCores(IofMeshList<T>& list, std::size_t size,
              k < std::min(added, static_cast<std::size_t>(r1) * kRun); ++k)
             ::new (static_cast<void*>(first + k)) T();
     });
+}
+
+/// Gives `list` room for `capacity` elements; where it has to move, its elements are copied to
+/// the new storage on up to `threads` of the kernel's workers rather than one by one.
+template <class T> void IofReserveOnCores(IofMeshList<T>& list, std::size_t capacity, int threads)
+{
+    if (capacity <= list.capacity())
+        return;
+    constexpr std::size_t kRun = 16384;
+    if (list.size() < 2 * kRun || threads <= 1) {
+        list.reserve(capacity);
+        return;
+    }
+    IofMeshList<T> moved;
+    moved.reserve(capacity);
+    IofResizeUnmade(moved, list.size());
+    const auto runs = static_cast<int>((list.size() + kRun - 1) / kRun);
+    IofParallelFor(IofThreadCount(threads, runs), runs, 1, [&](int r0, int r1) {
+        const std::size_t from = static_cast<std::size_t>(r0) * kRun;
+        const std::size_t to = std::min(list.size(), static_cast<std::size_t>(r1) * kRun);
+        std::copy(list.begin() + static_cast<std::ptrdiff_t>(from), list.begin() + static_cast<std::ptrdiff_t>(to),
+                  moved.begin() + static_cast<std::ptrdiff_t>(from));
+    });
+    list.swap(moved);
 }
 
 /// An allocator that leaves new elements of a trivial type unset: storage that a filing writes

@@ -94,10 +94,8 @@ int IofMeshModel::CreateBlockMesh(int ix, int iy, const double box[6], bool bord
         m_log << "### IofMeshModel::CreateBlockMesh : status = -6\n";
         return -6;
     }
-    m_pActive = std::make_unique<IofMeshBlock>();
+    m_pActive = NewBlock(ix, iy);
     IofMeshBlock& b = *m_pActive;
-    b.ix = ix;
-    b.iy = iy;
     std::copy(box, box + 6, b.box);
     b.targetFaces = static_cast<std::uint32_t>(targetFaces);
     b.heights = m_pZmap->m_heights.data();
@@ -262,17 +260,18 @@ int IofMeshModel::CreateSquareMesh()
         m_log << "### IofMeshModel::CreateSquareMesh : status = -2\n";
         return -2;
     }
-    // Blocks of one surface come out alike in size: room for as much as the last one took
-    // spares copying the growing lists.
-    b.faces.reserve(m_lastSquareSizes[0]);
-    b.boxes.reserve(m_lastSquareSizes[0]);
-    b.edges.reserve(m_lastSquareSizes[1]);
-    b.vertices.reserve(m_lastSquareSizes[2]);
-    b.edgeRefs.reserve(m_lastSquareSizes[3]);
-    b.faceRefs.reserve(m_lastSquareSizes[0]);
     // Up to a thread a quarter of a top cell: a block of few cells builds its cells in quarters.
+    // The tiles size the lists once they know their counts.
     const int threads = IofThreadCount(m_nThreads, (m_nLevelCount >= 2 ? 4 : 1) * b.cellsY * b.cellsX);
     if (threads <= 1 || !CreateSquareBands(threads)) {
+        // Blocks of one surface come out alike in size: room for as much as the last one took
+        // spares copying the growing lists.
+        b.faces.reserve(m_lastSquareSizes[0]);
+        b.boxes.reserve(m_lastSquareSizes[0]);
+        b.edges.reserve(m_lastSquareSizes[1]);
+        b.vertices.reserve(m_lastSquareSizes[2]);
+        b.edgeRefs.reserve(m_lastSquareSizes[3]);
+        b.faceRefs.reserve(m_lastSquareSizes[0]);
         const std::size_t dots = static_cast<std::size_t>(m_nDotX) * m_nDotY;
         m_dotVertex.assign(dots, kIofNone);
         m_dotEdgeX.assign(dots, kIofNone);
@@ -312,7 +311,7 @@ int IofMeshModel::CreateSquareMesh()
         m_log << "### IofMeshModel::CreateSquareMesh : status = -7\n";
         return -7;
     }
-    // Each vertex and each face (with a box of its own) on its own, on all cores.
+    // Each vertex on its own, on all cores; then each face (with a box of its own).
     constexpr int kRun = 8192;
     const auto share = [&](std::size_t count, auto&& work) {
         const int runs = static_cast<int>((count + kRun - 1) / kRun);
@@ -330,19 +329,7 @@ int IofMeshModel::CreateSquareMesh()
     b.heights = nullptr;
     b.rowBorders = nullptr;
     b.colBorders = nullptr;
-    if (m_bBorderDetail)
-        share(b.faces.size(), [&](std::size_t k) {
-            const IofMeshFace& f = b.faces[k];
-            IofMeshBox& box = b.boxes[f.box];
-            for (int i = 0; i < f.edgeCount; ++i) {
-                const IofMeshEdge& e = b.edges[b.edgeRefs[f.ring + i]];
-                const float z1 = b.vertices[e.start].z;
-                const float z2 = b.vertices[e.end].z;
-                box.v[2] = std::min(box.v[2], static_cast<float>(std::min(z1, z2) - 0.0001));
-                box.v[5] = std::max(box.v[5], static_cast<float>(std::max(z1, z2) + 0.0001));
-            }
-        });
-    AddFacesToBands();
+    AddFacesToBands(/*widenBoxes=*/m_bBorderDetail);
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -143,14 +144,15 @@ int IofMeshModel::SetDetailVertex()
     const int levelFilter = m_bCellFaces ? 0 : m_nLevelCount;
 
     // The candidates' exact heights are the work: they are found for every grid edge at once,
-    // with the points that divide each edge, and the edges are then divided one by one in their
-    // order. Finding changes nothing, and dividing an edge changes nothing another edge's
-    // candidates depend on: the grid heights and vertices stay, and a face whose kind a
-    // division clears keeps the level it is looked at by (0 with cell faces; without, it leaves
-    // the level and its later edges are passed over here as they would be one by one). The
-    // pass in order visits only the edges that may change the mesh: those with detail and the
-    // block's border edges. Failures are found again one by one, so the log tells the first as
-    // it always has.
+    // with the points that divide each edge, and the edges are then divided in their order.
+    // Finding changes nothing, and dividing an edge changes nothing another edge's candidates
+    // depend on: the grid heights and vertices stay, and a face whose kind a division clears
+    // keeps the level it is looked at by (0 with cell faces; without, it leaves the level and
+    // its later edges are passed over here as they would be one by one). The pass in order
+    // visits only the edges that may change the mesh: those with detail and the block's border
+    // edges. It decides which edges are divided and where their pieces go; the pieces are then
+    // written on all cores, each edge's where the pass in order would have put them. Failures
+    // are found again one by one, so the log tells the first as it always has.
     IofMeshIndex grid = 0;
     while (grid < b.edges.size() && b.edges[grid].pieces == 0)
         ++grid;
@@ -161,8 +163,12 @@ int IofMeshModel::SetDetailVertex()
         bool detail;
         /// The candidates were more than an edge takes: they are divided (and refused) in order.
         bool many;
-        /// The dividing points (or with `many` the candidates) in the run's list.
+        /// The dividing points (or with `many` the candidates, or on a border edge the points
+        /// the neighbouring block left) in the run's list.
         std::uint32_t first, count;
+        /// On a border edge GetBlkBndCntPnt's status (0 points left by the neighbour, 1 none),
+        /// -2 on an edge of no face; 1 elsewhere.
+        int store;
     };
     struct Run {
         std::vector<Visit> visits;
@@ -186,7 +192,7 @@ int IofMeshModel::SetDetailVertex()
                      ei < std::min<IofMeshIndex>(grid, static_cast<IofMeshIndex>(r + 1) * kRun); ++ei) {
                     const IofMeshEdge& e = b.edges[ei];
                     const bool onBorder = e.left == kIofNone || e.right == kIofNone;
-                    Visit visit{ei, 0, false, false, 0, 0};
+                    Visit visit{ei, 0, false, false, 0, 0, 1};
                     if (WantsEdgeDetail(ei, levelFilter, border)) {
                         visit.status = GetEdgeDetail(ei, frame, kept);
                         visit.detail = visit.status != 0 || !kept.empty();
@@ -194,6 +200,12 @@ int IofMeshModel::SetDetailVertex()
                     if (!visit.detail && !onBorder)
                         continue; // straight enough
                     visit.first = static_cast<std::uint32_t>(run.points.size());
+                    if (e.left == kIofNone && e.right == kIofNone)
+                        visit.store = -2;
+                    else if (onBorder)
+                        visit.store = GetBlkBndCntPnt(ei, border);
+                    if (visit.store == 0)
+                        run.points.insert(run.points.end(), border.begin(), border.end());
                     if (visit.status == 0 && visit.detail) {
                         visit.many = kept.size() > kMostEdgeCandidates;
                         if (visit.many)
@@ -213,16 +225,135 @@ int IofMeshModel::SetDetailVertex()
     }
 
     // Room for the pieces: each dividing point, and each point a neighbouring block left on a
-    // shared line, makes at most one vertex and one edge; lists grown piece by piece would be
-    // copied again and again.
+    // shared line (the runs hold both), makes at most one vertex and one edge; lists grown piece
+    // by piece would be copied again and again, and a list that has to move is copied on all
+    // cores.
     std::size_t pieces = 0;
     for (const Run& run : found)
         pieces += run.points.size();
-    for (const IofBorderPointStore* store : m_sideStores)
-        if (store && store->mode == 1)
-            pieces += store->points.size() / 2;
-    b.edges.reserve(b.edges.size() + pieces);
-    b.vertices.reserve(b.vertices.size() + pieces);
+    IofReserveOnCores(b.edges, b.edges.size() + pieces, m_nThreads);
+    IofReserveOnCores(b.vertices, b.vertices.size() + pieces, m_nThreads);
+
+    // The pass in order: the kinds cleared as it goes (the level checks of later edges see
+    // them), each division's pieces placed after those before it. An edge that fails, or whose
+    // detail is found again, sends the block back to the pass one by one, its clears undone.
+    struct Split {
+        IofMeshIndex edge;
+        int count;
+        const IofPoint3d* points;
+        /// The places of its first vertex and first piece past the lists' ends.
+        std::size_t at;
+        /// Its points may go to the neighbouring block too.
+        bool handOn;
+    };
+    const auto offLevel = [&](const IofMeshEdge& e) {
+        return (e.left != kIofNone && b.faces[e.left].Level() != levelFilter) ||
+               (e.right != kIofNone && b.faces[e.right].Level() != levelFilter);
+    };
+    // A division clears the kind of a square (kinds 1 and 2) on either side of the edge.
+    const auto clearsKind = [&](IofMeshIndex face) {
+        return face != kIofNone && (b.faces[face].Kind() == 1 || b.faces[face].Kind() == 2);
+    };
+    // Plans one run's visits: its divisions placed from `added` on, `clear(face)` for each kind a
+    // division clears; false where the block goes one by one.
+    const auto planRun = [&](const Run& run, std::vector<Split>& out, std::size_t& added, auto&& clear) {
+        for (const Visit& visit : run.visits) {
+            const IofMeshEdge& e = b.edges[visit.edge];
+            const IofPoint3d* points = run.points.data() + visit.first;
+            const auto count = static_cast<int>(visit.count);
+            if (visit.store < 0)
+                return false;
+            if (visit.store == 0) {
+                if (count > 0)
+                    out.push_back({visit.edge, count, points, std::exchange(added, added + count), false});
+                continue;
+            }
+            if (offLevel(e))
+                continue;
+            if (!visit.detail)
+                continue; // straight enough
+            if (visit.status != 0 || visit.many)
+                return false;
+            for (IofMeshIndex face : {e.left, e.right})
+                if (clearsKind(face))
+                    clear(face);
+            // Only a border edge's points may go to a neighbour (a grid edge has a direction).
+            const bool onBorder = e.left == kIofNone || e.right == kIofNone;
+            if (count > 0)
+                out.push_back({visit.edge, count, points, std::exchange(added, added + count), onBorder});
+        }
+        return true;
+    };
+    std::vector<Split> splits;
+    std::vector<std::pair<IofMeshIndex, std::uint8_t>> cleared;
+    std::size_t added = 0;
+    bool oneByOne = false;
+    if (m_bCellFaces) {
+        // With cell faces a cleared face keeps the level it is looked at by, so no edge's check
+        // depends on the divisions before it: the runs are planned on all cores, each from its
+        // own start, then placed one after the other, and the kinds are cleared at the end.
+        struct Plan {
+            std::vector<Split> splits;
+            std::vector<IofMeshIndex> clears;
+            std::size_t added = 0;
+            bool inOrder = true;
+        };
+        std::vector<Plan> plans(found.size());
+        IofParallelFor(IofThreadCount(m_nThreads, runs), runs, 1, [&](int r0, int r1) {
+            for (auto r = static_cast<std::size_t>(r0); r < static_cast<std::size_t>(r1); ++r) {
+                Plan& plan = plans[r];
+                plan.inOrder = planRun(found[r], plan.splits, plan.added,
+                                       [&plan](IofMeshIndex face) { plan.clears.push_back(face); });
+            }
+        });
+        oneByOne = !std::all_of(plans.begin(), plans.end(), [](const Plan& plan) { return plan.inOrder; });
+        for (const Plan& plan : plans) {
+            if (oneByOne)
+                break;
+            for (Split split : plan.splits) {
+                split.at += added;
+                splits.push_back(split);
+            }
+            added += plan.added;
+            for (IofMeshIndex face : plan.clears)
+                b.faces[face].kindLevel = 0;
+        }
+    } else {
+        for (const Run& run : found)
+            if (!planRun(run, splits, added, [&](IofMeshIndex face) {
+                    cleared.emplace_back(face, b.faces[face].kindLevel);
+                    b.faces[face].kindLevel = 0;
+                })) {
+                oneByOne = true;
+                break;
+            }
+    }
+    if (!oneByOne) {
+        // Handed on in order, from each edge as it stands before its division.
+        for (const Split& split : splits)
+            if (split.handOn && SetBlkBndCntPnt(split.edge, split.count, split.points) != 0) {
+                m_log << "### IofMeshModel::DivideEdge : status = -3\n";
+                m_log << "### IofMeshModel::SetDetailVertex : status = -11\n";
+                return -11;
+            }
+        const std::size_t firstVertex = b.vertices.size(), firstPiece = b.edges.size();
+        IofResizeUnmade(b.vertices, firstVertex + added);
+        IofResizeUnmade(b.edges, firstPiece + added);
+        constexpr int kSplits = 512;
+        const int splitRuns = static_cast<int>((splits.size() + kSplits - 1) / kSplits);
+        IofParallelFor(IofThreadCount(m_nThreads, splitRuns), splitRuns, 1, [&](int r0, int r1) {
+            for (std::size_t k = static_cast<std::size_t>(r0) * kSplits;
+                 k < std::min(splits.size(), static_cast<std::size_t>(r1) * kSplits); ++k) {
+                const Split& split = splits[k];
+                WriteSplit(split.edge, split.count, split.points, static_cast<IofMeshIndex>(firstVertex + split.at),
+                           static_cast<IofMeshIndex>(firstPiece + split.at));
+            }
+        });
+        return 0;
+    }
+    for (auto it = cleared.rbegin(); it != cleared.rend(); ++it)
+        b.faces[it->first].kindLevel = it->second;
+
     std::vector<IofPoint3d> border;
     EdgeFrame frame;
     for (const Run& run : found)
@@ -247,8 +378,7 @@ int IofMeshModel::SetDetailVertex()
                     continue;
                 }
             }
-            if ((e.left != kIofNone && b.faces[e.left].Level() != levelFilter) ||
-                (e.right != kIofNone && b.faces[e.right].Level() != levelFilter))
+            if (offLevel(e))
                 continue;
             if (!visit.detail)
                 continue; // straight enough
@@ -269,7 +399,7 @@ int IofMeshModel::SetDetailVertex()
                 return -5;
             }
             for (IofMeshIndex face : {e.left, e.right})
-                if (face != kIofNone && (b.faces[face].Kind() == 1 || b.faces[face].Kind() == 2))
+                if (clearsKind(face))
                     b.faces[face].kindLevel = 0;
             const int status = divided ? SplitDividedEdge(ei, count, points)
                                        : DivideEdge(ei, frame.q, frame.u, frame.g, count, points);
@@ -422,35 +552,43 @@ int IofMeshModel::SplitDividedEdge(IofMeshIndex edge, int count, const IofPoint3
 int IofMeshModel::SplitEdge(IofMeshIndex edge, int n, const IofPoint3d* points)
 {
     IofMeshBlock& b = *m_pActive;
-    const IofMeshVertex s = b.vertices[b.edges[edge].start];
-    const IofMeshIndex last = b.edges[edge].end;
-    const bool alongX = s.row == b.vertices[last].row;
-    // An edge takes a few pieces: their vertices are listed on the stack, the pass divides
-    // edges by the hundred thousand.
-    IofMeshIndex few[32] = {};
-    std::vector<IofMeshIndex> many;
-    if (n > 32)
-        many.resize(static_cast<std::size_t>(n));
-    IofMeshIndex* const created = n > 32 ? many.data() : few;
-    for (int k = 0; k < n; ++k) {
-        const IofMeshIndex v = alongX ? NewVertex(kIofNoLine, s.row) : NewVertex(s.col, kIofNoLine);
-        b.vertices[v].free = static_cast<float>(alongX ? points[k].x : points[k].y);
-        b.vertices[v].z = static_cast<float>(points[k].z);
-        created[k] = v;
-    }
-    b.edges[edge].end = created[0];
-    b.edges[edge].pieces = n;
-    IofMeshIndex prev = edge;
-    for (int k = 0; k < n; ++k) {
-        const IofMeshIndex to = k + 1 < n ? created[k + 1] : last;
-        const IofMeshIndex piece = NewEdge(created[k], to);
-        b.edges[piece].left = b.edges[edge].left;
-        b.edges[piece].right = b.edges[edge].right;
-        b.edges[piece].pieces = -1;
-        b.edges[prev].next = piece;
-        prev = piece;
-    }
+    const std::size_t firstVertex = b.vertices.size(), firstPiece = b.edges.size();
+    b.vertices.resize(firstVertex + static_cast<std::size_t>(n));
+    b.edges.resize(firstPiece + static_cast<std::size_t>(n));
+    WriteSplit(edge, n, points, static_cast<IofMeshIndex>(firstVertex), static_cast<IofMeshIndex>(firstPiece));
     return 0;
+}
+
+void IofMeshModel::WriteSplit(IofMeshIndex edge, int n, const IofPoint3d* points, IofMeshIndex firstVertex,
+                              IofMeshIndex firstPiece)
+{
+    IofMeshBlock& b = *m_pActive;
+    IofMeshEdge& whole = b.edges[edge];
+    const IofMeshVertex s = b.vertices[whole.start];
+    const IofMeshIndex last = whole.end;
+    const bool alongX = s.row == b.vertices[last].row;
+    for (int k = 0; k < n; ++k) {
+        IofMeshVertex v;
+        v.col = alongX ? kIofNoLine : s.col;
+        v.row = alongX ? s.row : kIofNoLine;
+        v.free = static_cast<float>(alongX ? points[k].x : points[k].y);
+        v.z = static_cast<float>(points[k].z);
+        b.vertices[firstVertex + static_cast<IofMeshIndex>(k)] = v;
+    }
+    for (int k = 0; k < n; ++k) {
+        IofMeshEdge piece;
+        piece.start = firstVertex + static_cast<IofMeshIndex>(k);
+        piece.end = k + 1 < n ? piece.start + 1 : last;
+        piece.left = whole.left;
+        piece.right = whole.right;
+        piece.pieces = -1;
+        if (k + 1 < n)
+            piece.next = firstPiece + static_cast<IofMeshIndex>(k + 1);
+        b.edges[firstPiece + static_cast<IofMeshIndex>(k)] = piece;
+    }
+    whole.end = firstVertex;
+    whole.pieces = n;
+    whole.next = firstPiece;
 }
 
 IofBorderPointStore* IofMeshModel::SideStore(const IofMeshEdge& e, bool alongX)

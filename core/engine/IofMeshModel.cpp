@@ -156,10 +156,12 @@ void IofMeshModel::AddFaceToBands(IofMeshIndex face)
         b.bands[static_cast<std::size_t>(k)].push_back(face);
 }
 
-void IofMeshModel::AddFacesToBands()
+void IofMeshModel::AddFacesToBands(bool widenBoxes)
 {
-    // Runs of faces sort their faces into bands of their own; each band then takes the runs'
-    // lists in order, so it lists its faces in face order.
+    // Runs of faces sort their faces into bands of their own (each face's box first widened
+    // over its edges' heights where asked); each band then takes the runs' lists in order, so
+    // it lists its faces in face order. A flat block puts most of its faces into a few bands:
+    // the runs' lists are copied in at their places in the bands, one piece a list.
     IofMeshBlock& b = *m_pActive;
     constexpr std::size_t kRun = 16384;
     const std::size_t faces = b.faces.size();
@@ -172,7 +174,16 @@ void IofMeshModel::AddFacesToBands()
         for (int r = r0; r < r1; ++r)
             for (std::size_t fi = static_cast<std::size_t>(r) * kRun;
                  fi < std::min(faces, (static_cast<std::size_t>(r) + 1) * kRun); ++fi) {
-                const IofMeshBox& box = b.boxes[b.faces[fi].box];
+                const IofMeshFace& f = b.faces[fi];
+                IofMeshBox& box = b.boxes[f.box];
+                if (widenBoxes)
+                    for (int i = 0; i < f.edgeCount; ++i) {
+                        const IofMeshEdge& e = b.edges[b.edgeRefs[f.ring + i]];
+                        const float z1 = b.vertices[e.start].z;
+                        const float z2 = b.vertices[e.end].z;
+                        box.v[2] = std::min(box.v[2], static_cast<float>(std::min(z1, z2) - 0.0001));
+                        box.v[5] = std::max(box.v[5], static_cast<float>(std::max(z1, z2) + 0.0001));
+                    }
                 const int first = std::max(0, static_cast<int>((top - box.v[5]) / h));
                 const int last = std::min(b.bandCount - 1, static_cast<int>((top - box.v[2]) / h));
                 for (int k = first; k <= last; ++k)
@@ -180,13 +191,29 @@ void IofMeshModel::AddFacesToBands()
                         static_cast<IofMeshIndex>(fi));
             }
     });
+    // Where each run's list goes in its band, and the nonempty lists.
+    std::vector<std::size_t> at(sorted.size());
+    std::vector<std::size_t> bandSize(bandCount, 0);
+    std::vector<std::size_t> parts;
+    for (int r = 0; r < runs; ++r)
+        for (std::size_t k = 0; k < bandCount; ++k) {
+            const std::size_t part = static_cast<std::size_t>(r) * bandCount + k;
+            at[part] = bandSize[k];
+            bandSize[k] += sorted[part].size();
+            if (!sorted[part].empty())
+                parts.push_back(part);
+        }
     IofParallelFor(IofThreadCount(m_nThreads, b.bandCount), b.bandCount, 1, [&](int k0, int k1) {
-        for (auto k = static_cast<std::size_t>(k0); k < static_cast<std::size_t>(k1); ++k) {
-            std::vector<IofMeshIndex>& band = b.bands[k];
-            for (int r = 0; r < runs; ++r) {
-                const std::vector<IofMeshIndex>& part = sorted[static_cast<std::size_t>(r) * bandCount + k];
-                band.insert(band.end(), part.begin(), part.end());
-            }
+        for (auto k = static_cast<std::size_t>(k0); k < static_cast<std::size_t>(k1); ++k)
+            b.bands[k].resize(bandSize[k]);
+    });
+    const int partCount = static_cast<int>(parts.size());
+    IofParallelFor(IofThreadCount(m_nThreads, partCount), partCount, 1, [&](int p0, int p1) {
+        for (auto p = static_cast<std::size_t>(p0); p < static_cast<std::size_t>(p1); ++p) {
+            const std::size_t part = parts[p];
+            const std::vector<IofMeshIndex>& list = sorted[part];
+            std::copy(list.begin(), list.end(),
+                      b.bands[part % bandCount].begin() + static_cast<std::ptrdiff_t>(at[part]));
         }
     });
 }
@@ -366,10 +393,12 @@ int IofMeshModel::UpdateMesh()
     share(faceCount, countRings, edgeCount, countEdges, vertexCount, clearVertexTables);
 
     // The new lists are built in the storage of lists an earlier block had done with, whose
-    // pages are the process's already; every entry is written.
+    // pages are the process's already; every entry is written, so none is made beforehand and
+    // nothing of the old lists is copied where the storage grows.
     IofMeshList<IofMeshIndex> refs;
     refs.swap(m_spareRefs);
-    refs.resize(startsOf(ringStart));
+    refs.clear();
+    IofResizeUnmade(refs, startsOf(ringStart));
     const auto placeRings = [&](std::size_t f0, std::size_t f1, std::size_t r) {
         std::size_t at = ringStart[r];
         for (std::size_t fi = f0; fi < f1; ++fi) {
@@ -383,7 +412,8 @@ int IofMeshModel::UpdateMesh()
     edgeMap.resize(edgeCount);
     IofMeshList<IofMeshEdge> edges;
     edges.swap(m_spareEdges);
-    edges.resize(startsOf(edgeStart));
+    edges.clear();
+    IofResizeUnmade(edges, startsOf(edgeStart));
     const auto placeEdges = [&](std::size_t e0, std::size_t e1, std::size_t r) {
         std::size_t at = edgeStart[r];
         for (std::size_t i = e0; i < e1; ++i)
@@ -439,7 +469,8 @@ int IofMeshModel::UpdateMesh()
     });
     IofMeshList<IofMeshVertex> vertices;
     vertices.swap(m_spareVertices);
-    vertices.resize(startsOf(vertexStart));
+    vertices.clear();
+    IofResizeUnmade(vertices, startsOf(vertexStart));
     share(vertexCount, [&](std::size_t v0, std::size_t v1, std::size_t) {
         std::fill(vertexMap.begin() + static_cast<std::ptrdiff_t>(v0),
                   vertexMap.begin() + static_cast<std::ptrdiff_t>(v1), kIofNone);

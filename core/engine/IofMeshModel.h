@@ -150,6 +150,11 @@ public:
     /// Hands a block that is no longer active to the writer, or frees it when the file holds
     /// it already. 0 or negative.
     int PutBlockInfo(std::unique_ptr<IofMeshBlock> block);
+    /// A fresh block for (ix, iy), its lists in the storage kept from blocks paged out, if any.
+    std::unique_ptr<IofMeshBlock> NewBlock(int ix, int iy);
+    /// Keeps the storage of a paged-out block's lists for the next new block, unless the storage
+    /// kept already is larger.
+    void Recycle(std::unique_ptr<IofMeshBlock> block);
     /// Reads a written block back as the active block; 0 also when it was never written.
     int GetBlockInfo(int ix, int iy);
     int SetPointerToId(IofMeshBlock* block);
@@ -181,7 +186,9 @@ public:
     void AppendFaceRef(IofMeshIndex face);
     void AddFaceToBands(IofMeshIndex face);
     /// AddFaceToBands for every face of the active block in order, on all cores.
-    void AddFacesToBands();
+    /// Lists each face in the bands its box reaches, with `widenBoxes` its box first widened
+    /// over the heights of its edges' ends.
+    void AddFacesToBands(bool widenBoxes);
     double GetVertexZ(const IofMeshVertex& v) const;
     IofPoint3d GetVertexPoint(const IofMeshVertex& v) const;
     /// The start vertex of every ring edge as the face runs it.
@@ -263,6 +270,10 @@ public:
     /// them to the neighbouring block on a shared line; 0, or DivideEdge's status.
     int SplitDividedEdge(IofMeshIndex edge, int count, const IofPoint3d* points);
     int SplitEdge(IofMeshIndex edge, int n, const IofPoint3d* points);
+    /// Divides `edge` at `points` (n of them, at least one) into pieces whose vertices and
+    /// edges are written at `firstVertex` and `firstPiece` on, in the lists' room.
+    void WriteSplit(IofMeshIndex edge, int n, const IofPoint3d* points, IofMeshIndex firstVertex,
+                    IofMeshIndex firstPiece);
     int SetBlkBndCntPnt(IofMeshIndex edge, int n, const IofPoint3d* points);
     int GetBlkBndCntPnt(IofMeshIndex edge, std::vector<IofPoint3d>& points);
 
@@ -362,4 +373,7 @@ private:
     IofMeshList<IofMeshEdge> m_spareEdges;
     IofMeshList<IofMeshVertex> m_spareVertices;
     IofMeshList<IofMeshIndex> m_spareRefs;
+    /// The last block paged out, its lists emptied: a new block is built in their storage, whose
+    /// pages the process has already, where fresh lists took every page from the system again.
+    std::unique_ptr<IofMeshBlock> m_pRecycled;
 };

@@ -149,6 +149,7 @@ IofMeshModel::~IofMeshModel()
     for (std::unique_ptr<IofMeshBlock>& block : m_resident)
         frees.emplace_back([&block] { block.reset(); });
     frees.emplace_back([this] { m_pActive.reset(); });
+    frees.emplace_back([this] { m_pRecycled.reset(); });
     frees.emplace_back([this] { IofMeshList<IofMeshEdge>().swap(m_spareEdges); });
     frees.emplace_back([this] { IofMeshList<IofMeshVertex>().swap(m_spareVertices); });
     frees.emplace_back([this] { IofMeshList<IofMeshIndex>().swap(m_spareRefs); });
@@ -306,8 +307,10 @@ int IofMeshModel::PutBlockInfo(std::unique_ptr<IofMeshBlock> block)
         return -2;
     }
     const std::size_t index = static_cast<std::size_t>(block->iy) * m_nBlockX + block->ix;
-    if (m_offsets[index] != 0)
+    if (m_offsets[index] != 0) {
+        Recycle(std::move(block));
         return 0;
+    }
     if (m_pWriter && m_pWriter->failed.load() != 0) {
         m_log << "### IofMeshModel::PutBlockInfo : status = -903\n";
         LogPagingFile(std::string("write failed: ") + std::strerror(m_pWriter->failed.load()));
@@ -316,8 +319,10 @@ int IofMeshModel::PutBlockInfo(std::unique_ptr<IofMeshBlock> block)
     if (const int status = SetPointerToId(block.get()); status != 0)
         return status;
     if (!m_file.isOpen()) {
-        if (m_bOpenFailed)
+        if (m_bOpenFailed) {
+            Recycle(std::move(block));
             return 0;
+        }
         const int status = OpenPagingFile();
         if (status == -2) {
             m_log << "### IofMeshModel::PutBlockInfo : status = -901\n";
@@ -326,6 +331,7 @@ int IofMeshModel::PutBlockInfo(std::unique_ptr<IofMeshBlock> block)
         if (status != 0) {
             m_bOpenFailed = true;
             m_log << "### IofMeshModel::PutBlockInfo : PagingFile open error\n";
+            Recycle(std::move(block));
             return 0;
         }
     }
@@ -373,13 +379,52 @@ int IofMeshModel::PutBlockInfo(std::unique_ptr<IofMeshBlock> block)
     }
     putPool(bytes, b.edges);
     putPool(bytes, b.vertices);
-    block.reset();
+    Recycle(std::move(block));
 
     const std::int64_t offset = m_fileEnd;
     m_fileEnd += static_cast<std::int64_t>(bytes.size());
     m_offsets[index] = offset;
     m_pWriter->writes[index] = m_pWriter->Queue(std::move(bytes), offset);
     return 0;
+}
+
+void IofMeshModel::Recycle(std::unique_ptr<IofMeshBlock> block)
+{
+    // The cache pages out its smallest block first: of two blocks' storage the larger is kept,
+    // which the next block, as large as the others, more often fits in.
+    const auto room = [](const IofMeshBlock& b) {
+        return b.faces.capacity() * sizeof(IofMeshFace) + b.edgeRefs.capacity() * sizeof(IofMeshIndex) +
+               b.edges.capacity() * sizeof(IofMeshEdge) + b.vertices.capacity() * sizeof(IofMeshVertex) +
+               b.boxes.capacity() * sizeof(IofMeshBox) + b.faceRefs.capacity() * sizeof(IofMeshIndex);
+    };
+    if (m_pRecycled && room(*m_pRecycled) >= room(*block))
+        return;
+    block->faces.clear();
+    block->edgeRefs.clear();
+    block->edges.clear();
+    block->vertices.clear();
+    block->boxes.clear();
+    block->faceRefs.clear();
+    block->cells = {};
+    block->bands = {};
+    m_pRecycled = std::move(block);
+}
+
+std::unique_ptr<IofMeshBlock> IofMeshModel::NewBlock(int ix, int iy)
+{
+    auto block = std::make_unique<IofMeshBlock>();
+    if (m_pRecycled) {
+        block->faces.swap(m_pRecycled->faces);
+        block->edgeRefs.swap(m_pRecycled->edgeRefs);
+        block->edges.swap(m_pRecycled->edges);
+        block->vertices.swap(m_pRecycled->vertices);
+        block->boxes.swap(m_pRecycled->boxes);
+        block->faceRefs.swap(m_pRecycled->faceRefs);
+        m_pRecycled.reset();
+    }
+    block->ix = ix;
+    block->iy = iy;
+    return block;
 }
 
 int IofMeshModel::GetBlockInfo(int ix, int iy)
@@ -412,7 +457,7 @@ int IofMeshModel::GetBlockInfo(int ix, int iy)
     if (const int written = m_pWriter->writes[index].get(); written != 0)
         return failRead(std::string("block record not written: ") + std::strerror(written));
 
-    m_pActive = std::make_unique<IofMeshBlock>();
+    m_pActive = NewBlock(ix, iy);
     IofMeshBlock& b = *m_pActive;
     std::unique_lock<std::mutex> lock(pagingMutex());
     char head[kHeadBytes];

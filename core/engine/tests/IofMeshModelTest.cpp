@@ -654,6 +654,21 @@ std::vector<double> wholeBlock(const IofMeshBlock& b)
     return out;
 }
 
+/// Each band lists, in face order, the faces whose boxes reach its heights, and only those.
+void expectBandsOfTheBoxes(const IofMeshBlock& b)
+{
+    std::vector<std::vector<IofMeshIndex>> expected(b.bands.size());
+    for (std::size_t fi = 0; fi < b.faces.size(); ++fi) {
+        const IofMeshBox& box = b.boxes[b.faces[fi].box];
+        const int first = std::max(0, static_cast<int>((b.box[5] - box.v[5]) / b.bandHeight));
+        const int last = std::min(b.bandCount - 1, static_cast<int>((b.box[5] - box.v[2]) / b.bandHeight));
+        for (int k = first; k <= last; ++k)
+            expected[static_cast<std::size_t>(k)].push_back(static_cast<IofMeshIndex>(fi));
+    }
+    for (std::size_t k = 0; k < b.bands.size(); ++k)
+        EXPECT_TRUE(b.bands[k] == expected[k]) << "band " << k;
+}
+
 } // namespace
 
 TEST(IofMeshModel, ThreadsBuildTheBlocksOneThreadBuilds)
@@ -693,6 +708,7 @@ TEST(IofMeshModel, ThreadsBuildTheBlocksOneThreadBuilds)
                 for (int ix = 0; ix < nx; ++ix) {
                     ASSERT_EQ(inv.SetBlockMesh(ix, iy, model.get(), 1, cellFaces), 0);
                     blocks[threads > 1].push_back(block(*model->ActiveBlock()));
+                    expectBandsOfTheBoxes(*model->ActiveBlock());
                 }
         }
         ASSERT_EQ(blocks[0].size(), blocks[1].size());
@@ -706,7 +722,8 @@ TEST(IofMeshModel, ThreadsBuildTheBlocksOneThreadBuilds)
 // A block of fewer top cells than twice the threads builds the cells that the quadtree divides
 // in their four quarters, each on its own, and joins them with the cells left whole: 16 cells
 // of 0.8 mm on 15 threads, a tilted plane (cells of one face) beside bumps (divided cells) and
-// a wall, two blocks side by side. Both blocks come out as one thread builds them.
+// a wall, two blocks side by side. Both blocks come out as one thread builds them, also where
+// no cache keeps the first block and the second is built in its lists.
 TEST(IofMeshModel, QuartersOfTopCellsJoinAsOneThreadBuildsThem)
 {
     const auto height = [](double x, double y) {
@@ -718,10 +735,10 @@ TEST(IofMeshModel, QuartersOfTopCellsJoinAsOneThreadBuildsThem)
     };
     for (const bool cellFaces : {true, false}) {
         SCOPED_TRACE(cellFaces ? "scan mesh" : "contour mesh");
-        std::vector<std::vector<double>> blocks[2];
-        for (const int threads : {1, 15}) {
-            MeshRig rig(height, 2, 8, 3, 33, 1.0);
-            rig.model.m_nThreads = threads;
+        std::vector<std::vector<double>> blocks[3];
+        for (int run = 0; run < 3; ++run) {
+            MeshRig rig(height, 2, 8, 3, 33, 1.0, nullptr, run < 2 ? 100 : 0);
+            rig.model.m_nThreads = run == 0 ? 1 : 15;
             for (int ix = 0; ix < 2; ++ix) {
                 ASSERT_EQ(rig.build(ix, true, cellFaces), 0);
                 const IofMeshBlock& b = *rig.model.ActiveBlock();
@@ -732,10 +749,11 @@ TEST(IofMeshModel, QuartersOfTopCellsJoinAsOneThreadBuildsThem)
                     EXPECT_GT(whole, 0) << "no cell of one plane";
                     EXPECT_LT(whole, 16) << "no divided cell";
                 }
-                blocks[threads > 1].push_back(wholeBlock(b));
+                blocks[run].push_back(wholeBlock(b));
             }
         }
-        for (std::size_t k = 0; k < 2; ++k)
-            EXPECT_TRUE(blocks[0][k] == blocks[1][k]) << "block " << k;
+        for (int run = 1; run < 3; ++run)
+            for (std::size_t k = 0; k < 2; ++k)
+                EXPECT_TRUE(blocks[0][k] == blocks[run][k]) << "run " << run << ", block " << k;
     }
 }
