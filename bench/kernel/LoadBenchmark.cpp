@@ -3,6 +3,7 @@
 // wavy height fields of 250 000 and 1 000 000 facets, written once into a temporary folder;
 // and a job's model file (the cast housing) read on one thread and on all cores.
 #include "core/engine/IofTargetShape.h"
+#include "core/engine/tests/EngineTestUtil.h"
 
 #include <RWStl.hxx>
 #include <Poly_Triangulation.hxx>
@@ -11,26 +12,15 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
-void putU32(std::string& s, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-}
-
-void putF32(std::string& s, float f)
-{
-    std::uint32_t v;
-    std::memcpy(&v, &f, 4);
-    putU32(s, v);
-}
+using enginetest::putF32;
+using enginetest::putU32;
 
 /// A binary STL of an n x n grid of squares, two facets each, over a wave at pitch 0.0937 mm
 /// (coordinates off the 0.1 mm cells of the vertex keys, as a real part's mostly are).
@@ -101,38 +91,11 @@ std::string housingModelFile()
     const auto path = std::filesystem::temp_directory_path() / "carvona-bench-housing-model.mdl";
     if (std::filesystem::exists(path))
         return path.string();
-    std::ifstream in("/usr/share/opencascade/data/stl/TR12J_OCC64K.stl", std::ios::binary);
-    const std::string stl((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (stl.size() < 84)
+    const std::vector<double> corners =
+        enginetest::binaryStlCorners("/usr/share/opencascade/data/stl/TR12J_OCC64K.stl");
+    if (corners.empty())
         return {};
-    std::uint32_t count = 0;
-    std::memcpy(&count, stl.data() + 80, 4);
-    if (stl.size() != 84 + 50 * std::size_t(count))
-        return {};
-    std::string s;
-    putU32(s, 0);
-    putU32(s, 13);
-    s += "FormatPMModel";
-    putU32(s, 1);
-    putU32(s, 4);
-    putU32(s, count);
-    putU32(s, 1000);
-    putU32(s, count);
-    for (std::size_t f = 0; f < count; ++f) {
-        putU32(s, 1001);
-        for (int k = 0; k < 9; ++k) {
-            float c = 0;
-            std::memcpy(&c, stl.data() + 84 + 50 * f + 12 + 4 * std::size_t(k), 4);
-            const double d = c;
-            std::uint64_t v;
-            std::memcpy(&v, &d, 8);
-            putU32(s, static_cast<std::uint32_t>(v));
-            putU32(s, static_cast<std::uint32_t>(v >> 32));
-        }
-    }
-    putU32(s, 10000);
-    putU32(s, 8);
-    s += "EndModel";
+    const std::string s = enginetest::modelFileOf(corners);
     const auto tmp = path.string() + ".part";
     std::ofstream(tmp, std::ios::binary).write(s.data(), static_cast<std::streamsize>(s.size()));
     std::filesystem::rename(tmp, path);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -123,6 +124,66 @@ inline std::string textStl(const std::vector<std::vector<double>>& tris)
     }
     os << "endsolid test\n";
     return os.str();
+}
+
+/// The format and count records of a triangle model file that gives `total` triangles.
+inline std::string modelFileHeader(std::int32_t total)
+{
+    std::string s;
+    putU32(s, 0);
+    putU32(s, 13);
+    s += "FormatPMModel";
+    putU32(s, 1);
+    putU32(s, 4);
+    putU32(s, static_cast<std::uint32_t>(total));
+    return s;
+}
+
+/// A model file of `corners` (nine coordinates a triangle): a surface record for each count of
+/// `surfaces`, taking the triangles in order (one holding them all when it is empty).
+inline std::string modelFileOf(const std::vector<double>& corners, std::vector<int> surfaces = {})
+{
+    const int total = static_cast<int>(corners.size() / 9);
+    if (surfaces.empty())
+        surfaces.push_back(total);
+    std::string s = modelFileHeader(total);
+    std::size_t at = 0;
+    for (const int part : surfaces) {
+        putU32(s, 1000);
+        putU32(s, static_cast<std::uint32_t>(part));
+        for (int t = 0; t < part; ++t) {
+            putU32(s, 1001);
+            for (int k = 0; k < 9; ++k)
+                putF64(s, corners[at++]);
+        }
+    }
+    putU32(s, 10000);
+    putU32(s, 8);
+    s += "EndModel";
+    return s;
+}
+
+/// The corners of a binary STL file's facets as written, nine coordinates each (empty if the
+/// file is missing or not binary).
+inline std::vector<double> binaryStlCorners(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 84)
+        return {};
+    std::uint32_t count = 0;
+    std::memcpy(&count, bytes.data() + 80, 4);
+    if (bytes.size() != 84 + 50 * std::size_t(count))
+        return {};
+    std::vector<double> corners;
+    corners.reserve(9 * std::size_t(count));
+    for (std::size_t f = 0; f < count; ++f)
+        for (int k = 0; k < 9; ++k) {
+            float c = 0;
+            std::memcpy(&c, bytes.data() + 84 + 50 * f + 12 + 4 * std::size_t(k), 4);
+            corners.push_back(c);
+        }
+    return corners;
 }
 
 /// The triangles of the box [x0, x0 + sx] x [y0, y0 + sy] x [z0, z0 + sz], outward.

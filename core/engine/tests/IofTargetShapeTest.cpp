@@ -278,22 +278,7 @@ TEST(IofTargetShapeTest, BinaryKnownByItsSizeWhateverItsBytes)
     EXPECT_EQ(one.m_nFaceCount, 1);
 }
 
-namespace {
-
-// The format and count records of a triangle model file that gives `total` triangles.
-std::string modelFileHeader(std::int32_t total)
-{
-    std::string s;
-    enginetest::putU32(s, 0);
-    enginetest::putU32(s, 13);
-    s += "FormatPMModel";
-    enginetest::putU32(s, 1);
-    enginetest::putU32(s, 4);
-    enginetest::putU32(s, static_cast<std::uint32_t>(total));
-    return s;
-}
-
-} // namespace
+using enginetest::modelFileHeader;
 
 TEST(IofTargetShapeTest, ModelFileSkipsSurfaceCount)
 {
@@ -832,31 +817,7 @@ TEST(IofTargetShapeTest, LooseEdgesAreDrawnByEveryTool)
         }
 }
 
-namespace {
-
-/// The corners of a binary STL file's facets as written, nine coordinates each (empty if the
-/// file is missing or not binary).
-std::vector<double> binaryStlCorners(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 84)
-        return {};
-    std::uint32_t count = 0;
-    std::memcpy(&count, bytes.data() + 80, 4);
-    if (bytes.size() != 84 + 50 * std::size_t(count))
-        return {};
-    std::vector<double> corners;
-    for (std::size_t f = 0; f < count; ++f)
-        for (int k = 0; k < 9; ++k) {
-            float c = 0;
-            std::memcpy(&c, bytes.data() + 84 + 50 * f + 12 + 4 * std::size_t(k), 4);
-            corners.push_back(c);
-        }
-    return corners;
-}
-
-} // namespace
+using enginetest::binaryStlCorners;
 
 namespace {
 
@@ -864,21 +825,7 @@ namespace {
 std::string modelFileOf(const std::vector<double>& corners)
 {
     const int total = int(corners.size() / 9);
-    std::string s = modelFileHeader(total);
-    for (const int part : {total / 3, total - total / 3}) {
-        const int first = part == total / 3 ? 0 : total / 3;
-        enginetest::putU32(s, 1000);
-        enginetest::putU32(s, static_cast<std::uint32_t>(part));
-        for (int t = first; t < first + part; ++t) {
-            enginetest::putU32(s, 1001);
-            for (int k = 0; k < 9; ++k)
-                enginetest::putF64(s, corners[9 * std::size_t(t) + k]);
-        }
-    }
-    enginetest::putU32(s, 10000);
-    enginetest::putU32(s, 8);
-    s += "EndModel";
-    return s;
+    return enginetest::modelFileOf(corners, {total / 3, total - total / 3});
 }
 
 /// The shape of `corners` added one triangle at a time, the coincident ones left out as the
@@ -902,6 +849,22 @@ void addOneByOne(IofTargetShape& plain, const std::vector<double>& corners)
     ASSERT_EQ(plain.SetShape(nullptr, 99), 0); // no file: the edges and kinds of what was added
 }
 
+/// Reads `corners` written as a model file named `name`, and expects the shape of the same
+/// triangles added one by one: the same vertices, faces and edges in the same order with the
+/// same values. The one-by-one shape's vertex count.
+int expectReadAsOneByOne(const std::vector<double>& corners, const char* name)
+{
+    IofTargetShape read;
+    EXPECT_EQ(read.SetShape(writeFile(name, modelFileOf(corners)).c_str(), -99), 0);
+    IofTargetShape plain;
+    addOneByOne(plain, corners);
+    EXPECT_GT(read.m_nFaceCount, 0);
+    EXPECT_EQ(read.m_nVertexCount, plain.m_nVertexCount);
+    EXPECT_EQ(read.m_nEdgeCount, plain.m_nEdgeCount);
+    EXPECT_TRUE(describe(read) == describe(plain));
+    return plain.m_nVertexCount;
+}
+
 } // namespace
 
 TEST(IofTargetShapeTest, ModelFileGivesTheShapeOfItsTrianglesAddedOneByOne)
@@ -918,14 +881,7 @@ TEST(IofTargetShapeTest, ModelFileGivesTheShapeOfItsTrianglesAddedOneByOne)
             continue;
         SCOPED_TRACE(model);
         ++modelsRead;
-        IofTargetShape read;
-        ASSERT_EQ(read.SetShape(writeFile("real.mdl", modelFileOf(corners)).c_str(), -99), 0);
-        IofTargetShape plain;
-        addOneByOne(plain, corners);
-        EXPECT_GT(read.m_nFaceCount, 0);
-        EXPECT_EQ(read.m_nVertexCount, plain.m_nVertexCount);
-        EXPECT_EQ(read.m_nEdgeCount, plain.m_nEdgeCount);
-        EXPECT_TRUE(describe(read) == describe(plain));
+        expectReadAsOneByOne(corners, "real.mdl");
     }
     if (modelsRead == 0)
         GTEST_SKIP() << "neither occt-misc nor assimp-testmodels is installed";
@@ -1015,18 +971,11 @@ TEST(IofTargetShapeTest, NearCornersReadOnCoresAsOneByOne)
                 if (random() % 30 == 0)
                     corners.insert(corners.end(), {p[0], p[1], p[2], p[6], p[7], p[8], p[3], p[4], p[5]});
             }
-        IofTargetShape read;
-        ASSERT_EQ(read.SetShape(writeFile("near.mdl", modelFileOf(corners)).c_str(), -99), 0);
-        IofTargetShape plain;
-        addOneByOne(plain, corners);
         // Corners were joined by the tolerance, not only where they are equal.
         std::set<std::array<double, 3>> points;
         for (std::size_t k = 0; k < corners.size(); k += 3)
             points.insert({corners[k], corners[k + 1], corners[k + 2]});
-        EXPECT_LT(plain.m_nVertexCount + 1000, static_cast<int>(points.size()));
-        EXPECT_EQ(read.m_nVertexCount, plain.m_nVertexCount);
-        EXPECT_EQ(read.m_nEdgeCount, plain.m_nEdgeCount);
-        EXPECT_TRUE(describe(read) == describe(plain));
+        EXPECT_LT(expectReadAsOneByOne(corners, "near.mdl") + 1000, static_cast<int>(points.size()));
     }
     if (modelsRead == 0)
         GTEST_SKIP() << "neither occt-misc nor assimp-testmodels is installed";
