@@ -87,21 +87,23 @@ template <class T> void IofResizeOnCores(IofMeshList<T>& list, std::size_t size,
 }
 
 /// Gives `list` room for `capacity` elements; where it has to move, its elements are copied to
-/// the new storage on up to `threads` of the kernel's workers rather than one by one.
+/// the new storage on up to `threads` of the kernel's workers (0 every core, as IofThreadCount
+/// takes it) rather than one by one.
 template <class T> void IofReserveOnCores(IofMeshList<T>& list, std::size_t capacity, int threads)
 {
     if (capacity <= list.capacity())
         return;
     constexpr std::size_t kRun = 16384;
-    if (list.size() < 2 * kRun || threads <= 1) {
+    const auto runs = static_cast<int>((list.size() + kRun - 1) / kRun);
+    const int workers = IofThreadCount(threads, runs);
+    if (list.size() < 2 * kRun || workers <= 1) {
         list.reserve(capacity);
         return;
     }
     IofMeshList<T> moved;
     moved.reserve(capacity);
     IofResizeUnmade(moved, list.size());
-    const auto runs = static_cast<int>((list.size() + kRun - 1) / kRun);
-    IofParallelFor(IofThreadCount(threads, runs), runs, 1, [&](int r0, int r1) {
+    IofParallelFor(workers, runs, 1, [&](int r0, int r1) {
         const std::size_t from = static_cast<std::size_t>(r0) * kRun;
         const std::size_t to = std::min(list.size(), static_cast<std::size_t>(r1) * kRun);
         std::copy(list.begin() + static_cast<std::ptrdiff_t>(from), list.begin() + static_cast<std::ptrdiff_t>(to),

@@ -31,6 +31,14 @@ constexpr double kParallelCross = 1e-14;
 // too, since rounding moves it along them.
 constexpr double kNearParallelCross = 1e-10;
 
+/// Whether a face on either side of edge `e` of block `b` lies off the level `levelFilter` asks
+/// for: its detail is left then.
+bool offLevel(const IofMeshBlock& b, const IofMeshEdge& e, int levelFilter)
+{
+    return (e.left != kIofNone && b.faces[e.left].Level() != levelFilter) ||
+           (e.right != kIofNone && b.faces[e.right].Level() != levelFilter);
+}
+
 double along(const IofPoint3d& p, int axis)
 {
     return axis == 0 ? p.x : p.y;
@@ -246,10 +254,6 @@ int IofMeshModel::SetDetailVertex()
         /// Its points may go to the neighbouring block too.
         bool handOn;
     };
-    const auto offLevel = [&](const IofMeshEdge& e) {
-        return (e.left != kIofNone && b.faces[e.left].Level() != levelFilter) ||
-               (e.right != kIofNone && b.faces[e.right].Level() != levelFilter);
-    };
     // A division clears the kind of a square (kinds 1 and 2) on either side of the edge.
     const auto clearsKind = [&](IofMeshIndex face) {
         return face != kIofNone && (b.faces[face].Kind() == 1 || b.faces[face].Kind() == 2);
@@ -268,7 +272,7 @@ int IofMeshModel::SetDetailVertex()
                     out.push_back({visit.edge, count, points, std::exchange(added, added + count), false});
                 continue;
             }
-            if (offLevel(e))
+            if (offLevel(b, e, levelFilter))
                 continue;
             if (!visit.detail)
                 continue; // straight enough
@@ -307,17 +311,16 @@ int IofMeshModel::SetDetailVertex()
             }
         });
         oneByOne = !std::all_of(plans.begin(), plans.end(), [](const Plan& plan) { return plan.inOrder; });
-        for (const Plan& plan : plans) {
-            if (oneByOne)
-                break;
-            for (Split split : plan.splits) {
-                split.at += added;
-                splits.push_back(split);
+        if (!oneByOne)
+            for (const Plan& plan : plans) {
+                for (Split split : plan.splits) {
+                    split.at += added;
+                    splits.push_back(split);
+                }
+                added += plan.added;
+                for (IofMeshIndex face : plan.clears)
+                    b.faces[face].kindLevel = 0;
             }
-            added += plan.added;
-            for (IofMeshIndex face : plan.clears)
-                b.faces[face].kindLevel = 0;
-        }
     } else {
         for (const Run& run : found)
             if (!planRun(run, splits, added, [&](IofMeshIndex face) {
@@ -378,7 +381,7 @@ int IofMeshModel::SetDetailVertex()
                     continue;
                 }
             }
-            if (offLevel(e))
+            if (offLevel(b, e, levelFilter))
                 continue;
             if (!visit.detail)
                 continue; // straight enough
@@ -419,8 +422,7 @@ bool IofMeshModel::WantsEdgeDetail(IofMeshIndex edge, int levelFilter, std::vect
         return false;
     if ((e.left == kIofNone || e.right == kIofNone) && GetBlkBndCntPnt(edge, border) != 1)
         return false;
-    return !((e.left != kIofNone && b.faces[e.left].Level() != levelFilter) ||
-             (e.right != kIofNone && b.faces[e.right].Level() != levelFilter));
+    return !offLevel(b, e, levelFilter);
 }
 
 int IofMeshModel::GetEdgeFrame(IofMeshIndex edge, EdgeFrame& frame)

@@ -229,16 +229,17 @@ TEST(IofParallelTest, ResizingOnCoresMakesTheElementsResizeMakes)
 // thread, and room it has already leaves it where it is.
 TEST(IofParallelTest, RoomMadeOnCoresKeepsTheElements)
 {
-    for (const std::size_t count : {std::size_t(1000), std::size_t(100000)}) {
-        IofMeshList<IofMeshIndex> refs(count);
-        for (std::size_t k = 0; k < count; ++k)
-            refs[k] = static_cast<IofMeshIndex>(3 * k + 1);
-        const IofMeshList<IofMeshIndex> before = refs;
-        IofReserveOnCores(refs, 2 * count + 7, 8);
-        EXPECT_GE(refs.capacity(), 2 * count + 7);
-        EXPECT_TRUE(refs == before) << count;
-        const IofMeshIndex* const storage = refs.data();
-        IofReserveOnCores(refs, count + 1, 8);
-        EXPECT_EQ(refs.data(), storage) << count;
-    }
+    for (const int threads : {0, 1, 8})
+        for (const std::size_t count : {std::size_t(1000), std::size_t(100000)}) {
+            IofMeshList<IofMeshIndex> refs(count);
+            for (std::size_t k = 0; k < count; ++k)
+                refs[k] = static_cast<IofMeshIndex>(3 * k + 1);
+            const IofMeshList<IofMeshIndex> before = refs;
+            IofReserveOnCores(refs, 2 * count + 7, threads);
+            EXPECT_GE(refs.capacity(), 2 * count + 7);
+            EXPECT_TRUE(refs == before) << count << " on " << threads;
+            const IofMeshIndex* const storage = refs.data();
+            IofReserveOnCores(refs, count + 1, threads);
+            EXPECT_EQ(refs.data(), storage) << count << " on " << threads;
+        }
 }
