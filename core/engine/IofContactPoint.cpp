@@ -130,14 +130,22 @@ void IofContactPoint::ClearTiles()
     // own queries hundreds: they are freed on all cores. Nothing queries the cells meanwhile.
     constexpr int kGrain = 32;
     constexpr std::size_t kFew = 64;
-    const int count = static_cast<int>(m_filledSlots.size());
-    if (count == 0)
+    std::size_t filled = 0;
+    for (std::size_t l = 0; l < kFilledLists; ++l)
+        filled += m_filled[l].slots.size();
+    if (filled == 0)
         return;
-    IofParallelFor(m_filledSlots.size() > kFew ? FilingThreads(count / kGrain) : 1, count, kGrain, [&](int b, int e) {
+    std::vector<std::size_t> slots;
+    slots.reserve(filled);
+    for (std::size_t l = 0; l < kFilledLists; ++l) {
+        slots.insert(slots.end(), m_filled[l].slots.begin(), m_filled[l].slots.end());
+        m_filled[l].slots.clear();
+    }
+    const int count = static_cast<int>(filled);
+    IofParallelFor(filled > kFew ? FilingThreads(count / kGrain) : 1, count, kGrain, [&](int b, int e) {
         for (int k = b; k < e; ++k)
-            delete m_tiles[m_filledSlots[static_cast<std::size_t>(k)]].exchange(nullptr);
+            delete m_tiles[slots[static_cast<std::size_t>(k)]].exchange(nullptr);
     });
-    m_filledSlots.clear();
 }
 
 int IofContactPoint::LayOutCells(const double box[6])

@@ -95,8 +95,9 @@ const IofContactPoint::Tile* IofContactPoint::SlotTile(std::size_t c, int split,
     MakeTile(m_cells[c], rect, parent, split == kTileSplit, *made);
     {
         // Listed before it is filled: a slot listed twice is emptied once.
-        const std::lock_guard<std::mutex> lock(m_filledLock);
-        m_filledSlots.push_back(static_cast<std::size_t>(&slot - m_tiles.get()));
+        FilledList& list = m_filled[FilledListOf(c)];
+        const std::lock_guard<std::mutex> lock(list.lock);
+        list.slots.push_back(static_cast<std::size_t>(&slot - m_tiles.get()));
     }
     Tile* expected = nullptr;
     if (slot.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
