@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -985,6 +986,40 @@ double coveredShare(const double model[6], const double box[6])
     return std::max(0.0, cw) * std::max(0.0, ch) / (w * h);
 }
 
+/// Faces a model needs before a scan for a box runs on the cores: below it the threads' start
+/// costs more than the scan.
+constexpr int kScanOnCoresMinFaces = 8192;
+/// The face blocks of a scan on the cores go in this many groups at most. A vertex or edge keeps
+/// in its mark the number (1 up) of the first group that brings it, and kTakenMark once that
+/// group has listed it, so the groups must number under kTakenMark.
+constexpr int kScanGroups = 240;
+constexpr unsigned char kTakenMark = 255;
+
+/// Lowers `mark` to `group` unless it holds a lower group already (0: unmarked).
+void markFirstGroup(unsigned char& mark, unsigned char group)
+{
+    std::atomic_ref<unsigned char> m(mark);
+    unsigned char now = m.load(std::memory_order_relaxed);
+    while ((now == 0 || now > group) && !m.compare_exchange_weak(now, group, std::memory_order_relaxed)) { }
+}
+
+/// True when the group of `mark` is `group`: the group lists the element and marks it taken.
+bool takeForGroup(unsigned char& mark, unsigned char group)
+{
+    std::atomic_ref<unsigned char> m(mark);
+    if (m.load(std::memory_order_relaxed) != group)
+        return false;
+    m.store(kTakenMark, std::memory_order_relaxed);
+    return true;
+}
+
+/// True when vertex v lies within the query box (grown by kBoxGrowth) in XY.
+bool vertexInBoxXY(const IofVertex* v, const double box[6])
+{
+    return v->x >= box[0] - kBoxGrowth && v->x <= box[3] + kBoxGrowth && v->y >= box[1] - kBoxGrowth &&
+           v->y <= box[4] + kBoxGrowth;
+}
+
 /// The lists of a box query as they grow: the faces in query order, each vertex and edge once,
 /// at the first face that brings it, marked while the query runs.
 class FigCollector {
@@ -1020,8 +1055,7 @@ public:
             for (IofVertex* v : f->vertex) {
                 if (v->collected)
                     continue;
-                if (v->x >= box[0] - kBoxGrowth && v->x <= box[3] + kBoxGrowth && v->y >= box[1] - kBoxGrowth &&
-                    v->y <= box[4] + kBoxGrowth) {
+                if (vertexInBoxXY(v, box)) {
                     v->collected = 1;
                     IofFigListAppend(m_vh, m_vt, v);
                 }
@@ -1034,6 +1068,72 @@ public:
                 e->collected = 1;
                 IofFigListAppend(m_eh, m_et, e);
             }
+        }
+    }
+
+    /// TakeFace for every face of `blocks` (in order) whose box meets the query's, on `threads`
+    /// threads: the same lists. Each group of blocks files its faces and marks the vertices and
+    /// edges they bring with its number where no earlier group's stands; then each group lists,
+    /// in its faces' order, those that carry its own number.
+    void TakeFacesOnCores(const std::vector<IofFaceBlock*>& blocks, int threads)
+    {
+        const double* box = m_box;
+        const int groups = std::min(static_cast<int>(blocks.size()), kScanGroups);
+        struct Group {
+            std::vector<IofFace*> faces;
+            std::vector<IofVertex*> vertices;
+            std::vector<IofEdge*> edges;
+        };
+        std::vector<Group> found(static_cast<std::size_t>(groups));
+        const auto firstBlock = [&](int g) {
+            return static_cast<std::size_t>(g) * blocks.size() / static_cast<std::size_t>(groups);
+        };
+        IofParallelForOnIdleWorkers(threads, groups, 1, [&](int begin, int end) {
+            for (int g = begin; g < end; ++g) {
+                const auto number = static_cast<unsigned char>(g + 1);
+                Group& mine = found[static_cast<std::size_t>(g)];
+                for (std::size_t k = firstBlock(g); k < firstBlock(g + 1); ++k) {
+                    IofFaceBlock* b = blocks[k];
+                    for (int i = 0; i < b->count; ++i) {
+                        IofFace* f = &b->items[i];
+                        if (!boxesOverlapXY(f->box, box))
+                            continue;
+                        mine.faces.push_back(f);
+                        if (m_wantVertices)
+                            for (IofVertex* v : f->vertex)
+                                if (vertexInBoxXY(v, box))
+                                    markFirstGroup(v->collected, number);
+                        if (m_wantEdges)
+                            for (IofEdge* e : f->edge)
+                                if (e && boxesOverlapXY(e->box, box))
+                                    markFirstGroup(e->collected, number);
+                    }
+                }
+            }
+        });
+        IofParallelForOnIdleWorkers(threads, groups, 1, [&](int begin, int end) {
+            for (int g = begin; g < end; ++g) {
+                const auto number = static_cast<unsigned char>(g + 1);
+                Group& mine = found[static_cast<std::size_t>(g)];
+                for (IofFace* f : mine.faces) {
+                    if (m_wantVertices)
+                        for (IofVertex* v : f->vertex)
+                            if (takeForGroup(v->collected, number))
+                                mine.vertices.push_back(v);
+                    if (m_wantEdges)
+                        for (IofEdge* e : f->edge)
+                            if (e && takeForGroup(e->collected, number))
+                                mine.edges.push_back(e);
+                }
+            }
+        });
+        for (const Group& g : found) {
+            for (IofFace* f : g.faces)
+                IofFigListAppend(m_fh, m_ft, f);
+            for (IofVertex* v : g.vertices)
+                IofFigListAppend(m_vh, m_vt, v);
+            for (IofEdge* e : g.edges)
+                IofFigListAppend(m_eh, m_et, e);
         }
     }
 
@@ -1054,8 +1154,7 @@ public:
             }
             if (m_wantVertices) {
                 for (IofVertex* v : {e->vertex1, e->vertex2}) {
-                    if (!v->collected && v->x >= box[0] - kBoxGrowth && v->x <= box[3] + kBoxGrowth &&
-                        v->y >= box[1] - kBoxGrowth && v->y <= box[4] + kBoxGrowth) {
+                    if (!v->collected && vertexInBoxXY(v, box)) {
                         v->collected = 1;
                         IofFigListAppend(m_vh, m_vt, v);
                     }
@@ -1064,12 +1163,12 @@ public:
         }
     }
 
-    /// Clears the marks and hands out the lists (or frees those not asked for); 0 when
-    /// something was found, 1 when nothing.
-    int Finish(IofFaceList** faces, IofEdgeList** edges, IofVertexList** vertices)
+    /// Clears the marks (on `threads` threads) and hands out the lists (or frees those not asked
+    /// for); 0 when something was found, 1 when nothing.
+    int Finish(IofFaceList** faces, IofEdgeList** edges, IofVertexList** vertices, int threads = 1)
     {
-        IofFigListForEach(m_vh, [](IofVertex* v) { v->collected = 0; });
-        IofFigListForEach(m_eh, [](IofEdge* e) { e->collected = 0; });
+        ClearMarks(m_vh, threads);
+        ClearMarks(m_eh, threads);
         const int status = m_fh || m_eh || m_vh ? 0 : 1;
         if (faces)
             *faces = m_fh;
@@ -1087,6 +1186,22 @@ public:
     }
 
 private:
+    template <class T> static void ClearMarks(IofFigList<T>* list, int threads)
+    {
+        if (threads <= 1) {
+            IofFigListForEach(list, [](T* item) { item->collected = 0; });
+            return;
+        }
+        std::vector<IofFigList<T>*> blocks;
+        for (; list; list = list->next)
+            blocks.push_back(list);
+        IofParallelForOnIdleWorkers(threads, static_cast<int>(blocks.size()), 4, [&](int begin, int end) {
+            for (int b = begin; b < end; ++b)
+                for (int i = 0; i < blocks[static_cast<std::size_t>(b)]->count; ++i)
+                    blocks[static_cast<std::size_t>(b)]->items[i]->collected = 0;
+        });
+    }
+
     const double* m_box;
     bool m_wantEdges;
     bool m_wantVertices;
@@ -1150,11 +1265,11 @@ int IofTargetShape::GetTargetFig(const double* box, int kind, IofFaceList** face
     if (!box || static_cast<unsigned>(kind) > 3u)
         return GetTargetFigByScan(box, kind, faces, edges, vertices);
     if (coveredShare(m_box, box) > kScanAreaShare)
-        return GetTargetFigByScan(box, kind, faces, edges, vertices);
+        return ScanForFig(box, kind, faces, edges, vertices);
     const FaceIndex* index = CurrentFaceIndex();
     std::vector<std::uint64_t> marks;
     if (!index || !index->grid.MarkCandidates(box, marks))
-        return GetTargetFigByScan(box, kind, faces, edges, vertices);
+        return ScanForFig(box, kind, faces, edges, vertices);
     // The marked faces in ordinal order are the scan's faces in its order, some more that the
     // box tests below leave out as the scan does.
     std::vector<char> meshMeets(index->meshes.size());
@@ -1174,6 +1289,30 @@ int IofTargetShape::GetTargetFig(const double* box, int kind, IofFaceList** face
     }
     fig.TakeLooseEdges(m_looseEdges);
     return fig.Finish(faces, edges, vertices);
+}
+
+int IofTargetShape::ScanForFig(const double* box, int kind, IofFaceList** faces, IofEdgeList** edges,
+                               IofVertexList** vertices)
+{
+    std::vector<IofFaceBlock*> blocks;
+    std::size_t faceCount = 0;
+    for (IofMeshChunk* chunk = m_pMeshList; chunk; chunk = chunk->next)
+        for (int m = 0; m < chunk->count; ++m) {
+            IofMesh* mesh = &chunk->meshes[m];
+            if (!boxesOverlapXY(mesh->box, box))
+                continue;
+            for (IofFaceBlock* b = mesh->firstFace; b; b = b->next) {
+                blocks.push_back(b);
+                faceCount += static_cast<std::size_t>(b->count);
+            }
+        }
+    const int threads = IofThreadCount(m_nBuildThreads, static_cast<int>(blocks.size()));
+    if (threads <= 1 || faceCount < static_cast<std::size_t>(kScanOnCoresMinFaces))
+        return GetTargetFigByScan(box, kind, faces, edges, vertices);
+    FigCollector fig(box, kind);
+    fig.TakeFacesOnCores(blocks, threads);
+    fig.TakeLooseEdges(m_looseEdges);
+    return fig.Finish(faces, edges, vertices, threads);
 }
 
 int IofTargetShape::GetTargetFigByScan(const double* box, int kind, IofFaceList** faces, IofEdgeList** edges,

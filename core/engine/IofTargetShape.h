@@ -100,8 +100,9 @@ public:
     /// such corners has no area. A model's written coordinates (six digits) round by far less;
     /// a thousandth of a millimetre is under every bound a path keeps.
     double m_dPointTol = 0.001;
-    /// Threads that merge a large model's corners into vertices and find its edges: 0 every core
-    /// the process may run on, 1 the reading one triangle after another. The shape is the same.
+    /// Threads that merge a large model's corners into vertices, find its edges and read its
+    /// faces for a box query that covers most of it: 0 every core the process may run on, 1 the
+    /// reading one triangle after another. The shape and the lists are the same.
     int m_nBuildThreads = 0;
     std::string m_fileName;
 
@@ -199,6 +200,9 @@ private:
     /// null for a model too small to gain from one.
     const FaceIndex* CurrentFaceIndex();
     void DropFaceIndex();
+    /// GetTargetFigByScan for a box (kind 0 to 3), the faces read on `m_nBuildThreads` threads
+    /// for a large model: the same lists in the same order.
+    int ScanForFig(const double* box, int kind, IofFaceList** faces, IofEdgeList** edges, IofVertexList** vertices);
     /// Edges, loose edges and vertex kinds of every mesh; a large mesh read from a file finds its
     /// edges on `threads` threads.
     void BuildTopology(int threads = 1);
