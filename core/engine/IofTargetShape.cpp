@@ -1127,14 +1127,17 @@ public:
                 }
             }
         });
+        std::vector<const std::vector<IofFace*>*> faces;
+        std::vector<const std::vector<IofVertex*>*> vertices;
+        std::vector<const std::vector<IofEdge*>*> edges;
         for (const Group& g : found) {
-            for (IofFace* f : g.faces)
-                IofFigListAppend(m_fh, m_ft, f);
-            for (IofVertex* v : g.vertices)
-                IofFigListAppend(m_vh, m_vt, v);
-            for (IofEdge* e : g.edges)
-                IofFigListAppend(m_eh, m_et, e);
+            faces.push_back(&g.faces);
+            vertices.push_back(&g.vertices);
+            edges.push_back(&g.edges);
         }
+        ListInBlocks(faces, m_fh, m_ft, threads);
+        ListInBlocks(vertices, m_vh, m_vt, threads);
+        ListInBlocks(edges, m_eh, m_et, threads);
     }
 
     /// The edges of upright triangles that no face has, whose boxes meet the query's, with
@@ -1186,6 +1189,48 @@ public:
     }
 
 private:
+    /// Makes the empty list `head` ... `tail` hold the items of `parts` in order, in full blocks
+    /// as IofFigListAppend would, the blocks filled on `threads` threads.
+    template <class T>
+    static void ListInBlocks(const std::vector<const std::vector<T*>*>& parts, IofFigList<T>*& head,
+                             IofFigList<T>*& tail, int threads)
+    {
+        std::vector<std::size_t> start(1, 0); // each part's first place in the list
+        for (const std::vector<T*>* part : parts)
+            start.push_back(start.back() + part->size());
+        const std::size_t total = start.back();
+        if (total == 0)
+            return;
+        const std::size_t size = kIofBlockSize;
+        std::vector<IofFigList<T>*> blocks((total + size - 1) / size);
+        for (IofFigList<T>*& b : blocks) {
+            b = new IofFigList<T>;
+            if (tail)
+                tail->next = b;
+            else
+                head = b;
+            tail = b;
+        }
+        IofParallelForOnIdleWorkers(threads, static_cast<int>(blocks.size()), 8, [&](int first, int end) {
+            for (int k = first; k < end; ++k) {
+                IofFigList<T>* b = blocks[static_cast<std::size_t>(k)];
+                const std::size_t from = static_cast<std::size_t>(k) * size;
+                const std::size_t to = std::min(total, from + size);
+                b->count = static_cast<int>(to - from);
+                // The part that holds place `from`, then the parts after it.
+                auto part =
+                    static_cast<std::size_t>(std::upper_bound(start.begin(), start.end(), from) - start.begin() - 1);
+                for (std::size_t at = from; at < to; ++part) {
+                    const std::vector<T*>& items = *parts[part];
+                    const std::size_t skip = at - start[part];
+                    const std::size_t n = std::min(items.size() - skip, to - at);
+                    std::copy_n(items.begin() + static_cast<std::ptrdiff_t>(skip), n, b->items + (at - from));
+                    at += n;
+                }
+            }
+        });
+    }
+
     template <class T> static void ClearMarks(IofFigList<T>* list, int threads)
     {
         if (threads <= 1) {
@@ -1216,7 +1261,7 @@ private:
 } // namespace
 
 struct IofTargetShape::FaceIndex {
-    explicit FaceIndex(std::vector<IofFace*> faces) : grid(std::move(faces)) { }
+    FaceIndex(std::vector<IofFace*> faces, int threads) : grid(std::move(faces), threads) { }
     IofTargetShapeGrid grid;
     std::vector<const IofMesh*> meshes;
     /// The ordinal after the last face of each mesh.
@@ -1253,7 +1298,8 @@ const IofTargetShape::FaceIndex* IofTargetShape::CurrentFaceIndex()
             meshes.push_back(mesh);
             meshEnd.push_back(static_cast<std::uint32_t>(faces.size()));
         }
-    m_faceIndex = std::make_unique<FaceIndex>(std::move(faces));
+    const int threads = IofThreadCount(m_nBuildThreads, static_cast<int>(total / kScanOnCoresMinFaces));
+    m_faceIndex = std::make_unique<FaceIndex>(std::move(faces), threads);
     m_faceIndex->meshes = std::move(meshes);
     m_faceIndex->meshEnd = std::move(meshEnd);
     return m_faceIndex.get();

@@ -11,8 +11,9 @@
 class IofTargetShapeGrid {
 public:
     /// Files `faces`; a face's ordinal is its place in the vector. `faces` must outlive the grid
-    /// unchanged (the boxes are read once, here).
-    explicit IofTargetShapeGrid(std::vector<IofFace*> faces);
+    /// unchanged (the boxes are read once, here). The filing runs on up to `threads` threads
+    /// and is the same on any number.
+    explicit IofTargetShapeGrid(std::vector<IofFace*> faces, int threads = 1);
 
     std::size_t FaceCount() const { return m_faces.size(); }
     IofFace* Face(std::uint32_t ordinal) const { return m_faces[ordinal]; }
