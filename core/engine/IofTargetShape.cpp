@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <span>
 #include <unordered_map>
 
 namespace {
@@ -1079,26 +1081,40 @@ public:
     {
         const double* box = m_box;
         const int groups = std::min(static_cast<int>(blocks.size()), kScanGroups);
-        struct Group {
-            std::vector<IofFace*> faces;
-            std::vector<IofVertex*> vertices;
-            std::vector<IofEdge*> edges;
-        };
-        std::vector<Group> found(static_cast<std::size_t>(groups));
         const auto firstBlock = [&](int g) {
             return static_cast<std::size_t>(g) * blocks.size() / static_cast<std::size_t>(groups);
         };
+        // Each group's found faces, vertices and edges go in its own stretch of storage taken
+        // here, by the calling thread: room for every face of its blocks and three of each.
+        std::vector<std::size_t> groupFaces(static_cast<std::size_t>(groups) + 1, 0);
+        for (int g = 0; g < groups; ++g) {
+            std::size_t n = 0;
+            for (std::size_t k = firstBlock(g); k < firstBlock(g + 1); ++k)
+                n += static_cast<std::size_t>(blocks[k]->count);
+            groupFaces[static_cast<std::size_t>(g) + 1] = groupFaces[static_cast<std::size_t>(g)] + n;
+        }
+        const std::size_t total = groupFaces.back();
+        const std::unique_ptr<IofFace*[]> faceRoom(new IofFace*[total]);
+        const std::unique_ptr<IofVertex*[]> vertexRoom(new IofVertex*[m_wantVertices ? 3 * total : 0]);
+        const std::unique_ptr<IofEdge*[]> edgeRoom(new IofEdge*[m_wantEdges ? 3 * total : 0]);
+        struct Found {
+            std::size_t faces = 0;
+            std::size_t vertices = 0;
+            std::size_t edges = 0;
+        };
+        std::vector<Found> found(static_cast<std::size_t>(groups));
         IofParallelForOnIdleWorkers(threads, groups, 1, [&](int begin, int end) {
             for (int g = begin; g < end; ++g) {
                 const auto number = static_cast<unsigned char>(g + 1);
-                Group& mine = found[static_cast<std::size_t>(g)];
+                IofFace** faces = faceRoom.get() + groupFaces[static_cast<std::size_t>(g)];
+                std::size_t n = 0;
                 for (std::size_t k = firstBlock(g); k < firstBlock(g + 1); ++k) {
                     IofFaceBlock* b = blocks[k];
                     for (int i = 0; i < b->count; ++i) {
                         IofFace* f = &b->items[i];
                         if (!boxesOverlapXY(f->box, box))
                             continue;
-                        mine.faces.push_back(f);
+                        faces[n++] = f;
                         if (m_wantVertices)
                             for (IofVertex* v : f->vertex)
                                 if (vertexInBoxXY(v, box))
@@ -1109,31 +1125,38 @@ public:
                                     markFirstGroup(e->collected, number);
                     }
                 }
+                found[static_cast<std::size_t>(g)].faces = n;
             }
         });
         IofParallelForOnIdleWorkers(threads, groups, 1, [&](int begin, int end) {
             for (int g = begin; g < end; ++g) {
                 const auto number = static_cast<unsigned char>(g + 1);
-                Group& mine = found[static_cast<std::size_t>(g)];
-                for (IofFace* f : mine.faces) {
+                Found& mine = found[static_cast<std::size_t>(g)];
+                IofFace* const* faces = faceRoom.get() + groupFaces[static_cast<std::size_t>(g)];
+                IofVertex** vertices = vertexRoom.get() + 3 * groupFaces[static_cast<std::size_t>(g)];
+                IofEdge** edges = edgeRoom.get() + 3 * groupFaces[static_cast<std::size_t>(g)];
+                for (std::size_t i = 0; i < mine.faces; ++i) {
+                    const IofFace* f = faces[i];
                     if (m_wantVertices)
                         for (IofVertex* v : f->vertex)
                             if (takeForGroup(v->collected, number))
-                                mine.vertices.push_back(v);
+                                vertices[mine.vertices++] = v;
                     if (m_wantEdges)
                         for (IofEdge* e : f->edge)
                             if (e && takeForGroup(e->collected, number))
-                                mine.edges.push_back(e);
+                                edges[mine.edges++] = e;
                 }
             }
         });
-        std::vector<const std::vector<IofFace*>*> faces;
-        std::vector<const std::vector<IofVertex*>*> vertices;
-        std::vector<const std::vector<IofEdge*>*> edges;
-        for (const Group& g : found) {
-            faces.push_back(&g.faces);
-            vertices.push_back(&g.vertices);
-            edges.push_back(&g.edges);
+        std::vector<std::span<IofFace* const>> faces;
+        std::vector<std::span<IofVertex* const>> vertices;
+        std::vector<std::span<IofEdge* const>> edges;
+        for (std::size_t g = 0; g < found.size(); ++g) {
+            faces.emplace_back(faceRoom.get() + groupFaces[g], found[g].faces);
+            if (m_wantVertices)
+                vertices.emplace_back(vertexRoom.get() + 3 * groupFaces[g], found[g].vertices);
+            if (m_wantEdges)
+                edges.emplace_back(edgeRoom.get() + 3 * groupFaces[g], found[g].edges);
         }
         ListInBlocks(faces, m_fh, m_ft, threads);
         ListInBlocks(vertices, m_vh, m_vt, threads);
@@ -1192,12 +1215,12 @@ private:
     /// Makes the empty list `head` ... `tail` hold the items of `parts` in order, in full blocks
     /// as IofFigListAppend would, the blocks filled on `threads` threads.
     template <class T>
-    static void ListInBlocks(const std::vector<const std::vector<T*>*>& parts, IofFigList<T>*& head,
-                             IofFigList<T>*& tail, int threads)
+    static void ListInBlocks(const std::vector<std::span<T* const>>& parts, IofFigList<T>*& head, IofFigList<T>*& tail,
+                             int threads)
     {
         std::vector<std::size_t> start(1, 0); // each part's first place in the list
-        for (const std::vector<T*>* part : parts)
-            start.push_back(start.back() + part->size());
+        for (const std::span<T* const>& part : parts)
+            start.push_back(start.back() + part.size());
         const std::size_t total = start.back();
         if (total == 0)
             return;
@@ -1221,7 +1244,7 @@ private:
                 auto part =
                     static_cast<std::size_t>(std::upper_bound(start.begin(), start.end(), from) - start.begin() - 1);
                 for (std::size_t at = from; at < to; ++part) {
-                    const std::vector<T*>& items = *parts[part];
+                    const std::span<T* const>& items = parts[part];
                     const std::size_t skip = at - start[part];
                     const std::size_t n = std::min(items.size() - skip, to - at);
                     std::copy_n(items.begin() + static_cast<std::ptrdiff_t>(skip), n, b->items + (at - from));
