@@ -480,7 +480,7 @@ IofFace* IofTargetShape::AddTriangleKeyed(IofMesh* mesh, IofVertexBlock*& vblock
 }
 
 void IofTargetShape::AddTriangles(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock,
-                                  const std::vector<double>& corners)
+                                  std::span<const double> corners)
 {
     // The corners' buckets on all cores first; then the triangles in order, the table slots of
     // a triangle a few places ahead fetched while the current one is added.

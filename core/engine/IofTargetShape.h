@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,7 @@ public:
     IofFace* AddTriangle(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock, const double p1[3],
                          const double p2[3], const double p3[3]);
     /// AddTriangle for every triangle of `corners` (nine coordinates each), in order.
-    void AddTriangles(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock,
-                      const std::vector<double>& corners);
+    void AddTriangles(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock, std::span<const double> corners);
     int SetEdge(IofMesh* mesh, IofEdgeBlock*& block, IofFace* face);
     int SetVertexInfo(IofMesh* mesh);
     void FinishMesh();
@@ -164,7 +164,7 @@ private:
     /// faces and upright triangles in the same order. False, and nothing done, for a model too
     /// small to gain or a point tolerance outside the range the corner filing takes.
     bool AddTrianglesOnCores(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock,
-                             const std::vector<double>& corners, int threads);
+                             std::span<const double> corners, int threads);
     /// The edges of a mesh that has none yet, as SetEdge makes them face after face, on `threads`
     /// threads; false, and nothing done, for a mesh too small to gain.
     bool BuildEdgesOnCores(IofMesh* mesh, IofEdgeBlock*& block, int threads);

@@ -217,7 +217,7 @@ struct TriangleFacing {
 } // namespace
 
 bool IofTargetShape::AddTrianglesOnCores(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock,
-                                         const std::vector<double>& corners, int threads)
+                                         std::span<const double> corners, int threads)
 {
     const std::size_t cornerCount = corners.size() / 3;
     const auto triangles = static_cast<std::uint32_t>(cornerCount / 3);
