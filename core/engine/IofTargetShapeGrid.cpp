@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -86,7 +87,8 @@ IofTargetShapeGrid::IofTargetShapeGrid(std::vector<IofFace*> faces, int threads)
     // Counting pass: each face's cell range, and the faces of each cell counted (at once on the
     // cores); the wide faces of each piece in order.
     const std::size_t cellCount = static_cast<std::size_t>(m_cells[0]) * static_cast<std::size_t>(m_cells[1]);
-    std::vector<int> range(4 * m_faces.size());
+    // Not zeroed: the counting pass writes every face's range before the filling pass reads it.
+    const std::unique_ptr<int[]> range(new int[4 * m_faces.size()]);
     std::vector<std::uint32_t> counts(cellCount, 0);
     std::vector<std::vector<std::uint32_t>> wide(static_cast<std::size_t>(pieces));
     IofParallelForOnIdleWorkers(threads, pieces, 1, [&](int b, int e) {
@@ -116,7 +118,8 @@ IofTargetShapeGrid::IofTargetShapeGrid(std::vector<IofFace*> faces, int threads)
     m_start.assign(cellCount + 1, 0);
     for (std::size_t c = 0; c < cellCount; ++c)
         m_start[c + 1] = m_start[c] + counts[c];
-    m_items.resize(m_start[cellCount]);
+    // Not zeroed: the filling pass writes every item, on the threads whose faces they are.
+    m_items.reset(new std::uint32_t[m_start[cellCount]]);
 
     // Filling pass: each face into its cells; the cells filled by several threads at once are
     // then put in the faces' order, as one thread fills them.
@@ -139,7 +142,7 @@ IofTargetShapeGrid::IofTargetShapeGrid(std::vector<IofFace*> faces, int threads)
             const auto first = static_cast<std::size_t>(b) * static_cast<std::size_t>(m_cells[0]);
             const auto last = static_cast<std::size_t>(e) * static_cast<std::size_t>(m_cells[0]);
             for (std::size_t c = first; c < last; ++c)
-                std::sort(m_items.begin() + m_start[c], m_items.begin() + m_start[c + 1]);
+                std::sort(m_items.get() + m_start[c], m_items.get() + m_start[c + 1]);
         });
     }
 }

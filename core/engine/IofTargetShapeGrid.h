@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class IofTargetShapeGrid {
@@ -36,7 +37,7 @@ private:
     int m_cells[2] = {1, 1};
     /// Faces of cell (ix, iy) are m_items[m_start[c] .. m_start[c + 1]), c = iy * nx + ix.
     std::vector<std::uint32_t> m_start;
-    std::vector<std::uint32_t> m_items;
+    std::unique_ptr<std::uint32_t[]> m_items;
     /// Faces over so many cells that filing them in each costs more than trying them always.
     std::vector<std::uint32_t> m_wide;
 };
