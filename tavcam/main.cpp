@@ -10,6 +10,7 @@
 // the environment: TAVCAM_PROGRESS_BLOCK and TAVCAM_PROGRESS_SEMAPHORE name the block and the
 // semaphore in place of "TAVCommon_Mem" and "TAVCommon_SemMem".
 #include "core/TAVCAMCommon.h"
+#include "core/engine/IofParallel.h"
 #include "core/engine/IofPathPrecision.h"
 #include "core/linkfile/TAVCuttingProjectInfo.h"
 #include "core/model/TAVTriModel.h"
@@ -18,6 +19,7 @@
 #include "platform/CNumber.h"
 #include "platform/RegularFile.h"
 #include "platform/TerminationHandler.h"
+#include "platform/UsableCores.h"
 #include "tavcam/ExitCodes.h"
 #include "tavcam/LinkFileCheck.h"
 
@@ -27,6 +29,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -47,6 +50,20 @@ std::string unquoted(std::string text)
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
         text = text.substr(1, text.size() - 2);
     return text;
+}
+
+// The tool-centre kernel's workers start at the first step that shares out work, and take some
+// milliseconds to come up: the model's reading, the first such step, then ran on the calling
+// thread alone. They are started here, while the model file is checked, for a job that cuts a
+// model. A machine that refuses a thread leaves the work to the calling thread.
+void startKernelWorkers()
+{
+    try {
+        (void)IofRunOnWorkers(
+            platform::usableCores() - 1, [](void*) {}, nullptr);
+    } catch (const std::system_error&) {
+        // Refused: the steps that share out work start their own threads or stay on this one.
+    }
 }
 
 // Only regular files are read: a FIFO as the link file or the model would block the calculation
@@ -84,6 +101,7 @@ std::string unreadableInput(const std::string& linkFile)
     if (model.empty() || !modeReader.ReadCuttingMode() || modeReader.GetCuttingMode() == TAV_CUTTING_FIXED_CYCLE ||
         modeReader.GetCuttingMode() == TAV_CUTTING_NONE || !std::filesystem::exists(model, missing))
         return {};
+    startKernelWorkers();
     const std::string why = TAVTriModel::CheckModelFile(model.c_str(), tavcam::kFarthestModelMm);
     return why.empty() ? why : "the model file \"" + model + "\" is refused: " + why;
 }

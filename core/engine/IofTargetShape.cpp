@@ -11,9 +11,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <span>
 #include <unordered_map>
 
 namespace {
@@ -477,7 +480,7 @@ IofFace* IofTargetShape::AddTriangleKeyed(IofMesh* mesh, IofVertexBlock*& vblock
 }
 
 void IofTargetShape::AddTriangles(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock,
-                                  const std::vector<double>& corners)
+                                  std::span<const double> corners)
 {
     // The corners' buckets on all cores first; then the triangles in order, the table slots of
     // a triangle a few places ahead fetched while the current one is added.
@@ -985,6 +988,40 @@ double coveredShare(const double model[6], const double box[6])
     return std::max(0.0, cw) * std::max(0.0, ch) / (w * h);
 }
 
+/// Faces a model needs before a scan for a box runs on the cores: below it the threads' start
+/// costs more than the scan.
+constexpr int kScanOnCoresMinFaces = 8192;
+/// The face blocks of a scan on the cores go in this many groups at most. A vertex or edge keeps
+/// in its mark the number (1 up) of the first group that brings it, and kTakenMark once that
+/// group has listed it, so the groups must number under kTakenMark.
+constexpr int kScanGroups = 240;
+constexpr unsigned char kTakenMark = 255;
+
+/// Lowers `mark` to `group` unless it holds a lower group already (0: unmarked).
+void markFirstGroup(unsigned char& mark, unsigned char group)
+{
+    std::atomic_ref<unsigned char> m(mark);
+    unsigned char now = m.load(std::memory_order_relaxed);
+    while ((now == 0 || now > group) && !m.compare_exchange_weak(now, group, std::memory_order_relaxed)) { }
+}
+
+/// True when the group of `mark` is `group`: the group lists the element and marks it taken.
+bool takeForGroup(unsigned char& mark, unsigned char group)
+{
+    std::atomic_ref<unsigned char> m(mark);
+    if (m.load(std::memory_order_relaxed) != group)
+        return false;
+    m.store(kTakenMark, std::memory_order_relaxed);
+    return true;
+}
+
+/// True when vertex v lies within the query box (grown by kBoxGrowth) in XY.
+bool vertexInBoxXY(const IofVertex* v, const double box[6])
+{
+    return v->x >= box[0] - kBoxGrowth && v->x <= box[3] + kBoxGrowth && v->y >= box[1] - kBoxGrowth &&
+           v->y <= box[4] + kBoxGrowth;
+}
+
 /// The lists of a box query as they grow: the faces in query order, each vertex and edge once,
 /// at the first face that brings it, marked while the query runs.
 class FigCollector {
@@ -1020,8 +1057,7 @@ public:
             for (IofVertex* v : f->vertex) {
                 if (v->collected)
                     continue;
-                if (v->x >= box[0] - kBoxGrowth && v->x <= box[3] + kBoxGrowth && v->y >= box[1] - kBoxGrowth &&
-                    v->y <= box[4] + kBoxGrowth) {
+                if (vertexInBoxXY(v, box)) {
                     v->collected = 1;
                     IofFigListAppend(m_vh, m_vt, v);
                 }
@@ -1035,6 +1071,96 @@ public:
                 IofFigListAppend(m_eh, m_et, e);
             }
         }
+    }
+
+    /// TakeFace for every face of `blocks` (in order) whose box meets the query's, on `threads`
+    /// threads: the same lists. Each group of blocks files its faces and marks the vertices and
+    /// edges they bring with its number where no earlier group's stands; then each group lists,
+    /// in its faces' order, those that carry its own number.
+    void TakeFacesOnCores(const std::vector<IofFaceBlock*>& blocks, int threads)
+    {
+        const double* box = m_box;
+        const int groups = std::min(static_cast<int>(blocks.size()), kScanGroups);
+        const auto firstBlock = [&](int g) {
+            return static_cast<std::size_t>(g) * blocks.size() / static_cast<std::size_t>(groups);
+        };
+        // Each group's found faces, vertices and edges go in its own stretch of storage taken
+        // here, by the calling thread: room for every face of its blocks and three of each.
+        std::vector<std::size_t> groupFaces(static_cast<std::size_t>(groups) + 1, 0);
+        for (int g = 0; g < groups; ++g) {
+            std::size_t n = 0;
+            for (std::size_t k = firstBlock(g); k < firstBlock(g + 1); ++k)
+                n += static_cast<std::size_t>(blocks[k]->count);
+            groupFaces[static_cast<std::size_t>(g) + 1] = groupFaces[static_cast<std::size_t>(g)] + n;
+        }
+        const std::size_t total = groupFaces.back();
+        const std::unique_ptr<IofFace*[]> faceRoom(new IofFace*[total]);
+        const std::unique_ptr<IofVertex*[]> vertexRoom(new IofVertex*[m_wantVertices ? 3 * total : 0]);
+        const std::unique_ptr<IofEdge*[]> edgeRoom(new IofEdge*[m_wantEdges ? 3 * total : 0]);
+        struct Found {
+            std::size_t faces = 0;
+            std::size_t vertices = 0;
+            std::size_t edges = 0;
+        };
+        std::vector<Found> found(static_cast<std::size_t>(groups));
+        IofParallelForOnIdleWorkers(threads, groups, 1, [&](int begin, int end) {
+            for (int g = begin; g < end; ++g) {
+                const auto number = static_cast<unsigned char>(g + 1);
+                IofFace** faces = faceRoom.get() + groupFaces[static_cast<std::size_t>(g)];
+                std::size_t n = 0;
+                for (std::size_t k = firstBlock(g); k < firstBlock(g + 1); ++k) {
+                    IofFaceBlock* b = blocks[k];
+                    for (int i = 0; i < b->count; ++i) {
+                        IofFace* f = &b->items[i];
+                        if (!boxesOverlapXY(f->box, box))
+                            continue;
+                        faces[n++] = f;
+                        if (m_wantVertices)
+                            for (IofVertex* v : f->vertex)
+                                if (vertexInBoxXY(v, box))
+                                    markFirstGroup(v->collected, number);
+                        if (m_wantEdges)
+                            for (IofEdge* e : f->edge)
+                                if (e && boxesOverlapXY(e->box, box))
+                                    markFirstGroup(e->collected, number);
+                    }
+                }
+                found[static_cast<std::size_t>(g)].faces = n;
+            }
+        });
+        IofParallelForOnIdleWorkers(threads, groups, 1, [&](int begin, int end) {
+            for (int g = begin; g < end; ++g) {
+                const auto number = static_cast<unsigned char>(g + 1);
+                Found& mine = found[static_cast<std::size_t>(g)];
+                IofFace* const* faces = faceRoom.get() + groupFaces[static_cast<std::size_t>(g)];
+                IofVertex** vertices = vertexRoom.get() + 3 * groupFaces[static_cast<std::size_t>(g)];
+                IofEdge** edges = edgeRoom.get() + 3 * groupFaces[static_cast<std::size_t>(g)];
+                for (std::size_t i = 0; i < mine.faces; ++i) {
+                    const IofFace* f = faces[i];
+                    if (m_wantVertices)
+                        for (IofVertex* v : f->vertex)
+                            if (takeForGroup(v->collected, number))
+                                vertices[mine.vertices++] = v;
+                    if (m_wantEdges)
+                        for (IofEdge* e : f->edge)
+                            if (e && takeForGroup(e->collected, number))
+                                edges[mine.edges++] = e;
+                }
+            }
+        });
+        std::vector<std::span<IofFace* const>> faces;
+        std::vector<std::span<IofVertex* const>> vertices;
+        std::vector<std::span<IofEdge* const>> edges;
+        for (std::size_t g = 0; g < found.size(); ++g) {
+            faces.emplace_back(faceRoom.get() + groupFaces[g], found[g].faces);
+            if (m_wantVertices)
+                vertices.emplace_back(vertexRoom.get() + 3 * groupFaces[g], found[g].vertices);
+            if (m_wantEdges)
+                edges.emplace_back(edgeRoom.get() + 3 * groupFaces[g], found[g].edges);
+        }
+        ListInBlocks(faces, m_fh, m_ft, threads);
+        ListInBlocks(vertices, m_vh, m_vt, threads);
+        ListInBlocks(edges, m_eh, m_et, threads);
     }
 
     /// The edges of upright triangles that no face has, whose boxes meet the query's, with
@@ -1054,8 +1180,7 @@ public:
             }
             if (m_wantVertices) {
                 for (IofVertex* v : {e->vertex1, e->vertex2}) {
-                    if (!v->collected && v->x >= box[0] - kBoxGrowth && v->x <= box[3] + kBoxGrowth &&
-                        v->y >= box[1] - kBoxGrowth && v->y <= box[4] + kBoxGrowth) {
+                    if (!v->collected && vertexInBoxXY(v, box)) {
                         v->collected = 1;
                         IofFigListAppend(m_vh, m_vt, v);
                     }
@@ -1064,12 +1189,12 @@ public:
         }
     }
 
-    /// Clears the marks and hands out the lists (or frees those not asked for); 0 when
-    /// something was found, 1 when nothing.
-    int Finish(IofFaceList** faces, IofEdgeList** edges, IofVertexList** vertices)
+    /// Clears the marks (on `threads` threads) and hands out the lists (or frees those not asked
+    /// for); 0 when something was found, 1 when nothing.
+    int Finish(IofFaceList** faces, IofEdgeList** edges, IofVertexList** vertices, int threads = 1)
     {
-        IofFigListForEach(m_vh, [](IofVertex* v) { v->collected = 0; });
-        IofFigListForEach(m_eh, [](IofEdge* e) { e->collected = 0; });
+        ClearMarks(m_vh, threads);
+        ClearMarks(m_eh, threads);
         const int status = m_fh || m_eh || m_vh ? 0 : 1;
         if (faces)
             *faces = m_fh;
@@ -1087,6 +1212,64 @@ public:
     }
 
 private:
+    /// Makes the empty list `head` ... `tail` hold the items of `parts` in order, in full blocks
+    /// as IofFigListAppend would, the blocks filled on `threads` threads.
+    template <class T>
+    static void ListInBlocks(const std::vector<std::span<T* const>>& parts, IofFigList<T>*& head, IofFigList<T>*& tail,
+                             int threads)
+    {
+        std::vector<std::size_t> start(1, 0); // each part's first place in the list
+        for (const std::span<T* const>& part : parts)
+            start.push_back(start.back() + part.size());
+        const std::size_t total = start.back();
+        if (total == 0)
+            return;
+        const std::size_t size = kIofBlockSize;
+        std::vector<IofFigList<T>*> blocks((total + size - 1) / size);
+        for (IofFigList<T>*& b : blocks) {
+            b = new IofFigList<T>;
+            if (tail)
+                tail->next = b;
+            else
+                head = b;
+            tail = b;
+        }
+        IofParallelForOnIdleWorkers(threads, static_cast<int>(blocks.size()), 8, [&](int first, int end) {
+            for (int k = first; k < end; ++k) {
+                IofFigList<T>* b = blocks[static_cast<std::size_t>(k)];
+                const std::size_t from = static_cast<std::size_t>(k) * size;
+                const std::size_t to = std::min(total, from + size);
+                b->count = static_cast<int>(to - from);
+                // The part that holds place `from`, then the parts after it.
+                auto part =
+                    static_cast<std::size_t>(std::upper_bound(start.begin(), start.end(), from) - start.begin() - 1);
+                for (std::size_t at = from; at < to; ++part) {
+                    const std::span<T* const>& items = parts[part];
+                    const std::size_t skip = at - start[part];
+                    const std::size_t n = std::min(items.size() - skip, to - at);
+                    std::copy_n(items.begin() + static_cast<std::ptrdiff_t>(skip), n, b->items + (at - from));
+                    at += n;
+                }
+            }
+        });
+    }
+
+    template <class T> static void ClearMarks(IofFigList<T>* list, int threads)
+    {
+        if (threads <= 1) {
+            IofFigListForEach(list, [](T* item) { item->collected = 0; });
+            return;
+        }
+        std::vector<IofFigList<T>*> blocks;
+        for (; list; list = list->next)
+            blocks.push_back(list);
+        IofParallelForOnIdleWorkers(threads, static_cast<int>(blocks.size()), 4, [&](int begin, int end) {
+            for (int b = begin; b < end; ++b)
+                for (int i = 0; i < blocks[static_cast<std::size_t>(b)]->count; ++i)
+                    blocks[static_cast<std::size_t>(b)]->items[i]->collected = 0;
+        });
+    }
+
     const double* m_box;
     bool m_wantEdges;
     bool m_wantVertices;
@@ -1101,7 +1284,7 @@ private:
 } // namespace
 
 struct IofTargetShape::FaceIndex {
-    explicit FaceIndex(std::vector<IofFace*> faces) : grid(std::move(faces)) { }
+    FaceIndex(std::vector<IofFace*> faces, int threads) : grid(std::move(faces), threads) { }
     IofTargetShapeGrid grid;
     std::vector<const IofMesh*> meshes;
     /// The ordinal after the last face of each mesh.
@@ -1138,7 +1321,8 @@ const IofTargetShape::FaceIndex* IofTargetShape::CurrentFaceIndex()
             meshes.push_back(mesh);
             meshEnd.push_back(static_cast<std::uint32_t>(faces.size()));
         }
-    m_faceIndex = std::make_unique<FaceIndex>(std::move(faces));
+    const int threads = IofThreadCount(m_nBuildThreads, static_cast<int>(total / kScanOnCoresMinFaces));
+    m_faceIndex = std::make_unique<FaceIndex>(std::move(faces), threads);
     m_faceIndex->meshes = std::move(meshes);
     m_faceIndex->meshEnd = std::move(meshEnd);
     return m_faceIndex.get();
@@ -1150,11 +1334,11 @@ int IofTargetShape::GetTargetFig(const double* box, int kind, IofFaceList** face
     if (!box || static_cast<unsigned>(kind) > 3u)
         return GetTargetFigByScan(box, kind, faces, edges, vertices);
     if (coveredShare(m_box, box) > kScanAreaShare)
-        return GetTargetFigByScan(box, kind, faces, edges, vertices);
+        return ScanForFig(box, kind, faces, edges, vertices);
     const FaceIndex* index = CurrentFaceIndex();
     std::vector<std::uint64_t> marks;
     if (!index || !index->grid.MarkCandidates(box, marks))
-        return GetTargetFigByScan(box, kind, faces, edges, vertices);
+        return ScanForFig(box, kind, faces, edges, vertices);
     // The marked faces in ordinal order are the scan's faces in its order, some more that the
     // box tests below leave out as the scan does.
     std::vector<char> meshMeets(index->meshes.size());
@@ -1174,6 +1358,30 @@ int IofTargetShape::GetTargetFig(const double* box, int kind, IofFaceList** face
     }
     fig.TakeLooseEdges(m_looseEdges);
     return fig.Finish(faces, edges, vertices);
+}
+
+int IofTargetShape::ScanForFig(const double* box, int kind, IofFaceList** faces, IofEdgeList** edges,
+                               IofVertexList** vertices)
+{
+    std::vector<IofFaceBlock*> blocks;
+    std::size_t faceCount = 0;
+    for (IofMeshChunk* chunk = m_pMeshList; chunk; chunk = chunk->next)
+        for (int m = 0; m < chunk->count; ++m) {
+            IofMesh* mesh = &chunk->meshes[m];
+            if (!boxesOverlapXY(mesh->box, box))
+                continue;
+            for (IofFaceBlock* b = mesh->firstFace; b; b = b->next) {
+                blocks.push_back(b);
+                faceCount += static_cast<std::size_t>(b->count);
+            }
+        }
+    const int threads = IofThreadCount(m_nBuildThreads, static_cast<int>(blocks.size()));
+    if (threads <= 1 || faceCount < static_cast<std::size_t>(kScanOnCoresMinFaces))
+        return GetTargetFigByScan(box, kind, faces, edges, vertices);
+    FigCollector fig(box, kind);
+    fig.TakeFacesOnCores(blocks, threads);
+    fig.TakeLooseEdges(m_looseEdges);
+    return fig.Finish(faces, edges, vertices, threads);
 }
 
 int IofTargetShape::GetTargetFigByScan(const double* box, int kind, IofFaceList** faces, IofEdgeList** edges,

@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,7 @@ public:
     IofFace* AddTriangle(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock, const double p1[3],
                          const double p2[3], const double p3[3]);
     /// AddTriangle for every triangle of `corners` (nine coordinates each), in order.
-    void AddTriangles(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock,
-                      const std::vector<double>& corners);
+    void AddTriangles(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock, std::span<const double> corners);
     int SetEdge(IofMesh* mesh, IofEdgeBlock*& block, IofFace* face);
     int SetVertexInfo(IofMesh* mesh);
     void FinishMesh();
@@ -100,8 +100,9 @@ public:
     /// such corners has no area. A model's written coordinates (six digits) round by far less;
     /// a thousandth of a millimetre is under every bound a path keeps.
     double m_dPointTol = 0.001;
-    /// Threads that merge a large model's corners into vertices and find its edges: 0 every core
-    /// the process may run on, 1 the reading one triangle after another. The shape is the same.
+    /// Threads that merge a large model's corners into vertices, find its edges and read its
+    /// faces for a box query that covers most of it: 0 every core the process may run on, 1 the
+    /// reading one triangle after another. The shape and the lists are the same.
     int m_nBuildThreads = 0;
     std::string m_fileName;
 
@@ -163,7 +164,7 @@ private:
     /// faces and upright triangles in the same order. False, and nothing done, for a model too
     /// small to gain or a point tolerance outside the range the corner filing takes.
     bool AddTrianglesOnCores(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock,
-                             const std::vector<double>& corners, int threads);
+                             std::span<const double> corners, int threads);
     /// The edges of a mesh that has none yet, as SetEdge makes them face after face, on `threads`
     /// threads; false, and nothing done, for a mesh too small to gain.
     bool BuildEdgesOnCores(IofMesh* mesh, IofEdgeBlock*& block, int threads);
@@ -199,6 +200,9 @@ private:
     /// null for a model too small to gain from one.
     const FaceIndex* CurrentFaceIndex();
     void DropFaceIndex();
+    /// GetTargetFigByScan for a box (kind 0 to 3), the faces read on `m_nBuildThreads` threads
+    /// for a large model: the same lists in the same order.
+    int ScanForFig(const double* box, int kind, IofFaceList** faces, IofEdgeList** edges, IofVertexList** vertices);
     /// Edges, loose edges and vertex kinds of every mesh; a large mesh read from a file finds its
     /// edges on `threads` threads.
     void BuildTopology(int threads = 1);

@@ -217,7 +217,7 @@ struct TriangleFacing {
 } // namespace
 
 bool IofTargetShape::AddTrianglesOnCores(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock,
-                                         const std::vector<double>& corners, int threads)
+                                         std::span<const double> corners, int threads)
 {
     const std::size_t cornerCount = corners.size() / 3;
     const auto triangles = static_cast<std::uint32_t>(cornerCount / 3);
@@ -480,8 +480,14 @@ bool IofTargetShape::AddTrianglesOnCores(IofMesh* mesh, IofVertexBlock*& vblock,
     fblock = faceBlocks.empty() ? nullptr : faceBlocks.back();
     vblock = vertexBlocks.empty() ? nullptr : vertexBlocks.back();
 
-    // The upright triangles' corners after every face, as ResolveUpright gives them.
+    // The upright triangles' corners after every face, as ResolveUpright gives them; the lists
+    // sized once for all of them.
+    std::size_t uprights = 0;
+    for (std::uint32_t t = 0; t < triangles; ++t)
+        uprights += facing[t].facing == Facing::Upright ? 1 : 0;
+    m_uprightTriangles.reserve(m_uprightTriangles.size() + uprights);
     std::unordered_map<std::int32_t, UprightCorner*> isolatedCorner;
+    isolatedCorner.reserve(3 * uprights);
     std::unordered_map<const IofVertex*, UprightCorner*> cornerOf;
     for (std::uint32_t t = 0; t < triangles; ++t) {
         if (facing[t].facing != Facing::Upright)

@@ -2,9 +2,13 @@
 // float boxes, then queries that mark the faces of the cells under a box.
 #include "core/engine/IofTargetShapeGrid.h"
 
+#include "core/engine/IofParallel.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -17,6 +21,8 @@ constexpr int kMaxCellsPerAxis = 2048;
 constexpr long long kWideCells = 64;
 /// A query over more than this share of the cells reads every face instead.
 constexpr double kScanShare = 0.5;
+/// Faces a thread takes at a time while the grid is made.
+constexpr int kFacesPerPiece = 4096;
 
 } // namespace
 
@@ -28,19 +34,40 @@ int IofTargetShapeGrid::CellOf(double v, double origin, double cellSize, int cel
     return c >= cells - 1 ? cells - 1 : static_cast<int>(c);
 }
 
-IofTargetShapeGrid::IofTargetShapeGrid(std::vector<IofFace*> faces) : m_faces(std::move(faces))
+IofTargetShapeGrid::IofTargetShapeGrid(std::vector<IofFace*> faces, int threads) : m_faces(std::move(faces))
 {
-    double lo[2] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
-    double hi[2] = {std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
-    for (const IofFace* f : m_faces)
-        for (int k = 0; k < 2; ++k) {
-            const double a = f->box[k];
-            const double b = f->box[k + 3];
-            if (std::isfinite(a) && std::isfinite(b)) {
-                lo[k] = std::min(lo[k], a);
-                hi[k] = std::max(hi[k], b);
-            }
+    const int count = static_cast<int>(m_faces.size());
+    const int pieces = (count + kFacesPerPiece - 1) / kFacesPerPiece;
+    if (count < 2 * kFacesPerPiece)
+        threads = 1;
+    // The faces' extent, piece by piece, then over the pieces in order (min and max are exact).
+    struct Extent {
+        double lo[2] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+        double hi[2] = {std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
+    };
+    std::vector<Extent> extents(static_cast<std::size_t>(pieces));
+    IofParallelForOnIdleWorkers(threads, pieces, 1, [&](int b, int e) {
+        for (int p = b; p < e; ++p) {
+            Extent& x = extents[static_cast<std::size_t>(p)];
+            for (int i = p * kFacesPerPiece; i < std::min(count, (p + 1) * kFacesPerPiece); ++i)
+                for (int k = 0; k < 2; ++k) {
+                    const double a = m_faces[static_cast<std::size_t>(i)]->box[k];
+                    const double z = m_faces[static_cast<std::size_t>(i)]->box[k + 3];
+                    if (std::isfinite(a) && std::isfinite(z)) {
+                        x.lo[k] = std::min(x.lo[k], a);
+                        x.hi[k] = std::max(x.hi[k], z);
+                    }
+                }
         }
+    });
+    Extent all;
+    for (const Extent& x : extents)
+        for (int k = 0; k < 2; ++k) {
+            all.lo[k] = std::min(all.lo[k], x.lo[k]);
+            all.hi[k] = std::max(all.hi[k], x.hi[k]);
+        }
+    double* lo = all.lo;
+    double* hi = all.hi;
     if (!(lo[0] <= hi[0]) || !(lo[1] <= hi[1])) {
         lo[0] = lo[1] = 0.0;
         hi[0] = hi[1] = 1.0;
@@ -57,36 +84,66 @@ IofTargetShapeGrid::IofTargetShapeGrid(std::vector<IofFace*> faces) : m_faces(st
         m_cellSize[k] = extent[k] / m_cells[k];
     }
 
+    // Counting pass: each face's cell range, and the faces of each cell counted (at once on the
+    // cores); the wide faces of each piece in order.
     const std::size_t cellCount = static_cast<std::size_t>(m_cells[0]) * static_cast<std::size_t>(m_cells[1]);
-    std::vector<int> range(4 * m_faces.size());
+    // Not zeroed: the counting pass writes every face's range before the filling pass reads it.
+    const std::unique_ptr<int[]> range(new int[4 * m_faces.size()]);
+    std::vector<std::uint32_t> counts(cellCount, 0);
+    std::vector<std::vector<std::uint32_t>> wide(static_cast<std::size_t>(pieces));
+    IofParallelForOnIdleWorkers(threads, pieces, 1, [&](int b, int e) {
+        for (int p = b; p < e; ++p)
+            for (int i = p * kFacesPerPiece; i < std::min(count, (p + 1) * kFacesPerPiece); ++i) {
+                const IofFace* f = m_faces[static_cast<std::size_t>(i)];
+                int* r = &range[4 * static_cast<std::size_t>(i)];
+                r[0] = CellOf(f->box[0], m_origin[0], m_cellSize[0], m_cells[0]);
+                r[1] = CellOf(f->box[1], m_origin[1], m_cellSize[1], m_cells[1]);
+                r[2] = CellOf(f->box[3], m_origin[0], m_cellSize[0], m_cells[0]);
+                r[3] = CellOf(f->box[4], m_origin[1], m_cellSize[1], m_cells[1]);
+                const long long covered = static_cast<long long>(r[2] - r[0] + 1) * (r[3] - r[1] + 1);
+                if (r[2] < r[0] || r[3] < r[1] || covered > kWideCells) {
+                    wide[static_cast<std::size_t>(p)].push_back(static_cast<std::uint32_t>(i));
+                    r[0] = 1;
+                    r[2] = 0; // files nowhere
+                    continue;
+                }
+                for (int y = r[1]; y <= r[3]; ++y)
+                    for (int x = r[0]; x <= r[2]; ++x)
+                        std::atomic_ref<std::uint32_t>(counts[static_cast<std::size_t>(y) * m_cells[0] + x])
+                            .fetch_add(1, std::memory_order_relaxed);
+            }
+    });
+    for (const std::vector<std::uint32_t>& v : wide)
+        m_wide.insert(m_wide.end(), v.begin(), v.end());
     m_start.assign(cellCount + 1, 0);
-    for (std::size_t i = 0; i < m_faces.size(); ++i) {
-        const IofFace* f = m_faces[i];
-        int* r = &range[4 * i];
-        r[0] = CellOf(f->box[0], m_origin[0], m_cellSize[0], m_cells[0]);
-        r[1] = CellOf(f->box[1], m_origin[1], m_cellSize[1], m_cells[1]);
-        r[2] = CellOf(f->box[3], m_origin[0], m_cellSize[0], m_cells[0]);
-        r[3] = CellOf(f->box[4], m_origin[1], m_cellSize[1], m_cells[1]);
-        const long long covered = static_cast<long long>(r[2] - r[0] + 1) * (r[3] - r[1] + 1);
-        if (r[2] < r[0] || r[3] < r[1] || covered > kWideCells) {
-            m_wide.push_back(static_cast<std::uint32_t>(i));
-            r[0] = 1;
-            r[2] = 0; // files nowhere
-            continue;
-        }
-        for (int y = r[1]; y <= r[3]; ++y)
-            for (int x = r[0]; x <= r[2]; ++x)
-                ++m_start[static_cast<std::size_t>(y) * m_cells[0] + x + 1];
-    }
     for (std::size_t c = 0; c < cellCount; ++c)
-        m_start[c + 1] += m_start[c];
-    m_items.resize(m_start[cellCount]);
-    std::vector<std::uint32_t> fill(m_start.begin(), m_start.end() - 1);
-    for (std::size_t i = 0; i < m_faces.size(); ++i) {
-        const int* r = &range[4 * i];
-        for (int y = r[1]; y <= r[3]; ++y)
-            for (int x = r[0]; x <= r[2]; ++x)
-                m_items[fill[static_cast<std::size_t>(y) * m_cells[0] + x]++] = static_cast<std::uint32_t>(i);
+        m_start[c + 1] = m_start[c] + counts[c];
+    // Not zeroed: the filling pass writes every item, on the threads whose faces they are.
+    m_items.reset(new std::uint32_t[m_start[cellCount]]);
+
+    // Filling pass: each face into its cells; the cells filled by several threads at once are
+    // then put in the faces' order, as one thread fills them.
+    std::vector<std::uint32_t>& fill = counts;
+    std::copy(m_start.begin(), m_start.end() - 1, fill.begin());
+    IofParallelForOnIdleWorkers(threads, pieces, 1, [&](int b, int e) {
+        for (int p = b; p < e; ++p)
+            for (int i = p * kFacesPerPiece; i < std::min(count, (p + 1) * kFacesPerPiece); ++i) {
+                const int* r = &range[4 * static_cast<std::size_t>(i)];
+                for (int y = r[1]; y <= r[3]; ++y)
+                    for (int x = r[0]; x <= r[2]; ++x) {
+                        std::atomic_ref<std::uint32_t> at(fill[static_cast<std::size_t>(y) * m_cells[0] + x]);
+                        m_items[at.fetch_add(1, std::memory_order_relaxed)] = static_cast<std::uint32_t>(i);
+                    }
+            }
+    });
+    if (threads > 1) {
+        const int rows = m_cells[1];
+        IofParallelForOnIdleWorkers(threads, rows, 16, [&](int b, int e) {
+            const auto first = static_cast<std::size_t>(b) * static_cast<std::size_t>(m_cells[0]);
+            const auto last = static_cast<std::size_t>(e) * static_cast<std::size_t>(m_cells[0]);
+            for (std::size_t c = first; c < last; ++c)
+                std::sort(m_items.get() + m_start[c], m_items.get() + m_start[c + 1]);
+        });
     }
 }
 

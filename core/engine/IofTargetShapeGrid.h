@@ -6,13 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class IofTargetShapeGrid {
 public:
     /// Files `faces`; a face's ordinal is its place in the vector. `faces` must outlive the grid
-    /// unchanged (the boxes are read once, here).
-    explicit IofTargetShapeGrid(std::vector<IofFace*> faces);
+    /// unchanged (the boxes are read once, here). The filing runs on up to `threads` threads
+    /// and is the same on any number.
+    explicit IofTargetShapeGrid(std::vector<IofFace*> faces, int threads = 1);
 
     std::size_t FaceCount() const { return m_faces.size(); }
     IofFace* Face(std::uint32_t ordinal) const { return m_faces[ordinal]; }
@@ -35,7 +37,7 @@ private:
     int m_cells[2] = {1, 1};
     /// Faces of cell (ix, iy) are m_items[m_start[c] .. m_start[c + 1]), c = iy * nx + ix.
     std::vector<std::uint32_t> m_start;
-    std::vector<std::uint32_t> m_items;
+    std::unique_ptr<std::uint32_t[]> m_items;
     /// Faces over so many cells that filing them in each costs more than trying them always.
     std::vector<std::uint32_t> m_wide;
 };

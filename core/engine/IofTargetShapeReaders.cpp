@@ -5,6 +5,7 @@
 
 #include "core/engine/ImsFileIO.h"
 #include "core/engine/IofParallel.h"
+#include "platform/MappedFile.h"
 
 #include <algorithm>
 #include <bit>
@@ -13,6 +14,8 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -97,7 +100,7 @@ template <typename T> int parseNumbers(const char* p, const char* end, T* out, i
 
 class ByteCursor {
 public:
-    explicit ByteCursor(const std::vector<char>& data) : m_data(data) { }
+    explicit ByteCursor(std::span<const char> data) : m_data(data) { }
     bool Int32(std::int32_t& v)
     {
         std::uint32_t u = 0;
@@ -147,7 +150,7 @@ private:
         return true;
     }
 
-    const std::vector<char>& m_data;
+    std::span<const char> m_data;
     std::size_t m_pos = 0;
 };
 
@@ -320,11 +323,14 @@ int IofTargetShape::ReadSTLFile(const char* path)
 
 int IofTargetShape::ReadModelFile(const char* path)
 {
-    std::vector<char> data;
-    if (!readWholeFile(path, data)) {
+    // Mapped, not copied: the file's pages are read where they lie, and the triangles' records on
+    // the cores, with no buffer of the file's size to take from the system and fill first.
+    platform::MappedFile file;
+    if (!file.open(path)) {
         m_log << "### IofTargetShape::ReadSTLFile : InputFile Open error\n";
         return -1;
     }
+    const std::span<const char> data(reinterpret_cast<const char*>(file.data()), file.size());
     ByteCursor cur(data);
     std::int32_t tag = 0;
     std::int32_t length = 0;
@@ -378,7 +384,9 @@ int IofTargetShape::ReadModelFile(const char* path)
     if (!ended || static_cast<long long>(records.size()) < value)
         return damaged("the file ends before its end record or holds fewer triangles than its count");
     const int count = static_cast<int>(records.size());
-    std::vector<double> corners(9 * records.size()); // nine coordinates a triangle
+    // Nine coordinates a triangle. Not zeroed first: each piece writes its own triangles' whole,
+    // so their pages come from the system on the threads that fill them.
+    const std::unique_ptr<double[]> corners(new double[9 * records.size()]);
     // 0 usable, 1 a coordinate not finite or too far, 2 two corners within the point tolerance.
     std::vector<std::uint8_t> fault(records.size(), 0);
     constexpr int kGrain = 4096;
@@ -387,8 +395,11 @@ int IofTargetShape::ReadModelFile(const char* path)
             ByteCursor at(data);
             at.Seek(records[static_cast<std::size_t>(t)]);
             double* p = &corners[9 * static_cast<std::size_t>(t)];
-            for (int k = 0; k < 9; ++k)
-                (void)at.Double(p[k]);
+            for (int k = 0; k < 9; ++k) {
+                double v = 0; // every record was found whole, so every read succeeds
+                (void)at.Double(v);
+                p[k] = v;
+            }
             if (!usablePoint(p) || !usablePoint(p + 3) || !usablePoint(p + 6))
                 fault[static_cast<std::size_t>(t)] = 1;
             else if (hasCoincidentCorners(p, p + 3, p + 6, m_dPointTol))
@@ -405,9 +416,11 @@ int IofTargetShape::ReadModelFile(const char* path)
             std::copy_n(&corners[9 * t], 9, &corners[9 * kept]);
         ++kept;
     }
-    corners.resize(9 * kept);
-    std::vector<char>().swap(data);
-    AddTriangles(mesh, vblock, fblock, corners);
+    // A file cut short or rewritten while it was read was not read.
+    if (file.changed())
+        return damaged("the file changed while it was read");
+    file.close();
+    AddTriangles(mesh, vblock, fblock, std::span<const double>(corners.get(), 9 * kept));
     FinishMesh();
     return 0;
 }

@@ -586,57 +586,64 @@ template <class T> std::vector<T*> listed(const IofFigList<T>* list)
 
 } // namespace
 
-// The grid's query must hand out the plain scan's lists in the scan's order (the Z-map's and
-// the contact filing's results follow that order), on real models, for boxes small and large,
-// on the model's border, beyond it and upside down, and after the model is replaced.
+// The grid's query, and the scan on the cores that a box over most of a large model takes, must
+// hand out the plain scan's lists in the scan's order (the Z-map's and the contact filing's
+// results follow that order), on real models, for boxes small and large, on the model's border,
+// beyond it and upside down, after the model is replaced, and on any number of threads (a vertex
+// or edge that faces of two threads' blocks bring is listed at the first).
 TEST(IofTargetShapeTest, GridQueryGivesTheScansListsInOrder)
 {
-    const char* models[] = {"/usr/share/assimp/models/STL/Wuson.stl", "/usr/share/opencascade/data/stl/TR12J_OCC.stl"};
-    IofTargetShape shape;
-    std::mt19937 random(7);
-    int modelsRead = 0;
-    for (const char* model : models) {
-        if (shape.SetShape(model, 2) != 0)
-            continue;
-        SCOPED_TRACE(model);
-        ++modelsRead;
-        ASSERT_GT(shape.m_nFaceCount, 2500); // enough for the grid
-        const double* m = shape.m_box;
-        const double w = m[3] - m[0];
-        const double h = m[4] - m[1];
-        std::vector<std::array<double, 6>> boxes = {
-            {m[0] - 1, m[1] - 1, m[2], m[0] - 0.5, m[1] - 0.5, m[5]},             // beyond the model
-            {m[0] + w / 2, m[1] + h / 2, m[2], m[0] + w / 3, m[1] + h / 3, m[5]}, // upside down
-            {m[3] - w / 10, m[4] - h / 10, m[2], m[3] + 5, m[4] + 5, m[5]},       // over the corner
-            {m[0] + w / 2, m[1], m[2], m[0] + w / 2, m[4], m[5]},                 // a line across
-            {m[0] - 1, m[1] - 1, m[2], m[3] + 1, m[4] + 1, m[5]},                 // the whole model
-        };
-        std::uniform_real_distribution<double> unit(0.0, 1.0);
-        for (int i = 0; i < 40; ++i) {
-            const double share = i < 30 ? 0.02 + 0.2 * unit(random) : 0.5 + 0.4 * unit(random);
-            const double x = m[0] + (1 - share) * w * unit(random);
-            const double y = m[1] + (1 - share) * h * unit(random);
-            boxes.push_back({x, y, m[2], x + share * w, y + share * h, m[5]});
-        }
-        for (std::size_t b = 0; b < boxes.size(); ++b) {
-            for (int kind = 0; kind <= 3; ++kind) {
-                SCOPED_TRACE("box " + std::to_string(b) + " kind " + std::to_string(kind));
-                IofFaceList* f[2] = {};
-                IofEdgeList* e[2] = {};
-                IofVertexList* v[2] = {};
-                const int grid = shape.GetTargetFig(boxes[b].data(), kind, &f[0], &e[0], &v[0]);
-                const int scan = shape.GetTargetFigByScan(boxes[b].data(), kind, &f[1], &e[1], &v[1]);
-                EXPECT_EQ(grid, scan);
-                EXPECT_EQ(listed(f[0]), listed(f[1]));
-                EXPECT_EQ(listed(e[0]), listed(e[1]));
-                EXPECT_EQ(listed(v[0]), listed(v[1]));
-                for (int k = 0; k < 2; ++k)
-                    IofTargetShape::FreeFigLists(&f[k], &e[k], &v[k]);
+    for (const int threads : {0, 2}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        const char* models[] = {"/usr/share/assimp/models/STL/Wuson.stl",
+                                "/usr/share/opencascade/data/stl/TR12J_OCC.stl"};
+        IofTargetShape shape;
+        shape.m_nBuildThreads = threads;
+        std::mt19937 random(7);
+        int modelsRead = 0;
+        for (const char* model : models) {
+            if (shape.SetShape(model, 2) != 0)
+                continue;
+            SCOPED_TRACE(model);
+            ++modelsRead;
+            ASSERT_GT(shape.m_nFaceCount, 2500); // enough for the grid
+            const double* m = shape.m_box;
+            const double w = m[3] - m[0];
+            const double h = m[4] - m[1];
+            std::vector<std::array<double, 6>> boxes = {
+                {m[0] - 1, m[1] - 1, m[2], m[0] - 0.5, m[1] - 0.5, m[5]},             // beyond the model
+                {m[0] + w / 2, m[1] + h / 2, m[2], m[0] + w / 3, m[1] + h / 3, m[5]}, // upside down
+                {m[3] - w / 10, m[4] - h / 10, m[2], m[3] + 5, m[4] + 5, m[5]},       // over the corner
+                {m[0] + w / 2, m[1], m[2], m[0] + w / 2, m[4], m[5]},                 // a line across
+                {m[0] - 1, m[1] - 1, m[2], m[3] + 1, m[4] + 1, m[5]},                 // the whole model
+            };
+            std::uniform_real_distribution<double> unit(0.0, 1.0);
+            for (int i = 0; i < 40; ++i) {
+                const double share = i < 30 ? 0.02 + 0.2 * unit(random) : 0.5 + 0.4 * unit(random);
+                const double x = m[0] + (1 - share) * w * unit(random);
+                const double y = m[1] + (1 - share) * h * unit(random);
+                boxes.push_back({x, y, m[2], x + share * w, y + share * h, m[5]});
+            }
+            for (std::size_t b = 0; b < boxes.size(); ++b) {
+                for (int kind = 0; kind <= 3; ++kind) {
+                    SCOPED_TRACE("box " + std::to_string(b) + " kind " + std::to_string(kind));
+                    IofFaceList* f[2] = {};
+                    IofEdgeList* e[2] = {};
+                    IofVertexList* v[2] = {};
+                    const int grid = shape.GetTargetFig(boxes[b].data(), kind, &f[0], &e[0], &v[0]);
+                    const int scan = shape.GetTargetFigByScan(boxes[b].data(), kind, &f[1], &e[1], &v[1]);
+                    EXPECT_EQ(grid, scan);
+                    EXPECT_EQ(listed(f[0]), listed(f[1]));
+                    EXPECT_EQ(listed(e[0]), listed(e[1]));
+                    EXPECT_EQ(listed(v[0]), listed(v[1]));
+                    for (int k = 0; k < 2; ++k)
+                        IofTargetShape::FreeFigLists(&f[k], &e[k], &v[k]);
+                }
             }
         }
+        if (modelsRead == 0)
+            GTEST_SKIP() << "neither assimp-testmodels nor occt-misc is installed";
     }
-    if (modelsRead == 0)
-        GTEST_SKIP() << "neither assimp-testmodels nor occt-misc is installed";
 }
 
 namespace {
