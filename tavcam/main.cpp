@@ -29,7 +29,6 @@
 #include <exception>
 #include <new>
 #include <string>
-#include <system_error>
 
 namespace {
 
@@ -55,15 +54,11 @@ std::string unquoted(std::string text)
 // The tool-centre kernel's workers start at the first step that shares out work, and take some
 // milliseconds to come up: the model's reading, the first such step, then ran on the calling
 // thread alone. They are started here, while the model file is checked, for a job that cuts a
-// model. A machine that refuses a thread leaves the work to the calling thread.
+// model. A machine that refuses a thread leaves the work to the threads there are.
 void startKernelWorkers()
 {
-    try {
-        (void)IofRunOnWorkers(
-            platform::usableCores() - 1, [](void*) {}, nullptr);
-    } catch (const std::system_error&) {
-        // Refused: the steps that share out work start their own threads or stay on this one.
-    }
+    (void)IofRunOnWorkers(
+        platform::usableCores() - 1, [](void*) {}, nullptr);
 }
 
 // Only regular files are read: a FIFO as the link file or the model would block the calculation

@@ -59,8 +59,15 @@ public:
             return false;
         helpers = std::min(helpers, kMostHelpers);
         const std::uint32_t call = m_call.load(std::memory_order_relaxed);
-        while (static_cast<int>(m_workers.size()) < helpers)
-            m_workers.emplace_back([this, call] { serve(call); });
+        try {
+            m_workers.reserve(static_cast<std::size_t>(helpers));
+            while (static_cast<int>(m_workers.size()) < helpers)
+                m_workers.emplace_back([this, call] { serve(call); });
+        } catch (const std::exception&) {
+            // The system refused a thread: the call goes on with the workers there are, or
+            // on the calling thread alone.
+            helpers = static_cast<int>(m_workers.size());
+        }
         m_body = body;
         m_context = context;
         m_seats.store(static_cast<std::uint32_t>(helpers) << kSeatShift, std::memory_order_release);

@@ -62,9 +62,15 @@ template <class F> void runPieces(int threads, int count, int grain, F&& f, bool
     if (!IofRunOnWorkers(
             threads - 1, [](void* w) { (*static_cast<Work*>(w))(); }, &work)) {
         std::vector<std::thread> pool;
-        if (startThreads)
-            for (int t = 1; t < threads; ++t)
-                pool.emplace_back(work);
+        if (startThreads) {
+            try {
+                pool.reserve(static_cast<std::size_t>(threads - 1));
+                for (int t = 1; t < threads; ++t)
+                    pool.emplace_back(work);
+            } catch (const std::exception&) {
+                // The system refused a thread: the threads started and this one do the pieces.
+            }
+        }
         work();
         for (std::thread& th : pool)
             th.join();

@@ -7,10 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -156,6 +161,95 @@ TEST(IofParallelTest, AnExceptionInAPieceReachesTheCaller)
         EXPECT_TRUE(v.eachOnce());
     }
 }
+
+// Where the system refuses a thread (here: no room left for a thread's stack), the calls still
+// work every item once, on the threads there are: the workers' first call, a later call that
+// wants more workers than were started, and a call nested inside a piece (the workers are busy,
+// so it starts threads of its own). Each case runs in a child process of its own, under the limit.
+#if !defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if !__has_feature(address_sanitizer)
+#define IOF_TEST_ADDRESS_LIMIT 1
+#endif
+#else
+#define IOF_TEST_ADDRESS_LIMIT 1
+#endif
+#endif
+
+#ifdef IOF_TEST_ADDRESS_LIMIT
+/// Leaves this process `roomMb` of address space: under a thread's stack (8 MB), no thread is
+/// started; under two, one.
+void refuseNewThreads(int roomMb)
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    const rlim_t now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlimit limit{now + (static_cast<rlim_t>(roomMb) << 20), RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+        std::_Exit(4);
+}
+
+/// Exits 0 when `call` worked every item of a call over `count` items once, 1 when not, 2 when
+/// the call threw.
+template <class Call> [[noreturn]] void exitWithVisit(int count, Call&& call)
+{
+    std::vector<std::atomic<int>> hits(static_cast<std::size_t>(count));
+    try {
+        call([&](int b, int e) {
+            for (int k = b; k < e; ++k)
+                hits[static_cast<std::size_t>(k)].fetch_add(1);
+        });
+    } catch (...) {
+        std::_Exit(2);
+    }
+    for (const std::atomic<int>& h : hits)
+        if (h.load() != 1)
+            std::_Exit(1);
+    std::_Exit(0);
+}
+
+TEST(IofParallelTest, RefusedThreadsLeaveTheWorkToTheThreadsThereAre)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr int kCount = 4000;
+    const auto plain = [](auto&& f) { IofParallelFor(8, kCount, 7, f); };
+    for (const int roomMb : {1, 12}) {
+        SCOPED_TRACE(testing::Message() << roomMb << " MB left");
+        EXPECT_EXIT(
+            {
+                refuseNewThreads(roomMb);
+                exitWithVisit(kCount, plain);
+            },
+            testing::ExitedWithCode(0), "")
+            << "the workers' first call";
+        EXPECT_EXIT(
+            {
+                Visit warm;
+                warm.run(3, kCount, 7); // two workers started
+                refuseNewThreads(roomMb);
+                exitWithVisit(kCount, plain);
+            },
+            testing::ExitedWithCode(0), "")
+            << "a call that wants more workers";
+        EXPECT_EXIT(
+            {
+                Visit warm;
+                warm.run(4, kCount, 7);
+                refuseNewThreads(roomMb);
+                exitWithVisit(kCount, [](auto&& f) {
+                    IofParallelFor(4, 8, 1, [&](int b, int e) {
+                        for (int k = b; k < e; ++k)
+                            IofParallelFor(4, kCount / 8, 5,
+                                           [&](int b2, int e2) { f(k * (kCount / 8) + b2, k * (kCount / 8) + e2); });
+                    });
+                });
+            },
+            testing::ExitedWithCode(0), "")
+            << "a call nested inside a piece";
+    }
+}
+#endif
 
 // Sharing out with nothing to do, one item, or fewer items than threads.
 TEST(IofParallelTest, SmallCallsRunEveryItemOnce)
