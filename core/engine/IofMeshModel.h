@@ -238,6 +238,13 @@ public:
     [[nodiscard]] bool CreateSquareBands(int threads);
     class SquareBands;
     int ReduceMesh();
+    /// Merges the squares of `taking` (in the faces' order) with `mergeSquare` on all cores,
+    /// as merging them one after another does; `status` the failure that merging meets first,
+    /// or 0. False, and nothing merged, where the block's squares cannot be shared out so.
+    bool ReduceSquaresByTiles(const std::vector<IofMeshIndex>& taking,
+                              const std::function<int(IofMeshIndex)>& mergeSquare, int& status);
+    /// Squares worth a thread of the merging.
+    static constexpr std::size_t kSquaresAThread = 256;
     void ShareBorderHeights(float* heights);
     void StoreBorderHeights(const float* heights);
     void OpenBorderPointStores();
