@@ -380,9 +380,12 @@ int IofMeshModel::UpdateMesh()
     // Vertices that no edge uses go; the others are numbered in the order the edges first use
     // them (start, then end). The run that first uses a vertex numbers it.
     const std::size_t vertexCount = b.vertices.size();
-    std::vector<int>& firstRun = m_firstRun;
+    // What the maps held is not kept: where they must move, nothing is copied.
+    auto& firstRun = m_firstRun;
+    firstRun.clear();
     firstRun.resize(vertexCount);
-    std::vector<IofMeshIndex>& vertexMap = m_vertexMap;
+    auto& vertexMap = m_vertexMap;
+    vertexMap.clear();
     vertexMap.resize(vertexCount);
     const auto clearVertexTables = [&](std::size_t v0, std::size_t v1, std::size_t) {
         std::fill(firstRun.begin() + static_cast<std::ptrdiff_t>(v0),
@@ -408,7 +411,8 @@ int IofMeshModel::UpdateMesh()
             b.faces[fi].edgeCount = static_cast<std::uint16_t>(at - start);
         }
     };
-    std::vector<IofMeshIndex>& edgeMap = m_edgeMap;
+    auto& edgeMap = m_edgeMap;
+    edgeMap.clear();
     edgeMap.resize(edgeCount);
     IofMeshList<IofMeshEdge> edges;
     edges.swap(m_spareEdges);
