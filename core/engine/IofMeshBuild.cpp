@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -48,6 +49,13 @@ bool planeOf(const IofPoint3d& a, const IofPoint3d& b, const IofPoint3d& c, doub
 double planeDistance(const double plane[4], double x, double y, double z)
 {
     return std::fabs(plane[0] * x + plane[1] * y + plane[2] * z - plane[3]);
+}
+
+/// A square that can take over the edges along its sides: the merging changes no face's kind,
+/// level or edge count.
+bool mergesSides(const IofMeshFace& f)
+{
+    return f.Level() >= 1 && (f.Kind() == 1 || f.Kind() == 2) && f.edgeCount / 4 >= 2;
 }
 
 } // namespace
@@ -1118,9 +1126,6 @@ int IofMeshModel::ReduceMesh()
     // length. The merging only clears entries, so an entry still naming its edge is the first
     // one; one cleared since is looked for along the ring as before. The squares that can take
     // over edges are listed there too: the merging changes no face's kind, level or edge count.
-    const auto merges = [](const IofMeshFace& f) {
-        return f.Level() >= 1 && (f.Kind() == 1 || f.Kind() == 2) && f.edgeCount / 4 >= 2;
-    };
     // Two entries for each of the block's edges, millions of them: set on all cores.
     constexpr std::size_t kRun = 8192;
     std::vector<IofMeshIndex, IofUnsetAllocator<IofMeshIndex>> onRight(b.edges.size()), onLeft(b.edges.size());
@@ -1139,7 +1144,7 @@ int IofMeshModel::ReduceMesh()
             for (std::size_t fi = r0 * kRun; fi < std::min(b.faces.size(), r1 * kRun); ++fi) {
                 const IofMeshFace& f = b.faces[fi];
                 const auto face = static_cast<IofMeshIndex>(fi);
-                if (merges(f))
+                if (mergesSides(f))
                     squares[fi / kRun].push_back(face);
                 for (IofMeshIndex at = f.ring; at < f.ring + f.edgeCount; ++at) {
                     const IofMeshIndex ei = b.edgeRefs[at];
@@ -1157,7 +1162,10 @@ int IofMeshModel::ReduceMesh()
     std::vector<IofMeshIndex> taking;
     for (const std::vector<IofMeshIndex>& listed : squares)
         taking.insert(taking.end(), listed.begin(), listed.end());
-    for (const IofMeshIndex face : taking) {
+    // One square's sides, as the merging in the faces' order takes them; its status, 0 or the
+    // failure it meets. The ring of the face beyond is read and written one entry at a time:
+    // squares merged at once clear other entries of it, never the one looked for.
+    const auto mergeSquare = [&](IofMeshIndex face) -> int {
         const IofMeshFace f = b.faces[face];
         const int q = f.edgeCount / 4;
         for (int j = 0; j < 4; ++j) {
@@ -1167,10 +1175,8 @@ int IofMeshModel::ReduceMesh()
                 continue;
             IofMeshIndex run = side[0];
             IofMeshIndex runFar = far(b.edges[run]);
-            if (runFar == face) {
-                m_log << "### IofMeshModel::ReduceMesh : status = -1\n";
+            if (runFar == face)
                 return -1;
-            }
             if (runFar == kIofNone)
                 continue;
             for (int l = 1; l < q; ++l) {
@@ -1178,10 +1184,8 @@ int IofMeshModel::ReduceMesh()
                 if (ei == kIofNone)
                     continue;
                 IofMeshEdge& e = b.edges[ei];
-                if (e.pieces != 0) {
-                    m_log << "### IofMeshModel::ReduceMesh : status = -2\n";
+                if (e.pieces != 0)
                     return -2;
-                }
                 const IofMeshIndex eFar = far(e);
                 if (eFar != runFar || eFar == kIofNone) {
                     run = ei;
@@ -1195,25 +1199,197 @@ int IofMeshModel::ReduceMesh()
                 e.left = e.right = kIofNone;
                 side[l] = kIofNone;
                 const IofMeshFace& ff = b.faces[eFar];
+                const auto entry = [&](IofMeshIndex at) { return std::atomic_ref<IofMeshIndex>(b.edgeRefs[at]); };
                 const IofMeshIndex at = j < 2 ? onRight[ei] : onLeft[ei];
                 bool found = false;
-                if (at != kIofNone && b.edgeRefs[at] == ei) {
-                    b.edgeRefs[at] = kIofNone;
+                if (at != kIofNone && entry(at).load(std::memory_order_relaxed) == ei) {
+                    entry(at).store(kIofNone, std::memory_order_relaxed);
                     found = true;
                 }
-                for (int i = 0; i < ff.edgeCount && !found; ++i) {
-                    if (b.edgeRefs[ff.ring + i] == ei) {
-                        b.edgeRefs[ff.ring + i] = kIofNone;
+                for (IofMeshIndex i = ff.ring; i < ff.ring + ff.edgeCount && !found; ++i)
+                    if (entry(i).load(std::memory_order_relaxed) == ei) {
+                        entry(i).store(kIofNone, std::memory_order_relaxed);
                         found = true;
-                        break;
                     }
-                }
-                if (!found) {
-                    m_log << "### IofMeshModel::ReduceMesh : status = -3\n";
+                if (!found)
                     return -3;
-                }
             }
         }
+        return 0;
+    };
+    int status = 0;
+    if (!ReduceSquaresByTiles(taking, mergeSquare, status))
+        for (const IofMeshIndex face : taking)
+            if ((status = mergeSquare(face)) != 0)
+                break;
+    if (status != 0)
+        m_log << "### IofMeshModel::ReduceMesh : status = " << status << "\n";
+    return status;
+}
+
+bool IofMeshModel::ReduceSquaresByTiles(const std::vector<IofMeshIndex>& taking,
+                                        const std::function<int(IofMeshIndex)>& mergeSquare, int& status)
+{
+    // A square's merging reads and writes its own ring, its edges and the rings of the faces
+    // beyond them: it depends on the squares beside it that come before it, and on no other.
+    // The squares are filed in tiles of the dot grid by their lowest corner. A tile is a
+    // quarter of a quarter of a quarter of a top cell, numbered as the quadtree numbers them,
+    // so its squares come one after another in the faces' order: a tile is merged in order once
+    // the tiles of the squares it depends on are done. The thread that finishes a tile goes on
+    // with a tile that then became free, and hands the others to threads without one.
+    const IofMeshBlock& b = *m_pActive;
+    const int threads = IofThreadCount(m_nThreads, static_cast<int>(taking.size() / kSquaresAThread));
+    const int side = m_levelCells[0] / 8;
+    if (threads <= 1 || side < 2)
+        return false;
+    const int tilesX = m_nDotX / side + 2, tilesY = m_nDotY / side + 2;
+    const auto tiles = static_cast<std::size_t>(tilesX) * static_cast<std::size_t>(tilesY);
+    // Each square's tile, by a corner of its first edge: where a square is filed changes only
+    // which squares are merged at once, never what waits for what.
+    std::vector<std::uint32_t, IofUnsetAllocator<std::uint32_t>> tileOf(b.faces.size());
+    const int count = static_cast<int>(taking.size());
+    std::atomic<bool> placed{true};
+    IofParallelFor(threads, count, 256, [&](int k0, int k1) {
+        for (int k = k0; k < k1; ++k) {
+            const IofMeshIndex face = taking[static_cast<std::size_t>(k)];
+            const IofMeshFace& f = b.faces[face];
+            int col = std::numeric_limits<int>::max(), row = std::numeric_limits<int>::max();
+            for (IofMeshIndex at = f.ring; at < f.ring + f.edgeCount; ++at) {
+                const IofMeshIndex ei = b.edgeRefs[at];
+                if (ei == kIofNone)
+                    continue;
+                for (const IofMeshIndex v : {b.edges[ei].start, b.edges[ei].end}) {
+                    if (b.vertices[v].col != kIofNoLine)
+                        col = std::min<int>(col, b.vertices[v].col);
+                    if (b.vertices[v].row != kIofNoLine)
+                        row = std::min<int>(row, b.vertices[v].row);
+                }
+                if (col != std::numeric_limits<int>::max() && row != std::numeric_limits<int>::max())
+                    break;
+            }
+            if (col == std::numeric_limits<int>::max() || row == std::numeric_limits<int>::max()) {
+                placed.store(false, std::memory_order_relaxed);
+                continue;
+            }
+            const int tx = std::clamp(col / side, 0, tilesX - 1), ty = std::clamp(row / side, 0, tilesY - 1);
+            tileOf[face] =
+                static_cast<std::uint32_t>(ty) * static_cast<std::uint32_t>(tilesX) + static_cast<std::uint32_t>(tx);
+        }
+    });
+    if (!placed.load())
+        return false;
+    // The tiles' squares in order. Each tile's squares must come after every square of the tile
+    // of the square before them, else the tiles do not follow the faces' order.
+    std::vector<std::vector<IofMeshIndex>> inTile(tiles);
+    std::vector<std::uint32_t> used;
+    for (const IofMeshIndex face : taking) {
+        std::vector<IofMeshIndex>& own = inTile[tileOf[face]];
+        if (own.empty())
+            used.push_back(tileOf[face]);
+        else if (tileOf[face] != used.back())
+            return false;
+        own.push_back(face);
     }
-    return 0;
+    // What each tile waits for (the tiles of the squares beside its own that come before them),
+    // and the tiles that wait for it.
+    const int usedCount = static_cast<int>(used.size());
+    std::vector<std::vector<std::uint32_t>> waitFor(tiles), waitedBy(tiles);
+    IofParallelFor(IofThreadCount(m_nThreads, usedCount / 4), usedCount, 4, [&](int p0, int p1) {
+        for (int p = p0; p < p1; ++p) {
+            const std::uint32_t t = used[static_cast<std::size_t>(p)];
+            std::vector<std::uint32_t>& before = waitFor[t];
+            for (const IofMeshIndex face : inTile[t]) {
+                const IofMeshFace& f = b.faces[face];
+                for (IofMeshIndex at = f.ring; at < f.ring + f.edgeCount; ++at) {
+                    const IofMeshIndex ei = b.edgeRefs[at];
+                    if (ei == kIofNone)
+                        continue;
+                    for (const IofMeshIndex other : {b.edges[ei].left, b.edges[ei].right})
+                        if (other != kIofNone && other < face && mergesSides(b.faces[other]) && tileOf[other] != t)
+                            before.push_back(tileOf[other]);
+                }
+            }
+            std::sort(before.begin(), before.end());
+            before.erase(std::unique(before.begin(), before.end()), before.end());
+        }
+    });
+    std::unique_ptr<std::atomic<int>[]> waiting(new std::atomic<int>[tiles]);
+    for (const std::uint32_t t : used) {
+        waiting[t].store(static_cast<int>(waitFor[t].size()), std::memory_order_relaxed);
+        for (const std::uint32_t w : waitFor[t])
+            waitedBy[w].push_back(t);
+    }
+    // Tiles free to merge, the tiles not yet merged, and a count that moves whenever a tile
+    // becomes free or the last is done: a thread without a tile sleeps on it.
+    std::mutex freeLock;
+    std::vector<std::uint32_t> free;
+    free.reserve(used.size()); // nothing is made while threads wait on each other
+    for (const std::uint32_t t : used)
+        if (waitFor[t].empty())
+            free.push_back(t);
+    std::reverse(free.begin(), free.end()); // taken from the back, the first tiles first
+    std::atomic<int> left{usedCount};
+    std::atomic<std::uint32_t> news{0};
+    // The first failure of each tile; once one is met the tiles left are only passed on.
+    std::vector<std::pair<IofMeshIndex, int>> failures(tiles, {kIofNone, 0});
+    std::atomic<bool> failed{false};
+    const auto take = [&](std::uint32_t& t) {
+        const std::lock_guard<std::mutex> lock(freeLock);
+        if (free.empty())
+            return false;
+        t = free.back();
+        free.pop_back();
+        return true;
+    };
+    constexpr std::uint32_t kNoTile = 0xFFFFFFFFu;
+    IofParallelFor(threads, threads, 1, [&](int, int) {
+        std::uint32_t t = kNoTile;
+        for (;;) {
+            if (t == kNoTile) {
+                const std::uint32_t seen = news.load(std::memory_order_acquire);
+                if (!take(t)) {
+                    if (left.load(std::memory_order_acquire) == 0)
+                        return;
+                    news.wait(seen, std::memory_order_acquire);
+                    continue;
+                }
+            }
+            if (!failed.load(std::memory_order_relaxed))
+                for (const IofMeshIndex face : inTile[t])
+                    if (const int s = mergeSquare(face); s != 0) {
+                        failures[t] = {face, s};
+                        failed.store(true, std::memory_order_relaxed);
+                        break;
+                    }
+            // The first tile this one frees is merged next on this thread.
+            std::uint32_t next = kNoTile;
+            bool handed = false;
+            for (const std::uint32_t w : waitedBy[t])
+                if (waiting[w].fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                    if (next == kNoTile) {
+                        next = w;
+                        continue;
+                    }
+                    const std::lock_guard<std::mutex> lock(freeLock);
+                    free.push_back(w);
+                    handed = true;
+                }
+            const bool last = left.fetch_sub(1, std::memory_order_acq_rel) == 1;
+            if (handed || last) {
+                news.fetch_add(1, std::memory_order_release);
+                news.notify_all();
+            }
+            t = next;
+        }
+    });
+    // The first square in the faces' order to fail met the merging as one pass leaves it: every
+    // square it depends on comes before it and did not fail.
+    status = 0;
+    IofMeshIndex first = kIofNone;
+    for (const auto& [face, s] : failures)
+        if (s != 0 && face < first) {
+            first = face;
+            status = s;
+        }
+    return true;
 }

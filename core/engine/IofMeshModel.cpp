@@ -9,6 +9,14 @@
 #include <limits>
 #include <utility>
 
+namespace {
+
+/// The faces a run of the filing into bands takes, at least and at most.
+constexpr std::size_t kLeastFacesARun = 1024;
+constexpr std::size_t kMostFacesARun = 16384;
+
+} // namespace
+
 std::int64_t IofMeshBlock::Estimate() const
 {
     const std::int64_t f = static_cast<std::int64_t>(faces.size());
@@ -158,22 +166,32 @@ void IofMeshModel::AddFaceToBands(IofMeshIndex face)
 
 void IofMeshModel::AddFacesToBands(bool widenBoxes)
 {
-    // Runs of faces sort their faces into bands of their own (each face's box first widened
-    // over its edges' heights where asked); each band then takes the runs' lists in order, so
-    // it lists its faces in face order. A flat block puts most of its faces into a few bands:
-    // the runs' lists are copied in at their places in the bands, one piece a list.
+    // Runs of faces count their faces of each band (each face's box first widened over its
+    // edges' heights where asked); the counts of the runs before one give where its faces go in
+    // each band, and the runs then write them there, so each band lists its faces in face
+    // order. The runs are a few a thread: a block's faces are some ten thousands.
     IofMeshBlock& b = *m_pActive;
-    constexpr std::size_t kRun = 16384;
     const std::size_t faces = b.faces.size();
-    const int runs = static_cast<int>((faces + kRun - 1) / kRun);
+    const auto threads = static_cast<std::size_t>(IofThreadCount(m_nThreads, std::numeric_limits<int>::max()));
+    const std::size_t run = std::clamp<std::size_t>(faces / (4 * threads) + 1, kLeastFacesARun, kMostFacesARun);
+    const int runs = static_cast<int>((faces + run - 1) / run);
     const auto bandCount = static_cast<std::size_t>(b.bandCount);
-    std::vector<std::vector<IofMeshIndex>> sorted(static_cast<std::size_t>(runs) * bandCount);
     const double top = b.box[5];
     const double h = b.bandHeight;
+    const auto bandsOf = [&](const IofMeshBox& box) {
+        return std::pair{std::max(0, static_cast<int>((top - box.v[5]) / h)),
+                         std::min(b.bandCount - 1, static_cast<int>((top - box.v[2]) / h))};
+    };
+    const auto facesOf = [&](int r) {
+        return std::pair{static_cast<std::size_t>(r) * run, std::min(faces, (static_cast<std::size_t>(r) + 1) * run)};
+    };
+    // at[r * bands + k]: run r's count in band k, then where its faces go there.
+    std::vector<std::size_t> at(static_cast<std::size_t>(runs) * bandCount, 0);
     IofParallelFor(IofThreadCount(m_nThreads, runs), runs, 1, [&](int r0, int r1) {
-        for (int r = r0; r < r1; ++r)
-            for (std::size_t fi = static_cast<std::size_t>(r) * kRun;
-                 fi < std::min(faces, (static_cast<std::size_t>(r) + 1) * kRun); ++fi) {
+        for (int r = r0; r < r1; ++r) {
+            std::size_t* const counts = &at[static_cast<std::size_t>(r) * bandCount];
+            const auto [f0, f1] = facesOf(r);
+            for (std::size_t fi = f0; fi < f1; ++fi) {
                 const IofMeshFace& f = b.faces[fi];
                 IofMeshBox& box = b.boxes[f.box];
                 if (widenBoxes)
@@ -184,36 +202,29 @@ void IofMeshModel::AddFacesToBands(bool widenBoxes)
                         box.v[2] = std::min(box.v[2], static_cast<float>(std::min(z1, z2) - 0.0001));
                         box.v[5] = std::max(box.v[5], static_cast<float>(std::max(z1, z2) + 0.0001));
                     }
-                const int first = std::max(0, static_cast<int>((top - box.v[5]) / h));
-                const int last = std::min(b.bandCount - 1, static_cast<int>((top - box.v[2]) / h));
+                const auto [first, last] = bandsOf(box);
                 for (int k = first; k <= last; ++k)
-                    sorted[static_cast<std::size_t>(r) * bandCount + static_cast<std::size_t>(k)].push_back(
-                        static_cast<IofMeshIndex>(fi));
+                    ++counts[k];
             }
-    });
-    // Where each run's list goes in its band, and the nonempty lists.
-    std::vector<std::size_t> at(sorted.size());
-    std::vector<std::size_t> bandSize(bandCount, 0);
-    std::vector<std::size_t> parts;
-    for (int r = 0; r < runs; ++r)
-        for (std::size_t k = 0; k < bandCount; ++k) {
-            const std::size_t part = static_cast<std::size_t>(r) * bandCount + k;
-            at[part] = bandSize[k];
-            bandSize[k] += sorted[part].size();
-            if (!sorted[part].empty())
-                parts.push_back(part);
         }
-    IofParallelFor(IofThreadCount(m_nThreads, b.bandCount), b.bandCount, 1, [&](int k0, int k1) {
-        for (auto k = static_cast<std::size_t>(k0); k < static_cast<std::size_t>(k1); ++k)
-            b.bands[k].resize(bandSize[k]);
     });
-    const int partCount = static_cast<int>(parts.size());
-    IofParallelFor(IofThreadCount(m_nThreads, partCount), partCount, 1, [&](int p0, int p1) {
-        for (auto p = static_cast<std::size_t>(p0); p < static_cast<std::size_t>(p1); ++p) {
-            const std::size_t part = parts[p];
-            const std::vector<IofMeshIndex>& list = sorted[part];
-            std::copy(list.begin(), list.end(),
-                      b.bands[part % bandCount].begin() + static_cast<std::ptrdiff_t>(at[part]));
+    IofParallelFor(IofThreadCount(m_nThreads, b.bandCount), b.bandCount, 1, [&](int k0, int k1) {
+        for (auto k = static_cast<std::size_t>(k0); k < static_cast<std::size_t>(k1); ++k) {
+            std::size_t size = 0;
+            for (std::size_t r = 0; r < static_cast<std::size_t>(runs); ++r)
+                size += std::exchange(at[r * bandCount + k], size);
+            b.bands[k].resize(size);
+        }
+    });
+    IofParallelFor(IofThreadCount(m_nThreads, runs), runs, 1, [&](int r0, int r1) {
+        for (int r = r0; r < r1; ++r) {
+            std::size_t* const next = &at[static_cast<std::size_t>(r) * bandCount];
+            const auto [f0, f1] = facesOf(r);
+            for (std::size_t fi = f0; fi < f1; ++fi) {
+                const auto [first, last] = bandsOf(b.boxes[b.faces[fi].box]);
+                for (int k = first; k <= last; ++k)
+                    b.bands[static_cast<std::size_t>(k)][next[k]++] = static_cast<IofMeshIndex>(fi);
+            }
         }
     });
 }
@@ -380,9 +391,12 @@ int IofMeshModel::UpdateMesh()
     // Vertices that no edge uses go; the others are numbered in the order the edges first use
     // them (start, then end). The run that first uses a vertex numbers it.
     const std::size_t vertexCount = b.vertices.size();
-    std::vector<int>& firstRun = m_firstRun;
+    // What the maps held is not kept: where they must move, nothing is copied.
+    auto& firstRun = m_firstRun;
+    firstRun.clear();
     firstRun.resize(vertexCount);
-    std::vector<IofMeshIndex>& vertexMap = m_vertexMap;
+    auto& vertexMap = m_vertexMap;
+    vertexMap.clear();
     vertexMap.resize(vertexCount);
     const auto clearVertexTables = [&](std::size_t v0, std::size_t v1, std::size_t) {
         std::fill(firstRun.begin() + static_cast<std::ptrdiff_t>(v0),
@@ -408,7 +422,8 @@ int IofMeshModel::UpdateMesh()
             b.faces[fi].edgeCount = static_cast<std::uint16_t>(at - start);
         }
     };
-    std::vector<IofMeshIndex>& edgeMap = m_edgeMap;
+    auto& edgeMap = m_edgeMap;
+    edgeMap.clear();
     edgeMap.resize(edgeCount);
     IofMeshList<IofMeshEdge> edges;
     edges.swap(m_spareEdges);

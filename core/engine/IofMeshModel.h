@@ -238,6 +238,13 @@ public:
     [[nodiscard]] bool CreateSquareBands(int threads);
     class SquareBands;
     int ReduceMesh();
+    /// Merges the squares of `taking` (in the faces' order) with `mergeSquare` on all cores,
+    /// as merging them one after another does; `status` the failure that merging meets first,
+    /// or 0. False, and nothing merged, where the block's squares cannot be shared out so.
+    bool ReduceSquaresByTiles(const std::vector<IofMeshIndex>& taking,
+                              const std::function<int(IofMeshIndex)>& mergeSquare, int& status);
+    /// Squares worth a thread of the merging.
+    static constexpr std::size_t kSquaresAThread = 256;
     void ShareBorderHeights(float* heights);
     void StoreBorderHeights(const float* heights);
     void OpenBorderPointStores();
@@ -366,10 +373,11 @@ private:
     std::vector<IofMeshIndex> m_dotEdgeY;
     // The renumbering's maps, and the lists a renumbered block had done with (its squares'
     // edges, vertices and edge references): the next block renumbers in them, where fresh
-    // lists took their pages from the system on one thread, block after block.
-    std::vector<IofMeshIndex> m_edgeMap;
-    std::vector<IofMeshIndex> m_vertexMap;
-    std::vector<int> m_firstRun;
+    // lists took their pages from the system on one thread, block after block. The maps are
+    // written whole on all cores: they grow without a pass of zeros.
+    std::vector<IofMeshIndex, IofUnsetAllocator<IofMeshIndex>> m_edgeMap;
+    std::vector<IofMeshIndex, IofUnsetAllocator<IofMeshIndex>> m_vertexMap;
+    std::vector<int, IofUnsetAllocator<int>> m_firstRun;
     IofMeshList<IofMeshEdge> m_spareEdges;
     IofMeshList<IofMeshVertex> m_spareVertices;
     IofMeshList<IofMeshIndex> m_spareRefs;

@@ -719,6 +719,36 @@ TEST(IofMeshModel, ThreadsBuildTheBlocksOneThreadBuilds)
     }
 }
 
+// Large planar squares beside the small squares of bumps take over the runs of edges along
+// their sides; the squares that face each other depend on which merges first. With threads to
+// spare (some 800 squares take three) the squares are merged tile by tile, each tile once those
+// it waits for are done: the block comes out as merging the squares one after another makes
+// it, for the scans' cell faces and for the contours' mesh. Two tilted planes meet in a valley,
+// with bumps scattered over both.
+TEST(IofMeshModel, SquaresMergedOnThreadsAsInOrder)
+{
+    const auto height = [](double x, double y) {
+        double z = x < 9.0 ? 0.2 * (9.0 - x) + 0.05 * y : 0.3 * (x - 9.0) + 0.05 * y;
+        for (const auto& [bx, by] :
+             {std::pair{3.0, 4.0}, {8.0, 12.0}, {14.0, 6.0}, {16.0, 15.0}, {5.0, 17.0}, {12.0, 2.0}})
+            if (const double d = std::hypot(x - bx, y - by); d < 1.5)
+                z += 0.4 * std::cos(d * 1.0472);
+        return z;
+    };
+    for (const bool cellFaces : {true, false}) {
+        SCOPED_TRACE(cellFaces ? "scan mesh" : "contour mesh");
+        std::vector<double> blocks[2];
+        for (int run = 0; run < 2; ++run) {
+            MeshRig rig(height, 1, 48, 5, 193);
+            rig.model.m_nThreads = run == 0 ? 1 : 15;
+            ASSERT_EQ(rig.build(0, true, cellFaces), 0);
+            blocks[run] = wholeBlock(*rig.model.ActiveBlock());
+        }
+        EXPECT_GT(blocks[0].size(), 1000u);
+        EXPECT_TRUE(blocks[0] == blocks[1]);
+    }
+}
+
 // A block of fewer top cells than twice the threads builds the cells that the quadtree divides
 // in their four quarters, each on its own, and joins them with the cells left whole: 16 cells
 // of 0.8 mm on 15 threads, a tilted plane (cells of one face) beside bumps (divided cells) and
