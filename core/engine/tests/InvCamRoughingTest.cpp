@@ -129,6 +129,46 @@ TEST(InvCamRoughingTest, ZoneWhosePathFailsEndsTheFileWithTheWarning)
     EXPECT_NE(cl.find("Error.DISP-CLM."), std::string::npos);
 }
 
+TEST(InvCamRoughingTest, PathsMadeBesideTheTraceGiveTheFileOfOneThread)
+{
+    // A ring of walls 6 high (outside 10 to 30, 2 thick) on a 40 x 40 area, roughed from 8
+    // down to 0: below its top every level has a zone outside the ring and one inside it, and
+    // the zones hang in two branches, taken in another order by levels than depth first.
+    std::vector<std::vector<double>> ring;
+    for (const auto& wall : {boxTriangles(20, 2, 6, 10, 10, 0), boxTriangles(20, 2, 6, 10, 28, 0),
+                             boxTriangles(2, 16, 6, 10, 12, 0), boxTriangles(2, 16, 6, 28, 12, 0)})
+        ring.insert(ring.end(), wall.begin(), wall.end());
+    std::string area;
+    for (const char* key : {"CAM_Z_START 0 8", "CAM_Z_END 0 0", "CAM_WORKAREA_MINX 0 0", "CAM_WORKAREA_MINY 0 0",
+                            "CAM_WORKAREA_MAXX 0 40", "CAM_WORKAREA_MAXY 0 40"})
+        area += std::string(" ") + key + "\n";
+    const auto withoutDate = [](std::string bytes) {
+        if (const std::size_t at = bytes.find("F DATE="); at != std::string::npos)
+            for (std::size_t k = at; k < bytes.size() && bytes[k] != '\0'; ++k)
+                bytes[k] = ' ';
+        return bytes;
+    };
+    for (const char* mode : {"0", "1"}) {
+        SCOPED_TRACE(std::string("CUT_Z_CUT_MODE ") + mode);
+        const std::string link = boxRunLink(std::string(" CUT_Z_CUT_MODE ") + mode + "\n", 1, area);
+        // Each path made as the trace reaches its zone, the paths made ahead on one thread, and
+        // made beside the trace on every core.
+        std::string files[3];
+        int zones = 0;
+        for (const int threads : {-1, 1, 0}) {
+            BoxRun run(std::string("rough-ring-") + mode + "-" + std::to_string(threads + 1), "", ring, "", link);
+            run.engine.m_nPathThreads = threads;
+            ASSERT_TRUE(InvCamRunRoughing(run.engine)) << readText(run.f.log);
+            files[threads + 1] = withoutDate(readText(run.f.cl));
+            zones = run.engine.m_nZoneCount;
+        }
+        EXPECT_GE(zones, 7) << "a zone above the ring and two at each level below its top";
+        EXPECT_FALSE(files[0].empty());
+        EXPECT_TRUE(files[1] == files[0]) << "the paths made ahead on one thread differ";
+        EXPECT_TRUE(files[2] == files[0]) << "the paths made beside the trace differ";
+    }
+}
+
 TEST(InvCamRoughingTest, CLFileThatCannotBeMadeFailsTheRunBeforeItsWork)
 {
     BoxRun run("rough-no-cl");
