@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <list>
+#include <regex>
 #include <algorithm>
 #include <set>
 
@@ -142,11 +143,10 @@ TEST(InvCamRoughingTest, PathsMadeBesideTheTraceGiveTheFileOfOneThread)
     for (const char* key : {"CAM_Z_START 0 8", "CAM_Z_END 0 0", "CAM_WORKAREA_MINX 0 0", "CAM_WORKAREA_MINY 0 0",
                             "CAM_WORKAREA_MAXX 0 40", "CAM_WORKAREA_MAXY 0 40"})
         area += std::string(" ") + key + "\n";
-    const auto withoutDate = [](std::string bytes) {
-        if (const std::size_t at = bytes.find("F DATE="); at != std::string::npos)
-            for (std::size_t k = at; k < bytes.size() && bytes[k] != '\0'; ++k)
-                bytes[k] = ' ';
-        return bytes;
+    // The header's time of the run ("Tue Dec 29 23:42:39 2026") may differ by a second.
+    const auto withoutDate = [](const std::string& bytes) {
+        static const std::regex kDate("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9:]{8} [0-9]{4}");
+        return std::regex_replace(bytes, kDate, "", std::regex_constants::format_first_only);
     };
     for (const char* mode : {"0", "1"}) {
         SCOPED_TRACE(std::string("CUT_Z_CUT_MODE ") + mode);
