@@ -581,29 +581,66 @@ bool InvCamZLScRoughing::CreateCutZone()
                 SetWorkProgress(70, 90, finished, n);
         }
     });
+    // The levels up to the first that failed, each zone of them made in order (its number is
+    // its place in that order).
+    int made = 0;
+    while (made < levels && cut[static_cast<std::size_t>(made)].status == 0)
+        ++made;
+    std::vector<std::vector<std::unique_ptr<InvCutZoneTree>>> nodes(static_cast<std::size_t>(made));
     bool aboveEmpty = true;
-    for (int i = 0; i < levels; ++i) {
-        const double z = m_levelHeights[static_cast<std::size_t>(i)];
+    for (int i = 0; i < made; ++i) {
         if (contoursOf(i))
             aboveEmpty = false;
-        LevelZones& level = cut[static_cast<std::size_t>(i)];
-        if (level.status != 0) {
-            m_procLog << "### InvCamZLScRoughing::CreateCutZone : level " << i << " (Z = " << z
-                      << ") failed, status = " << level.status << "\n";
-            return false;
-        }
-        if (!m_pZoneTree)
-            m_pZoneTree = std::make_unique<InvCutZoneTree>();
-        for (const auto& region : level.regions->regions) {
+        for (const auto& region : cut[static_cast<std::size_t>(i)].regions->regions) {
             if (!region || !region->outerPolygon)
                 continue;
             auto node = std::make_unique<InvCutZoneTree>();
-            node->SetZone(*region, i, z, aboveEmpty ? 1 : 0);
-            if (m_pZoneTree->Insert(node)) {
+            node->SetZone(*region, i, m_levelHeights[static_cast<std::size_t>(i)], aboveEmpty ? 1 : 0);
+            nodes[static_cast<std::size_t>(i)].push_back(std::move(node));
+        }
+    }
+    // A zone hangs under the first zone one level up, in the tree's order, that holds it: the
+    // zones one level up are all that it is tested against, so every such test is made ahead,
+    // all of them at once, and the tree is then built level by level as on one core.
+    struct Test {
+        const InvCutZoneTree* zone;
+        const InvCutZoneTree* node;
+        char holds = 0;
+    };
+    std::vector<Test> tests;
+    std::unordered_map<const InvCutZoneTree*, std::size_t> firstTest;  // a node's tests, by zone
+    std::unordered_map<const InvCutZoneTree*, std::size_t> placeAbove; // a zone's place in its level
+    for (int i = 1; i < made; ++i) {
+        const auto& above = nodes[static_cast<std::size_t>(i - 1)];
+        for (std::size_t a = 0; a < above.size(); ++a)
+            placeAbove.emplace(above[a].get(), a);
+        for (const auto& node : nodes[static_cast<std::size_t>(i)]) {
+            firstTest.emplace(node.get(), tests.size());
+            for (const auto& zone : above)
+                tests.push_back({zone.get(), node.get()});
+        }
+    }
+    const int testCount = static_cast<int>(tests.size());
+    IofParallelFor(IofThreadCount(0, testCount), testCount, 1, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) {
+            Test& test = tests[static_cast<std::size_t>(k)];
+            test.holds = test.zone->Contains(*test.node) ? 1 : 0;
+        }
+    });
+    for (int i = 0; i < made; ++i) {
+        if (!m_pZoneTree)
+            m_pZoneTree = std::make_unique<InvCutZoneTree>();
+        for (auto& node : nodes[static_cast<std::size_t>(i)]) {
+            const InvCutZoneTree* const placed = node.get();
+            const auto holds = [&](const InvCutZoneTree& zone) {
+                return tests[firstTest.at(placed) + placeAbove.at(&zone)].holds != 0;
+            };
+            if (InvCutZoneTree* parent = m_pZoneTree->InsertionParent(*node, holds)) {
+                InvCutZoneTree::Hang(node, *parent);
                 ++m_nZoneCount;
                 continue;
             }
-            const contour::ZonePolygon& outer = *region->outerPolygon;
+            const contour::ZonePolygon& outer = *node->m_pZone->m_pRegion->outerPolygon;
             if (m_pZoneTree->InsertUnderLargestShare(node)) {
                 ++m_nZoneCount;
                 m_procLog << "### InvCamZLScRoughing::CreateCutZone : zone of level " << i
@@ -615,7 +652,13 @@ bool InvCamZLScRoughing::CreateCutZone()
             m_procLog << "### InvCamZLScRoughing::CreateCutZone : zone of level " << i << " dropped, box ("
                       << outer.minX << ", " << outer.minY << ") - (" << outer.maxX << ", " << outer.maxY << ")\n";
         }
-        m_zones.push_back({i, std::move(level.regions)});
+        m_zones.push_back({i, std::move(cut[static_cast<std::size_t>(i)].regions)});
+    }
+    if (made < levels) {
+        m_procLog << "### InvCamZLScRoughing::CreateCutZone : level " << made
+                  << " (Z = " << m_levelHeights[static_cast<std::size_t>(made)]
+                  << ") failed, status = " << cut[static_cast<std::size_t>(made)].status << "\n";
+        return false;
     }
     if (m_pZoneTree)
         m_pZoneTree->SortChildren();
