@@ -13,7 +13,6 @@
 #include <list>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class InvCamParameter;
@@ -186,9 +185,9 @@ public:
     bool CutsPocketPath(const contour::ZonePolygon& outer) const;
     /// The pocket-path parameters of a zone at height z, the tool coming from `base`.
     contour::ZonePathParams ZonePathParamsAt(double z, const IofPoint3d& base) const;
-    /// Makes the paths of the tree's zones that do not depend on where the tool comes from, on
-    /// all cores, for CreateCLData_CutZone to take as the trace reaches them.
-    void MakeClosedZonePaths();
+    /// The closed zones the trace will reach that get a pocket path, in the trace's order: their
+    /// paths do not depend on where the tool comes from, and are made ahead of the trace.
+    std::vector<const InvCutZoneTree*> ClosedZonesInTraceOrder(bool notFirst);
     /// Writes the zone and the path parameters to "CutZoneNNNN.txt" in the diagnostic folder
     /// the environment names (CARVONA_DIAG_DIR); nothing without one or when the file exists.
     void DumpCutZone(const InvCutZoneTree& node, const contour::ZonePathParams& prm);
@@ -200,6 +199,10 @@ public:
     static constexpr int kRetryLimit = 10;
     /// Test hook: a level index whose pieces are treated as never joining (-1 none).
     int m_nForceOpenLevel = -1;
+    /// Threads that make the closed zones' paths ahead of the trace: 0 for every core the
+    /// process may use; with one, they are all made on the calling thread before the trace.
+    /// Test hook: below 0 none is made ahead, each is made as the trace reaches its zone.
+    int m_nPathThreads = 0;
 
     std::string m_areaFileName;
     int m_nCurrentArea = 0;
@@ -268,7 +271,9 @@ public:
         std::unique_ptr<contour::PathPntListPair> pair;
         int status = 0;
     };
-    std::unordered_map<const InvCutZoneTree*, MadePath> m_madePaths;
+    class PathsAhead;
+    /// The closed zones' paths being made beside the trace; set while the trace runs.
+    PathsAhead* m_pPathsAhead = nullptr;
     std::unique_ptr<InvContourMap> m_pContourMap;
     /// Zones inserted into the tree.
     int m_nZoneCount = 0;

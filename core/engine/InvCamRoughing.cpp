@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <exception>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +32,11 @@
 #include <functional>
 #include <iterator>
 #include <list>
+#include <mutex>
+#include <optional>
+#include <system_error>
 #include <thread>
+#include <unordered_map>
 
 namespace {
 
@@ -575,29 +581,66 @@ bool InvCamZLScRoughing::CreateCutZone()
                 SetWorkProgress(70, 90, finished, n);
         }
     });
+    // The levels up to the first that failed, each zone of them made in order (its number is
+    // its place in that order).
+    int made = 0;
+    while (made < levels && cut[static_cast<std::size_t>(made)].status == 0)
+        ++made;
+    std::vector<std::vector<std::unique_ptr<InvCutZoneTree>>> nodes(static_cast<std::size_t>(made));
     bool aboveEmpty = true;
-    for (int i = 0; i < levels; ++i) {
-        const double z = m_levelHeights[static_cast<std::size_t>(i)];
+    for (int i = 0; i < made; ++i) {
         if (contoursOf(i))
             aboveEmpty = false;
-        LevelZones& level = cut[static_cast<std::size_t>(i)];
-        if (level.status != 0) {
-            m_procLog << "### InvCamZLScRoughing::CreateCutZone : level " << i << " (Z = " << z
-                      << ") failed, status = " << level.status << "\n";
-            return false;
-        }
-        if (!m_pZoneTree)
-            m_pZoneTree = std::make_unique<InvCutZoneTree>();
-        for (const auto& region : level.regions->regions) {
+        for (const auto& region : cut[static_cast<std::size_t>(i)].regions->regions) {
             if (!region || !region->outerPolygon)
                 continue;
             auto node = std::make_unique<InvCutZoneTree>();
-            node->SetZone(*region, i, z, aboveEmpty ? 1 : 0);
-            if (m_pZoneTree->Insert(node)) {
+            node->SetZone(*region, i, m_levelHeights[static_cast<std::size_t>(i)], aboveEmpty ? 1 : 0);
+            nodes[static_cast<std::size_t>(i)].push_back(std::move(node));
+        }
+    }
+    // A zone hangs under the first zone one level up, in the tree's order, that holds it: the
+    // zones one level up are all that it is tested against, so every such test is made ahead,
+    // all of them at once, and the tree is then built level by level as on one core.
+    struct Test {
+        const InvCutZoneTree* zone;
+        const InvCutZoneTree* node;
+        char holds = 0;
+    };
+    std::vector<Test> tests;
+    std::unordered_map<const InvCutZoneTree*, std::size_t> firstTest;  // a node's tests, by zone
+    std::unordered_map<const InvCutZoneTree*, std::size_t> placeAbove; // a zone's place in its level
+    for (int i = 1; i < made; ++i) {
+        const auto& above = nodes[static_cast<std::size_t>(i - 1)];
+        for (std::size_t a = 0; a < above.size(); ++a)
+            placeAbove.emplace(above[a].get(), a);
+        for (const auto& node : nodes[static_cast<std::size_t>(i)]) {
+            firstTest.emplace(node.get(), tests.size());
+            for (const auto& zone : above)
+                tests.push_back({zone.get(), node.get()});
+        }
+    }
+    const int testCount = static_cast<int>(tests.size());
+    IofParallelFor(IofThreadCount(0, testCount), testCount, 1, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) {
+            Test& test = tests[static_cast<std::size_t>(k)];
+            test.holds = test.zone->Contains(*test.node) ? 1 : 0;
+        }
+    });
+    for (int i = 0; i < made; ++i) {
+        if (!m_pZoneTree)
+            m_pZoneTree = std::make_unique<InvCutZoneTree>();
+        for (auto& node : nodes[static_cast<std::size_t>(i)]) {
+            const InvCutZoneTree* const placed = node.get();
+            const auto holds = [&](const InvCutZoneTree& zone) {
+                return tests[firstTest.at(placed) + placeAbove.at(&zone)].holds != 0;
+            };
+            if (InvCutZoneTree* parent = m_pZoneTree->InsertionParent(*node, holds)) {
+                InvCutZoneTree::Hang(node, *parent);
                 ++m_nZoneCount;
                 continue;
             }
-            const contour::ZonePolygon& outer = *region->outerPolygon;
+            const contour::ZonePolygon& outer = *node->m_pZone->m_pRegion->outerPolygon;
             if (m_pZoneTree->InsertUnderLargestShare(node)) {
                 ++m_nZoneCount;
                 m_procLog << "### InvCamZLScRoughing::CreateCutZone : zone of level " << i
@@ -609,7 +652,13 @@ bool InvCamZLScRoughing::CreateCutZone()
             m_procLog << "### InvCamZLScRoughing::CreateCutZone : zone of level " << i << " dropped, box ("
                       << outer.minX << ", " << outer.minY << ") - (" << outer.maxX << ", " << outer.maxY << ")\n";
         }
-        m_zones.push_back({i, std::move(level.regions)});
+        m_zones.push_back({i, std::move(cut[static_cast<std::size_t>(i)].regions)});
+    }
+    if (made < levels) {
+        m_procLog << "### InvCamZLScRoughing::CreateCutZone : level " << made
+                  << " (Z = " << m_levelHeights[static_cast<std::size_t>(made)]
+                  << ") failed, status = " << cut[static_cast<std::size_t>(made)].status << "\n";
+        return false;
     }
     if (m_pZoneTree)
         m_pZoneTree->SortChildren();
@@ -761,42 +810,125 @@ contour::ZonePathParams InvCamZLScRoughing::ZonePathParamsAt(double z, const Iof
     return prm;
 }
 
-void InvCamZLScRoughing::MakeClosedZonePaths()
+std::vector<const InvCutZoneTree*> InvCamZLScRoughing::ClosedZonesInTraceOrder(bool notFirst)
 {
-    m_madePaths.clear();
-    // A closed zone's entry is chosen from the zone alone: its path comes out the same wherever
-    // the last zone left the tool, so those are made at once. A path that turns out to depend
-    // on it after all (a zone without chords) is made again when the trace reaches the zone.
+    // A dry walk of the trace itself, so that the order is the trace's in either mode.
     std::vector<const InvCutZoneTree*> nodes;
-    const auto collect = [&](const auto& self, const InvCutZoneTree& node) -> void {
+    const InvCutZoneTree::ZoneStep visit = [&](InvCutZoneTree& node, bool) {
         if (node.m_pZone && node.m_pZone->m_pRegion && node.m_pZone->m_pRegion->outerPolygon) {
             const contour::ZonePolygon& outer = *node.m_pZone->m_pRegion->outerPolygon;
             if (outer.zoneClass == 2 && CutsPocketPath(outer))
                 nodes.push_back(&node);
         }
-        for (int i = 0; i < node.ChildCount(); ++i)
-            self(self, *node.Child(i));
+        return 0;
     };
-    if (m_pZoneTree)
-        collect(collect, *m_pZoneTree);
-    const int count = static_cast<int>(nodes.size());
-    std::vector<MadePath> made(nodes.size());
-    std::vector<char> dependsOnBase(nodes.size(), 1);
-    IofParallelFor(IofThreadCount(0, count), count, 1, [&](int begin, int end) {
-        for (int k = begin; k < end; ++k) {
-            const auto at = static_cast<std::size_t>(k);
-            const InvCutZoneTree& node = *nodes[at];
-            bool used = true;
-            made[at].pair = contour::NewPathPntListPair(100);
-            made[at].status = contour::CreateZonePocketPath(ZonePathParamsAt(node.m_pZone->m_z, IofPoint3d{}),
-                                                            *node.m_pZone->m_pRegion, *made[at].pair, &used);
-            dependsOnBase[at] = used ? 1 : 0;
-        }
-    });
-    for (std::size_t k = 0; k < nodes.size(); ++k)
-        if (!dependsOnBase[k])
-            m_madePaths.emplace(nodes[k], std::move(made[k]));
+    if (m_nZCutMode != 0)
+        (void)m_pZoneTree->TraceByLevels(visit, m_nZoneCount, notFirst);
+    else
+        (void)m_pZoneTree->TraceDepthFirst(visit, notFirst);
+    return nodes;
 }
+
+/// The pocket paths of the closed zones, made on the kernel's workers in the order the trace
+/// takes the zones, beside the trace that writes the CL records of the zones before them. A
+/// closed zone's entry is chosen from the zone alone: its path comes out the same wherever the
+/// last zone left the tool. A path that turns out to depend on it after all (a zone without
+/// chords) is made again when the trace reaches the zone.
+class InvCamZLScRoughing::PathsAhead {
+public:
+    PathsAhead(const InvCamZLScRoughing& engine, std::vector<const InvCutZoneTree*> nodes) :
+        m_engine(engine), m_nodes(std::move(nodes)), m_made(m_nodes.size()), m_dependsOnBase(m_nodes.size(), 1),
+        m_done(m_nodes.size(), 0)
+    {
+        for (std::size_t k = 0; k < m_nodes.size(); ++k)
+            m_index.emplace(m_nodes[k], static_cast<int>(k));
+        const int count = static_cast<int>(m_nodes.size());
+        const int threads = IofThreadCount(std::max(engine.m_nPathThreads, 0), count);
+        m_makeAll = [this, threads, count] {
+            try {
+                IofParallelFor(threads, count, 1, [&](int begin, int end) {
+                    for (int k = begin; k < end && !m_stop.load(std::memory_order_relaxed); ++k)
+                        Make(k);
+                });
+            } catch (...) {
+                const std::lock_guard lock(m_mutex);
+                m_failure = std::current_exception();
+            }
+            m_madeOne.notify_all();
+        };
+        // On one thread the paths are all made before the trace, and so they are where the
+        // machine refuses the thread that would make them beside it.
+        if (threads <= 1) {
+            m_makeAll();
+            return;
+        }
+        try {
+            m_maker = std::jthread(m_makeAll);
+        } catch (const std::system_error&) {
+            m_makeAll();
+        }
+    }
+
+    ~PathsAhead()
+    {
+        // The paths the trace no longer takes (it failed) are not made; those under way end.
+        m_stop.store(true, std::memory_order_relaxed);
+        if (m_maker.joinable())
+            m_maker.join();
+    }
+
+    PathsAhead(const PathsAhead&) = delete;
+    PathsAhead& operator=(const PathsAhead&) = delete;
+
+    /// The path made ahead for `node`, once it is made; none for a zone that is not made ahead
+    /// or whose path depends on where the tool comes from. Throws what the making threw.
+    std::optional<MadePath> Take(const InvCutZoneTree& node)
+    {
+        const auto at = m_index.find(&node);
+        if (at == m_index.end())
+            return std::nullopt;
+        const auto k = static_cast<std::size_t>(at->second);
+        {
+            std::unique_lock lock(m_mutex);
+            m_madeOne.wait(lock, [&] { return m_done[k] || m_failure; });
+            if (!m_done[k])
+                std::rethrow_exception(m_failure);
+        }
+        if (m_dependsOnBase[k])
+            return std::nullopt;
+        return std::move(m_made[k]);
+    }
+
+private:
+    void Make(int k)
+    {
+        const auto at = static_cast<std::size_t>(k);
+        const InvCutZoneTree& node = *m_nodes[at];
+        bool used = true;
+        m_made[at].pair = contour::NewPathPntListPair(100);
+        m_made[at].status = contour::CreateZonePocketPath(m_engine.ZonePathParamsAt(node.m_pZone->m_z, IofPoint3d{}),
+                                                          *node.m_pZone->m_pRegion, *m_made[at].pair, &used);
+        m_dependsOnBase[at] = used ? 1 : 0;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done[at] = 1;
+        }
+        m_madeOne.notify_all();
+    }
+
+    const InvCamZLScRoughing& m_engine;
+    std::vector<const InvCutZoneTree*> m_nodes;
+    std::unordered_map<const InvCutZoneTree*, int> m_index;
+    std::vector<MadePath> m_made;
+    std::vector<char> m_dependsOnBase;
+    std::mutex m_mutex;
+    std::condition_variable m_madeOne;
+    std::vector<char> m_done;     // under m_mutex
+    std::exception_ptr m_failure; // under m_mutex
+    std::atomic<bool> m_stop{false};
+    std::function<void()> m_makeAll;
+    std::jthread m_maker;
+};
 
 int InvCamZLScRoughing::CreateCLData_CutZone(InvCutZoneTree& node, bool notFirst)
 {
@@ -826,10 +958,9 @@ int InvCamZLScRoughing::CreateCLData_CutZone(InvCutZoneTree& node, bool notFirst
     const contour::ZonePathParams prm = ZonePathParamsAt(z, m_curPos);
     std::unique_ptr<contour::PathPntListPair> pair;
     int status = 0;
-    if (const auto made = m_madePaths.find(&node); made != m_madePaths.end()) {
-        pair = std::move(made->second.pair);
-        status = made->second.status;
-        m_madePaths.erase(made);
+    if (std::optional<MadePath> made = m_pPathsAhead ? m_pPathsAhead->Take(node) : std::nullopt) {
+        pair = std::move(made->pair);
+        status = made->status;
     } else {
         pair = contour::NewPathPntListPair(100);
         status = contour::CreateZonePocketPath(prm, zone, *pair);
@@ -1005,7 +1136,12 @@ bool InvCamZLScRoughing::CreateCLData_TraceArea(bool notFirst)
     m_nLastLevel = -1;
     if (!m_pZoneTree)
         return true;
-    MakeClosedZonePaths();
+    PathsAhead ahead(*this,
+                     m_nPathThreads < 0 ? std::vector<const InvCutZoneTree*>{} : ClosedZonesInTraceOrder(notFirst));
+    struct Tracing {
+        PathsAhead*& at;
+        ~Tracing() { at = nullptr; }
+    } const tracing{m_pPathsAhead = &ahead};
     const InvCutZoneTree::ZoneStep step = [this](InvCutZoneTree& node, bool nf) {
         return CreateCLData_CutZone(node, nf);
     };
@@ -1015,15 +1151,12 @@ bool InvCamZLScRoughing::CreateCLData_TraceArea(bool notFirst)
         else
             (void)m_pZoneTree->TraceDepthFirst(step, notFirst);
     } catch (const InvCamExceptionCLFile&) {
-        m_madePaths.clear();
         m_nResultCode = kClWriteFailed;
         return false;
     } catch (const InvCamExceptionCalcCL&) {
-        m_madePaths.clear();
         m_nResultCode = kCalcClFailed;
         return false;
     }
-    m_madePaths.clear();
     return true;
 }
 

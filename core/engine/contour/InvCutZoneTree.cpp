@@ -63,17 +63,29 @@ bool InvCutZoneTree::Contains(const InvCutZoneTree& other) const
 
 bool InvCutZoneTree::Insert(std::unique_ptr<InvCutZoneTree>& node)
 {
-    if (node->m_nLevel == m_nLevel + 1) {
-        if (m_pZone && !Contains(*node))
-            return false;
-        node->m_pParent = this;
-        m_children.push_back(std::move(node));
-        return true;
-    }
+    InvCutZoneTree* parent =
+        InsertionParent(*node, [&node](const InvCutZoneTree& zone) { return zone.Contains(*node); });
+    if (!parent)
+        return false;
+    Hang(node, *parent);
+    return true;
+}
+
+InvCutZoneTree* InvCutZoneTree::InsertionParent(const InvCutZoneTree& node,
+                                                const std::function<bool(const InvCutZoneTree& zone)>& contains)
+{
+    if (node.m_nLevel == m_nLevel + 1)
+        return !m_pZone || contains(*this) ? this : nullptr;
     for (auto& child : m_children)
-        if (child->Insert(node))
-            return true;
-    return false;
+        if (InvCutZoneTree* parent = child->InsertionParent(node, contains))
+            return parent;
+    return nullptr;
+}
+
+void InvCutZoneTree::Hang(std::unique_ptr<InvCutZoneTree>& node, InvCutZoneTree& parent)
+{
+    node->m_pParent = &parent;
+    parent.m_children.push_back(std::move(node));
 }
 
 void InvCutZoneTree::LargestShare(const IofHoPolyline& outline, int level, InvCutZoneTree*& best, int& most)
@@ -99,8 +111,7 @@ bool InvCutZoneTree::InsertUnderLargestShare(std::unique_ptr<InvCutZoneTree>& no
     LargestShare(node->m_pZone->m_outer, node->m_nLevel - 1, best, most);
     if (best == nullptr)
         return false;
-    node->m_pParent = best;
-    best->m_children.push_back(std::move(node));
+    Hang(node, *best);
     return true;
 }
 

@@ -35,6 +35,12 @@ public:
     /// Hangs the node under the zone one level up that holds it (the root takes level 0).
     /// False, and the node stays with the caller, when no such zone holds it.
     bool Insert(std::unique_ptr<InvCutZoneTree>& node);
+    /// The zone Insert would hang the node under, null for none, with `contains(zone)` giving
+    /// whether a zone one level up holds the node (Contains, perhaps worked out ahead).
+    InvCutZoneTree* InsertionParent(const InvCutZoneTree& node,
+                                    const std::function<bool(const InvCutZoneTree& zone)>& contains);
+    /// Hangs the node under `parent`, after the children it has.
+    static void Hang(std::unique_ptr<InvCutZoneTree>& node, InvCutZoneTree& parent);
     /// Hangs the node under the zone one level up that holds the most points of its outline
     /// (inside or within 0.5 of that zone's outline), for a node that Insert could not place:
     /// a lower zone lies within the one above it, and only the contours' own noise, a corner

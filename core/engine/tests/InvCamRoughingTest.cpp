@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <list>
+#include <regex>
 #include <algorithm>
 #include <set>
 
@@ -127,6 +128,112 @@ TEST(InvCamRoughingTest, ZoneWhosePathFailsEndsTheFileWithTheWarning)
     const std::string cl = readText(run.f.cl);
     EXPECT_NE(cl.find("Warning!! Failed to Create CL Data!!"), std::string::npos);
     EXPECT_NE(cl.find("Error.DISP-CLM."), std::string::npos);
+}
+
+TEST(InvCamRoughingTest, PathsMadeBesideTheTraceGiveTheFileOfOneThread)
+{
+    // A ring of walls 6 high (outside 10 to 30, 2 thick) on a 40 x 40 area, roughed from 8
+    // down to 0: below its top every level has a zone outside the ring and one inside it, and
+    // the zones hang in two branches, taken in another order by levels than depth first.
+    std::vector<std::vector<double>> ring;
+    for (const auto& wall : {boxTriangles(20, 2, 6, 10, 10, 0), boxTriangles(20, 2, 6, 10, 28, 0),
+                             boxTriangles(2, 16, 6, 10, 12, 0), boxTriangles(2, 16, 6, 28, 12, 0)})
+        ring.insert(ring.end(), wall.begin(), wall.end());
+    std::string area;
+    for (const char* key : {"CAM_Z_START 0 8", "CAM_Z_END 0 0", "CAM_WORKAREA_MINX 0 0", "CAM_WORKAREA_MINY 0 0",
+                            "CAM_WORKAREA_MAXX 0 40", "CAM_WORKAREA_MAXY 0 40"})
+        area += std::string(" ") + key + "\n";
+    // The header's time of the run ("Tue Dec 29 23:42:39 2026") may differ by a second.
+    const auto withoutDate = [](const std::string& bytes) {
+        static const std::regex kDate("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9:]{8} [0-9]{4}");
+        return std::regex_replace(bytes, kDate, "", std::regex_constants::format_first_only);
+    };
+    for (const char* mode : {"0", "1"}) {
+        SCOPED_TRACE(std::string("CUT_Z_CUT_MODE ") + mode);
+        const std::string link = boxRunLink(std::string(" CUT_Z_CUT_MODE ") + mode + "\n", 1, area);
+        // Each path made as the trace reaches its zone, the paths made ahead on one thread, and
+        // made beside the trace on every core.
+        std::string files[3];
+        int zones = 0;
+        for (const int threads : {-1, 1, 0}) {
+            BoxRun run(std::string("rough-ring-") + mode + "-" + std::to_string(threads + 1), "", ring, "", link);
+            run.engine.m_nPathThreads = threads;
+            ASSERT_TRUE(InvCamRunRoughing(run.engine)) << readText(run.f.log);
+            files[threads + 1] = withoutDate(readText(run.f.cl));
+            zones = run.engine.m_nZoneCount;
+        }
+        EXPECT_GE(zones, 7) << "a zone above the ring and two at each level below its top";
+        EXPECT_FALSE(files[0].empty());
+        EXPECT_TRUE(files[1] == files[0]) << "the paths made ahead on one thread differ";
+        EXPECT_TRUE(files[2] == files[0]) << "the paths made beside the trace differ";
+    }
+}
+
+/// A roughing that builds each area's cut zones once before its calculation and compares the
+/// tree with one built from the same zones by Insert, one zone at a time.
+struct ZoneTreeCheckingRoughing : InvCamZLScRoughing {
+    int compared = 0;
+    void Compare(const InvCutZoneTree& built, const InvCutZoneTree& plain)
+    {
+        ASSERT_EQ(built.ChildCount(), plain.ChildCount()) << "level " << built.m_nLevel;
+        for (int c = 0; c < built.ChildCount(); ++c) {
+            ASSERT_EQ(built.Child(c)->m_pZone->m_pRegion, plain.Child(c)->m_pZone->m_pRegion);
+            ++compared;
+            Compare(*built.Child(c), *plain.Child(c));
+        }
+    }
+    bool DoCalc(bool first, bool last) override
+    {
+        if (CreateMillingArea() && CreateMeshModel() && CreateContour() && CreateCutZone() && m_pZoneTree) {
+            InvCutZoneTree plain;
+            for (const LevelZones& level : m_zones)
+                for (const auto& region : level.regions->regions) {
+                    if (!region || !region->outerPolygon)
+                        continue;
+                    auto node = std::make_unique<InvCutZoneTree>();
+                    node->SetZone(*region, level.level, level.regions->z, 0);
+                    if (!plain.Insert(node))
+                        (void)plain.InsertUnderLargestShare(node);
+                }
+            plain.SortChildren();
+            Compare(*m_pZoneTree, plain);
+        }
+        FreeLevelContours();
+        m_pZoneTree.reset();
+        m_zones.clear();
+        return InvCamZLScRoughing::DoCalc(first, last);
+    }
+};
+
+TEST(InvCamRoughingTest, ZonesOfEveryLevelHangWhereInsertingOneByOneHangsThem)
+{
+    // Two rings of walls 2 thick on a 60 x 60 area: the outer one (outside 10 to 50) 6 high,
+    // the inner one (outside 20 to 40) 4 high: a level below a ring's top has a zone each side
+    // of it, and each zone must hang under its own zone of the level above, not the first.
+    std::vector<std::vector<double>> rings;
+    for (const double lo : {10.0, 20.0}) {
+        const double side = 60 - 2 * lo, height = lo < 15 ? 6 : 4;
+        for (const auto& wall :
+             {boxTriangles(side, 2, height, lo, lo, 0), boxTriangles(side, 2, height, lo, lo + side - 2, 0),
+              boxTriangles(2, side - 4, height, lo, lo + 2, 0),
+              boxTriangles(2, side - 4, height, lo + side - 2, lo + 2, 0)})
+            rings.insert(rings.end(), wall.begin(), wall.end());
+    }
+    std::string area;
+    for (const char* key : {"CAM_Z_START 0 8", "CAM_Z_END 0 0", "CAM_WORKAREA_MINX 0 0", "CAM_WORKAREA_MINY 0 0",
+                            "CAM_WORKAREA_MAXX 0 60", "CAM_WORKAREA_MAXY 0 60"})
+        area += std::string(" ") + key + "\n";
+    RunFiles f("rough-zone-tree");
+    writeFile("rough-zone-tree/proc.ylk", boxRunLink("", 1, area));
+    writeFile("rough-zone-tree/part.stl", binaryStl(rings));
+    TAVCAMCommon::UseObjectNames("carvona-rough-test-no-block", "carvona-rough-test-no-sem");
+    ZoneTreeCheckingRoughing engine;
+    engine.SetConfigPath(f.config);
+    engine.SetLinkFileName(f.link);
+    engine.SetTargetShapeName(f.shape);
+    engine.SetClFileName(f.cl);
+    ASSERT_TRUE(InvCamRunRoughing(engine)) << readText(f.log);
+    EXPECT_GE(engine.compared, 10);
 }
 
 TEST(InvCamRoughingTest, CLFileThatCannotBeMadeFailsTheRunBeforeItsWork)

@@ -410,8 +410,23 @@ TEST(ContourNesting, TuningOnAllCoresGivesTheWalkOfOneCore)
     // roots on one: every contour the same to the bit, and the pieces the slots cut off handed
     // back in the walk's order (the middle feature's piece, two depths further down, between
     // the other two).
-    auto plain = slotFeatures();
-    auto shared = slotFeatures();
+    // The same features turned clockwise, their levels the other way up and moved off to the
+    // side, fill the other tree: its pieces come before the counter-clockwise tree's.
+    const auto features = [] {
+        auto all = slotFeatures();
+        const std::size_t counterClockwise = all.size();
+        for (std::size_t k = 0; k < counterClockwise; ++k) {
+            const IofHoPolyline& poly = *all[k].second;
+            std::vector<IofPoint2d> turned(poly.m_pPoints, poly.m_pPoints + poly.m_nCount);
+            std::reverse(turned.begin(), turned.end());
+            for (IofPoint2d& p : turned)
+                p.y += 50;
+            all.emplace_back(3 - all[k].first, Poly(turned, poly.GetZ()));
+        }
+        return all;
+    };
+    auto plain = features();
+    auto shared = features();
     const auto build = [](InvContourMap& map, const std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>>& all) {
         for (int level = 0; level < 4; ++level) {
             std::list<IofHoPolyline*> contours;
@@ -420,11 +435,19 @@ TEST(ContourNesting, TuningOnAllCoresGivesTheWalkOfOneCore)
                     contours.push_back(poly.get());
             map.AddDescending(level, -level, contours);
         }
+        for (int level = 3; level >= 0; --level) {
+            std::list<IofHoPolyline*> contours;
+            for (const auto& [l, poly] : all)
+                if (l == level)
+                    contours.push_back(poly.get());
+            map.AddAscending(level, -level, contours);
+        }
     };
     InvContourMap plainMap, sharedMap;
     build(plainMap, plain);
     build(sharedMap, shared);
     ASSERT_EQ(plainMap.CounterClockwiseRoot().ChildCount(), 3);
+    ASSERT_EQ(plainMap.ClockwiseRoot().ChildCount(), 3);
     std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>> plainPieces;
     plainMap.ClockwiseRoot().Tune({}, 0.01, plainPieces);
     plainMap.CounterClockwiseRoot().Tune({}, 0.01, plainPieces);
@@ -442,8 +465,12 @@ TEST(ContourNesting, TuningOnAllCoresGivesTheWalkOfOneCore)
         SCOPED_TRACE(testing::Message() << "contour " << k);
         EXPECT_TRUE(same(*plain[k].second, *shared[k].second));
     }
-    ASSERT_EQ(plainPieces.size(), 3u);
-    EXPECT_EQ(plainPieces[1].first, 3) << "the middle feature's piece comes second";
+    ASSERT_EQ(plainPieces.size(), 6u);
+    // The middle feature's piece comes second of each tree's pieces, the clockwise tree's first.
+    EXPECT_EQ(plainPieces[1].first, 0);
+    EXPECT_EQ(plainPieces[4].first, 3);
+    for (std::size_t k = 0; k < plainPieces.size(); ++k)
+        EXPECT_EQ(plainPieces[k].second->m_box[1] > 40, k < 3) << "piece " << k;
     ASSERT_EQ(sharedPieces.size(), plainPieces.size());
     for (std::size_t k = 0; k < plainPieces.size(); ++k) {
         SCOPED_TRACE(testing::Message() << "piece " << k);
