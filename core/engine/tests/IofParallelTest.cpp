@@ -4,18 +4,15 @@
 
 #include "core/engine/IofFirstTouchAllocator.h"
 #include "core/engine/IofMeshModel.h"
+#include "platform/tests/AddressSpaceLimit.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -177,19 +174,6 @@ TEST(IofParallelTest, AnExceptionInAPieceReachesTheCaller)
 #endif
 
 #ifdef IOF_TEST_ADDRESS_LIMIT
-/// Leaves this process `roomMb` of address space: under a thread's stack (8 MB), no thread is
-/// started; under two, one.
-void refuseNewThreads(int roomMb)
-{
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0;
-    statm >> pages;
-    const rlim_t now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-    const rlimit limit{now + (static_cast<rlim_t>(roomMb) << 20), RLIM_INFINITY};
-    if (setrlimit(RLIMIT_AS, &limit) != 0)
-        std::_Exit(4);
-}
-
 /// Exits 0 when `call` worked every item of a call over `count` items once, 1 when not, 2 when
 /// the call threw.
 template <class Call> [[noreturn]] void exitWithVisit(int count, Call&& call)
@@ -218,7 +202,8 @@ TEST(IofParallelTest, RefusedThreadsLeaveTheWorkToTheThreadsThereAre)
         SCOPED_TRACE(testing::Message() << roomMb << " MB left");
         EXPECT_EXIT(
             {
-                refuseNewThreads(roomMb);
+                if (!platform::test::leaveAddressSpace(roomMb))
+                    std::_Exit(4);
                 exitWithVisit(kCount, plain);
             },
             testing::ExitedWithCode(0), "")
@@ -227,7 +212,8 @@ TEST(IofParallelTest, RefusedThreadsLeaveTheWorkToTheThreadsThereAre)
             {
                 Visit warm;
                 warm.run(3, kCount, 7); // two workers started
-                refuseNewThreads(roomMb);
+                if (!platform::test::leaveAddressSpace(roomMb))
+                    std::_Exit(4);
                 exitWithVisit(kCount, plain);
             },
             testing::ExitedWithCode(0), "")
@@ -236,7 +222,8 @@ TEST(IofParallelTest, RefusedThreadsLeaveTheWorkToTheThreadsThereAre)
             {
                 Visit warm;
                 warm.run(4, kCount, 7);
-                refuseNewThreads(roomMb);
+                if (!platform::test::leaveAddressSpace(roomMb))
+                    std::_Exit(4);
                 exitWithVisit(kCount, [](auto&& f) {
                     IofParallelFor(4, 8, 1, [&](int b, int e) {
                         for (int k = b; k < e; ++k)
