@@ -198,43 +198,37 @@ TEST(IofParallelTest, RefusedThreadsLeaveTheWorkToTheThreadsThereAre)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     constexpr int kCount = 4000;
     const auto plain = [](auto&& f) { IofParallelFor(8, kCount, 7, f); };
-    for (const int roomMb : {1, 12}) {
-        SCOPED_TRACE(testing::Message() << roomMb << " MB left");
-        EXPECT_EXIT(
-            {
-                if (!platform::test::leaveAddressSpace(roomMb))
-                    std::_Exit(4);
-                exitWithVisit(kCount, plain);
-            },
-            testing::ExitedWithCode(0), "")
-            << "the workers' first call";
-        EXPECT_EXIT(
-            {
-                Visit warm;
-                warm.run(3, kCount, 7); // two workers started
-                if (!platform::test::leaveAddressSpace(roomMb))
-                    std::_Exit(4);
-                exitWithVisit(kCount, plain);
-            },
-            testing::ExitedWithCode(0), "")
-            << "a call that wants more workers";
-        EXPECT_EXIT(
-            {
-                Visit warm;
-                warm.run(4, kCount, 7);
-                if (!platform::test::leaveAddressSpace(roomMb))
-                    std::_Exit(4);
-                exitWithVisit(kCount, [](auto&& f) {
-                    IofParallelFor(4, 8, 1, [&](int b, int e) {
-                        for (int k = b; k < e; ++k)
-                            IofParallelFor(4, kCount / 8, 5,
-                                           [&](int b2, int e2) { f(k * (kCount / 8) + b2, k * (kCount / 8) + e2); });
-                    });
-                });
-            },
-            testing::ExitedWithCode(0), "")
-            << "a call nested inside a piece";
-    }
+    const auto nested = [](auto&& f) {
+        IofParallelFor(4, 8, 1, [&](int b, int e) {
+            for (int k = b; k < e; ++k)
+                IofParallelFor(4, kCount / 8, 5,
+                               [&](int b2, int e2) { f(k * (kCount / 8) + b2, k * (kCount / 8) + e2); });
+        });
+    };
+    const struct {
+        const char* what;
+        int warmThreads; // a call before the limit: its threads less one workers started
+        bool nested;
+    } cases[] = {{"the workers' first call", 0, false},
+                 {"a call that wants more workers than were started", 3, false},
+                 {"a call nested inside a piece", 4, true}};
+    for (const int roomMb : {1, 12})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", " << roomMb << " MB left");
+            EXPECT_EXIT(
+                {
+                    if (c.warmThreads > 0) {
+                        Visit warm;
+                        warm.run(c.warmThreads, kCount, 7);
+                    }
+                    if (!platform::test::leaveAddressSpace(roomMb))
+                        std::_Exit(4);
+                    if (c.nested)
+                        exitWithVisit(kCount, nested);
+                    exitWithVisit(kCount, plain);
+                },
+                testing::ExitedWithCode(0), "");
+        }
 }
 #endif
 
