@@ -183,8 +183,11 @@ TEST_F(NewcomerProcessTest, TheCalculationsDialogMovesWithTheWorkOnALargeModel)
     if (model.empty())
         GTEST_SKIP() << "no large model (package occt-misc)";
     const fs::path out = folders.root() / "large";
-    // Roughing and finishing of the model 40 mm long in a block it fits.
-    const std::string seen = run(model, out, {{"CARVONA_DRIVER_MODEL_Y", "40"}, {"CARVONA_DRIVER_STOCK", "50,60,30"}});
+    // Roughing and finishing of the model 40 mm long in a block it fits. The roughing takes a
+    // fifth of a second on all cores: the driver looks at the bars every 20 ms while it runs.
+    const std::string seen =
+        run(model, out,
+            {{"CARVONA_DRIVER_MODEL_Y", "40"}, {"CARVONA_DRIVER_STOCK", "50,60,30"}, {"CARVONA_DRIVER_TICK_MS", "20"}});
     const std::vector<BarsSeen> bars = barsSeen(seen);
     ASSERT_GE(bars.size(), 2u) << seen;
     // Each process's bar passes through values of its own between the start and the end. How
