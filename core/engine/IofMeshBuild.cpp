@@ -1330,9 +1330,12 @@ bool IofMeshModel::ReduceSquaresByTiles(const std::vector<IofMeshIndex>& taking,
     std::reverse(free.begin(), free.end()); // taken from the back, the first tiles first
     std::atomic<int> left{usedCount};
     std::atomic<std::uint32_t> news{0};
-    // The first failure of each tile; once one is met the tiles left are only passed on.
+    // The first failure of each tile. A tile that failed, or waits for one that did, is spoiled:
+    // the tiles that wait for it are only passed on. The others are merged, so the square that
+    // fails first in the faces' order (all it waits for merged) is met whatever failed before it
+    // in time.
     std::vector<std::pair<IofMeshIndex, int>> failures(tiles, {kIofNone, 0});
-    std::atomic<bool> failed{false};
+    std::vector<char> spoiled(tiles, 0); // each written by its tile's thread before it frees others
     const auto take = [&](std::uint32_t& t) {
         const std::lock_guard<std::mutex> lock(freeLock);
         if (free.empty())
@@ -1354,11 +1357,14 @@ bool IofMeshModel::ReduceSquaresByTiles(const std::vector<IofMeshIndex>& taking,
                     continue;
                 }
             }
-            if (!failed.load(std::memory_order_relaxed))
+            const bool waitsForSpoiled =
+                std::any_of(waitFor[t].begin(), waitFor[t].end(), [&](std::uint32_t w) { return spoiled[w] != 0; });
+            spoiled[t] = waitsForSpoiled ? 1 : 0;
+            if (!spoiled[t])
                 for (const IofMeshIndex face : inTile[t])
                     if (const int s = mergeSquare(face); s != 0) {
                         failures[t] = {face, s};
-                        failed.store(true, std::memory_order_relaxed);
+                        spoiled[t] = 1;
                         break;
                     }
             // The first tile this one frees is merged next on this thread.
