@@ -587,6 +587,8 @@ bool InvCamZLScRoughing::CreateCutZone()
     while (made < levels && cut[static_cast<std::size_t>(made)].status == 0)
         ++made;
     std::vector<std::vector<std::unique_ptr<InvCutZoneTree>>> nodes(static_cast<std::size_t>(made));
+    // The same nodes once the tree holds them (a tested zone may be hung before its tests).
+    std::vector<std::vector<const InvCutZoneTree*>> zonesOf(static_cast<std::size_t>(made));
     bool aboveEmpty = true;
     for (int i = 0; i < made; ++i) {
         if (contoursOf(i))
@@ -596,38 +598,40 @@ bool InvCamZLScRoughing::CreateCutZone()
                 continue;
             auto node = std::make_unique<InvCutZoneTree>();
             node->SetZone(*region, i, m_levelHeights[static_cast<std::size_t>(i)], aboveEmpty ? 1 : 0);
+            zonesOf[static_cast<std::size_t>(i)].push_back(node.get());
             nodes[static_cast<std::size_t>(i)].push_back(std::move(node));
         }
     }
     // A zone hangs under the first zone one level up, in the tree's order, that holds it: the
     // zones one level up are all that it is tested against, so every such test is made ahead,
-    // all of them at once, and the tree is then built level by level as on one core.
+    // those of as many levels at once as kZoneTestsAtOnce allows, and the tree is then built
+    // level by level as on one core.
     struct Test {
         const InvCutZoneTree* zone;
         const InvCutZoneTree* node;
         char holds = 0;
     };
+    constexpr std::size_t kZoneTestsAtOnce = std::size_t(1) << 20;
     std::vector<Test> tests;
     std::unordered_map<const InvCutZoneTree*, std::size_t> firstTest;  // a node's tests, by zone
     std::unordered_map<const InvCutZoneTree*, std::size_t> placeAbove; // a zone's place in its level
-    for (int i = 1; i < made; ++i) {
-        const auto& above = nodes[static_cast<std::size_t>(i - 1)];
+    const auto testsOf = [&](int i) {
+        return i == 0 ? 0
+                      : zonesOf[static_cast<std::size_t>(i)].size() * zonesOf[static_cast<std::size_t>(i - 1)].size();
+    };
+    const auto listTests = [&](int i) {
+        if (i == 0)
+            return;
+        const std::vector<const InvCutZoneTree*>& above = zonesOf[static_cast<std::size_t>(i - 1)];
         for (std::size_t a = 0; a < above.size(); ++a)
-            placeAbove.emplace(above[a].get(), a);
-        for (const auto& node : nodes[static_cast<std::size_t>(i)]) {
-            firstTest.emplace(node.get(), tests.size());
-            for (const auto& zone : above)
-                tests.push_back({zone.get(), node.get()});
+            placeAbove.emplace(above[a], a);
+        for (const InvCutZoneTree* node : zonesOf[static_cast<std::size_t>(i)]) {
+            firstTest.emplace(node, tests.size());
+            for (const InvCutZoneTree* zone : above)
+                tests.push_back({zone, node});
         }
-    }
-    const int testCount = static_cast<int>(tests.size());
-    IofParallelFor(IofThreadCount(0, testCount), testCount, 1, [&](int begin, int end) {
-        for (int k = begin; k < end; ++k) {
-            Test& test = tests[static_cast<std::size_t>(k)];
-            test.holds = test.zone->Contains(*test.node) ? 1 : 0;
-        }
-    });
-    for (int i = 0; i < made; ++i) {
+    };
+    const auto hangLevel = [&](int i) {
         if (!m_pZoneTree)
             m_pZoneTree = std::make_unique<InvCutZoneTree>();
         for (auto& node : nodes[static_cast<std::size_t>(i)]) {
@@ -653,6 +657,25 @@ bool InvCamZLScRoughing::CreateCutZone()
                       << outer.minX << ", " << outer.minY << ") - (" << outer.maxX << ", " << outer.maxY << ")\n";
         }
         m_zones.push_back({i, std::move(cut[static_cast<std::size_t>(i)].regions)});
+    };
+    for (int first = 0; first < made;) {
+        tests.clear();
+        firstTest.clear();
+        placeAbove.clear();
+        int end = first;
+        do
+            listTests(end++);
+        while (end < made && tests.size() + testsOf(end) <= kZoneTestsAtOnce);
+        const int testCount = static_cast<int>(tests.size());
+        IofParallelFor(IofThreadCount(0, testCount), testCount, 1, [&](int begin, int last) {
+            for (int k = begin; k < last; ++k) {
+                Test& test = tests[static_cast<std::size_t>(k)];
+                test.holds = test.zone->Contains(*test.node) ? 1 : 0;
+            }
+        });
+        for (int i = first; i < end; ++i)
+            hangLevel(i);
+        first = end;
     }
     if (made < levels) {
         m_procLog << "### InvCamZLScRoughing::CreateCutZone : level " << made
