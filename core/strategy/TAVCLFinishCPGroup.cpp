@@ -4,6 +4,7 @@
 #include "core/strategy/TAVCLFinishCP.h"
 
 #include "core/engine/IofParallel.h"
+#include "core/engine/IofZmapSort.h"
 #include "math/TPMDblArray.h"
 #include "math/TPMPlane.h"
 
@@ -12,7 +13,6 @@
 #include <map>
 #include <numbers>
 #include <tuple>
-#include <unordered_map>
 
 namespace {
 
@@ -26,6 +26,42 @@ constexpr int kElementsPerPiece = 64;
 // ---------------------------------------------------------------------------------------------
 // Grouping
 
+namespace {
+
+/// Whether the spans of p and q along the scan (X for direction 0, else Y) overlap.
+bool spansOverlap(int direction, const TPMCLPathElm& p, const TPMCLPathElm& q)
+{
+    if (p.IsEmpty() || q.IsEmpty())
+        return false;
+    const int axis = direction == 0 ? 0 : 1;
+    const double p0 = p.GetFirst()[axis], p1 = p.GetLast()[axis];
+    const double q0 = q.GetFirst()[axis], q1 = q.GetLast()[axis];
+    auto in = [](double v, double a, double b) { return std::min(a, b) <= v && v <= std::max(a, b); };
+    return in(q0, p0, p1) || in(q1, p0, p1) || in(p0, q0, q1) || in(p1, q0, q1);
+}
+
+/// Whether `pass` (of length passMm) continues a group whose last pass is `last` (of length
+/// lastMm): the next scan line, overlapping it, not much longer, and starting near its end.
+bool continuesGroup(int direction, const TPMCLPathElm& last, double lastMm, const TPMCLPathElm& pass, double passMm,
+                    double planePitch, double zPitch)
+{
+    if (pass.GetPointNumber() < 2 || last.GetPointNumber() < 2)
+        return false;
+    // The group's ids run up one line at a time, so only the next line is new to it.
+    if (pass.GetGroupID() != last.GetGroupID() + 1)
+        return false;
+    if (!spansOverlap(direction, last, pass))
+        return false;
+    if (!(passMm < 2.0 * lastMm))
+        return false;
+    const TPMVec3D end = last.GetLast(), start = pass.GetFirst();
+    if (end.Dist2To(start) > 25.0 * planePitch * planePitch)
+        return false;
+    return std::fabs(end.z - start.z) < 1.5 * zPitch;
+}
+
+} // namespace
+
 bool TAVCLFinishCP::Grouping()
 {
     if (!SortGroupIndex())
@@ -34,43 +70,61 @@ bool TAVCLFinishCP::Grouping()
         return false;
     const double dirX = GetDirX();
     const int direction = dirX > 0.9999999 && dirX < 1.0000001 ? 0 : 1;
+    const double planePitch = GetXYPitch(), zPitch = GetZPitch();
     m_GroupList.clear();
+    TPMCLPath& work = *m_WorkPath;
+    const int n = work.GetSize();
+    // Every pass's length is asked for at each group it is tried against and once more at the
+    // end: it is measured once, on all cores.
+    std::vector<double> lengths(static_cast<std::size_t>(n));
+    IofParallelFor(IofThreadCount(0, n / kElementsPerPiece), n, kElementsPerPiece, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            lengths[static_cast<std::size_t>(i)] = work.GetElm(i).GetLength();
+    });
+    // A group is the indices of its passes: each pass is taken by one group at most, and moves
+    // into the path once, in the groups' order.
+    std::vector<std::vector<int>> groups;
     // Passes come in ascending scan-line order and a group only takes the next line, so a group
     // whose last line lies two or more behind can take nothing more: it leaves the live list.
     std::vector<int> live;
-    for (int i = 0; i < m_WorkPath->GetSize(); ++i) {
-        const TPMCLPathElm& e = m_WorkPath->GetElm(i);
+    for (int i = 0; i < n; ++i) {
+        const TPMCLPathElm& e = work.GetElm(i);
         const int id = e.GetGroupID();
         bool taken = false;
         std::size_t keep = 0;
         for (std::size_t k = 0; k < live.size(); ++k) {
-            GroupRecord& g = m_GroupList[static_cast<std::size_t>(live[k])];
-            if (g.Elms.back().GetGroupID() < id - 1)
+            std::vector<int>& g = groups[static_cast<std::size_t>(live[k])];
+            const TPMCLPathElm& last = work.GetElm(g.back());
+            if (last.GetGroupID() < id - 1)
                 continue;
             live[keep++] = live[k];
-            if (!taken && AppendToGroup(g, e, GetXYPitch(), GetZPitch()))
+            if (!taken && continuesGroup(direction, last, lengths[static_cast<std::size_t>(g.back())], e,
+                                         lengths[static_cast<std::size_t>(i)], planePitch, zPitch)) {
+                g.push_back(i);
                 taken = true;
+            }
         }
         live.resize(keep);
         if (!taken && e.GetPointNumber() >= 2) {
-            m_GroupList.push_back({{e}, direction});
-            live.push_back(static_cast<int>(m_GroupList.size()) - 1);
+            groups.push_back({i});
+            live.push_back(static_cast<int>(groups.size()) - 1);
         }
     }
-    if (m_GroupList.empty())
+    if (groups.empty())
         return false;
-    std::vector<int> order(m_GroupList.size());
+    std::vector<int> order(groups.size());
     for (std::size_t k = 0; k < order.size(); ++k)
         order[k] = static_cast<int>(k);
     std::sort(order.begin(), order.end(), [&](int a, int b) {
-        const int ia = m_GroupList[static_cast<std::size_t>(a)].Elms.front().GetGroupID();
-        const int ib = m_GroupList[static_cast<std::size_t>(b)].Elms.front().GetGroupID();
+        const int ia = work.GetElm(groups[static_cast<std::size_t>(a)].front()).GetGroupID();
+        const int ib = work.GetElm(groups[static_cast<std::size_t>(b)].front()).GetGroupID();
         return ia != ib ? ia < ib : a > b;
     });
     TPMCLPathElmSet out;
     for (const int k : order) {
-        for (TPMCLPathElm& e : m_GroupList[static_cast<std::size_t>(k)].Elms) {
-            if (e.GetPointNumber() <= 1 || e.GetLength() < 0.1)
+        for (const int i : groups[static_cast<std::size_t>(k)]) {
+            TPMCLPathElm& e = work.GetElm(i);
+            if (e.GetPointNumber() <= 1 || lengths[static_cast<std::size_t>(i)] < 0.1)
                 continue;
             e.SetSegmentID(m_NextSegmentID);
             e.SetGroupID(m_NextGroupID++);
@@ -78,8 +132,7 @@ bool TAVCLFinishCP::Grouping()
         }
         ++m_NextSegmentID;
     }
-    m_WorkPath->UpdatePathElem(std::move(out));
-    m_GroupList.clear();
+    work.UpdatePathElem(std::move(out));
     return true;
 }
 
@@ -88,19 +141,7 @@ bool TAVCLFinishCP::AppendToGroup(GroupRecord& group, const TPMCLPathElm& pass, 
     if (group.Elms.empty())
         return false;
     const TPMCLPathElm& last = group.Elms.back();
-    if (pass.GetPointNumber() < 2 || last.GetPointNumber() < 2)
-        return false;
-    // The group's ids run up one line at a time, so only the next line is new to it.
-    if (pass.GetGroupID() != last.GetGroupID() + 1)
-        return false;
-    if (!IsSpanOverlap(group, last, pass))
-        return false;
-    if (!(pass.GetLength() < 2.0 * last.GetLength()))
-        return false;
-    const TPMVec3D end = last.GetLast(), start = pass.GetFirst();
-    if (end.Dist2To(start) > 25.0 * planePitch * planePitch)
-        return false;
-    if (!(std::fabs(end.z - start.z) < 1.5 * zPitch))
+    if (!continuesGroup(group.Direction, last, last.GetLength(), pass, pass.GetLength(), planePitch, zPitch))
         return false;
     group.Elms.push_back(pass);
     return true;
@@ -108,13 +149,7 @@ bool TAVCLFinishCP::AppendToGroup(GroupRecord& group, const TPMCLPathElm& pass, 
 
 bool TAVCLFinishCP::IsSpanOverlap(const GroupRecord& group, const TPMCLPathElm& p, const TPMCLPathElm& q)
 {
-    if (p.IsEmpty() || q.IsEmpty())
-        return false;
-    const int axis = group.Direction == 0 ? 0 : 1;
-    const double p0 = p.GetFirst()[axis], p1 = p.GetLast()[axis];
-    const double q0 = q.GetFirst()[axis], q1 = q.GetLast()[axis];
-    auto in = [](double v, double a, double b) { return std::min(a, b) <= v && v <= std::max(a, b); };
-    return in(q0, p0, p1) || in(q1, p0, p1) || in(p0, q0, q1) || in(p1, q0, q1);
+    return spansOverlap(group.Direction, p, q);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -215,10 +250,33 @@ void TAVCLFinishCP::ZSORT_ClearElmLists()
 namespace {
 
 /// Element ends by position: points equal within the tolerance fall in the same or a
-/// neighbouring cell of a grid finer than 10 times the tolerance.
+/// neighbouring cell of a grid finer than 10 times the tolerance. The ends are filed by their
+/// cell's key in one sorted list, made on all cores (a hash map filled end by end held the
+/// joining's threads for most of its time on a long path).
 class EndIndex {
 public:
-    void add(const TPMVec3D& p, int item) { map_[key(cell(p.x), cell(p.y), cell(p.z))].push_back(item); }
+    /// Files `end(i)` for every i in [0, count) for which `has(i)`.
+    template <class Has, class End> EndIndex(int count, Has&& has, End&& end)
+    {
+        std::vector<Entry> all(static_cast<std::size_t>(count));
+        const int threads = IofThreadCount(0, count / kEntriesPerPiece);
+        IofParallelFor(threads, count, kEntriesPerPiece, [&](int begin, int stop) {
+            for (int i = begin; i < stop; ++i) {
+                Entry& e = all[static_cast<std::size_t>(i)];
+                e.item = -1;
+                if (has(i)) {
+                    const TPMVec3D p = end(i);
+                    e = {key(cell(p.x), cell(p.y), cell(p.z)), i};
+                }
+            }
+        });
+        entries_.reserve(all.size());
+        for (const Entry& e : all)
+            if (e.item >= 0)
+                entries_.push_back(e);
+        // Stable by key: the items of a key stay in the order filed.
+        IofStableSortOnCores(entries_, threads, [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    }
     /// Calls `f` with every item filed near p, in the order filed within each cell.
     template <class F> void near(const TPMVec3D& p, F&& f) const
     {
@@ -226,14 +284,20 @@ public:
         for (long long dx = -1; dx <= 1; ++dx)
             for (long long dy = -1; dy <= 1; ++dy)
                 for (long long dz = -1; dz <= 1; ++dz) {
-                    auto it = map_.find(key(cx + dx, cy + dy, cz + dz));
-                    if (it != map_.end())
-                        for (const int c : it->second)
-                            f(c);
+                    const std::size_t k = key(cx + dx, cy + dy, cz + dz);
+                    auto it = std::lower_bound(entries_.begin(), entries_.end(), k,
+                                               [](const Entry& e, std::size_t v) { return e.key < v; });
+                    for (; it != entries_.end() && it->key == k; ++it)
+                        f(it->item);
                 }
     }
 
 private:
+    struct Entry {
+        std::size_t key;
+        int item;
+    };
+    static constexpr int kEntriesPerPiece = 1024;
     static long long cell(double v)
     {
         const double c = std::floor(v / 1e-6);
@@ -245,7 +309,7 @@ private:
         h = h * 1000003u ^ std::hash<long long>()(y);
         return h * 1000003u ^ std::hash<long long>()(z);
     }
-    std::unordered_map<std::size_t, std::vector<int>> map_;
+    std::vector<Entry> entries_;
 };
 
 } // namespace
@@ -263,12 +327,9 @@ bool TAVCLFinishCP::Merge(bool& more, TPMCLPath* path)
     // one's last point, so the chains an element can join are those begun or ended by the
     // earlier elements whose ends meet its own: these are found for all elements at once, on
     // all cores, and only the joining itself runs in order.
-    EndIndex firsts, lasts;
-    for (int i = 0; i < n; ++i)
-        if (!elm(i).IsEmpty()) {
-            firsts.add(elm(i).GetFirst(), i);
-            lasts.add(elm(i).GetLast(), i);
-        }
+    const auto filed = [&](int i) { return !elm(i).IsEmpty(); };
+    const EndIndex firsts(n, filed, [&](int i) { return elm(i).GetFirst(); });
+    const EndIndex lasts(n, filed, [&](int i) { return elm(i).GetLast(); });
     // Per element: the earlier elements whose first point is its last, and those whose last
     // point is its first.
     std::vector<std::vector<int>> startsAtMyEnd(static_cast<std::size_t>(n)),

@@ -397,6 +397,95 @@ TEST(TAVCLFinishCPTest, GroupingCollectsNeighbouringLines)
     EXPECT_FALSE(TAVCLFinishCP::IsSpanOverlap(group, pass({{0, 0, 0}, {10, 0, 0}}), pass({{10.01, 1, 0}, {20, 1, 0}})));
 }
 
+// The grouping one pass at a time, as AppendToGroup says it: each pass joins the first live group
+// it continues, or begins one; the groups come out by their first pass's line, the later group
+// first among equals, without their points and short passes. Each output pass as its first point,
+// point count, group and segment.
+std::vector<std::tuple<TPMVec3D, int, int, int>> plainGrouping(const Strategy& s, TPMCLPath path, int direction)
+{
+    std::vector<TPMCLPathElm> sorted;
+    for (int i = 0; i < path.GetSize(); ++i)
+        sorted.push_back(path.GetElm(i));
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const TPMCLPathElm& a, const TPMCLPathElm& b) { return a.GetGroupID() < b.GetGroupID(); });
+    std::vector<GroupRecord> groups;
+    for (const TPMCLPathElm& e : sorted) {
+        bool taken = false;
+        for (GroupRecord& g : groups)
+            if (g.Elms.back().GetGroupID() >= e.GetGroupID() - 1 &&
+                s.AppendToGroup(g, e, s.GetXYPitch(), s.GetZPitch())) {
+                taken = true;
+                break;
+            }
+        if (!taken && e.GetPointNumber() >= 2)
+            groups.push_back({{e}, direction});
+    }
+    std::vector<std::size_t> order(groups.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return groups[a].Elms.front().GetGroupID() < groups[b].Elms.front().GetGroupID();
+    });
+    // Among equal first lines the later group comes first.
+    for (std::size_t a = 0; a < order.size();) {
+        std::size_t b = a;
+        while (b < order.size() &&
+               groups[order[b]].Elms.front().GetGroupID() == groups[order[a]].Elms.front().GetGroupID())
+            ++b;
+        std::reverse(order.begin() + static_cast<std::ptrdiff_t>(a), order.begin() + static_cast<std::ptrdiff_t>(b));
+        a = b;
+    }
+    std::vector<std::tuple<TPMVec3D, int, int, int>> out;
+    int segment = 0, id = 0;
+    for (const std::size_t k : order) {
+        for (const TPMCLPathElm& e : groups[k].Elms)
+            if (e.GetPointNumber() > 1 && e.GetLength() >= 0.1)
+                out.emplace_back(e.GetFirst(), e.GetPointNumber(), id++, segment);
+        ++segment;
+    }
+    return out;
+}
+
+// Many passes on neighbouring lines, some of them empty, single points, too short, too long or
+// too far to join, out of line order: the grouping on the cores is the one-by-one grouping.
+TEST(TAVCLFinishCPTest, GroupingOfManyPassesIsThePlainGrouping)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> x(0.0, 40.0), len(0.02, 12.0), z(0.0, 0.6);
+    std::uniform_int_distribution<int> line(0, 150), points(0, 5);
+    Strategy s;
+    s.SetDirX(1.0);
+    TPMCLPath field;
+    for (int i = 0; i < 3000; ++i) {
+        TPMCLPathElm e;
+        const int l = line(random);
+        e.SetGroupID(l);
+        const int n = points(random);
+        const double x0 = x(random), x1 = x0 + (i % 2 ? len(random) : -len(random)), z0 = z(random);
+        for (int k = 0; k < n; ++k)
+            e.AddPoint(TPMVec3D(x0 + (x1 - x0) * k / std::max(1, n - 1), 0.5 * l, z0));
+        field.AddElm(std::move(e));
+    }
+    const auto plain = plainGrouping(s, field, 0);
+    ASSERT_GT(plain.size(), 100u);
+    s.m_WorkPath = std::make_unique<TPMCLPath>(field);
+    ASSERT_TRUE(s.Grouping());
+    const TPMCLPath& w = *s.m_WorkPath;
+    ASSERT_EQ(w.GetSize(), static_cast<int>(plain.size()));
+    int joined = 0;
+    for (int i = 0; i < w.GetSize(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& [first, count, id, segment] = plain[static_cast<std::size_t>(i)];
+        const TPMCLPathElm& e = w.GetElm(i);
+        ASSERT_TRUE(e.GetFirst() == first);
+        ASSERT_EQ(e.GetPointNumber(), count);
+        ASSERT_EQ(e.GetGroupID(), id);
+        ASSERT_EQ(e.GetSegmentID(), segment);
+        joined += i > 0 && w.GetElm(i - 1).GetSegmentID() == segment;
+    }
+    EXPECT_GT(joined, 50) << "the field should hold groups of several passes";
+}
+
 TEST(TAVCLFinishCPTest, ZSortGroupsContoursByLevel)
 {
     Strategy s;
