@@ -68,6 +68,16 @@ template <class T> void IofResizeUnmade(IofMeshList<T>& list, std::size_t size)
     list.resize(size);
 }
 
+/// Resizes `list` to `size` for a list whose elements are not kept and whose every element is
+/// written next: within its room only the elements past its present size are gone through (left
+/// unmade), however many it held; beyond its room it is emptied first, so that nothing is copied.
+template <class T> void IofResizeForOverwrite(IofMeshList<T>& list, std::size_t size)
+{
+    if (size > list.capacity())
+        list.clear();
+    IofResizeUnmade(list, size);
+}
+
 /// Resizes `list` to `size`; new elements are made as resize makes them, but on up to `threads`
 /// of the kernel's workers: a list that grows by millions at once made them one by one on the
 /// thread that grew it.
