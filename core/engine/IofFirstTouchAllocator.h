@@ -149,7 +149,7 @@ public:
         iof_detail::tPagesToTouchLater = m_outer;
     }
     /// Touches the storage the lists were given, and meanwhile runs `beside` on one thread (that
-    /// must not read or write the lists' storage).
+    /// must not read or write the lists' storage, nor throw).
     template <class F> void touch(F&& beside)
     {
         IofTouchPagesOf(

@@ -43,7 +43,7 @@ struct IofPagesToTouch {
 /// blocks of a few megabytes each, that one by one would each be touched on the calling thread
 /// or in a call of their own, are touched side by side. `beside(context)`, where given, runs
 /// once meanwhile on one of the threads (on the calling thread where the workers serve another
-/// call); it must not read or write the blocks.
+/// call); it must not read or write the blocks, nor throw.
 void IofTouchPagesOf(const std::vector<IofPagesToTouch>& blocks, void (*beside)(void*) = nullptr,
                      void* context = nullptr);
 
