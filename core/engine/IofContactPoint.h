@@ -227,7 +227,6 @@ public:
         double origin[3] = {0, 0, 0};
         std::vector<float> faceKey, edgeKey, vertexKey;
     };
-
     static constexpr int kTileSplit = 4;
     /// Tiles a cell: its halves and quarters in both directions.
     static constexpr int kTileSlots = 4 + 16;

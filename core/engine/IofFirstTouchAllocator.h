@@ -134,7 +134,8 @@ template <class T> void IofReserveOnCores(IofMeshList<T>& list, std::size_t capa
 /// in.
 class IofRoomTogether {
 public:
-    IofRoomTogether() : m_outer(iof_detail::tPagesToTouchLater) { }
+    // Room for the storage of a block's lists, so that listing storage once taken does not throw.
+    IofRoomTogether() : m_outer(iof_detail::tPagesToTouchLater) { m_blocks.reserve(kLists); }
     ~IofRoomTogether() { iof_detail::tPagesToTouchLater = m_outer; }
     IofRoomTogether(const IofRoomTogether&) = delete;
     IofRoomTogether& operator=(const IofRoomTogether&) = delete;
@@ -159,6 +160,7 @@ public:
     }
 
 private:
+    static constexpr std::size_t kLists = 8;
     std::vector<IofPagesToTouch>* m_outer;
     std::vector<IofPagesToTouch> m_blocks;
 };
