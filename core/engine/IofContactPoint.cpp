@@ -124,27 +124,39 @@ void IofContactPoint::ClearCells()
     m_listsMade.reset();
 }
 
+std::size_t IofContactPoint::MakerGroup()
+{
+    static std::atomic<std::size_t> next{0};
+    thread_local const std::size_t own = next.fetch_add(1, std::memory_order_relaxed) % kFilledLists;
+    return own;
+}
+
 void IofContactPoint::ClearTiles()
 {
     // Queries along paths leave thousands of tiles, each with lists of its own, and a block's
-    // own queries hundreds: they are freed on all cores. Nothing queries the cells meanwhile.
-    constexpr int kGrain = 32;
+    // own queries hundreds: they are freed on all cores. A tile's storage comes from the
+    // allocator's pool of the thread that made it, and threads freeing into one pool at once
+    // queue on its lock: the tiles listed by one group of makers are all freed by one thread.
+    // Nothing queries the cells meanwhile.
     constexpr std::size_t kFew = 64;
     std::size_t filled = 0;
+    std::vector<std::size_t> lists;
     for (std::size_t l = 0; l < kFilledLists; ++l)
-        filled += m_filled[l].slots.size();
+        if (!m_filled[l].slots.empty()) {
+            filled += m_filled[l].slots.size();
+            lists.push_back(l);
+        }
     if (filled == 0)
         return;
-    std::vector<std::size_t> slots;
-    slots.reserve(filled);
-    for (std::size_t l = 0; l < kFilledLists; ++l) {
-        slots.insert(slots.end(), m_filled[l].slots.begin(), m_filled[l].slots.end());
-        m_filled[l].slots.clear();
-    }
-    const int count = static_cast<int>(filled);
-    IofParallelFor(filled > kFew ? FilingThreads(count / kGrain) : 1, count, kGrain, [&](int b, int e) {
-        for (int k = b; k < e; ++k)
-            delete m_tiles[slots[static_cast<std::size_t>(k)]].exchange(nullptr);
+    const int count = static_cast<int>(lists.size());
+    IofParallelFor(filled > kFew ? FilingThreads(count) : 1, count, 1, [&](int b, int e) {
+        for (int k = b; k < e; ++k) {
+            std::vector<std::size_t>& slots = m_filled[lists[static_cast<std::size_t>(k)]].slots;
+            // A slot listed twice is emptied once.
+            for (const std::size_t slot : slots)
+                delete m_tiles[slot].exchange(nullptr);
+            slots.clear();
+        }
     });
 }
 

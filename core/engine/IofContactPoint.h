@@ -274,17 +274,17 @@ private:
     mutable std::unique_ptr<std::atomic<Tile*>[]> m_tiles;
     std::size_t m_tileCount = 0;
     /// The slots of m_tiles filled since they were last cleared, in no set order and some
-    /// perhaps twice: ClearTiles empties them alone, not every slot of every cell. Spread over
-    /// lists by cell, each with its lock: every thread that makes a tile lists it, and one lock
-    /// for all of them has the threads queue there.
+    /// perhaps twice: ClearTiles empties them alone, not every slot of every cell. A list for
+    /// each group of the threads that make tiles (MakerGroup), each with its lock (for threads
+    /// of one group): one lock for all of them has the threads queue there.
     static constexpr std::size_t kFilledLists = 64;
     struct alignas(64) FilledList {
         std::mutex lock;
         std::vector<std::size_t> slots;
     };
     mutable std::unique_ptr<FilledList[]> m_filled = std::make_unique<FilledList[]>(kFilledLists);
-    /// The list that slots of cell c go to.
-    static std::size_t FilledListOf(std::size_t c) { return (c * 0x9E3779B97F4A7C15ULL) >> 58; }
+    /// The calling thread's group of the threads that make tiles: its filled list.
+    static std::size_t MakerGroup();
     /// The contact of edge `e` with the tool kind's test: 0, 1 or negative.
     int EdgeContactZ(const IofEdge* e, const double q[2], double best, double& z) const;
     /// The elements of cell `c` as the filing left them, each list in record order: the entries

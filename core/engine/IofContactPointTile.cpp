@@ -95,7 +95,7 @@ const IofContactPoint::Tile* IofContactPoint::SlotTile(std::size_t c, int split,
     MakeTile(m_cells[c], rect, parent, split == kTileSplit, *made);
     {
         // Listed before it is filled: a slot listed twice is emptied once.
-        FilledList& list = m_filled[FilledListOf(c)];
+        FilledList& list = m_filled[MakerGroup()];
         const std::lock_guard<std::mutex> lock(list.lock);
         list.slots.push_back(static_cast<std::size_t>(&slot - m_tiles.get()));
     }

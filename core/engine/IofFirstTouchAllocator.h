@@ -17,6 +17,8 @@
 namespace iof_detail {
 /// Set while a block's list grows by elements that the kernel's workers make afterwards.
 inline thread_local bool tLeaveNewElementsUnmade = false;
+/// Where set, the fresh storage of a block's lists is listed here to be touched later, together.
+inline thread_local std::vector<IofPagesToTouch>* tPagesToTouchLater = nullptr;
 } // namespace iof_detail
 
 template <class T> struct IofFirstTouchAllocator {
@@ -28,7 +30,10 @@ template <class T> struct IofFirstTouchAllocator {
     T* allocate(std::size_t n)
     {
         T* storage = std::allocator<T>().allocate(n);
-        IofTouchPages(storage, n * sizeof(T));
+        if (std::vector<IofPagesToTouch>* later = iof_detail::tPagesToTouchLater)
+            later->push_back({storage, n * sizeof(T)});
+        else
+            IofTouchPages(storage, n * sizeof(T));
         return storage;
     }
     void deallocate(T* storage, std::size_t n) noexcept { std::allocator<T>().deallocate(storage, n); }
@@ -61,6 +66,16 @@ template <class T> void IofResizeUnmade(IofMeshList<T>& list, std::size_t size)
     };
     const Unmade unmade;
     list.resize(size);
+}
+
+/// Resizes `list` to `size` for a list whose elements are not kept and whose every element is
+/// written next: within its room only the elements past its present size are gone through (left
+/// unmade), however many it held; beyond its room it is emptied first, so that nothing is copied.
+template <class T> void IofResizeForOverwrite(IofMeshList<T>& list, std::size_t size)
+{
+    if (size > list.capacity())
+        list.clear();
+    IofResizeUnmade(list, size);
 }
 
 /// Resizes `list` to `size`; new elements are made as resize makes them, but on up to `threads`
@@ -111,6 +126,44 @@ template <class T> void IofReserveOnCores(IofMeshList<T>& list, std::size_t capa
     });
     list.swap(moved);
 }
+
+/// Gives several empty lists of a block their room at once: their fresh storage has its pages
+/// touched in one call of the workers (`touch`), where list by list each would take a call of
+/// its own, or, below some megabytes, its pages one by one on the thread that fills it. A list
+/// with elements is given its room as `reserve` gives it, its storage touched before they move
+/// in.
+class IofRoomTogether {
+public:
+    // Room for the storage of a block's lists, so that listing storage once taken does not throw.
+    IofRoomTogether() : m_outer(iof_detail::tPagesToTouchLater) { m_blocks.reserve(kLists); }
+    ~IofRoomTogether() { iof_detail::tPagesToTouchLater = m_outer; }
+    IofRoomTogether(const IofRoomTogether&) = delete;
+    IofRoomTogether& operator=(const IofRoomTogether&) = delete;
+
+    template <class T> void reserve(IofMeshList<T>& list, std::size_t capacity)
+    {
+        if (capacity <= list.capacity())
+            return;
+        // Nothing is written into fresh storage before it is touched.
+        iof_detail::tPagesToTouchLater = list.empty() ? &m_blocks : nullptr;
+        list.reserve(capacity);
+        iof_detail::tPagesToTouchLater = m_outer;
+    }
+    /// Touches the storage the lists were given, and meanwhile runs `beside` on one thread (that
+    /// must not read or write the lists' storage, nor throw).
+    template <class F> void touch(F&& beside)
+    {
+        IofTouchPagesOf(
+            m_blocks, [](void* context) { (*static_cast<std::remove_reference_t<F>*>(context))(); },
+            const_cast<void*>(static_cast<const void*>(&beside)));
+        m_blocks.clear();
+    }
+
+private:
+    static constexpr std::size_t kLists = 8;
+    std::vector<IofPagesToTouch>* m_outer;
+    std::vector<IofPagesToTouch> m_blocks;
+};
 
 /// An allocator that leaves new elements of a trivial type unset: storage that a filing writes
 /// whole grows without a pass of zeros on one thread.

@@ -619,19 +619,34 @@ private:
             at[t + 1] = {at[t].vertex + own[t].vertex, at[t].edge + own[t].edge, at[t].face + own[t].face,
                          at[t].box + own[t].box,       at[t].ref + own[t].ref,   at[t].faceRef + own[t].faceRef};
         // Room beside the squares for the detail pieces (a few in a hundred edges): room made only
-        // when they come would copy the whole lists on one thread.
-        b.edges.reserve(at[tileCount].edge + at[tileCount].edge / 8);
-        b.vertices.reserve(at[tileCount].vertex + at[tileCount].vertex / 8);
-        resizeLists(at[tileCount]);
+        // when they come would copy the whole lists on one thread. The lists of a new block are
+        // given their room together.
+        const Place& size = at[tileCount];
+        IofRoomTogether room;
+        room.reserve(b.edges, size.edge + size.edge / 8);
+        room.reserve(b.vertices, size.vertex + size.vertex / 8);
+        // The room growing them would give them.
+        const auto grown = [&](auto& list, std::size_t count) {
+            if (count > list.capacity())
+                room.reserve(list, std::max(count, 2 * list.size()));
+        };
+        grown(b.faces, size.face);
+        grown(b.boxes, size.box);
+        grown(b.edgeRefs, size.ref);
+        grown(b.faceRefs, size.faceRef);
+        // The lists grow, leaving their elements unmade, while their storage takes its pages.
+        room.touch([&] { resizeLists(size); });
     }
+    /// The join writes every element the lists grow by (a failed join cuts them back), so they
+    /// grow without a pass of zeros.
     void resizeLists(const Place& size)
     {
-        IofResizeOnCores(b.vertices, size.vertex, threads);
-        IofResizeOnCores(b.edges, size.edge, threads);
-        IofResizeOnCores(b.faces, size.face, threads);
-        IofResizeOnCores(b.boxes, size.box, threads);
-        IofResizeOnCores(b.edgeRefs, size.ref, threads);
-        IofResizeOnCores(b.faceRefs, size.faceRef, threads);
+        IofResizeUnmade(b.vertices, size.vertex);
+        IofResizeUnmade(b.edges, size.edge);
+        IofResizeUnmade(b.faces, size.face);
+        IofResizeUnmade(b.boxes, size.box);
+        IofResizeUnmade(b.edgeRefs, size.ref);
+        IofResizeUnmade(b.faceRefs, size.faceRef);
     }
 
     /// The block's number of a vertex or an edge that `maker` made at dot (c, r); kIofNone

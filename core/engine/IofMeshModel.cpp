@@ -407,12 +407,12 @@ int IofMeshModel::UpdateMesh()
     share(faceCount, countRings, edgeCount, countEdges, vertexCount, clearVertexTables);
 
     // The new lists are built in the storage of lists an earlier block had done with, whose
-    // pages are the process's already; every entry is written, so none is made beforehand and
-    // nothing of the old lists is copied where the storage grows.
+    // pages are the process's already; every entry is written, so none is made beforehand (nor
+    // the lists' elements gone through again where they held as many before) and nothing of the
+    // old lists is copied where the storage grows.
     IofMeshList<IofMeshIndex> refs;
     refs.swap(m_spareRefs);
-    refs.clear();
-    IofResizeUnmade(refs, startsOf(ringStart));
+    IofResizeForOverwrite(refs, startsOf(ringStart));
     const auto placeRings = [&](std::size_t f0, std::size_t f1, std::size_t r) {
         std::size_t at = ringStart[r];
         for (std::size_t fi = f0; fi < f1; ++fi) {
@@ -427,8 +427,7 @@ int IofMeshModel::UpdateMesh()
     edgeMap.resize(edgeCount);
     IofMeshList<IofMeshEdge> edges;
     edges.swap(m_spareEdges);
-    edges.clear();
-    IofResizeUnmade(edges, startsOf(edgeStart));
+    IofResizeForOverwrite(edges, startsOf(edgeStart));
     const auto placeEdges = [&](std::size_t e0, std::size_t e1, std::size_t r) {
         std::size_t at = edgeStart[r];
         for (std::size_t i = e0; i < e1; ++i)
@@ -484,8 +483,7 @@ int IofMeshModel::UpdateMesh()
     });
     IofMeshList<IofMeshVertex> vertices;
     vertices.swap(m_spareVertices);
-    vertices.clear();
-    IofResizeUnmade(vertices, startsOf(vertexStart));
+    IofResizeForOverwrite(vertices, startsOf(vertexStart));
     share(vertexCount, [&](std::size_t v0, std::size_t v1, std::size_t) {
         std::fill(vertexMap.begin() + static_cast<std::ptrdiff_t>(v0),
                   vertexMap.begin() + static_cast<std::ptrdiff_t>(v1), kIofNone);

@@ -171,32 +171,71 @@ bool IofRunOnWorkers(int helpers, void (*body)(void*), void* context)
 
 void IofTouchPages(void* storage, std::size_t bytes)
 {
-    // Runs of 2 MB on the 2 MB lines of the address space, worth sharing out from some megabytes
-    // on: each run is one huge page where the system grants them, else one page table of small
-    // pages, so threads touching side by side do not queue on each other's page-table lock.
+    // Worth sharing out from some megabytes on.
+    if (bytes < std::size_t(4) << 20)
+        return;
+    IofTouchPagesOf({{storage, bytes}});
+}
+
+void IofTouchPagesOf(const std::vector<IofPagesToTouch>& blocks, void (*beside)(void*), void* context)
+{
+    // Runs of 2 MB on the 2 MB lines of the address space: each run is one huge page where the
+    // system grants them (to blocks of some megabytes), else one page table of small pages, so
+    // threads touching side by side do not queue on each other's page-table lock.
     constexpr std::size_t kPage = 4096;
     constexpr std::size_t kRun = std::size_t(2) << 20;
     constexpr std::size_t kLeast = 2 * kRun;
-    if (bytes < kLeast)
-        return;
-    platform::adviseHugePages(storage, bytes);
-    // Offsets from `storage`: run r starts on the r-th 2 MB line at or below it, each page at
-    // the first of its bytes inside the block.
-    const auto address = reinterpret_cast<std::uintptr_t>(storage);
-    struct Touch {
+    struct Block {
         unsigned char* first;
         std::size_t bytes, runLead, pageLead;
+    };
+    struct Touch {
+        std::vector<Block> blocks;
+        /// The runs before each block's.
+        std::vector<std::size_t> runsBefore;
         std::atomic<std::size_t> next{0};
-    } touch{static_cast<unsigned char*>(storage), bytes, address & (kRun - 1), address & (kPage - 1)};
+        void (*beside)(void*);
+        void* context;
+        std::atomic<bool> besideTaken{false};
+    } touch;
+    touch.beside = beside;
+    touch.context = context;
+    std::size_t runs = 0;
+    for (const IofPagesToTouch& b : blocks) {
+        if (b.bytes == 0)
+            continue;
+        if (b.bytes >= kLeast)
+            platform::adviseHugePages(b.storage, b.bytes);
+        // Offsets from the block's start: run r starts on the r-th 2 MB line at or below it, each
+        // page at the first of its bytes inside the block.
+        const auto address = reinterpret_cast<std::uintptr_t>(b.storage);
+        touch.blocks.push_back(
+            {static_cast<unsigned char*>(b.storage), b.bytes, address & (kRun - 1), address & (kPage - 1)});
+        touch.runsBefore.push_back(runs);
+        runs += (b.bytes + (address & (kRun - 1)) + kRun - 1) / kRun;
+    }
+    if (runs == 0) {
+        if (beside)
+            beside(context);
+        return;
+    }
+    touch.runsBefore.push_back(runs);
     const auto body = [](void* context) {
         Touch& t = *static_cast<Touch*>(context);
-        for (std::size_t r; (r = t.next.fetch_add(1)) * kRun < t.bytes + t.runLead;) {
-            const std::size_t end = std::min(t.bytes, (r + 1) * kRun - t.runLead);
-            for (std::size_t k = r == 0 ? 0 : r * kRun - t.runLead; k < end;
-                 k = ((k + t.pageLead) | (kPage - 1)) + 1 - t.pageLead)
-                t.first[k] = 0;
+        if (t.beside && !t.besideTaken.exchange(true))
+            t.beside(t.context);
+        for (std::size_t run; (run = t.next.fetch_add(1)) < t.runsBefore.back();) {
+            const auto at = std::upper_bound(t.runsBefore.begin(), t.runsBefore.end(), run) - t.runsBefore.begin() - 1;
+            const Block& b = t.blocks[static_cast<std::size_t>(at)];
+            const std::size_t r = run - t.runsBefore[static_cast<std::size_t>(at)];
+            const std::size_t end = std::min(b.bytes, (r + 1) * kRun - b.runLead);
+            for (std::size_t k = r == 0 ? 0 : r * kRun - b.runLead; k < end;
+                 k = ((k + b.pageLead) | (kPage - 1)) + 1 - b.pageLead)
+                b.first[k] = 0;
         }
     };
-    const std::size_t runs = (bytes + touch.runLead + kRun - 1) / kRun;
-    (void)IofRunOnWorkers(IofThreadCount(0, static_cast<int>(std::min<std::size_t>(runs, 1 << 20))) - 1, body, &touch);
+    // One more thread for the work beside.
+    const int threads = IofThreadCount(0, static_cast<int>(std::min<std::size_t>(runs, 1 << 20)) + (beside ? 1 : 0));
+    if (!IofRunOnWorkers(threads - 1, body, &touch) && beside)
+        beside(context);
 }

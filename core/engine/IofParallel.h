@@ -33,6 +33,20 @@ inline int IofThreadCount(int requested, int work)
 /// another call. What the block holds is not kept: it is storage for objects not yet made.
 void IofTouchPages(void* storage, std::size_t bytes);
 
+/// A block of storage whose pages are to be touched.
+struct IofPagesToTouch {
+    void* storage;
+    std::size_t bytes;
+};
+
+/// As IofTouchPages for several blocks in one call of the workers, each block whatever its size:
+/// blocks of a few megabytes each, that one by one would each be touched on the calling thread
+/// or in a call of their own, are touched side by side. `beside(context)`, where given, runs
+/// once meanwhile on one of the threads (on the calling thread where the workers serve another
+/// call); it must not read or write the blocks, nor throw.
+void IofTouchPagesOf(const std::vector<IofPagesToTouch>& blocks, void (*beside)(void*) = nullptr,
+                     void* context = nullptr);
+
 namespace iof_detail {
 
 /// The pieces handed out to the calling thread and the kernel's workers; where the workers serve

@@ -389,7 +389,9 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
         const void* item;
         double dots; // the dots its shape covers, about
     };
-    // The three lists are gathered side by side, then each is ordered on all the threads.
+    // The three lists are gathered side by side, each of one sorting piece ordered at once on
+    // its thread, then each longer one on all the threads: the same order either way.
+    const auto across = [](const Item& a, const Item& b) { return a.low + a.high < b.low + b.high; };
     std::vector<Item> vertices, edges, faces;
     IofParallelFor(std::min(threads, 3), 3, 1, [&](int l0, int l1) {
         for (int l = l0; l < l1; ++l) {
@@ -408,11 +410,13 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
                 IofFigListForEach(m_pVertices, [&](IofVertex* v) {
                     list.push_back({v->y, v->y, v, roundDots(m_dMaxRad, m_dPitch)});
                 });
+            if (list.size() <= kIofSortPiece)
+                std::stable_sort(list.begin(), list.end(), across);
         }
     });
     for (std::vector<Item>* list : {&edges, &faces, &vertices})
-        IofStableSortOnCores(*list, threads,
-                             [](const Item& a, const Item& b) { return a.low + a.high < b.low + b.high; });
+        if (list->size() > kIofSortPiece)
+            IofStableSortOnCores(*list, threads, across);
     // Three runs a thread, handed out as threads come free, each of about the same dots: a few
     // large faces in some rows do not leave one thread drawing them after the others are done.
     const int parts = 3 * threads;

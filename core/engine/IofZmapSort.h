@@ -12,9 +12,30 @@
 /// Items a piece holds: a list of fewer is sorted on the calling thread.
 inline constexpr std::size_t kIofSortPiece = 8192;
 
+/// The number of items of the run [a, mid) among the first k that std::merge of the runs [a, mid)
+/// and [mid, b) of `list` puts out (it takes the first run's item among equals).
+template <class T, class Less>
+std::size_t iofMergeSplit(const std::vector<T>& list, std::size_t a, std::size_t mid, std::size_t b, std::size_t k,
+                          Less& less)
+{
+    const std::size_t firstCount = mid - a, secondCount = b - mid;
+    std::size_t lo = k > secondCount ? k - secondCount : 0, hi = std::min(k, firstCount);
+    while (true) {
+        const std::size_t i = lo + (hi - lo) / 2, j = k - i;
+        if (i < firstCount && j > 0 && !less(list[mid + j - 1], list[a + i]))
+            lo = i + 1; // the first run's item i comes before the second's item j - 1
+        else if (i > 0 && j < secondCount && less(list[mid + j], list[a + i - 1]))
+            hi = i - 1; // the second run's item j comes before the first's item i - 1
+        else
+            return i;
+    }
+}
+
 /// std::stable_sort(list, less) on up to `threads` threads, with the same result: each piece of
 /// kIofSortPiece items is sorted stably, and neighbouring runs are merged with the earlier run's
-/// item first among equals, until one run is left.
+/// item first among equals, until one run is left. Each merge is cut into pieces of its output,
+/// each merged on its own from the places in the two runs where std::merge would be: the last
+/// merges, of few long runs, are shared out too.
 template <class T, class Less> void IofStableSortOnCores(std::vector<T>& list, int threads, Less less)
 {
     const std::size_t n = list.size();
@@ -32,13 +53,18 @@ template <class T, class Less> void IofStableSortOnCores(std::vector<T>& list, i
     });
     std::vector<T> merged(n);
     for (std::size_t width = kIofSortPiece; width < n; width *= 2) {
-        const int merges = static_cast<int>((n + 2 * width - 1) / (2 * width));
-        IofParallelFor(threads, merges, 1, [&](int m0, int m1) {
-            for (int m = m0; m < m1; ++m) {
-                const std::size_t a = static_cast<std::size_t>(m) * 2 * width;
+        // Pieces of the output never straddle two merges: the merges start on multiples of a piece.
+        IofParallelFor(threads, pieces, 1, [&](int p0, int p1) {
+            for (int p = p0; p < p1; ++p) {
+                const std::size_t k0 = static_cast<std::size_t>(p) * kIofSortPiece;
+                const std::size_t k1 = std::min(n, k0 + kIofSortPiece);
+                const std::size_t a = k0 / (2 * width) * (2 * width);
                 const std::size_t mid = std::min(n, a + width);
                 const std::size_t b = std::min(n, a + 2 * width);
-                std::merge(at(list, a), at(list, mid), at(list, mid), at(list, b), at(merged, a), less);
+                const std::size_t i0 = iofMergeSplit(list, a, mid, b, k0 - a, less);
+                const std::size_t i1 = iofMergeSplit(list, a, mid, b, k1 - a, less);
+                std::merge(at(list, a + i0), at(list, a + i1), at(list, mid + (k0 - a - i0)),
+                           at(list, mid + (k1 - a - i1)), at(merged, k0), less);
             }
         });
         list.swap(merged);

@@ -300,6 +300,80 @@ TEST(IofParallelTest, ResizingOnCoresMakesTheElementsResizeMakes)
     EXPECT_EQ(refs[39999], 0u);
 }
 
+// Lists given their room together: a list with elements keeps them (its new storage is touched
+// before they move in, not with the fresh lists' after), the fresh lists get their room, the
+// work beside runs once, and blocks of any size are touched inside themselves only.
+TEST(IofParallelTest, RoomGivenTogetherKeepsTheElementsAndRunsTheWorkBesideOnce)
+{
+    for (const bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "while the workers serve a call" : "workers waiting");
+        const auto attempt = [] {
+            constexpr std::size_t kHeld = 3u << 20;
+            IofMeshList<IofMeshIndex> held(kHeld);
+            for (std::size_t k = 0; k < kHeld; ++k)
+                held[k] = static_cast<IofMeshIndex>(0xA5A5A5A5u ^ k);
+            IofMeshList<IofMeshIndex> fresh, small;
+            IofMeshList<IofMeshBox> boxes;
+            int besides = 0;
+            {
+                IofRoomTogether room;
+                room.reserve(fresh, 5u << 20);
+                room.reserve(held, 2 * kHeld);
+                room.reserve(small, 1000);
+                room.reserve(boxes, 300000);
+                room.touch([&] {
+                    ++besides;
+                    IofResizeUnmade(fresh, 5u << 20);
+                });
+            }
+            EXPECT_EQ(besides, 1);
+            EXPECT_EQ(fresh.size(), std::size_t(5) << 20);
+            EXPECT_GE(held.capacity(), 2 * kHeld);
+            EXPECT_GE(small.capacity(), 1000u);
+            EXPECT_GE(boxes.capacity(), 300000u);
+            for (std::size_t k = 0; k < kHeld; ++k)
+                ASSERT_EQ(held[k], static_cast<IofMeshIndex>(0xA5A5A5A5u ^ k)) << k;
+            // Later growth makes its elements as before.
+            small.resize(10);
+            EXPECT_EQ(small, IofMeshList<IofMeshIndex>(10, 0));
+        };
+        if (busy)
+            IofParallelFor(4, 4, 1, [&](int b, int) {
+                if (b == 0)
+                    attempt();
+            });
+        else
+            attempt();
+    }
+    // Several blocks, small and large, each at an odd place: only their own bytes are written.
+    constexpr std::size_t kGuard = 4096;
+    const std::vector<std::size_t> lengths{100, 70000, (std::size_t{5} << 20) + 4093, (std::size_t{2} << 20) + 1};
+    std::vector<std::vector<unsigned char>> memory;
+    std::vector<IofPagesToTouch> blocks;
+    for (const std::size_t bytes : lengths) {
+        memory.emplace_back(bytes + 2 * kGuard + 7, 0xAB);
+        blocks.push_back({memory.back().data() + kGuard + 7, bytes});
+    }
+    int besides = 0;
+    IofTouchPagesOf(
+        blocks, [](void* context) { ++*static_cast<int*>(context); }, &besides);
+    EXPECT_EQ(besides, 1);
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        SCOPED_TRACE(lengths[b]);
+        const auto* const block = static_cast<const unsigned char*>(blocks[b].storage);
+        for (std::size_t k = 0; k < kGuard + 7; ++k)
+            ASSERT_EQ(memory[b][k], 0xAB) << k;
+        for (std::size_t k = 0; k < kGuard; ++k)
+            ASSERT_EQ(block[lengths[b] + k], 0xAB) << k;
+        const auto lead = reinterpret_cast<std::uintptr_t>(block) % 4096;
+        for (std::size_t page = 0; page * 4096 < lengths[b] + lead; ++page) {
+            const std::size_t from = page == 0 ? 0 : page * 4096 - lead;
+            const std::size_t to = std::min(lengths[b], (page + 1) * 4096 - lead);
+            ASSERT_TRUE(std::find(block + from, block + to, 0) != block + to) << "page " << page;
+        }
+    }
+}
+
 // A list given more room than it has keeps its elements in order, on the workers or on one
 // thread, and room it has already leaves it where it is.
 TEST(IofParallelTest, RoomMadeOnCoresKeepsTheElements)

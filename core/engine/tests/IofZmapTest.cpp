@@ -468,7 +468,9 @@ TEST(IofZmapGlTest, OpenGlGridAgreesWithExactGrid)
 }
 
 // The sort on all cores must give one stable sort's order: many equal keys (whose first order
-// must stay), lists of one piece, of pieces and a part, and of exactly two pieces.
+// must stay), lists of one piece, of pieces and a part, and of exactly two pieces; runs of equal
+// keys across the pieces of a merge (three keys), and keys falling (every piece of a merge from
+// one run).
 TEST(IofZmapTest, StableSortOnCoresKeepsTheOrderOfOneStableSort)
 {
     struct Item {
@@ -477,11 +479,22 @@ TEST(IofZmapTest, StableSortOnCoresKeepsTheOrderOfOneStableSort)
         bool operator==(const Item&) const = default;
     };
     std::mt19937 random(11);
-    for (const std::size_t n : {std::size_t{10}, kIofSortPiece * 2, kIofSortPiece * 5 + 123}) {
-        SCOPED_TRACE(n);
+    const struct {
+        std::size_t n;
+        int keys; // 0: falling
+    } cases[] = {{10, 97},
+                 {kIofSortPiece * 2, 97},
+                 {kIofSortPiece * 5 + 123, 97},
+                 {kIofSortPiece * 9 + 5, 3},
+                 {kIofSortPiece * 6 + 1, 0}};
+    for (const auto& c : cases) {
+        const std::size_t n = c.n;
+        SCOPED_TRACE(testing::Message() << n << " items, " << c.keys << " keys");
         std::vector<Item> list(n);
         for (std::size_t k = 0; k < n; ++k)
-            list[k] = {static_cast<int>(random() % 97), static_cast<int>(k)};
+            list[k] = {c.keys > 0 ? static_cast<int>(random() % static_cast<unsigned>(c.keys))
+                                  : static_cast<int>(n - k) / 3,
+                       static_cast<int>(k)};
         std::vector<Item> plain = list;
         const auto less = [](const Item& a, const Item& b) { return a.key < b.key; };
         std::stable_sort(plain.begin(), plain.end(), less);
