@@ -1062,8 +1062,12 @@ TEST(TavcamTest, ContourFinishingMovesTheBarThroughEachOfItsStages)
         ~ChannelClose() { TAVCAMCommon::CloseCommonShareMem(); }
     } close;
 
+    // tavcam runs at a low priority: on a loaded machine this reader, waking every
+    // millisecond, would otherwise miss the values of a stage that ends between two of its looks.
     platform::Process process;
-    ASSERT_TRUE(process.start(TAVCAM_PROGRAM, {scratch.file("finish.ylk"), "0"}, scratch.path)) << process.error();
+    ASSERT_TRUE(
+        process.start("/usr/bin/nice", {"-n", "10", TAVCAM_PROGRAM, scratch.file("finish.ylk"), "0"}, scratch.path))
+        << process.error();
     // What the channel says, read as often as the values can come.
     std::vector<std::int32_t> said;
     const auto limit =
