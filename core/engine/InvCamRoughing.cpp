@@ -457,13 +457,14 @@ bool InvCamZLScRoughing::CreateContourMap()
 {
     m_pContourMap = std::make_unique<InvContourMap>();
     const int n = static_cast<int>(m_levelContours.size());
+    // The levels' contours join the free-space tree from the top down and the material tree
+    // from the bottom up, their containment tests made at once for all levels.
+    std::vector<InvContourLevel> levels;
     for (int i = 0; i < n; ++i)
         if (const auto* list = m_levelContours[static_cast<std::size_t>(i)])
-            m_pContourMap->AddDescending(i, m_levelHeights[static_cast<std::size_t>(i)], *list);
+            levels.push_back({i, m_levelHeights[static_cast<std::size_t>(i)], list});
+    m_pContourMap->AddLevels(levels);
     m_procLog << "AddContourDecsndingHeight End\n";
-    for (int i = n - 1; i >= 0; --i)
-        if (const auto* list = m_levelContours[static_cast<std::size_t>(i)])
-            m_pContourMap->AddAscending(i, m_levelHeights[static_cast<std::size_t>(i)], *list);
     m_procLog << "AddContourAcsndingHeight End\n";
     m_procLog.Flush();
     // Smoothing of the cranks that slicing a faceted mesh leaves, with reduction; after the

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <map>
 #include <unordered_map>
 #include <cmath>
 #include <vector>
@@ -206,6 +207,8 @@ constexpr int kPointGrain = 128;
 /// The parent searches of a level's contours handed out at a time: a search of short contours
 /// takes less than waking a worker for it.
 constexpr int kFewParentSearches = 2;
+/// The same once the outline tests are made: a search is a walk of the tree's boxes.
+constexpr int kManyParentSearches = 64;
 
 /// Whether `holds(i)` for every i in [0, count): on all cores for long polylines, each piece
 /// stopping once any point has failed. The answer does not depend on the split.
@@ -496,6 +499,19 @@ void InvContourElement::Set(int level, double z, IofHoPolyline* poly)
     m_nCounterClockwise = poly && GetPolylineAreaIntegral(*poly) < 0 ? 1 : 0;
 }
 
+namespace {
+
+/// Whether the box of `inner` lies within the box of `outer` widened by 1.0: FindParent's test
+/// of a node of the level one off.
+bool boxFits(const IofHoPolyline& outer, const IofHoPolyline& inner)
+{
+    const double* o = outer.m_box;
+    const double* i = inner.m_box;
+    return i[0] >= o[0] - 1.0 && i[3] <= o[3] + 1.0 && i[1] >= o[1] - 1.0 && i[4] <= o[4] + 1.0;
+}
+
+} // namespace
+
 void InvContourTree::FindParent(const InvContourTree& node, int mode, InvContourTree*& found)
 {
     const int target = mode == 1 ? node.m_nLevel - 1 : node.m_nLevel + 1;
@@ -508,11 +524,7 @@ void InvContourTree::FindParent(const InvContourTree& node, int mode, InvContour
         found = this;
         return;
     }
-    const double* outer = m_pPolyline->m_box;
-    const double* inner = node.m_pPolyline->m_box;
-    const bool fits = inner[0] >= outer[0] - 1.0 && inner[3] <= outer[3] + 1.0 && inner[1] >= outer[1] - 1.0 &&
-                      inner[4] <= outer[4] + 1.0;
-    if (fits && !found)
+    if (boxFits(*m_pPolyline, *node.m_pPolyline) && !found)
         found = this;
 }
 
@@ -757,6 +769,121 @@ void InvContourMap::Add(InvContourTree& root, int mode, int level, double z, con
     });
     for (Joining& j : joining)
         j.parent->AddChild(std::move(j.node));
+}
+
+void InvContourMap::AddLevels(const std::vector<InvContourLevel>& levels)
+{
+    // A contour's parent is the first node one level off, in the tree's order, whose box its box
+    // fits, when the contour lies inside that node's outline (else the root). Which node comes
+    // first depends on the tree the levels before built, but the outline test does not: it is
+    // made ahead against every node one level off whose box fits, for all levels at once, and the
+    // trees are then built level by level as AddDescending and AddAscending build them.
+    struct Joining {
+        std::unique_ptr<InvContourTree> node;
+        IofHoPolyline* poly = nullptr;
+        const InvContourLevel* level = nullptr;
+        InvContourTree* parent = nullptr;
+        std::size_t firstTest = 0, endTest = 0;
+    };
+    std::vector<std::vector<Joining>> joining(levels.size());
+    std::vector<Joining*> all;
+    for (std::size_t k = 0; k < levels.size(); ++k)
+        if (levels[k].contours)
+            for (IofHoPolyline* poly : *levels[k].contours)
+                if (poly)
+                    joining[k].push_back({std::make_unique<InvContourTree>(), poly, &levels[k]});
+    for (std::vector<Joining>& level : joining)
+        for (Joining& j : level)
+            all.push_back(&j);
+    // Each node's orientation, from its area, on all cores.
+    const int count = static_cast<int>(all.size());
+    IofParallelFor(IofThreadCount(0, count / kFewParentSearches), count, kFewParentSearches, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            Joining& j = *all[static_cast<std::size_t>(i)];
+            j.node->Set(j.level->level, j.level->z, j.poly);
+        }
+    });
+    // The nodes of each tree by level: those the tree holds already, and those to come.
+    InvContourTree* const roots[2] = {&m_cw, &m_ccw}; // by mode
+    std::map<int, std::vector<const InvContourTree*>> byLevel[2];
+    for (int mode = 0; mode < 2; ++mode)
+        for (std::vector<const InvContourTree*> stack{roots[mode]}; !stack.empty();) {
+            const InvContourTree* node = stack.back();
+            stack.pop_back();
+            if (node->m_pPolyline)
+                byLevel[mode][node->m_nLevel].push_back(node);
+            for (int c = node->ChildCount() - 1; c >= 0; --c)
+                stack.push_back(node->Child(c));
+        }
+    for (const Joining* j : all)
+        if (j->node->m_nCounterClockwise == 0 || j->node->m_nCounterClockwise == 1)
+            byLevel[j->node->m_nCounterClockwise][j->node->m_nLevel].push_back(j->node.get());
+    struct Test {
+        const InvContourTree* outer;
+        const InvContourTree* inner;
+        char holds = 0;
+    };
+    std::vector<Test> tests;
+    for (Joining* j : all) {
+        const InvContourTree& node = *j->node;
+        j->firstTest = tests.size();
+        if (node.m_nCounterClockwise == 0 || node.m_nCounterClockwise == 1) {
+            const int mode = node.m_nCounterClockwise;
+            const auto above = byLevel[mode].find(mode == 1 ? node.m_nLevel - 1 : node.m_nLevel + 1);
+            if (above != byLevel[mode].end())
+                for (const InvContourTree* outer : above->second)
+                    if (boxFits(*outer->m_pPolyline, *node.m_pPolyline))
+                        tests.push_back({outer, &node});
+        }
+        j->endTest = tests.size();
+    }
+    // The longest tests first, so that none is left to run alone at the end.
+    std::vector<std::size_t> order(tests.size());
+    for (std::size_t t = 0; t < order.size(); ++t)
+        order[t] = t;
+    const auto cost = [&](std::size_t t) {
+        return static_cast<long long>(tests[t].outer->m_pPolyline->m_nCount) + tests[t].inner->m_pPolyline->m_nCount;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return cost(a) > cost(b); });
+    const int testCount = static_cast<int>(tests.size());
+    IofParallelFor(IofThreadCount(0, testCount), testCount, 1, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            Test& test = tests[order[static_cast<std::size_t>(i)]];
+            test.holds = PolylineInside(*test.outer->m_pPolyline, *test.inner->m_pPolyline, 0.5) ? 1 : 0;
+        }
+    });
+    const auto join = [&](int mode, std::vector<Joining>& level) {
+        InvContourTree& root = *roots[mode];
+        std::vector<Joining*> mine;
+        for (Joining& j : level)
+            if (j.node && j.node->m_nCounterClockwise == mode) // the other tree's joined already
+                mine.push_back(&j);
+        const int n = static_cast<int>(mine.size());
+        IofParallelFor(IofThreadCount(0, n / kManyParentSearches), n, kManyParentSearches, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i) {
+                Joining& j = *mine[static_cast<std::size_t>(i)];
+                InvContourTree* found = nullptr;
+                root.FindParent(*j.node, mode, found);
+                j.parent = &root;
+                if (!found || !found->m_pPolyline)
+                    continue;
+                const auto made = std::find_if(tests.begin() + static_cast<std::ptrdiff_t>(j.firstTest),
+                                               tests.begin() + static_cast<std::ptrdiff_t>(j.endTest),
+                                               [&](const Test& t) { return t.outer == found; });
+                const bool holds = made != tests.begin() + static_cast<std::ptrdiff_t>(j.endTest)
+                                       ? made->holds != 0
+                                       : PolylineInside(*found->m_pPolyline, *j.node->m_pPolyline, 0.5);
+                if (holds)
+                    j.parent = found;
+            }
+        });
+        for (Joining* j : mine)
+            j->parent->AddChild(std::move(j->node));
+    };
+    for (std::size_t k = 0; k < levels.size(); ++k)
+        join(1, joining[k]);
+    for (std::size_t k = levels.size(); k-- > 0;)
+        join(0, joining[k]);
 }
 
 void InvContourMap::AddDescending(int level, double z, const std::list<IofHoPolyline*>& contours)

@@ -94,6 +94,13 @@ private:
     std::vector<std::unique_ptr<InvContourTree>> m_children;
 };
 
+/// One level's contours, for InvContourMap::AddLevels.
+struct InvContourLevel {
+    int level = 0;
+    double z = 0;
+    const std::list<IofHoPolyline*>* contours = nullptr;
+};
+
 class InvContourMap {
 public:
     InvContourMap();
@@ -101,6 +108,10 @@ public:
     void AddDescending(int level, double z, const std::list<IofHoPolyline*>& contours);
     /// The level's clockwise contours, each under the enclosing contour one level down.
     void AddAscending(int level, double z, const std::list<IofHoPolyline*>& contours);
+    /// AddDescending for each of `levels` in their order, then AddAscending for each in the
+    /// reverse order: the same trees, with the containment tests of every level made at once on
+    /// all cores first.
+    void AddLevels(const std::vector<InvContourLevel>& levels);
     /// Tunes the clockwise tree, then the counter-clockwise tree, on all cores, as
     /// InvContourTree::Tune from each root would. A contour that clipping cuts in pieces keeps
     /// the first; the others are handed back with their levels, for the level's contour list.
