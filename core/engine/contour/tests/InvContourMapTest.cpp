@@ -828,4 +828,37 @@ TEST(CutZoneTree, FailingZoneStopsTheLevelsBelow)
     EXPECT_EQ(failed, -10);
 }
 
+TEST(CutZoneTree, ZonesNumberedInOrderTakeTheirOutlinesInAnyOrder)
+{
+    // The roughing numbers its zones in order and makes their outlines on all cores after: the
+    // numbers follow NumberZone's calls, and each outline (islands too) is SetZone's.
+    const contour::test::Shape shapes[3] = {contour::test::Rect(0, 0, 20, 20), contour::test::Rect(30, 0, 50, 20),
+                                            contour::test::Rect(2, 2, 18, 9)};
+    std::vector<std::unique_ptr<contour::ZoneRegion>> regions;
+    for (const auto& shape : shapes)
+        regions.push_back(Region(shape, 1));
+    regions[0]->islands.push_back(std::make_unique<contour::ZonePolygon>(*regions[2]->outerPolygon));
+    InvCutZoneTree split[3], whole[3];
+    for (int k = 0; k < 3; ++k)
+        split[k].NumberZone(*regions[static_cast<std::size_t>(k)], k, -k, k % 2);
+    for (int k = 2; k >= 0; --k)
+        split[k].OutlineZone();
+    for (int k = 0; k < 3; ++k)
+        whole[k].SetZone(*regions[static_cast<std::size_t>(k)], k, -k, k % 2);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(testing::Message() << "zone " << k);
+        if (k > 0) {
+            EXPECT_EQ(split[k].m_pZone->m_nNumber, split[k - 1].m_pZone->m_nNumber + 1);
+        }
+        EXPECT_EQ(split[k].m_nLevel, k);
+        EXPECT_EQ(split[k].m_nFlag, k % 2);
+        EXPECT_EQ(split[k].m_pZone->m_z, -k);
+        EXPECT_TRUE(SamePoints(split[k].m_pZone->m_outer, whole[k].m_pZone->m_outer));
+        ASSERT_EQ(split[k].m_pZone->m_islands.size(), whole[k].m_pZone->m_islands.size());
+        for (std::size_t i = 0; i < whole[k].m_pZone->m_islands.size(); ++i)
+            EXPECT_TRUE(SamePoints(split[k].m_pZone->m_islands[i], whole[k].m_pZone->m_islands[i]));
+    }
+    EXPECT_EQ(split[0].m_pZone->m_islands.size(), 1u);
+}
+
 } // namespace
