@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <exception>
 #include <map>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <cmath>
 #include <vector>
@@ -616,19 +619,28 @@ bool clipsOnAllCores(const TuneItem& item)
     return false;
 }
 
-/// InvContourTree::Tune from `root`, on all cores. A node's thinning reads its own polyline
-/// only, which nothing else changes before the node's clip, so every node is thinned at once
-/// first. A clip reads its parent's outlines as the parent's own clip left them, so a chain of
-/// clips would go one at a time; but most clips leave their contour as it was, and then the
-/// child's clip reads what it would have read before. So every clip is first made at once
-/// against the parent's thinned polyline, each on one thread. Then the clips go a depth at a
-/// time: a node whose parent kept its thinned polyline takes the clip made ahead, the others
-/// are clipped again to their parent's outlines as its clip left them, those of one depth at
-/// once (a node whose clip shares itself out to the workers on its own, with the workers
-/// free). Each node keeps its own pieces, which are handed on in the order of one core's walk.
-void tuneTree(InvContourTree& root, double distance, std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>>& out)
+/// A tree's tuning once its nodes are thinned and their clips made ahead: the walk a depth at
+/// a time is left.
+struct TuneRun {
+    InvContourTree* root = nullptr;
+    std::vector<TrialClip> trials;
+    std::unordered_map<const InvContourTree*, TrialClip*> trialOf;
+    /// The most points of a thinned polyline of the tree.
+    int mostPoints = 0;
+};
+
+/// InvContourTree::Tune from `root`, on all cores: prepareTune, then walkTune. A node's
+/// thinning reads its own polyline only, which nothing else changes before the node's clip, so
+/// every node is thinned at once first. A clip reads its parent's outlines as the parent's own clip left them, so a
+/// chain of clips would go one at a time; but most clips leave their contour as it was, and then the child's clip reads
+/// what it would have read before. So every clip is first made at once against the parent's thinned polyline, each on
+/// one thread. Then the clips go a depth at a time: a node whose parent kept its thinned polyline takes the clip made
+/// ahead, the others are clipped again to their parent's outlines as its clip left them, those of one depth at once (a
+/// node whose clip shares itself out to the workers on its own, with the workers free). Each node keeps its own pieces,
+/// which are handed on in the order of one core's walk.
+TuneRun prepareTune(InvContourTree& root, double distance)
 {
-    static const std::vector<IofHoPolyline*> kNone;
+    TuneRun run{&root, {}, {}, 0};
     std::vector<InvContourTree*> nodes;
     for (std::vector<InvContourTree*> stack{&root}; !stack.empty();) {
         InvContourTree* node = stack.back();
@@ -642,10 +654,13 @@ void tuneTree(InvContourTree& root, double distance, std::vector<std::pair<int, 
         for (int k = begin; k < end; ++k)
             nodes[static_cast<std::size_t>(k)]->ThinNode(distance);
     });
-    std::vector<TrialClip> trials(nodes.size());
-    std::unordered_map<const InvContourTree*, TrialClip*> trialOf;
+    for (const InvContourTree* node : nodes)
+        if (node->m_pPolyline)
+            run.mostPoints = std::max(run.mostPoints, node->m_pPolyline->m_nCount);
+    std::vector<TrialClip>& trials = run.trials;
+    trials.resize(nodes.size());
     for (int k = 0; k < nodeCount; ++k)
-        trialOf[nodes[static_cast<std::size_t>(k)]] = &trials[static_cast<std::size_t>(k)];
+        run.trialOf[nodes[static_cast<std::size_t>(k)]] = &trials[static_cast<std::size_t>(k)];
     // On one core a clip made ahead saves no time, and one its parent's clip undoes costs it.
     const int threads = IofThreadCount(0, nodeCount);
     const int ahead = threads > 1 ? nodeCount : 0;
@@ -662,6 +677,16 @@ void tuneTree(InvContourTree& root, double distance, std::vector<std::pair<int, 
             trial.made = true;
         }
     });
+    return run;
+}
+
+/// The walk of a prepared tree's tuning. Its steps on all cores take the kernel's workers when
+/// they are free and run on the calling thread when another tree's walk holds them.
+void walkTune(TuneRun& run, std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>>& out)
+{
+    static const std::vector<IofHoPolyline*> kNone;
+    InvContourTree& root = *run.root;
+    auto& trialOf = run.trialOf;
     // The clip made ahead stands where the parent kept its thinned polyline (its outlines are
     // that polyline alone).
     const auto takeTrial = [&](TuneItem& item) {
@@ -701,7 +726,7 @@ void tuneTree(InvContourTree& root, double distance, std::vector<std::pair<int, 
                 together.push_back(&item);
         }
         const int count = static_cast<int>(together.size());
-        IofParallelFor(IofThreadCount(0, count), count, 1, [&](int begin, int end) {
+        IofParallelForOnIdleWorkers(IofThreadCount(0, count), count, 1, [&](int begin, int end) {
             for (int k = begin; k < end; ++k) {
                 TuneItem& item = *together[static_cast<std::size_t>(k)];
                 item.kept = item.node->ClipNode(*item.parents, item.own, item.pieces);
@@ -898,8 +923,46 @@ void InvContourMap::AddAscending(int level, double z, const std::list<IofHoPolyl
 
 std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>> InvContourMap::Tune(double distance)
 {
-    std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>> pieces;
-    tuneTree(m_cw, distance, pieces);
-    tuneTree(m_ccw, distance, pieces);
+    // The two trees share no contour: each is thinned and clipped ahead on all cores in turn,
+    // and then both are walked at once, the counter-clockwise one on a thread of its own, where
+    // no clip of either shares itself out to the workers (no polyline of either has that many
+    // points): such a clip would run on one thread while the other walk holds the workers, so
+    // those trees are walked one after the other, as on one core, or where no thread can be
+    // started. The clockwise tree's pieces come first.
+    TuneRun cw = prepareTune(m_cw, distance);
+    TuneRun ccw = prepareTune(m_ccw, distance);
+    std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>> pieces, ccwPieces;
+    const auto walkCcw = [&] { walkTune(ccw, ccwPieces); };
+    std::exception_ptr ccwFailure;
+    const auto walkCcwKeepingFailure = [&]() noexcept {
+        try {
+            walkCcw();
+        } catch (...) {
+            ccwFailure = std::current_exception();
+        }
+    };
+    const bool atOnce = std::max(cw.mostPoints, ccw.mostPoints) < kSharedClipPoints;
+    std::thread beside;
+    if (atOnce && IofThreadCount(0, 2) > 1) {
+        try {
+            beside = std::thread(walkCcwKeepingFailure);
+        } catch (const std::system_error&) {
+        }
+    }
+    try {
+        walkTune(cw, pieces);
+    } catch (...) {
+        if (beside.joinable())
+            beside.join();
+        throw;
+    }
+    if (beside.joinable())
+        beside.join();
+    else
+        walkCcw();
+    if (ccwFailure)
+        std::rethrow_exception(ccwFailure);
+    for (auto& piece : ccwPieces)
+        pieces.push_back(std::move(piece));
     return pieces;
 }
