@@ -625,9 +625,22 @@ struct TuneRun {
     InvContourTree* root = nullptr;
     std::vector<TrialClip> trials;
     std::unordered_map<const InvContourTree*, TrialClip*> trialOf;
-    /// The most points of a thinned polyline of the tree.
-    int mostPoints = 0;
 };
+
+/// The most points of a polyline of the tree.
+int mostPoints(const InvContourTree& root)
+{
+    int most = 0;
+    for (std::vector<const InvContourTree*> stack{&root}; !stack.empty();) {
+        const InvContourTree* node = stack.back();
+        stack.pop_back();
+        if (node->m_pPolyline)
+            most = std::max(most, node->m_pPolyline->m_nCount);
+        for (int c = 0; c < node->ChildCount(); ++c)
+            stack.push_back(node->Child(c));
+    }
+    return most;
+}
 
 /// InvContourTree::Tune from `root`, on all cores: prepareTune, then walkTune. A node's
 /// thinning reads its own polyline only, which nothing else changes before the node's clip, so
@@ -640,7 +653,7 @@ struct TuneRun {
 /// which are handed on in the order of one core's walk.
 TuneRun prepareTune(InvContourTree& root, double distance)
 {
-    TuneRun run{&root, {}, {}, 0};
+    TuneRun run{&root, {}, {}};
     std::vector<InvContourTree*> nodes;
     for (std::vector<InvContourTree*> stack{&root}; !stack.empty();) {
         InvContourTree* node = stack.back();
@@ -654,9 +667,6 @@ TuneRun prepareTune(InvContourTree& root, double distance)
         for (int k = begin; k < end; ++k)
             nodes[static_cast<std::size_t>(k)]->ThinNode(distance);
     });
-    for (const InvContourTree* node : nodes)
-        if (node->m_pPolyline)
-            run.mostPoints = std::max(run.mostPoints, node->m_pPolyline->m_nCount);
     std::vector<TrialClip>& trials = run.trials;
     trials.resize(nodes.size());
     for (int k = 0; k < nodeCount; ++k)
@@ -923,15 +933,23 @@ void InvContourMap::AddAscending(int level, double z, const std::list<IofHoPolyl
 
 std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>> InvContourMap::Tune(double distance)
 {
-    // The two trees share no contour: each is thinned and clipped ahead on all cores in turn,
-    // and then both are walked at once, the counter-clockwise one on a thread of its own, where
-    // no clip of either shares itself out to the workers (no polyline of either has that many
-    // points): such a clip would run on one thread while the other walk holds the workers, so
-    // those trees are walked one after the other, as on one core, or where no thread can be
-    // started. The clockwise tree's pieces come first.
+    // The two trees share no contour. Where no clip of either shares itself out to the workers
+    // (no polyline of either has that many points, before its thinning as after), each is
+    // thinned and clipped ahead on all cores in turn, and then both are walked at once, the
+    // counter-clockwise one on a thread of its own. A clip that shares itself out would run on
+    // one thread while the other walk holds the workers: such trees are tuned one after the
+    // other, each with the workers to itself, as on one core. The clockwise tree's pieces come
+    // first.
+    std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>> pieces, ccwPieces;
+    if (IofThreadCount(0, 2) < 2 || std::max(mostPoints(m_cw), mostPoints(m_ccw)) >= kSharedClipPoints) {
+        for (InvContourTree* root : {&m_cw, &m_ccw}) {
+            TuneRun run = prepareTune(*root, distance);
+            walkTune(run, pieces);
+        }
+        return pieces;
+    }
     TuneRun cw = prepareTune(m_cw, distance);
     TuneRun ccw = prepareTune(m_ccw, distance);
-    std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>> pieces, ccwPieces;
     const auto walkCcw = [&] { walkTune(ccw, ccwPieces); };
     std::exception_ptr ccwFailure;
     const auto walkCcwKeepingFailure = [&]() noexcept {
@@ -941,13 +959,10 @@ std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>> InvContourMap::Tune(
             ccwFailure = std::current_exception();
         }
     };
-    const bool atOnce = std::max(cw.mostPoints, ccw.mostPoints) < kSharedClipPoints;
     std::thread beside;
-    if (atOnce && IofThreadCount(0, 2) > 1) {
-        try {
-            beside = std::thread(walkCcwKeepingFailure);
-        } catch (const std::system_error&) {
-        }
+    try {
+        beside = std::thread(walkCcwKeepingFailure);
+    } catch (const std::system_error&) {
     }
     try {
         walkTune(cw, pieces);
