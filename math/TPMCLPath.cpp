@@ -138,6 +138,71 @@ void TPMCLPath::SettingMinMax()
     SetMinMax(box);
 }
 
+void TPMCLPath::SettingMinMax(
+    const std::function<void(int count, const std::function<void(int begin, int end)>& body)>& parallel)
+{
+    constexpr std::size_t kPiece = 4096;
+    const std::size_t n = elms_.size();
+    if (!parallel || n <= 2 * kPiece) {
+        SettingMinMax();
+        return;
+    }
+    // The box is the elements' boxes merged in order, each corner value as std::min and std::max
+    // keep it: the first element's value where that is not a number, else the least (greatest)
+    // of the numbers, the first of equal ones. Each piece keeps the first number it meets and the
+    // least and greatest after it, so the pieces merged in order give the same values.
+    struct Reach {
+        TPMVec3D lo, hi;
+        bool loSet[3] = {false, false, false};
+        bool hiSet[3] = {false, false, false};
+        bool any = false;
+        TPMBox3D first; // the piece's first element's box
+    };
+    const std::size_t pieces = (n + kPiece - 1) / kPiece;
+    std::vector<Reach> reach(pieces);
+    const auto take = [](double x, double& into, bool& set, bool low) {
+        if (std::isnan(x))
+            return;
+        if (!set)
+            into = x, set = true;
+        else if (low ? x < into : into < x)
+            into = x;
+    };
+    parallel(static_cast<int>(pieces), [&](int begin, int end) {
+        for (std::size_t p = static_cast<std::size_t>(begin); p < static_cast<std::size_t>(end); ++p) {
+            Reach& r = reach[p];
+            for (std::size_t i = p * kPiece; i < std::min(n, (p + 1) * kPiece); ++i) {
+                if (elms_[i].IsEmpty())
+                    continue;
+                const TPMBox3D b = elms_[i].GetMinMax();
+                if (!r.any)
+                    r.first = b, r.any = true;
+                for (int k = 0; k < 3; ++k) {
+                    take(b.min[k], r.lo[k], r.loSet[k], true);
+                    take(b.max[k], r.hi[k], r.hiSet[k], false);
+                }
+            }
+        }
+    });
+    const auto first = std::find_if(reach.begin(), reach.end(), [](const Reach& r) { return r.any; });
+    if (first == reach.end()) {
+        SetMinMax(TPMBox3D());
+        return;
+    }
+    TPMVec3D lo = first->first.min, hi = first->first.max;
+    for (int k = 0; k < 3; ++k) {
+        bool loSet = !std::isnan(lo[k]), hiSet = !std::isnan(hi[k]);
+        const bool loHeld = !loSet, hiHeld = !hiSet; // a first value not a number stays
+        for (auto r = first; r != reach.end(); ++r) {
+            if (!loHeld && r->loSet[k])
+                take(r->lo[k], lo[k], loSet, true);
+            if (!hiHeld && r->hiSet[k])
+                take(r->hi[k], hi[k], hiSet, false);
+        }
+    }
+    SetMinMax(TPMBox3D(lo, hi));
+}
+
 bool TPMCLPath::IsInsideBox(const TPMBox3D& box, bool xyOnly) const
 {
     return GetMinMax().IsInclude(box, xyOnly);

@@ -544,7 +544,7 @@ public:
                          i < firsts[static_cast<std::size_t>(piece) + 1]; ++i)
                         fillElement(path_.GetElm(i), spans_[static_cast<std::size_t>(i)]);
             });
-        finish();
+        finish(parallel);
     }
 
 private:
@@ -992,8 +992,9 @@ private:
     }
 
 public:
-    /// The path's last touches once its elements are complete.
-    void finish()
+    /// The path's last touches once its elements are complete; the box is taken on the
+    /// threads `parallel` runs pieces on, when given.
+    void finish(const TPMYCLFile::ParallelFor& parallel = {})
     {
         if (path_.IsEmpty())
             return;
@@ -1001,7 +1002,10 @@ public:
             for (int i = 0; i < path_.GetSize(); ++i)
                 path_.GetElm(i).Set4AxisPoliLineType();
         }
-        path_.SettingMinMax();
+        if (parallel)
+            path_.SettingMinMax(parallel);
+        else
+            path_.SettingMinMax();
     }
 
 private:

@@ -457,13 +457,14 @@ bool InvCamZLScRoughing::CreateContourMap()
 {
     m_pContourMap = std::make_unique<InvContourMap>();
     const int n = static_cast<int>(m_levelContours.size());
+    // The levels' contours join the free-space tree from the top down and the material tree
+    // from the bottom up, their containment tests made at once for all levels.
+    std::vector<InvContourLevel> levels;
     for (int i = 0; i < n; ++i)
         if (const auto* list = m_levelContours[static_cast<std::size_t>(i)])
-            m_pContourMap->AddDescending(i, m_levelHeights[static_cast<std::size_t>(i)], *list);
+            levels.push_back({i, m_levelHeights[static_cast<std::size_t>(i)], list});
+    m_pContourMap->AddLevels(levels);
     m_procLog << "AddContourDecsndingHeight End\n";
-    for (int i = n - 1; i >= 0; --i)
-        if (const auto* list = m_levelContours[static_cast<std::size_t>(i)])
-            m_pContourMap->AddAscending(i, m_levelHeights[static_cast<std::size_t>(i)], *list);
     m_procLog << "AddContourAcsndingHeight End\n";
     m_procLog.Flush();
     // Smoothing of the cranks that slicing a faceted mesh leaves, with reduction; after the
@@ -589,7 +590,9 @@ bool InvCamZLScRoughing::CreateCutZone()
     std::vector<std::vector<std::unique_ptr<InvCutZoneTree>>> nodes(static_cast<std::size_t>(made));
     // The same nodes once the tree holds them (a tested zone may be hung before its tests).
     std::vector<std::vector<const InvCutZoneTree*>> zonesOf(static_cast<std::size_t>(made));
+    // The zones are numbered in order here, and their outlines made on all cores after.
     bool aboveEmpty = true;
+    std::vector<InvCutZoneTree*> outlining;
     for (int i = 0; i < made; ++i) {
         if (contoursOf(i))
             aboveEmpty = false;
@@ -597,11 +600,18 @@ bool InvCamZLScRoughing::CreateCutZone()
             if (!region || !region->outerPolygon)
                 continue;
             auto node = std::make_unique<InvCutZoneTree>();
-            node->SetZone(*region, i, m_levelHeights[static_cast<std::size_t>(i)], aboveEmpty ? 1 : 0);
+            node->NumberZone(*region, i, m_levelHeights[static_cast<std::size_t>(i)], aboveEmpty ? 1 : 0);
+            outlining.push_back(node.get());
             zonesOf[static_cast<std::size_t>(i)].push_back(node.get());
             nodes[static_cast<std::size_t>(i)].push_back(std::move(node));
         }
     }
+    constexpr int kZonesAPiece = 4;
+    const int zoneCount = static_cast<int>(outlining.size());
+    IofParallelFor(IofThreadCount(0, zoneCount / kZonesAPiece), zoneCount, kZonesAPiece, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k)
+            outlining[static_cast<std::size_t>(k)]->OutlineZone();
+    });
     // A zone hangs under the first zone one level up, in the tree's order, that holds it: the
     // zones one level up are all that it is tested against, so every such test is made ahead,
     // those of as many levels at once as kZoneTestsAtOnce allows, and the tree is then built

@@ -493,8 +493,33 @@ int IofCutMeshModel::GetContPolyline(const std::vector<double>& heights,
     IofParallelFor(IofThreadCount(m_pMesh->m_nThreads, count), count, 1, [&](int i0, int i1) {
         for (int i = i0; i < i1; ++i)
             statuses[static_cast<std::size_t>(i)] =
-                CutLevel(heights[static_cast<std::size_t>(i)], contours[static_cast<std::size_t>(i)], detail);
+                CutLevel(heights[static_cast<std::size_t>(i)], contours[static_cast<std::size_t>(i)]);
     });
+    if (detail) {
+        // The corners are placed contour by contour, the contours of every height at once and
+        // the longest first: a height of a few long contours would otherwise be left to the end
+        // for one core alone. Each contour is refined on its own, so the contours come out as
+        // on one core. A height that failed is left as its cut left it.
+        std::vector<IofHoPolyline*> refine;
+        for (std::size_t i = 0; i < cut; ++i)
+            if (statuses[i] >= 0)
+                for (IofHoPolyline& contour : contours[i])
+                    refine.push_back(&contour);
+        std::stable_sort(refine.begin(), refine.end(),
+                         [](const IofHoPolyline* a, const IofHoPolyline* b) { return a->m_nCount > b->m_nCount; });
+        const int lines = static_cast<int>(refine.size());
+        IofParallelFor(IofThreadCount(m_pMesh->m_nThreads, lines), lines, 1, [&](int k0, int k1) {
+            for (int k = k0; k < k1; ++k) {
+                // A corner that the refinement cannot place (its lines parallel, a walk that
+                // fails) leaves the contour as traced, which the refinement keeps on a failure:
+                // one corner must not cost every contour of the block.
+                IofHoPolyline& contour = *refine[static_cast<std::size_t>(k)];
+                if (SetContDetailPoint(&contour, false) != 0)
+                    m_log << "### IofCutMeshModel::GetContPolyline : status = -7\n";
+                contour.SetBox();
+            }
+        });
+    }
     for (std::size_t i = 0; i < cut; ++i) {
         if (statuses[i] < 0)
             return statuses[i];
@@ -504,7 +529,7 @@ int IofCutMeshModel::GetContPolyline(const std::vector<double>& heights,
     return failed.empty() ? 0 : 1;
 }
 
-int IofCutMeshModel::CutLevel(double z, std::vector<IofHoPolyline>& list, bool detail)
+int IofCutMeshModel::CutLevel(double z, std::vector<IofHoPolyline>& list)
 {
     IofMeshBlock& b = *m_pMesh->ActiveBlock();
     const double d = b.box[5] - z;
@@ -562,16 +587,6 @@ int IofCutMeshModel::CutLevel(double z, std::vector<IofHoPolyline>& list, bool d
         list.push_back(line);
     }
     MergeSmallLoops(list);
-    if (detail) {
-        // A corner that the refinement cannot place (its lines parallel, a walk that fails)
-        // leaves the contour as traced, which the refinement keeps on a failure: one corner
-        // must not cost every contour of the block.
-        for (auto& contour : list) {
-            if (SetContDetailPoint(&contour, false) != 0)
-                m_log << "### IofCutMeshModel::GetContPolyline : status = -7\n";
-            contour.SetBox();
-        }
-    }
     return broken ? 1 : 0;
 }
 

@@ -139,9 +139,10 @@ private:
     int GetEdgeCrossing(double z, IofMeshIndex face, const std::vector<IofMeshIndex>& ring, std::size_t index,
                         bool forward, Crossing& c) const;
     void ClassifyLevelEdge(double z, IofMeshIndex edge, int codes[2]) const;
-    /// GetContPolyline at one height into `list`: 0, 1 when the mesh is inconsistent there (the
-    /// list emptied), or -4, -5. Safe to call for several heights at once.
-    int CutLevel(double z, std::vector<IofHoPolyline>& list, bool detail);
+    /// GetContPolyline at one height into `list`, its corners not yet refined: 0, 1 when the
+    /// mesh is inconsistent there (the list emptied), or -4, -5. Safe to call for several
+    /// heights at once.
+    int CutLevel(double z, std::vector<IofHoPolyline>& list);
     int Get1stContLine(ContourState& st, double z, IofMeshIndex face, Crossing seg[2]);
     int TraceContLine(ContourState& st, double z, IofMeshIndex face, const Crossing seg[2], bool forward,
                       IofHoPolyline& line);

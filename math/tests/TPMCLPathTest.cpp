@@ -1,6 +1,9 @@
 // CL paths and elements: code classes, element list editing, machining time and continuity.
 #include "math/TPMCLPath.h"
 
+#include <cmath>
+#include <cstring>
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -219,3 +222,65 @@ TEST(TPMCLPathTest, CircleElementKeepsItsRecordAndMeasuresTheArc)
 }
 
 } // namespace
+
+namespace {
+
+// Runs the pieces one after another, the last first, as threads may take them.
+void piecesBackwards(int count, const std::function<void(int begin, int end)>& body)
+{
+    for (int p = count - 1; p >= 0; --p)
+        body(p, p + 1);
+}
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+TEST(TPMCLPathTest, BoxInPiecesIsTheBoxInOnePass)
+{
+    // Long enough for several pieces; the values that std::min and std::max keep by their order
+    // (a first value not a number, numbers after one, zeros of either sign) sit in later pieces.
+    const double nan = std::nan("");
+    struct Case {
+        const char* what;
+        int at;          // the element given the odd point
+        TPMVec3D point;  // the element's first point
+        int emptyUntil;  // elements before it without points
+    };
+    const Case cases[] = {
+        {"plain", 5000, {-3, 40, 7}, 0},
+        {"not a number first in a later piece", 16384, {nan, 1, nan}, 0},
+        {"not a number amid a piece", 9000, {nan, nan, nan}, 0},
+        {"not a number first", 0, {nan, -2, 3}, 0},
+        {"not a number first after empty elements", 6000, {1, nan, 2}, 6000},
+        {"negative zero after zero", 13000, {-0.0, -0.0, -0.0}, 0},
+        {"every element empty", -1, {0, 0, 0}, 20000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPMCLPath path;
+        for (int i = 0; i < 20000; ++i) {
+            TPMCLPathElm elm;
+            if (i == c.at)
+                elm.AddPoint(c.point);
+            if (i >= c.emptyUntil) {
+                elm.AddPoint(0.0, 0.0, 0.0);
+                elm.AddPoint(i * 0.001, -i * 0.002, (i % 13) - 6.0);
+            }
+            path.AddElm(std::move(elm));
+        }
+        TPMCLPath other(path);
+        path.SettingMinMax();
+        const TPMBox3D one = path.GetMinMax();
+        other.SettingMinMax(piecesBackwards);
+        const TPMBox3D pieces = other.GetMinMax();
+        EXPECT_EQ(pieces.IsEmpty(), one.IsEmpty());
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_TRUE(sameBits(pieces.min[k], one.min[k])) << k << ": " << pieces.min[k] << " " << one.min[k];
+            EXPECT_TRUE(sameBits(pieces.max[k], one.max[k])) << k << ": " << pieces.max[k] << " " << one.max[k];
+        }
+    }
+}

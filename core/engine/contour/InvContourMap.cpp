@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <exception>
+#include <map>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <cmath>
 #include <vector>
@@ -206,6 +210,8 @@ constexpr int kPointGrain = 128;
 /// The parent searches of a level's contours handed out at a time: a search of short contours
 /// takes less than waking a worker for it.
 constexpr int kFewParentSearches = 2;
+/// The same once the outline tests are made: a search is a walk of the tree's boxes.
+constexpr int kManyParentSearches = 64;
 
 /// Whether `holds(i)` for every i in [0, count): on all cores for long polylines, each piece
 /// stopping once any point has failed. The answer does not depend on the split.
@@ -496,6 +502,19 @@ void InvContourElement::Set(int level, double z, IofHoPolyline* poly)
     m_nCounterClockwise = poly && GetPolylineAreaIntegral(*poly) < 0 ? 1 : 0;
 }
 
+namespace {
+
+/// Whether the box of `inner` lies within the box of `outer` widened by 1.0: FindParent's test
+/// of a node of the level one off.
+bool boxFits(const IofHoPolyline& outer, const IofHoPolyline& inner)
+{
+    const double* o = outer.m_box;
+    const double* i = inner.m_box;
+    return i[0] >= o[0] - 1.0 && i[3] <= o[3] + 1.0 && i[1] >= o[1] - 1.0 && i[4] <= o[4] + 1.0;
+}
+
+} // namespace
+
 void InvContourTree::FindParent(const InvContourTree& node, int mode, InvContourTree*& found)
 {
     const int target = mode == 1 ? node.m_nLevel - 1 : node.m_nLevel + 1;
@@ -508,11 +527,7 @@ void InvContourTree::FindParent(const InvContourTree& node, int mode, InvContour
         found = this;
         return;
     }
-    const double* outer = m_pPolyline->m_box;
-    const double* inner = node.m_pPolyline->m_box;
-    const bool fits = inner[0] >= outer[0] - 1.0 && inner[3] <= outer[3] + 1.0 && inner[1] >= outer[1] - 1.0 &&
-                      inner[4] <= outer[4] + 1.0;
-    if (fits && !found)
+    if (boxFits(*m_pPolyline, *node.m_pPolyline) && !found)
         found = this;
 }
 
@@ -604,19 +619,41 @@ bool clipsOnAllCores(const TuneItem& item)
     return false;
 }
 
-/// InvContourTree::Tune from `root`, on all cores. A node's thinning reads its own polyline
-/// only, which nothing else changes before the node's clip, so every node is thinned at once
-/// first. A clip reads its parent's outlines as the parent's own clip left them, so a chain of
-/// clips would go one at a time; but most clips leave their contour as it was, and then the
-/// child's clip reads what it would have read before. So every clip is first made at once
-/// against the parent's thinned polyline, each on one thread. Then the clips go a depth at a
-/// time: a node whose parent kept its thinned polyline takes the clip made ahead, the others
-/// are clipped again to their parent's outlines as its clip left them, those of one depth at
-/// once (a node whose clip shares itself out to the workers on its own, with the workers
-/// free). Each node keeps its own pieces, which are handed on in the order of one core's walk.
-void tuneTree(InvContourTree& root, double distance, std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>>& out)
+/// A tree's tuning once its nodes are thinned and their clips made ahead: the walk a depth at
+/// a time is left.
+struct TuneRun {
+    InvContourTree* root = nullptr;
+    std::vector<TrialClip> trials;
+    std::unordered_map<const InvContourTree*, TrialClip*> trialOf;
+};
+
+/// The most points of a polyline of the tree.
+int mostPoints(const InvContourTree& root)
 {
-    static const std::vector<IofHoPolyline*> kNone;
+    int most = 0;
+    for (std::vector<const InvContourTree*> stack{&root}; !stack.empty();) {
+        const InvContourTree* node = stack.back();
+        stack.pop_back();
+        if (node->m_pPolyline)
+            most = std::max(most, node->m_pPolyline->m_nCount);
+        for (int c = 0; c < node->ChildCount(); ++c)
+            stack.push_back(node->Child(c));
+    }
+    return most;
+}
+
+/// InvContourTree::Tune from `root`, on all cores: prepareTune, then walkTune. A node's
+/// thinning reads its own polyline only, which nothing else changes before the node's clip, so
+/// every node is thinned at once first. A clip reads its parent's outlines as the parent's own clip left them, so a
+/// chain of clips would go one at a time; but most clips leave their contour as it was, and then the child's clip reads
+/// what it would have read before. So every clip is first made at once against the parent's thinned polyline, each on
+/// one thread. Then the clips go a depth at a time: a node whose parent kept its thinned polyline takes the clip made
+/// ahead, the others are clipped again to their parent's outlines as its clip left them, those of one depth at once (a
+/// node whose clip shares itself out to the workers on its own, with the workers free). Each node keeps its own pieces,
+/// which are handed on in the order of one core's walk.
+TuneRun prepareTune(InvContourTree& root, double distance)
+{
+    TuneRun run{&root, {}, {}};
     std::vector<InvContourTree*> nodes;
     for (std::vector<InvContourTree*> stack{&root}; !stack.empty();) {
         InvContourTree* node = stack.back();
@@ -630,10 +667,10 @@ void tuneTree(InvContourTree& root, double distance, std::vector<std::pair<int, 
         for (int k = begin; k < end; ++k)
             nodes[static_cast<std::size_t>(k)]->ThinNode(distance);
     });
-    std::vector<TrialClip> trials(nodes.size());
-    std::unordered_map<const InvContourTree*, TrialClip*> trialOf;
+    std::vector<TrialClip>& trials = run.trials;
+    trials.resize(nodes.size());
     for (int k = 0; k < nodeCount; ++k)
-        trialOf[nodes[static_cast<std::size_t>(k)]] = &trials[static_cast<std::size_t>(k)];
+        run.trialOf[nodes[static_cast<std::size_t>(k)]] = &trials[static_cast<std::size_t>(k)];
     // On one core a clip made ahead saves no time, and one its parent's clip undoes costs it.
     const int threads = IofThreadCount(0, nodeCount);
     const int ahead = threads > 1 ? nodeCount : 0;
@@ -650,6 +687,16 @@ void tuneTree(InvContourTree& root, double distance, std::vector<std::pair<int, 
             trial.made = true;
         }
     });
+    return run;
+}
+
+/// The walk of a prepared tree's tuning. Its steps on all cores take the kernel's workers when
+/// they are free and run on the calling thread when another tree's walk holds them.
+void walkTune(TuneRun& run, std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>>& out)
+{
+    static const std::vector<IofHoPolyline*> kNone;
+    InvContourTree& root = *run.root;
+    auto& trialOf = run.trialOf;
     // The clip made ahead stands where the parent kept its thinned polyline (its outlines are
     // that polyline alone).
     const auto takeTrial = [&](TuneItem& item) {
@@ -689,7 +736,7 @@ void tuneTree(InvContourTree& root, double distance, std::vector<std::pair<int, 
                 together.push_back(&item);
         }
         const int count = static_cast<int>(together.size());
-        IofParallelFor(IofThreadCount(0, count), count, 1, [&](int begin, int end) {
+        IofParallelForOnIdleWorkers(IofThreadCount(0, count), count, 1, [&](int begin, int end) {
             for (int k = begin; k < end; ++k) {
                 TuneItem& item = *together[static_cast<std::size_t>(k)];
                 item.kept = item.node->ClipNode(*item.parents, item.own, item.pieces);
@@ -759,6 +806,121 @@ void InvContourMap::Add(InvContourTree& root, int mode, int level, double z, con
         j.parent->AddChild(std::move(j.node));
 }
 
+void InvContourMap::AddLevels(const std::vector<InvContourLevel>& levels)
+{
+    // A contour's parent is the first node one level off, in the tree's order, whose box its box
+    // fits, when the contour lies inside that node's outline (else the root). Which node comes
+    // first depends on the tree the levels before built, but the outline test does not: it is
+    // made ahead against every node one level off whose box fits, for all levels at once, and the
+    // trees are then built level by level as AddDescending and AddAscending build them.
+    struct Joining {
+        std::unique_ptr<InvContourTree> node;
+        IofHoPolyline* poly = nullptr;
+        const InvContourLevel* level = nullptr;
+        InvContourTree* parent = nullptr;
+        std::size_t firstTest = 0, endTest = 0;
+    };
+    std::vector<std::vector<Joining>> joining(levels.size());
+    std::vector<Joining*> all;
+    for (std::size_t k = 0; k < levels.size(); ++k)
+        if (levels[k].contours)
+            for (IofHoPolyline* poly : *levels[k].contours)
+                if (poly)
+                    joining[k].push_back({std::make_unique<InvContourTree>(), poly, &levels[k]});
+    for (std::vector<Joining>& level : joining)
+        for (Joining& j : level)
+            all.push_back(&j);
+    // Each node's orientation, from its area, on all cores.
+    const int count = static_cast<int>(all.size());
+    IofParallelFor(IofThreadCount(0, count / kFewParentSearches), count, kFewParentSearches, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            Joining& j = *all[static_cast<std::size_t>(i)];
+            j.node->Set(j.level->level, j.level->z, j.poly);
+        }
+    });
+    // The nodes of each tree by level: those the tree holds already, and those to come.
+    InvContourTree* const roots[2] = {&m_cw, &m_ccw}; // by mode
+    std::map<int, std::vector<const InvContourTree*>> byLevel[2];
+    for (int mode = 0; mode < 2; ++mode)
+        for (std::vector<const InvContourTree*> stack{roots[mode]}; !stack.empty();) {
+            const InvContourTree* node = stack.back();
+            stack.pop_back();
+            if (node->m_pPolyline)
+                byLevel[mode][node->m_nLevel].push_back(node);
+            for (int c = node->ChildCount() - 1; c >= 0; --c)
+                stack.push_back(node->Child(c));
+        }
+    for (const Joining* j : all)
+        if (j->node->m_nCounterClockwise == 0 || j->node->m_nCounterClockwise == 1)
+            byLevel[j->node->m_nCounterClockwise][j->node->m_nLevel].push_back(j->node.get());
+    struct Test {
+        const InvContourTree* outer;
+        const InvContourTree* inner;
+        char holds = 0;
+    };
+    std::vector<Test> tests;
+    for (Joining* j : all) {
+        const InvContourTree& node = *j->node;
+        j->firstTest = tests.size();
+        if (node.m_nCounterClockwise == 0 || node.m_nCounterClockwise == 1) {
+            const int mode = node.m_nCounterClockwise;
+            const auto above = byLevel[mode].find(mode == 1 ? node.m_nLevel - 1 : node.m_nLevel + 1);
+            if (above != byLevel[mode].end())
+                for (const InvContourTree* outer : above->second)
+                    if (boxFits(*outer->m_pPolyline, *node.m_pPolyline))
+                        tests.push_back({outer, &node});
+        }
+        j->endTest = tests.size();
+    }
+    // The longest tests first, so that none is left to run alone at the end.
+    std::vector<std::size_t> order(tests.size());
+    for (std::size_t t = 0; t < order.size(); ++t)
+        order[t] = t;
+    const auto cost = [&](std::size_t t) {
+        return static_cast<long long>(tests[t].outer->m_pPolyline->m_nCount) + tests[t].inner->m_pPolyline->m_nCount;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return cost(a) > cost(b); });
+    const int testCount = static_cast<int>(tests.size());
+    IofParallelFor(IofThreadCount(0, testCount), testCount, 1, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            Test& test = tests[order[static_cast<std::size_t>(i)]];
+            test.holds = PolylineInside(*test.outer->m_pPolyline, *test.inner->m_pPolyline, 0.5) ? 1 : 0;
+        }
+    });
+    const auto join = [&](int mode, std::vector<Joining>& level) {
+        InvContourTree& root = *roots[mode];
+        std::vector<Joining*> mine;
+        for (Joining& j : level)
+            if (j.node && j.node->m_nCounterClockwise == mode) // the other tree's joined already
+                mine.push_back(&j);
+        const int n = static_cast<int>(mine.size());
+        IofParallelFor(IofThreadCount(0, n / kManyParentSearches), n, kManyParentSearches, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i) {
+                Joining& j = *mine[static_cast<std::size_t>(i)];
+                InvContourTree* found = nullptr;
+                root.FindParent(*j.node, mode, found);
+                j.parent = &root;
+                if (!found || !found->m_pPolyline)
+                    continue;
+                const auto made = std::find_if(tests.begin() + static_cast<std::ptrdiff_t>(j.firstTest),
+                                               tests.begin() + static_cast<std::ptrdiff_t>(j.endTest),
+                                               [&](const Test& t) { return t.outer == found; });
+                const bool holds = made != tests.begin() + static_cast<std::ptrdiff_t>(j.endTest)
+                                       ? made->holds != 0
+                                       : PolylineInside(*found->m_pPolyline, *j.node->m_pPolyline, 0.5);
+                if (holds)
+                    j.parent = found;
+            }
+        });
+        for (Joining* j : mine)
+            j->parent->AddChild(std::move(j->node));
+    };
+    for (std::size_t k = 0; k < levels.size(); ++k)
+        join(1, joining[k]);
+    for (std::size_t k = levels.size(); k-- > 0;)
+        join(0, joining[k]);
+}
+
 void InvContourMap::AddDescending(int level, double z, const std::list<IofHoPolyline*>& contours)
 {
     Add(m_ccw, 1, level, z, contours);
@@ -771,8 +933,51 @@ void InvContourMap::AddAscending(int level, double z, const std::list<IofHoPolyl
 
 std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>> InvContourMap::Tune(double distance)
 {
-    std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>> pieces;
-    tuneTree(m_cw, distance, pieces);
-    tuneTree(m_ccw, distance, pieces);
+    // The two trees share no contour. Where no clip of either shares itself out to the workers
+    // (no polyline of either has that many points, before its thinning as after), each is
+    // thinned and clipped ahead on all cores in turn, and then both are walked at once, the
+    // counter-clockwise one on a thread of its own. A clip that shares itself out would run on
+    // one thread while the other walk holds the workers: such trees are tuned one after the
+    // other, each with the workers to itself, as on one core. The clockwise tree's pieces come
+    // first.
+    std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>> pieces, ccwPieces;
+    if (IofThreadCount(0, 2) < 2 || std::max(mostPoints(m_cw), mostPoints(m_ccw)) >= kSharedClipPoints) {
+        for (InvContourTree* root : {&m_cw, &m_ccw}) {
+            TuneRun run = prepareTune(*root, distance);
+            walkTune(run, pieces);
+        }
+        return pieces;
+    }
+    TuneRun cw = prepareTune(m_cw, distance);
+    TuneRun ccw = prepareTune(m_ccw, distance);
+    const auto walkCcw = [&] { walkTune(ccw, ccwPieces); };
+    std::exception_ptr ccwFailure;
+    const auto walkCcwKeepingFailure = [&]() noexcept {
+        try {
+            walkCcw();
+        } catch (...) {
+            ccwFailure = std::current_exception();
+        }
+    };
+    std::thread beside;
+    try {
+        beside = std::thread(walkCcwKeepingFailure);
+    } catch (const std::system_error&) {
+    }
+    try {
+        walkTune(cw, pieces);
+    } catch (...) {
+        if (beside.joinable())
+            beside.join();
+        throw;
+    }
+    if (beside.joinable())
+        beside.join();
+    else
+        walkCcw();
+    if (ccwFailure)
+        std::rethrow_exception(ccwFailure);
+    for (auto& piece : ccwPieces)
+        pieces.push_back(std::move(piece));
     return pieces;
 }

@@ -94,6 +94,13 @@ private:
     std::vector<std::unique_ptr<InvContourTree>> m_children;
 };
 
+/// One level's contours, for InvContourMap::AddLevels.
+struct InvContourLevel {
+    int level = 0;
+    double z = 0;
+    const std::list<IofHoPolyline*>* contours = nullptr;
+};
+
 class InvContourMap {
 public:
     InvContourMap();
@@ -101,8 +108,13 @@ public:
     void AddDescending(int level, double z, const std::list<IofHoPolyline*>& contours);
     /// The level's clockwise contours, each under the enclosing contour one level down.
     void AddAscending(int level, double z, const std::list<IofHoPolyline*>& contours);
-    /// Tunes the clockwise tree, then the counter-clockwise tree, on all cores, as
-    /// InvContourTree::Tune from each root would. A contour that clipping cuts in pieces keeps
+    /// AddDescending for each of `levels` in their order, then AddAscending for each in the
+    /// reverse order: the same trees, with the containment tests of every level made at once on
+    /// all cores first.
+    void AddLevels(const std::vector<InvContourLevel>& levels);
+    /// Tunes the clockwise tree and the counter-clockwise tree on all cores (trees of short
+    /// polylines walked at once, one beside the other), as InvContourTree::Tune from each root
+    /// would. A contour that clipping cuts in pieces keeps
     /// the first; the others are handed back with their levels, for the level's contour list.
     [[nodiscard]] std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>> Tune(double distance);
 

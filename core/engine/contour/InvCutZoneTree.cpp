@@ -37,10 +37,25 @@ InvCutZone::InvCutZone() : m_nNumber(g_zoneSerial++) { }
 
 void InvCutZoneTree::SetZone(const contour::ZoneRegion& region, int level, double z, int flag)
 {
+    NumberZone(region, level, z, flag);
+    OutlineZone();
+}
+
+void InvCutZoneTree::NumberZone(const contour::ZoneRegion& region, int level, double z, int flag)
+{
     m_nFlag = flag;
     m_pZone = std::make_unique<InvCutZone>();
     m_pZone->m_z = z;
     m_pZone->m_pRegion = &region;
+    m_nLevel = level;
+}
+
+void InvCutZoneTree::OutlineZone()
+{
+    if (!m_pZone || !m_pZone->m_pRegion)
+        return;
+    const contour::ZoneRegion& region = *m_pZone->m_pRegion;
+    const double z = m_pZone->m_z;
     if (region.outerPolygon)
         FillPolyline(m_pZone->m_outer, *region.outerPolygon, z);
     for (const auto& island : region.islands) {
@@ -49,7 +64,6 @@ void InvCutZoneTree::SetZone(const contour::ZoneRegion& region, int level, doubl
         m_pZone->m_islands.emplace_back(z, 0);
         FillPolyline(m_pZone->m_islands.back(), *island, z);
     }
-    m_nLevel = level;
 }
 
 bool InvCutZoneTree::Contains(const InvCutZoneTree& other) const

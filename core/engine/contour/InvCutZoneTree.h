@@ -30,8 +30,14 @@ public:
 
     virtual ~InvCutZoneTree() = default;
 
-    /// Makes the node's zone from the region at the level's height.
+    /// Makes the node's zone from the region at the level's height: NumberZone, then OutlineZone.
     void SetZone(const contour::ZoneRegion& region, int level, double z, int flag);
+    /// The node's zone with its number (zones are numbered in the order this is called), level,
+    /// height and region, its outlines not yet made.
+    void NumberZone(const contour::ZoneRegion& region, int level, double z, int flag);
+    /// Makes the outline and islands of the zone NumberZone gave the node from its region. Reads
+    /// the region and changes this node only, so that many nodes' outlines may be made at once.
+    void OutlineZone();
     /// Hangs the node under the zone one level up that holds it (the root takes level 0).
     /// False, and the node stays with the caller, when no such zone holds it.
     bool Insert(std::unique_ptr<InvCutZoneTree>& node);

@@ -204,6 +204,9 @@ TEST(ContourWinding, LongPolylinesAnswerAsTheWalkOfEveryPoint)
     }
 }
 
+/// Whether the trees hold the same contours (by their points) in the same places and order.
+bool SameTree(const InvContourTree& a, const InvContourTree& b);
+
 int Depth(const InvContourTree& node)
 {
     int d = 0;
@@ -222,11 +225,15 @@ TEST(ContourNesting, TreesOfFreeSpaceAndMaterial)
     auto far = Square(100, 100, 110, 110), l3 = Square(6, 6, 24, 24);
     std::list<IofHoPolyline*> levels[4] = {
         {l0.get(), i0.get()}, {l1.get(), i1.get()}, {l2.get(), i2.get()}, {far.get(), l3.get()}};
-    InvContourMap map;
+    InvContourMap byLevel, atOnce;
     for (int i = 0; i < 4; ++i)
-        map.AddDescending(i, -i, levels[i]);
+        byLevel.AddDescending(i, -i, levels[i]);
     for (int i = 3; i >= 0; --i)
-        map.AddAscending(i, -i, levels[i]);
+        byLevel.AddAscending(i, -i, levels[i]);
+    atOnce.AddLevels({{0, 0, &levels[0]}, {1, -1, &levels[1]}, {2, -2, &levels[2]}, {3, -3, &levels[3]}});
+    EXPECT_TRUE(SameTree(atOnce.CounterClockwiseRoot(), byLevel.CounterClockwiseRoot()));
+    EXPECT_TRUE(SameTree(atOnce.ClockwiseRoot(), byLevel.ClockwiseRoot()));
+    InvContourMap& map = byLevel;
 
     InvContourTree& ccw = map.CounterClockwiseRoot();
     ASSERT_EQ(ccw.ChildCount(), 2);
@@ -257,13 +264,19 @@ TEST(ContourNesting, FirstFittingBoxDecidesAndNonEnclosingGoesToTheRoot)
     auto lShape = Poly({{0, 0}, {20, 0}, {20, 2}, {2, 2}, {2, 20}, {0, 20}});
     auto big = Square(-5, -5, 40, 40);
     auto inner = Square(8, 8, 12, 12);
-    InvContourMap map;
-    map.AddDescending(0, 0, {lShape.get(), big.get()});
-    map.AddDescending(1, -1, {inner.get()});
-    InvContourTree& root = map.CounterClockwiseRoot();
-    ASSERT_EQ(root.ChildCount(), 3);
-    EXPECT_EQ(root.Child(2)->m_pPolyline, inner.get());
-    EXPECT_EQ(root.Child(1)->ChildCount(), 0);
+    const std::list<IofHoPolyline*> level0{lShape.get(), big.get()}, level1{inner.get()};
+    InvContourMap byLevel, atOnce;
+    byLevel.AddDescending(0, 0, level0);
+    byLevel.AddDescending(1, -1, level1);
+    // Made ahead, the test against the second contour says it holds the inner one; the first
+    // fitting box still decides.
+    atOnce.AddLevels({{0, 0, &level0}, {1, -1, &level1}});
+    for (InvContourMap* map : {&byLevel, &atOnce}) {
+        InvContourTree& root = map->CounterClockwiseRoot();
+        ASSERT_EQ(root.ChildCount(), 3);
+        EXPECT_EQ(root.Child(2)->m_pPolyline, inner.get());
+        EXPECT_EQ(root.Child(1)->ChildCount(), 0);
+    }
 }
 
 TEST(ContourNesting, ContoursOfALevelJoinTheirParentsInTheirOrder)
@@ -540,7 +553,7 @@ struct KeptMap {
     std::vector<std::vector<std::unique_ptr<IofHoPolyline>>> levels;
     InvContourMap map;
 
-    explicit KeptMap(const ContourKeepingRoughing& run)
+    explicit KeptMap(const ContourKeepingRoughing& run, bool atOnce = false)
     {
         for (const auto& level : run.levels) {
             levels.emplace_back();
@@ -553,6 +566,16 @@ struct KeptMap {
                 l.push_back(poly.get());
             return l;
         };
+        if (atOnce) {
+            std::vector<std::list<IofHoPolyline*>> lists;
+            for (std::size_t i = 0; i < levels.size(); ++i)
+                lists.push_back(list(i));
+            std::vector<InvContourLevel> all;
+            for (std::size_t i = 0; i < levels.size(); ++i)
+                all.push_back({static_cast<int>(i), run.heights[i], &lists[i]});
+            map.AddLevels(all);
+            return;
+        }
         for (std::size_t i = 0; i < levels.size(); ++i)
             map.AddDescending(static_cast<int>(i), run.heights[i], list(i));
         for (std::size_t i = levels.size(); i-- > 0;)
@@ -569,6 +592,18 @@ bool SamePoints(const IofHoPolyline& a, const IofHoPolyline& b)
             return false;
     for (int i = 0; i < 6; ++i)
         if (a.m_box[i] != b.m_box[i]) // EXACT
+            return false;
+    return true;
+}
+
+bool SameTree(const InvContourTree& a, const InvContourTree& b)
+{
+    if (a.m_nLevel != b.m_nLevel || a.ChildCount() != b.ChildCount() || !a.m_pPolyline != !b.m_pPolyline)
+        return false;
+    if (a.m_pPolyline && a.m_pPolyline != b.m_pPolyline && !SamePoints(*a.m_pPolyline, *b.m_pPolyline))
+        return false;
+    for (int c = 0; c < a.ChildCount(); ++c)
+        if (!SameTree(*a.Child(c), *b.Child(c)))
             return false;
     return true;
 }
@@ -608,7 +643,11 @@ TEST(ContourNesting, TuningARealModelsContoursGivesTheWalkOfOneCore)
         GTEST_SKIP() << "occt-misc is not installed";
     ASSERT_GT(run.levels.size(), 100u);
 
-    KeptMap shared(run), plain(run), thinned(run);
+    KeptMap shared(run), plain(run), thinned(run), atOnce(run, /*atOnce=*/true);
+    // The trees with every level's containment tests made at once are the trees made level by
+    // level, node for node.
+    EXPECT_TRUE(SameTree(atOnce.map.CounterClockwiseRoot(), plain.map.CounterClockwiseRoot()));
+    EXPECT_TRUE(SameTree(atOnce.map.ClockwiseRoot(), plain.map.ClockwiseRoot()));
     const auto sharedPieces = shared.map.Tune(0.01);
     std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>> plainPieces;
     plain.map.ClockwiseRoot().Tune({}, 0.01, plainPieces);
@@ -787,6 +826,39 @@ TEST(CutZoneTree, FailingZoneStopsTheLevelsBelow)
     EXPECT_EQ(t.Trace(true, {}, &ok, &failed), "a b c1 c2 c3 d ");
     EXPECT_TRUE(ok);
     EXPECT_EQ(failed, -10);
+}
+
+TEST(CutZoneTree, ZonesNumberedInOrderTakeTheirOutlinesInAnyOrder)
+{
+    // The roughing numbers its zones in order and makes their outlines on all cores after: the
+    // numbers follow NumberZone's calls, and each outline (islands too) is SetZone's.
+    const contour::test::Shape shapes[3] = {contour::test::Rect(0, 0, 20, 20), contour::test::Rect(30, 0, 50, 20),
+                                            contour::test::Rect(2, 2, 18, 9)};
+    std::vector<std::unique_ptr<contour::ZoneRegion>> regions;
+    for (const auto& shape : shapes)
+        regions.push_back(Region(shape, 1));
+    regions[0]->islands.push_back(std::make_unique<contour::ZonePolygon>(*regions[2]->outerPolygon));
+    InvCutZoneTree split[3], whole[3];
+    for (int k = 0; k < 3; ++k)
+        split[k].NumberZone(*regions[static_cast<std::size_t>(k)], k, -k, k % 2);
+    for (int k = 2; k >= 0; --k)
+        split[k].OutlineZone();
+    for (int k = 0; k < 3; ++k)
+        whole[k].SetZone(*regions[static_cast<std::size_t>(k)], k, -k, k % 2);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(testing::Message() << "zone " << k);
+        if (k > 0) {
+            EXPECT_EQ(split[k].m_pZone->m_nNumber, split[k - 1].m_pZone->m_nNumber + 1);
+        }
+        EXPECT_EQ(split[k].m_nLevel, k);
+        EXPECT_EQ(split[k].m_nFlag, k % 2);
+        EXPECT_EQ(split[k].m_pZone->m_z, -k);
+        EXPECT_TRUE(SamePoints(split[k].m_pZone->m_outer, whole[k].m_pZone->m_outer));
+        ASSERT_EQ(split[k].m_pZone->m_islands.size(), whole[k].m_pZone->m_islands.size());
+        for (std::size_t i = 0; i < whole[k].m_pZone->m_islands.size(); ++i)
+            EXPECT_TRUE(SamePoints(split[k].m_pZone->m_islands[i], whole[k].m_pZone->m_islands[i]));
+    }
+    EXPECT_EQ(split[0].m_pZone->m_islands.size(), 1u);
 }
 
 } // namespace
