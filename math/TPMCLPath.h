@@ -81,7 +81,8 @@ public:
     void SettingMinMax();
     /// As SettingMinMax, the elements' boxes taken in pieces on the threads `parallel` runs
     /// `body(begin, end)` on for the pieces [0, count); the box comes out as SettingMinMax's.
-    void SettingMinMax(const std::function<void(int count, const std::function<void(int begin, int end)>& body)>& parallel);
+    void
+    SettingMinMax(const std::function<void(int count, const std::function<void(int begin, int end)>& body)>& parallel);
     /// True when the path's box lies inside `box` (only in x and y when `xyOnly`).
     bool IsInsideBox(const TPMBox3D& box, bool xyOnly) const;
     /// Transforms the from point and every element's points; circle records and the box stay.

@@ -246,9 +246,9 @@ TEST(TPMCLPathTest, BoxInPiecesIsTheBoxInOnePass)
     const double nan = std::nan("");
     struct Case {
         const char* what;
-        int at;          // the element given the odd point
-        TPMVec3D point;  // the element's first point
-        int emptyUntil;  // elements before it without points
+        int at;         // the element given the odd point
+        TPMVec3D point; // the element's first point
+        int emptyUntil; // elements before it without points
     };
     const Case cases[] = {
         {"plain", 5000, {-3, 40, 7}, 0},
