@@ -1,8 +1,9 @@
 // CL paths and elements: code classes, element list editing, machining time and continuity.
 #include "math/TPMCLPath.h"
 
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -234,7 +235,7 @@ void piecesBackwards(int count, const std::function<void(int begin, int end)>& b
 
 bool sameBits(double a, double b)
 {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 } // namespace
