@@ -399,8 +399,13 @@ bool CCalcRunner::CalculatePaths(TAVFile& job, const CalcRunOptions& options)
                         TraceLog("Memory usage", line.c_str());
                     }
                 }
-                if (code != platform::Process::kStillActive)
+                if (code != platform::Process::kStillActive) {
+                    // A Cancel pressed while the child ran counts though the child ended before
+                    // the dialog was looked at again.
+                    if (dialog != nullptr && dialog->CheckCancel())
+                        cancelled = true;
                     break;
+                }
                 // The wait ends the moment the child does; meanwhile the dialog is served a
                 // few dozen times a second.
                 (void)child.wait(kServeMs);

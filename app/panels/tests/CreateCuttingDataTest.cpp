@@ -20,8 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -164,6 +168,29 @@ TEST_F(CreateCuttingDataTest, ACancelledCalculationKeepsTheSavedMaterial)
     document.SetDialogHook([](QObject& dialog) {
         if (auto* progress = dynamic_cast<CTAVProgressDlg*>(&dialog))
             progress->m_pumpHook = [](CTAVProgressDlg& d) { d.RequestCancel(); };
+    });
+    EXPECT_FALSE(page->CreateCuttingData());
+    std::string stored;
+    EXPECT_FALSE(RegReadString(RegRoot::CurrentUser, valueKey(), CMainPP3::kLastMaterialValue, stored));
+    EXPECT_NE(page->GetPathState(), CMainPP3::kPathAll);
+}
+
+TEST_F(CreateCuttingDataTest, ACancelPressedAsTheCalculationEndsCancelsIt)
+{
+    // Cancel is pressed after a pause in which each process's calculation ends before the
+    // dialog is looked at again (as on a loaded machine): the run is cancelled all the same.
+    drilledJob(2);
+    // The processes the dialog has been told of (one more as each child starts).
+    auto told = std::make_shared<std::size_t>(0);
+    document.SetDialogHook([told](QObject& dialog) {
+        if (auto* progress = dynamic_cast<CTAVProgressDlg*>(&dialog))
+            progress->m_pumpHook = [told](CTAVProgressDlg& d) {
+                if (d.ShownPositions2().size() == *told)
+                    return;
+                *told = d.ShownPositions2().size();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                d.RequestCancel();
+            };
     });
     EXPECT_FALSE(page->CreateCuttingData());
     std::string stored;
