@@ -642,15 +642,16 @@ int mostPoints(const InvContourTree& root)
     return most;
 }
 
-/// InvContourTree::Tune from `root`, on all cores: prepareTune, then walkTune. A node's
-/// thinning reads its own polyline only, which nothing else changes before the node's clip, so
-/// every node is thinned at once first. A clip reads its parent's outlines as the parent's own clip left them, so a
-/// chain of clips would go one at a time; but most clips leave their contour as it was, and then the child's clip reads
-/// what it would have read before. So every clip is first made at once against the parent's thinned polyline, each on
-/// one thread. Then the clips go a depth at a time: a node whose parent kept its thinned polyline takes the clip made
-/// ahead, the others are clipped again to their parent's outlines as its clip left them, those of one depth at once (a
-/// node whose clip shares itself out to the workers on its own, with the workers free). Each node keeps its own pieces,
-/// which are handed on in the order of one core's walk.
+/// InvContourTree::Tune from `root`, on all cores: prepareTune, then walkTune. A node's thinning
+/// reads its own polyline only, which nothing else changes before the node's clip, so every node is
+/// thinned at once first. A clip reads its parent's outlines as the parent's own clip left them, so
+/// a chain of clips would go one at a time; but most clips leave their contour as it was, and then
+/// the child's clip reads what it would have read before. So every clip is first made at once
+/// against the parent's thinned polyline, each on one thread. Then the clips go a depth at a time:
+/// a node whose parent kept its thinned polyline takes the clip made ahead, the others are clipped
+/// again to their parent's outlines as its clip left them, those of one depth at once (a node whose
+/// clip shares itself out to the workers on its own, with the workers free). Each node keeps its
+/// own pieces, which are handed on in the order of one core's walk.
 TuneRun prepareTune(InvContourTree& root, double distance)
 {
     TuneRun run{&root, {}, {}};

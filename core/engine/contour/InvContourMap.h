@@ -114,8 +114,8 @@ public:
     void AddLevels(const std::vector<InvContourLevel>& levels);
     /// Tunes the clockwise tree and the counter-clockwise tree on all cores (trees of short
     /// polylines walked at once, one beside the other), as InvContourTree::Tune from each root
-    /// would. A contour that clipping cuts in pieces keeps
-    /// the first; the others are handed back with their levels, for the level's contour list.
+    /// would. A contour that clipping cuts in pieces keeps the first; the others are handed back
+    /// with their levels, for the level's contour list.
     [[nodiscard]] std::vector<std::pair<int, std::unique_ptr<IofHoPolyline>>> Tune(double distance);
 
     InvContourTree& CounterClockwiseRoot() { return m_ccw; }
