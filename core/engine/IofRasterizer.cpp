@@ -194,6 +194,9 @@ void IofRasterizer::FillPair(const Edge& a, const Edge& b, const Grid& g)
             continue;
         }
         float* row = m_pBuffer + static_cast<std::size_t>(bufRow - m_nRowFirst) * m_nWidth;
+        if (m_pSpans)
+            WidenSpan(m_pSpans + 2 * static_cast<std::ptrdiff_t>(bufRow - m_nRowFirst), row,
+                      g.colStart + c0 * g.colStep, g.colStart + c1 * g.colStep);
         float* dot = row + g.colStart + c0 * g.colStep;
         if (zc0 > *dot)
             *dot = zc0;
@@ -206,6 +209,24 @@ void IofRasterizer::FillPair(const Edge& a, const Edge& b, const Grid& g)
             if (z > *d)
                 *d = z;
         }
+    }
+}
+
+void IofRasterizer::WidenSpan(int* span, float* row, int first, int last) const
+{
+    if (span[0] > span[1]) {
+        std::fill(row + first, row + last + 1, m_fFloor);
+        span[0] = first;
+        span[1] = last;
+        return;
+    }
+    if (first < span[0]) {
+        std::fill(row + first, row + span[0], m_fFloor);
+        span[0] = first;
+    }
+    if (last > span[1]) {
+        std::fill(row + span[1] + 1, row + last + 1, m_fFloor);
+        span[1] = last;
     }
 }
 

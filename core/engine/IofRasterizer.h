@@ -40,6 +40,15 @@ public:
         m_nRowFirst = first;
         m_nRowEnd = first + count;
     }
+    /// As SetRowWindow, but the window's rows need not be filled beforehand: `spans` holds two
+    /// ints a row, the first and the last dot of the row written so far (the first above the
+    /// last while none is), and the floor is put into the dots of a row as a shape first reaches
+    /// them. Only the dots within a row's span hold heights then; the others stand for the floor.
+    void SetRowWindow(int first, int count, int* spans)
+    {
+        SetRowWindow(first, count);
+        m_pSpans = spans;
+    }
     /// Whether a dot fell outside the row window.
     bool Clipped() const { return m_bClipped; }
 
@@ -68,6 +77,9 @@ private:
     bool RowRange(float lo, float hi, double origin, double pitch, int last, int& r0, int& r1) const;
     void SetupEdge(const V& a, const V& b, const Grid& g, Edge& e) const;
     void FillPair(const Edge& a, const Edge& b, const Grid& g);
+    /// Makes a row's span of written dots reach from `first` to `last`, the floor put into the
+    /// dots it gains.
+    void WidenSpan(int* span, float* row, int first, int last) const;
 
     std::vector<V> m_store;
     int m_nMode = POLYGON;
@@ -83,5 +95,6 @@ private:
     int m_nGrids = 1;
     int m_nRowFirst = 0;
     int m_nRowEnd;
+    int* m_pSpans = nullptr;
     bool m_bClipped = false;
 };

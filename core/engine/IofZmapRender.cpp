@@ -97,22 +97,48 @@ double faceDots(const IofFace& f, double radius, double pitch)
     return (f.box[3] - f.box[0] + 2 * radius) * (f.box[4] - f.box[1] + 2 * radius) / (pitch * pitch) + kItemDots;
 }
 
-/// The `parts + 1` bounds of `parts` runs of the list's items in order, each of about the same
-/// dots: run t is items [cuts[t], cuts[t + 1]).
-template <class Item> std::vector<std::ptrdiff_t> equalDotCuts(const std::vector<Item>& list, int parts)
+/// The `parts + 1` bounds in each of the lists, each sorted by `before`, of `parts` runs of about
+/// the same dots all lists together: run t is items [cuts[l][t], cuts[l][t + 1]) of list l. The
+/// lists are cut at the same places of their common order, so that the items of a run of one
+/// list lie where those of the run of the others do.
+template <class Item, class Before>
+std::vector<std::vector<std::ptrdiff_t>> sharedDotCuts(const std::vector<const std::vector<Item>*>& lists, int parts,
+                                                       Before before)
 {
     double total = 0.0;
-    for (const Item& it : list)
-        total += it.dots;
-    std::vector<std::ptrdiff_t> cuts(static_cast<std::size_t>(parts) + 1, static_cast<std::ptrdiff_t>(list.size()));
-    cuts[0] = 0;
-    double before = 0.0; // the dots of the items before item i
-    std::size_t i = 0;
+    for (const std::vector<Item>* list : lists)
+        for (const Item& it : *list)
+            total += it.dots;
+    std::vector<std::vector<std::ptrdiff_t>> cuts(lists.size());
+    for (std::size_t l = 0; l < lists.size(); ++l) {
+        cuts[l].assign(static_cast<std::size_t>(parts) + 1, static_cast<std::ptrdiff_t>(lists[l]->size()));
+        cuts[l][0] = 0;
+    }
+    std::vector<std::size_t> at(lists.size(), 0); // each list's next item in the common order
+    // The list whose next item comes first in the common order (the first list on a tie), or
+    // none when every list is done.
+    const auto next = [&]() -> std::ptrdiff_t {
+        std::ptrdiff_t first = -1;
+        for (std::size_t l = 0; l < lists.size(); ++l) {
+            if (at[l] == lists[l]->size())
+                continue;
+            if (first < 0 || before((*lists[l])[at[l]], (*lists[static_cast<std::size_t>(first)])[at[first]]))
+                first = static_cast<std::ptrdiff_t>(l);
+        }
+        return first;
+    };
+    double sum = 0.0; // the dots of the items before the next ones
     for (int t = 1; t < parts; ++t) {
         const double share = total * t / parts;
-        while (i < list.size() && before + 0.5 * list[i].dots < share)
-            before += list[i++].dots;
-        cuts[static_cast<std::size_t>(t)] = static_cast<std::ptrdiff_t>(i);
+        for (std::ptrdiff_t l; (l = next()) >= 0;) {
+            const Item& it = (*lists[static_cast<std::size_t>(l)])[at[static_cast<std::size_t>(l)]];
+            if (!(sum + 0.5 * it.dots < share))
+                break;
+            sum += it.dots;
+            ++at[static_cast<std::size_t>(l)];
+        }
+        for (std::size_t l = 0; l < lists.size(); ++l)
+            cuts[l][static_cast<std::size_t>(t)] = static_cast<std::ptrdiff_t>(at[l]);
     }
     return cuts;
 }
@@ -419,12 +445,11 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
             IofStableSortOnCores(*list, threads, across);
     // Three runs a thread, handed out as threads come free, each of about the same dots: a few
     // large faces in some rows do not leave one thread drawing them after the others are done.
+    // A run takes the vertices, edges and faces of one stretch across the rows: cut each list
+    // on its own, a run's three shares would lie in different rows, and its frame span them all.
     const int parts = 3 * threads;
-    std::vector<std::vector<std::ptrdiff_t>> cuts(3);
-    IofParallelFor(std::min(threads, 3), 3, 1, [&](int l0, int l1) {
-        for (int l = l0; l < l1; ++l)
-            cuts[static_cast<std::size_t>(l)] = equalDotCuts(l == 0 ? vertices : l == 1 ? edges : faces, parts);
-    });
+    const std::vector<std::vector<std::ptrdiff_t>> cuts =
+        sharedDotCuts(std::vector<const std::vector<Item>*>{&vertices, &edges, &faces}, parts, across);
     const auto run = [&](const std::vector<Item>& list, int t) {
         const std::size_t l = &list == &vertices ? 0 : &list == &edges ? 1 : 2;
         return std::pair{list.begin() + cuts[l][static_cast<std::size_t>(t)],
@@ -433,7 +458,10 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
     const double reach = 1.25 * m_dMaxRad + 4 * m_dPitch;
 
     struct Rows {
-        std::vector<float> dots;
+        // The run's rows, each holding heights only within its span of dots drawn: the floor is
+        // not first written over all of them, nor are they all read again to be combined.
+        std::vector<float, IofUnsetAllocator<float>> dots;
+        std::vector<int> spans;
         int first = 0;
         int count = 0;
         int status = 0;
@@ -483,9 +511,14 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
                 Rows& own = rows[static_cast<std::size_t>(t)];
                 if (own.count == 0)
                     continue;
-                own.dots.assign(static_cast<std::size_t>(own.count) * W, floor);
+                own.dots.resize(static_cast<std::size_t>(own.count) * W);
+                own.spans.resize(2 * static_cast<std::size_t>(own.count));
+                for (std::size_t k = 0; k < own.spans.size(); k += 2) {
+                    own.spans[k] = W;
+                    own.spans[k + 1] = -1;
+                }
                 IofRasterizer raster(m_dPitch, m_box[0] - m_dPitch, y0, floor, W, H, own.dots.data(), mode, count);
-                raster.SetRowWindow(own.first, own.count);
+                raster.SetRowWindow(own.first, own.count, own.spans.data());
                 SoftBackend be(*this, raster);
                 const auto take = [&](const std::vector<Item>& list, auto& out) {
                     const auto [b, e] = run(list, t);
@@ -515,9 +548,10 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
                     continue;
                 done[k].wait(false, std::memory_order_acquire);
                 for (int j = from; j < to; ++j) {
+                    const int* span = &r.spans[2 * static_cast<std::size_t>(j - r.first)];
                     float* dot = &frame[static_cast<std::size_t>(j) * W];
                     const float* own = &r.dots[static_cast<std::size_t>(j - r.first) * W];
-                    for (int i = 0; i < W; ++i)
+                    for (int i = span[0]; i <= span[1]; ++i)
                         dot[i] = std::max(dot[i], own[i]);
                 }
             }

@@ -186,3 +186,50 @@ TEST(IofRasterizerTest, RowWindowTakesTheWholeBuffersDotsOnItsRows)
         EXPECT_GT(whole.at(4, kFirst + 2), 0.0f); // the window's rows were drawn on
     }
 }
+
+// A window whose rows were never filled, with each row's span of written dots kept: inside a
+// span every dot is the whole buffer's, to the last bit, the dots a span gains between two
+// shapes among them; outside it the whole buffer has only the floor, and nothing is written there.
+TEST(IofRasterizerTest, RowWindowBySpansWritesOnlyItsSpansAndTheFloorInThem)
+{
+    constexpr float kFloor = 0.25f, kUnset = -5.0f;
+    for (int gridMode : {0, 3}) {
+        SCOPED_TRACE(gridMode);
+        Frame whole(16, 12);
+        std::fill(whole.buf.begin(), whole.buf.end(), kFloor);
+        IofRasterizer all(0.7, -1.3, 2.1, kFloor, whole.w, whole.h, whole.buf.data(), gridMode, 2);
+        constexpr int kFirst = 2, kRows = 7;
+        std::vector<float> rows(static_cast<std::size_t>(kRows) * whole.w, kUnset);
+        std::vector<int> spans;
+        for (int j = 0; j < kRows; ++j)
+            spans.insert(spans.end(), {whole.w, -1});
+        IofRasterizer part(0.7, -1.3, 2.1, kFloor, whole.w, whole.h, rows.data(), gridMode, 2);
+        part.SetRowWindow(kFirst, kRows, spans.data());
+
+        // On the right, then on the left of the same rows (the span grows to the left and takes
+        // the dots between), then one reaching further right, and one under the floor.
+        for (IofRasterizer* r : {&all, &part}) {
+            triangle(*r, {{6.5, 4.0, 1.5}, {8.9, 4.2, 2.5}, {7.2, 6.2, 2.0}});
+            triangle(*r, {{-0.9, 4.1, 1.0}, {1.2, 3.9, 1.75}, {0.2, 5.9, 1.25}});
+            triangle(*r, {{7.0, 5.0, 3.0}, {9.3, 5.1, 0.5}, {8.0, 6.0, 1.0}});
+            triangle(*r, {{2.0, 3.9, -1.0}, {4.0, 4.5, -2.0}, {3.0, 5.2, -1.5}});
+        }
+        EXPECT_FALSE(part.Clipped());
+        int drawnRows = 0;
+        for (int j = 0; j < kRows; ++j) {
+            const int first = spans[2 * static_cast<std::size_t>(j)], last = spans[2 * static_cast<std::size_t>(j) + 1];
+            drawnRows += first <= last;
+            for (int i = 0; i < whole.w; ++i) {
+                const float dot = rows[static_cast<std::size_t>(j) * whole.w + i];
+                if (first <= i && i <= last)
+                    EXPECT_EQ(dot, whole.at(i, kFirst + j)) << i << ", " << j;
+                else {
+                    EXPECT_EQ(dot, kUnset) << i << ", " << j;
+                    EXPECT_EQ(whole.at(i, kFirst + j), kFloor) << i << ", " << j;
+                }
+            }
+        }
+        EXPECT_GT(drawnRows, 2);
+        EXPECT_LT(drawnRows, kRows); // the window's first rows are left alone
+    }
+}
