@@ -130,18 +130,21 @@ void IofBasePolygon::MakeTorus()
     m_nTorusProfile = SegmentCount(R, kPi / 2, m_dTol / 2);
     m_dTorusProfileStep = (kPi / 2) / m_nTorusProfile;
     const int per = m_nTorusProfile + 1;
+    // One meridian's profile, the same for every meridian: a fine tool has tens of thousands of
+    // points, whose sines were taken again for each.
+    std::vector<double> rho(static_cast<std::size_t>(per), m_dToolRad);
+    std::vector<double> z(static_cast<std::size_t>(per), 0.0);
+    for (int j = 0; j < m_nTorusProfile; ++j) {
+        rho[static_cast<std::size_t>(j)] = c + R * std::sin(j * m_dTorusProfileStep);
+        z[static_cast<std::size_t>(j)] = R * std::cos(j * m_dTorusProfileStep);
+    }
     m_torus.resize(static_cast<std::size_t>(m_nTorusMeridians) * per);
     for (int i = 0; i < m_nTorusMeridians; ++i) {
         const double ct = std::cos(i * m_dTorusMeridianStep);
         const double st = std::sin(i * m_dTorusMeridianStep);
         for (int j = 0; j <= m_nTorusProfile; ++j) {
-            double rho = m_dToolRad;
-            double z = 0;
-            if (j < m_nTorusProfile) {
-                rho = c + R * std::sin(j * m_dTorusProfileStep);
-                z = R * std::cos(j * m_dTorusProfileStep);
-            }
-            m_torus[static_cast<std::size_t>(i) * per + j] = {rho * ct, rho * st, z};
+            const auto k = static_cast<std::size_t>(j);
+            m_torus[static_cast<std::size_t>(i) * per + k] = {rho[k] * ct, rho[k] * st, z[k]};
         }
     }
 }

@@ -87,8 +87,14 @@ void IofZmap::ClearTargetFig()
 void IofZmap::AllocateGrids()
 {
     const std::size_t n = static_cast<std::size_t>(std::max(m_nDotX, 0)) * std::max(m_nDotY, 0);
-    if (m_heights.size() != n)
+    if (m_heights.size() != n) {
+        // A new grid of some megabytes takes its pages on the workers, not page by page on the
+        // thread that fills it, before the block's drawing can start.
+        std::vector<float>().swap(m_heights);
+        m_heights.reserve(n);
+        IofTouchPages(m_heights.data(), n * sizeof(float));
         m_heights.assign(n, 0.0f);
+    }
     if (m_rowBorders.size() != 2u * std::max(m_nDotY, 0))
         m_rowBorders.assign(2u * std::max(m_nDotY, 0), 0.0f);
     if (m_colBorders.size() != 2u * std::max(m_nDotX, 0))
