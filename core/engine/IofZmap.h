@@ -128,10 +128,11 @@ private:
     /// borders, the others to their rows of heights and the row borders.
     void DistributeRows(const float* frame, int k0, int k1);
     int DrawSoftware(int mode, int count);
-    /// The software Z-map of the current figure drawn on `threads` threads, each into the rows
-    /// its share of the figure reaches, combined into `frame` (the whole block with its border
-    /// dots) and handed to the grids. False when a share reached beyond its rows or failed: the
-    /// caller draws again, into every dot of the grids.
+    /// The software Z-map of the current figure drawn in three runs for each of `threads`
+    /// threads, each run into the rows its share of the figure reaches, combined on every core
+    /// into `frame` (the whole block with its border dots) and handed to the grids. False when a
+    /// share reached beyond its rows or failed: the caller draws again, into every dot of the
+    /// grids.
     bool DrawSoftwareInRows(int mode, int count, int threads, std::vector<float, IofUnsetAllocator<float>>& frame);
     /// The frame of the drawing in rows, kept from block to block so that its pages are taken
     /// from the system once. (The runs' own rows, some times the frame all together, are not

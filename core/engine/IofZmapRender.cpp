@@ -323,12 +323,12 @@ int IofZmap::DrawSoftware(int mode, int count)
     };
     const int threads = threadsFor(2000);
     // Frames of a few rows each cost little: they are drawn by every core from a few hundred
-    // items a core on.
+    // items a core on. A block of fewer is drawn in rows too, on as many threads, while the
+    // others put the frame's rows together: one thread filling a frame of the whole block and
+    // taking its pages was most of a small block's drawing.
     const int rowThreads = threadsFor(250);
-    if (rowThreads > 1) {
-        if (DrawSoftwareInRows(mode, count, rowThreads, m_rowsFrame))
-            return 0;
-    }
+    if (DrawSoftwareInRows(mode, count, rowThreads, m_rowsFrame))
+        return 0;
 
     // Each thread draws its share of the figure into its own frame; the frames are combined by
     // the same maximum rule, so the result does not depend on the split.
@@ -496,7 +496,8 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
     const std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[static_cast<std::size_t>(parts)]);
     for (int t = 0; t < parts; ++t)
         done[static_cast<std::size_t>(t)].store(false, std::memory_order_relaxed);
-    IofParallelFor(threads, parts + bands, 1, [&](int p0, int p1) {
+    // The bands are on every core: those that no run reaches wait for none.
+    IofParallelFor(IofThreadCount(m_nThreads, parts + bands), parts + bands, 1, [&](int p0, int p1) {
         for (int t = p0; t < p1; ++t) {
             if (t < parts) {
                 // Done however the run ends: a band waits for it.
