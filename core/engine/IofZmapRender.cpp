@@ -473,23 +473,26 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
     // the grids in bands of rows in the same call: a band is taken once the runs that reach it
     // are done, while the last runs are still drawn.
     std::vector<Rows> rows(static_cast<std::size_t>(parts));
-    for (int t = 0; t < parts; ++t) {
-        double low = HUGE_VAL, high = -HUGE_VAL;
-        for (const std::vector<Item>* list : {&vertices, &edges, &faces}) {
-            const auto [b, e] = run(*list, t);
-            for (auto it = b; it != e; ++it) {
-                low = std::min(low, it->low);
-                high = std::max(high, it->high);
+    // The runs' rows, found on the cores: a block has some tens of thousands of items.
+    IofParallelFor(threads, parts, 1, [&](int t0, int t1) {
+        for (int t = t0; t < t1; ++t) {
+            double low = HUGE_VAL, high = -HUGE_VAL;
+            for (const std::vector<Item>* list : {&vertices, &edges, &faces}) {
+                const auto [b, e] = run(*list, t);
+                for (auto it = b; it != e; ++it) {
+                    low = std::min(low, it->low);
+                    high = std::max(high, it->high);
+                }
             }
+            if (!(low <= high))
+                continue; // nothing to draw
+            Rows& own = rows[static_cast<std::size_t>(t)];
+            const double a = std::clamp(std::floor((low - reach - y0) / m_dPitch) - 2, 0.0, static_cast<double>(H));
+            const double b = std::clamp(std::ceil((high + reach - y0) / m_dPitch) + 3, 0.0, static_cast<double>(H));
+            own.first = static_cast<int>(a);
+            own.count = static_cast<int>(b) - own.first;
         }
-        if (!(low <= high))
-            continue; // nothing to draw
-        Rows& own = rows[static_cast<std::size_t>(t)];
-        const double a = std::clamp(std::floor((low - reach - y0) / m_dPitch) - 2, 0.0, static_cast<double>(H));
-        const double b = std::clamp(std::ceil((high + reach - y0) / m_dPitch) + 3, 0.0, static_cast<double>(H));
-        own.first = static_cast<int>(a);
-        own.count = static_cast<int>(b) - own.first;
-    }
+    });
     frame.resize(static_cast<std::size_t>(W) * H);
     constexpr int kRowRun = 16;
     const int bands = (H + kRowRun - 1) / kRowRun;
