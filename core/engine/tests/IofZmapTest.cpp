@@ -5,6 +5,7 @@
 #include "core/engine/IofBasePolygon.h"
 #include "core/engine/IofContactPoint.h"
 #include "core/engine/IofGlContext.h"
+#include "core/engine/IofRasterizer.h"
 #include "core/engine/IofTargetShape.h"
 #include "core/engine/IofZmap.h"
 #include "core/engine/IofZmapSort.h"
@@ -306,6 +307,37 @@ TEST(IofZmapTest, SoftwareGridAgreesWithExactGrid)
     compareTypes(1);
 }
 
+namespace {
+
+// The software grid drawn in runs of rows, each run into the dots its shapes reach, is the whole
+// figure drawn into one frame of the block, to the last bit, its borders too.
+void expectTheWholeFramesDrawing(IofZmap& z)
+{
+    const int w = z.m_nDotX + 2, h = z.m_nDotY + 2;
+    const auto floor = static_cast<float>(z.m_box[2]);
+    std::vector<float> frame(static_cast<std::size_t>(w) * h, floor);
+    IofRasterizer raster(z.m_dPitch, z.m_box[0] - z.m_dPitch, z.m_box[1] - z.m_dPitch, floor, w, h, frame.data(), 0, 1);
+    z.m_pRasterizer = &raster;
+    ASSERT_EQ(z.DrawInvOffPolygon1(), 0);
+    z.m_pRasterizer = nullptr;
+    const auto at = [&](int i, int j) { return frame[static_cast<std::size_t>(j) * w + i]; };
+    int differ = 0;
+    for (int j = 0; j < z.m_nDotY; ++j) {
+        for (int i = 0; i < z.m_nDotX; ++i)
+            differ += z.Height(i, j) != at(i + 1, j + 1);
+        differ += z.m_rowBorders[2 * static_cast<std::size_t>(j)] != at(0, j + 1);
+        differ += z.m_rowBorders[2 * static_cast<std::size_t>(j) + 1] != at(w - 1, j + 1);
+    }
+    for (int i = 0; i < z.m_nDotX; ++i) {
+        differ += z.m_colBorders[2 * static_cast<std::size_t>(i)] != at(i + 1, 0);
+        differ += z.m_colBorders[2 * static_cast<std::size_t>(i) + 1] != at(i + 1, h - 1);
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_NE(*std::max_element(frame.begin(), frame.end()), floor); // the figure was drawn
+}
+
+} // namespace
+
 // The spider, the middle of a real cast part whose cells hold hundreds of elements each, and a
 // part of a few hundred large faces, whose drawing is shared out by the dots its faces cover;
 // the parallel grid comes from a Z-map that made another block before.
@@ -339,6 +371,8 @@ TEST(IofZmapTest, ParallelGridsAreBitIdenticalToSerial)
             serial.zmap->m_nThreads = 1;
             parallel.zmap->m_nThreads = threads;
             ASSERT_EQ(serial.zmap->CreateZmap(0, 0, 1), 0);
+            if (type == 1 && threads == 2)
+                expectTheWholeFramesDrawing(*serial.zmap);
             // The parallel Z-map first makes the block half a block aside: a Z-map keeps its
             // contact query from block to block, and the next block must not see its cells.
             const auto retarget = [&](double x0) {
