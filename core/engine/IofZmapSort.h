@@ -9,8 +9,9 @@
 #include <cstddef>
 #include <vector>
 
-/// Items a piece holds: a list of fewer is sorted on the calling thread.
-inline constexpr std::size_t kIofSortPiece = 8192;
+/// Items a piece holds: a list of fewer is sorted on the calling thread. A block's lists of some
+/// tens of thousands of items make pieces for most threads (pieces of 8192 left them to six).
+inline constexpr std::size_t kIofSortPiece = 2048;
 
 /// The number of items of the run [a, mid) among the first k that std::merge of the runs [a, mid)
 /// and [mid, b) of `list` puts out (it takes the first run's item among equals).
