@@ -415,27 +415,64 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
         const void* item;
         double dots; // the dots its shape covers, about
     };
-    // The three lists are gathered side by side, each of one sorting piece ordered at once on
-    // its thread, then each longer one on all the threads: the same order either way.
+    // The three lists are gathered block by block of the figure's lists on all the threads (each
+    // item in its place: a block's items are read from scattered memory), each list of one
+    // sorting piece then ordered at once on a thread, and each longer one on all the threads:
+    // the same order either way.
     const auto across = [](const Item& a, const Item& b) { return a.low + a.high < b.low + b.high; };
     std::vector<Item> vertices, edges, faces;
+    struct Chunk {
+        int list;
+        const void* block;
+        std::size_t start;
+    };
+    std::vector<Chunk> chunks;
+    std::size_t sizes[3] = {0, 0, 0};
+    const auto addChunks = [&](int l, const auto* head) {
+        for (; head; head = head->next) {
+            chunks.push_back({l, head, sizes[l]});
+            sizes[l] += static_cast<std::size_t>(head->count);
+        }
+    };
+    addChunks(0, m_pEdges);
+    addChunks(1, m_pFaces);
+    addChunks(2, m_pVertices);
+    edges.resize(sizes[0]);
+    faces.resize(sizes[1]);
+    vertices.resize(sizes[2]);
+    const int chunkCount = static_cast<int>(chunks.size());
+    IofParallelFor(std::min(threads, chunkCount), chunkCount, 1, [&](int c0, int c1) {
+        for (int c = c0; c < c1; ++c) {
+            const Chunk& chunk = chunks[static_cast<std::size_t>(c)];
+            if (chunk.list == 0) {
+                const auto* block = static_cast<const IofEdgeList*>(chunk.block);
+                for (int k = 0; k < block->count; ++k) {
+                    const IofEdge* e = block->items[k];
+                    const double length = std::hypot(e->vertex2->x - e->vertex1->x, e->vertex2->y - e->vertex1->y);
+                    edges[chunk.start + static_cast<std::size_t>(k)] = {
+                        std::min(e->vertex1->y, e->vertex2->y), std::max(e->vertex1->y, e->vertex2->y), e,
+                        (length + 2 * m_dMaxRad) * 2 * m_dMaxRad / (m_dPitch * m_dPitch) + kItemDots};
+                }
+            } else if (chunk.list == 1) {
+                const auto* block = static_cast<const IofFaceList*>(chunk.block);
+                for (int k = 0; k < block->count; ++k) {
+                    const IofFace* f = block->items[k];
+                    faces[chunk.start + static_cast<std::size_t>(k)] = {f->box[1], f->box[4], f,
+                                                                        faceDots(*f, m_dMaxRad, m_dPitch)};
+                }
+            } else {
+                const auto* block = static_cast<const IofVertexList*>(chunk.block);
+                for (int k = 0; k < block->count; ++k) {
+                    const IofVertex* v = block->items[k];
+                    vertices[chunk.start + static_cast<std::size_t>(k)] = {v->y, v->y, v,
+                                                                           roundDots(m_dMaxRad, m_dPitch)};
+                }
+            }
+        }
+    });
     IofParallelFor(std::min(threads, 3), 3, 1, [&](int l0, int l1) {
         for (int l = l0; l < l1; ++l) {
             std::vector<Item>& list = l == 0 ? edges : l == 1 ? faces : vertices;
-            if (l == 0)
-                IofFigListForEach(m_pEdges, [&](IofEdge* e) {
-                    const double length = std::hypot(e->vertex2->x - e->vertex1->x, e->vertex2->y - e->vertex1->y);
-                    list.push_back({std::min(e->vertex1->y, e->vertex2->y), std::max(e->vertex1->y, e->vertex2->y), e,
-                                    (length + 2 * m_dMaxRad) * 2 * m_dMaxRad / (m_dPitch * m_dPitch) + kItemDots});
-                });
-            else if (l == 1)
-                IofFigListForEach(m_pFaces, [&](IofFace* f) {
-                    list.push_back({f->box[1], f->box[4], f, faceDots(*f, m_dMaxRad, m_dPitch)});
-                });
-            else
-                IofFigListForEach(m_pVertices, [&](IofVertex* v) {
-                    list.push_back({v->y, v->y, v, roundDots(m_dMaxRad, m_dPitch)});
-                });
             if (list.size() <= kIofSortPiece)
                 std::stable_sort(list.begin(), list.end(), across);
         }
