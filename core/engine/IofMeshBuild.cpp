@@ -1141,8 +1141,9 @@ int IofMeshModel::ReduceMesh()
     // length. The merging only clears entries, so an entry still naming its edge is the first
     // one; one cleared since is looked for along the ring as before. The squares that can take
     // over edges are listed there too: the merging changes no face's kind, level or edge count.
-    // Two entries for each of the block's edges, millions of them: set on all cores.
-    constexpr std::size_t kRun = 8192;
+    // Two entries for each of the block's edges, millions of them: set on all cores, in runs
+    // that leave every core a few of a large block's faces.
+    constexpr std::size_t kRun = 2048;
     std::vector<IofMeshIndex, IofUnsetAllocator<IofMeshIndex>> onRight(b.edges.size()), onLeft(b.edges.size());
     const int edgeRuns = static_cast<int>((b.edges.size() + kRun - 1) / kRun);
     IofParallelFor(IofThreadCount(m_nThreads, edgeRuns), edgeRuns, 1, [&](int r0, int r1) {

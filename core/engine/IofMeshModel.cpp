@@ -286,7 +286,8 @@ void IofMeshModel::ClearMarks()
     if (!m_pActive)
         return;
     IofMeshBlock& b = *m_pActive;
-    constexpr std::size_t kRun = 65536;
+    // Some fifty runs over a large block's edges, a few for every core.
+    constexpr std::size_t kRun = 16384;
     const std::size_t longest = std::max({b.faces.size(), b.edges.size(), b.vertices.size()});
     const int runs = static_cast<int>((longest + kRun - 1) / kRun);
     IofParallelFor(IofThreadCount(m_nThreads, runs), runs, 1, [&](int r0, int r1) {
@@ -305,8 +306,9 @@ int IofMeshModel::UpdateMesh()
     IofMeshBlock& b = *m_pActive;
     // Each step works runs of faces or edges on all cores: the runs first count what they keep,
     // the counts of the runs before one give where its elements go, and the runs then place
-    // them, so the lists come out in the order one pass makes them.
-    constexpr std::size_t kRun = 8192;
+    // them, so the lists come out in the order one pass makes them. A large block's faces make
+    // some eighty runs, enough for every core to end with the others.
+    constexpr std::size_t kRun = 2048;
     const auto runsOf = [](std::size_t n) { return static_cast<int>((n + kRun - 1) / kRun); };
     // share(n, work, ...) in one call: steps given together do not depend on each other, and
     // piece r works run r of each.
