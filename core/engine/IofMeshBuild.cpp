@@ -297,6 +297,7 @@ int IofMeshModel::CreateSquareMesh()
     std::vector<IofMeshIndex>().swap(m_dotEdgeY);
 
     if (m_bBorderDetail) {
+        const std::size_t squareEdges = b.edges.size();
         OpenBorderPointStores();
         const int status = SetDetailVertex();
         CloseBorderPointStores();
@@ -304,6 +305,9 @@ int IofMeshModel::CreateSquareMesh()
             m_log << "### IofMeshModel::CreateSquareMesh : status = -5\n";
             return -5;
         }
+        m_lastPieceShare = squareEdges > 0
+                               ? static_cast<double>(b.edges.size() - squareEdges) / static_cast<double>(squareEdges)
+                               : 0.0;
         // The next block makes room for its detail pieces with its squares: room made only when
         // the pieces come would copy the whole lists.
         m_lastSquareSizes[1] = b.edges.size();
@@ -618,13 +622,17 @@ private:
         for (std::size_t t = 0; t < tileCount; ++t)
             at[t + 1] = {at[t].vertex + own[t].vertex, at[t].edge + own[t].edge, at[t].face + own[t].face,
                          at[t].box + own[t].box,       at[t].ref + own[t].ref,   at[t].faceRef + own[t].faceRef};
-        // Room beside the squares for the detail pieces (a few in a hundred edges): room made only
-        // when they come would copy the whole lists on one thread. The lists of a new block are
-        // given their room together.
+        // Room beside the squares for the detail pieces, each one edge and one vertex: as many a
+        // square edge as the last block had and a little more, or a fifth of the edges before the
+        // first block (a block of steep walls has up to a seventh), and at least an eighth. Room
+        // made only when they come would move the whole lists to fresh storage. The lists of a
+        // new block are given their room together.
         const Place& size = at[tileCount];
+        const double share = owner.m_lastPieceShare >= 0 ? 1.125 * owner.m_lastPieceShare : 0.2;
+        const auto pieces = static_cast<std::size_t>(share * static_cast<double>(size.edge));
         IofRoomTogether room;
-        room.reserve(b.edges, size.edge + size.edge / 8);
-        room.reserve(b.vertices, size.vertex + size.vertex / 8);
+        room.reserve(b.edges, size.edge + std::max(size.edge / 8, pieces));
+        room.reserve(b.vertices, size.vertex + std::max(size.vertex / 8, pieces));
         // The room growing them would give them.
         const auto grown = [&](auto& list, std::size_t count) {
             if (count > list.capacity())
