@@ -374,13 +374,14 @@ int IofMeshModel::CreateSquareRows(SquareTarget& t, int r0, int r1, int c0, int 
 // those edges. Joining the tiles in the pass's order (cell rows, the cells of a row left to
 // right, a split cell's quarters bottom left, bottom right, top left, top right, as the quadtree
 // takes them) makes the block one pass makes. A block has few cell rows: the rows are cut into
-// runs so that every core has tiles to build, and where a block has fewer top cells than twice
-// the threads, its cells that split are built as four quarters.
+// runs so that every core has some eight tiles to build (cells of steep walls cost many times
+// the others, and a long tile of several ended the build on one core), and where a block has
+// fewer top cells than twice the threads, its cells that split are built as four quarters.
 class IofMeshModel::SquareBands {
 public:
     SquareBands(IofMeshModel& model, int threadCount) :
         owner(model), b(*model.m_pActive), n(model.m_levelCells[0]), threads(threadCount),
-        perRow(std::clamp((2 * threadCount + b.cellsY - 1) / b.cellsY, 1, b.cellsX))
+        perRow(std::clamp((8 * threadCount + b.cellsY - 1) / b.cellsY, 1, b.cellsX))
     {
     }
 
