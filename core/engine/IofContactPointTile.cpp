@@ -17,6 +17,7 @@
 #include "core/engine/IofParallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -120,48 +121,49 @@ void IofContactPoint::MakeTilesAt(const std::vector<std::vector<IofPoint3d>>& po
 {
     if (!m_tiles)
         return;
-    // The quarters the points lie in and their halves, each once. The halves are made first, on
-    // the filing threads, then the quarters (a quarter is made from its half).
+    // The quarters the points lie in, found line by line on the filing threads (a quarter
+    // wanted by several lines is marked by each, to the same mark).
     std::vector<char> wanted(m_tileCount, 0);
-    for (const std::vector<IofPoint3d>& line : polylines)
-        for (const IofPoint3d& p : line) {
-            const Cell* cell = CellAt(p.x, p.y);
-            std::size_t c = 0;
-            int ti = 0, tj = 0;
-            if (cell && TilePlace(*cell, p.x, p.y, c, ti, tj))
-                wanted[c * kTileSlots + 4 + static_cast<std::size_t>(tj * kTileSplit + ti)] = 1;
-        }
-    std::vector<std::size_t> quarters;
-    for (std::size_t k = 0; k < m_tileCount; ++k)
-        if (wanted[k])
-            quarters.push_back(k);
-    std::vector<std::size_t> halves;
-    for (const std::size_t k : quarters) {
-        const std::size_t c = k / kTileSlots, q = k % kTileSlots - 4;
-        const std::size_t half = c * kTileSlots + (q / kTileSplit / 2) * 2 + (q % kTileSplit) / 2;
-        if (!wanted[half]) {
-            wanted[half] = 1;
-            halves.push_back(half);
-        }
-    }
-    auto make = [&](const std::vector<std::size_t>& slots) {
-        const int count = static_cast<int>(slots.size());
-        IofParallelFor(FilingThreads(count), count, 4, [&](int b, int e) {
-            for (int n = b; n < e; ++n) {
-                const std::size_t k = slots[static_cast<std::size_t>(n)];
-                const std::size_t c = k / kTileSlots, s = k % kTileSlots;
-                if (s < 4) {
-                    (void)SlotTile(c, 2, static_cast<int>(s % 2), static_cast<int>(s / 2), nullptr);
-                } else {
-                    const int ti = static_cast<int>((s - 4) % kTileSplit), tj = static_cast<int>((s - 4) / kTileSplit);
-                    constexpr int kHalf = kTileSplit / 2;
-                    (void)SlotTile(c, kTileSplit, ti, tj, SlotTile(c, 2, ti / kHalf, tj / kHalf, nullptr));
-                }
+    const int lines = static_cast<int>(polylines.size());
+    IofParallelFor(FilingThreads(lines), lines, 1, [&](int b, int e) {
+        for (int n = b; n < e; ++n)
+            for (const IofPoint3d& p : polylines[static_cast<std::size_t>(n)]) {
+                const Cell* cell = CellAt(p.x, p.y);
+                std::size_t c = 0;
+                int ti = 0, tj = 0;
+                if (cell && TilePlace(*cell, p.x, p.y, c, ti, tj))
+                    std::atomic_ref<char>(wanted[c * kTileSlots + 4 + static_cast<std::size_t>(tj * kTileSplit + ti)])
+                        .store(1, std::memory_order_relaxed);
             }
-        });
-    };
-    make(halves);
-    make(quarters);
+    });
+    // The halves that hold wanted quarters, each made with its wanted quarters on one thread (a
+    // quarter is made from its half), each once.
+    constexpr int kHalf = kTileSplit / 2;
+    std::vector<std::size_t> halves;
+    for (std::size_t c = 0; c < m_tileCount / kTileSlots; ++c)
+        for (int h = 0; h < 4; ++h) {
+            const int hi = h % 2, hj = h / 2;
+            bool any = false;
+            for (int q = 0; q < 4 && !any; ++q)
+                any = wanted[c * kTileSlots + 4 +
+                             static_cast<std::size_t>((hj * kHalf + q / 2) * kTileSplit + hi * kHalf + q % 2)] != 0;
+            if (any)
+                halves.push_back(c * kTileSlots + static_cast<std::size_t>(h));
+        }
+    const int count = static_cast<int>(halves.size());
+    IofParallelFor(FilingThreads(count), count, 1, [&](int b, int e) {
+        for (int n = b; n < e; ++n) {
+            const std::size_t c = halves[static_cast<std::size_t>(n)] / kTileSlots;
+            const int h = static_cast<int>(halves[static_cast<std::size_t>(n)] % kTileSlots);
+            const int hi = h % 2, hj = h / 2;
+            const Tile* half = SlotTile(c, 2, hi, hj, nullptr);
+            for (int q = 0; q < 4; ++q) {
+                const int ti = hi * kHalf + q % 2, tj = hj * kHalf + q / 2;
+                if (wanted[c * kTileSlots + 4 + static_cast<std::size_t>(tj * kTileSplit + ti)])
+                    (void)SlotTile(c, kTileSplit, ti, tj, half);
+            }
+        }
+    });
 }
 
 /// Makes a tile over a rectangle from the entries of its parent, or of the cell's lists without

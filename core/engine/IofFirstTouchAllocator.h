@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -15,10 +16,45 @@
 #include <vector>
 
 namespace iof_detail {
-/// Set while a block's list grows by elements that the kernel's workers make afterwards.
-inline thread_local bool tLeaveNewElementsUnmade = false;
 /// Where set, the fresh storage of a block's lists is listed here to be touched later, together.
 inline thread_local std::vector<IofPagesToTouch>* tPagesToTouchLater = nullptr;
+
+/// What a list's new element is made from where it is left unmade: the allocator makes nothing
+/// of it. (A list's insert at its end assigns none; the conversion only lets it compile.)
+struct Unmade {
+    template <class T> operator T() const noexcept { return T(); }
+};
+
+/// A run of unmade elements for a list to grow by in one insert at its end: the list takes its
+/// room as growing takes it and goes through none of its new elements (a resize goes through
+/// each on one thread, even where it makes nothing of them).
+class UnmadeRun {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Unmade;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Unmade*;
+    using reference = Unmade;
+
+    UnmadeRun() = default;
+    explicit UnmadeRun(std::size_t at) : m_at(at) { }
+    Unmade operator*() const { return {}; }
+    UnmadeRun& operator++()
+    {
+        ++m_at;
+        return *this;
+    }
+    UnmadeRun operator++(int)
+    {
+        const UnmadeRun before = *this;
+        ++m_at;
+        return before;
+    }
+    bool operator==(const UnmadeRun& other) const = default;
+
+private:
+    std::size_t m_at = 0;
+};
 } // namespace iof_detail
 
 template <class T> struct IofFirstTouchAllocator {
@@ -37,11 +73,8 @@ template <class T> struct IofFirstTouchAllocator {
         return storage;
     }
     void deallocate(T* storage, std::size_t n) noexcept { std::allocator<T>().deallocate(storage, n); }
-    template <class U> void construct(U* p) noexcept(noexcept(U()))
-    {
-        if (!iof_detail::tLeaveNewElementsUnmade)
-            ::new (static_cast<void*>(p)) U();
-    }
+    template <class U> void construct(U* p) noexcept(noexcept(U())) { ::new (static_cast<void*>(p)) U(); }
+    template <class U> void construct(U*, iof_detail::Unmade) noexcept { }
     template <class U, class... Args> void construct(U* p, Args&&... args)
     {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
@@ -58,14 +91,10 @@ template <class T> using IofMeshList = std::vector<T, IofFirstTouchAllocator<T>>
 template <class T> void IofResizeUnmade(IofMeshList<T>& list, std::size_t size)
 {
     static_assert(std::is_trivially_destructible_v<T> && std::is_nothrow_default_constructible_v<T>);
-    struct Unmade {
-        Unmade() { iof_detail::tLeaveNewElementsUnmade = true; }
-        ~Unmade() { iof_detail::tLeaveNewElementsUnmade = false; }
-        Unmade(const Unmade&) = delete;
-        Unmade& operator=(const Unmade&) = delete;
-    };
-    const Unmade unmade;
-    list.resize(size);
+    if (size <= list.size())
+        list.resize(size);
+    else
+        list.insert(list.end(), iof_detail::UnmadeRun(list.size()), iof_detail::UnmadeRun(size));
 }
 
 /// Resizes `list` to `size` for a list whose elements are not kept and whose every element is

@@ -297,6 +297,7 @@ int IofMeshModel::CreateSquareMesh()
     std::vector<IofMeshIndex>().swap(m_dotEdgeY);
 
     if (m_bBorderDetail) {
+        const std::size_t squareEdges = b.edges.size();
         OpenBorderPointStores();
         const int status = SetDetailVertex();
         CloseBorderPointStores();
@@ -304,6 +305,9 @@ int IofMeshModel::CreateSquareMesh()
             m_log << "### IofMeshModel::CreateSquareMesh : status = -5\n";
             return -5;
         }
+        m_lastPieceShare = squareEdges > 0
+                               ? static_cast<double>(b.edges.size() - squareEdges) / static_cast<double>(squareEdges)
+                               : 0.0;
         // The next block makes room for its detail pieces with its squares: room made only when
         // the pieces come would copy the whole lists.
         m_lastSquareSizes[1] = b.edges.size();
@@ -370,13 +374,14 @@ int IofMeshModel::CreateSquareRows(SquareTarget& t, int r0, int r1, int c0, int 
 // those edges. Joining the tiles in the pass's order (cell rows, the cells of a row left to
 // right, a split cell's quarters bottom left, bottom right, top left, top right, as the quadtree
 // takes them) makes the block one pass makes. A block has few cell rows: the rows are cut into
-// runs so that every core has tiles to build, and where a block has fewer top cells than twice
-// the threads, its cells that split are built as four quarters.
+// runs so that every core has some eight tiles to build (cells of steep walls cost many times
+// the others, and a long tile of several ended the build on one core), and where a block has
+// fewer top cells than twice the threads, its cells that split are built as four quarters.
 class IofMeshModel::SquareBands {
 public:
     SquareBands(IofMeshModel& model, int threadCount) :
         owner(model), b(*model.m_pActive), n(model.m_levelCells[0]), threads(threadCount),
-        perRow(std::clamp((2 * threadCount + b.cellsY - 1) / b.cellsY, 1, b.cellsX))
+        perRow(std::clamp((8 * threadCount + b.cellsY - 1) / b.cellsY, 1, b.cellsX))
     {
     }
 
@@ -618,13 +623,17 @@ private:
         for (std::size_t t = 0; t < tileCount; ++t)
             at[t + 1] = {at[t].vertex + own[t].vertex, at[t].edge + own[t].edge, at[t].face + own[t].face,
                          at[t].box + own[t].box,       at[t].ref + own[t].ref,   at[t].faceRef + own[t].faceRef};
-        // Room beside the squares for the detail pieces (a few in a hundred edges): room made only
-        // when they come would copy the whole lists on one thread. The lists of a new block are
-        // given their room together.
+        // Room beside the squares for the detail pieces, each one edge and one vertex: as many a
+        // square edge as the last block had and a little more, or a fifth of the edges before the
+        // first block (a block of steep walls has up to a seventh), and at least an eighth. Room
+        // made only when they come would move the whole lists to fresh storage. The lists of a
+        // new block are given their room together.
         const Place& size = at[tileCount];
+        const double share = owner.m_lastPieceShare >= 0 ? 1.125 * owner.m_lastPieceShare : 0.2;
+        const auto pieces = static_cast<std::size_t>(share * static_cast<double>(size.edge));
         IofRoomTogether room;
-        room.reserve(b.edges, size.edge + size.edge / 8);
-        room.reserve(b.vertices, size.vertex + size.vertex / 8);
+        room.reserve(b.edges, size.edge + std::max(size.edge / 8, pieces));
+        room.reserve(b.vertices, size.vertex + std::max(size.vertex / 8, pieces));
         // The room growing them would give them.
         const auto grown = [&](auto& list, std::size_t count) {
             if (count > list.capacity())
@@ -1141,8 +1150,9 @@ int IofMeshModel::ReduceMesh()
     // length. The merging only clears entries, so an entry still naming its edge is the first
     // one; one cleared since is looked for along the ring as before. The squares that can take
     // over edges are listed there too: the merging changes no face's kind, level or edge count.
-    // Two entries for each of the block's edges, millions of them: set on all cores.
-    constexpr std::size_t kRun = 8192;
+    // Two entries for each of the block's edges, millions of them: set on all cores, in runs
+    // that leave every core a few of a large block's faces.
+    constexpr std::size_t kRun = 2048;
     std::vector<IofMeshIndex, IofUnsetAllocator<IofMeshIndex>> onRight(b.edges.size()), onLeft(b.edges.size());
     const int edgeRuns = static_cast<int>((b.edges.size() + kRun - 1) / kRun);
     IofParallelFor(IofThreadCount(m_nThreads, edgeRuns), edgeRuns, 1, [&](int r0, int r1) {

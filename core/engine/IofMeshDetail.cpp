@@ -8,6 +8,7 @@
 #include "core/engine/IofTolerances.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -182,7 +183,9 @@ int IofMeshModel::SetDetailVertex()
         std::vector<Visit> visits;
         std::vector<IofPoint3d> points;
     };
-    constexpr int kRun = 2048;
+    // The edges with detail lie together (along walls and creases): short runs spread them over
+    // the cores, where a few long runs of them ended the search on one or two.
+    constexpr int kRun = 512;
     const int runs = static_cast<int>((grid + kRun - 1) / kRun);
     std::vector<Run> found(static_cast<std::size_t>(runs));
     {
@@ -311,16 +314,31 @@ int IofMeshModel::SetDetailVertex()
             }
         });
         oneByOne = !std::all_of(plans.begin(), plans.end(), [](const Plan& plan) { return plan.inOrder; });
-        if (!oneByOne)
-            for (const Plan& plan : plans) {
-                for (Split split : plan.splits) {
-                    split.at += added;
-                    splits.push_back(split);
-                }
-                added += plan.added;
-                for (IofMeshIndex face : plan.clears)
-                    b.faces[face].kindLevel = 0;
+        if (!oneByOne) {
+            // Each plan's place among the splits and the pieces follows from the plans before it:
+            // they are placed at once. A face may be cleared by two plans, to the same kind.
+            std::vector<std::size_t> firstSplit(plans.size()), firstAdded(plans.size());
+            std::size_t count = 0;
+            for (std::size_t r = 0; r < plans.size(); ++r) {
+                firstSplit[r] = count;
+                firstAdded[r] = added;
+                count += plans[r].splits.size();
+                added += plans[r].added;
             }
+            splits.resize(count);
+            IofParallelFor(IofThreadCount(m_nThreads, runs), runs, 1, [&](int r0, int r1) {
+                for (auto r = static_cast<std::size_t>(r0); r < static_cast<std::size_t>(r1); ++r) {
+                    const Plan& plan = plans[r];
+                    for (std::size_t k = 0; k < plan.splits.size(); ++k) {
+                        Split split = plan.splits[k];
+                        split.at += firstAdded[r];
+                        splits[firstSplit[r] + k] = split;
+                    }
+                    for (IofMeshIndex face : plan.clears)
+                        std::atomic_ref<std::uint8_t>(b.faces[face].kindLevel).store(0, std::memory_order_relaxed);
+                }
+            });
+        }
     } else {
         for (const Run& run : found)
             if (!planRun(run, splits, added, [&](IofMeshIndex face) {

@@ -286,7 +286,8 @@ void IofMeshModel::ClearMarks()
     if (!m_pActive)
         return;
     IofMeshBlock& b = *m_pActive;
-    constexpr std::size_t kRun = 65536;
+    // Some fifty runs over a large block's edges, a few for every core.
+    constexpr std::size_t kRun = 16384;
     const std::size_t longest = std::max({b.faces.size(), b.edges.size(), b.vertices.size()});
     const int runs = static_cast<int>((longest + kRun - 1) / kRun);
     IofParallelFor(IofThreadCount(m_nThreads, runs), runs, 1, [&](int r0, int r1) {
@@ -305,8 +306,9 @@ int IofMeshModel::UpdateMesh()
     IofMeshBlock& b = *m_pActive;
     // Each step works runs of faces or edges on all cores: the runs first count what they keep,
     // the counts of the runs before one give where its elements go, and the runs then place
-    // them, so the lists come out in the order one pass makes them.
-    constexpr std::size_t kRun = 8192;
+    // them, so the lists come out in the order one pass makes them. A large block's faces make
+    // some eighty runs, enough for every core to end with the others.
+    constexpr std::size_t kRun = 2048;
     const auto runsOf = [](std::size_t n) { return static_cast<int>((n + kRun - 1) / kRun); };
     // share(n, work, ...) in one call: steps given together do not depend on each other, and
     // piece r works run r of each.
@@ -441,42 +443,47 @@ int IofMeshModel::UpdateMesh()
     share(faceCount, placeRings, edgeCount, placeEdges);
     b.edgeRefs.swap(refs);
     m_spareRefs.swap(refs);
+    b.edges.swap(edges);
+    m_spareEdges.swap(edges);
+    // The pieces' links and the rings renumbered, and each vertex's first run found, in one
+    // call: the runs read the edges' ends and write only their links.
     share(
-        edges.size(),
+        b.edges.size(),
         [&](std::size_t e0, std::size_t e1, std::size_t) {
             for (std::size_t i = e0; i < e1; ++i)
-                if (edges[i].next != kIofNone)
-                    edges[i].next = edgeMap[edges[i].next];
+                if (b.edges[i].next != kIofNone)
+                    b.edges[i].next = edgeMap[b.edges[i].next];
         },
         b.edgeRefs.size(),
         [&](std::size_t k0, std::size_t k1, std::size_t) {
             for (std::size_t k = k0; k < k1; ++k)
                 b.edgeRefs[k] = edgeMap[b.edgeRefs[k]];
+        },
+        b.edges.size(),
+        [&](std::size_t e0, std::size_t e1, std::size_t r) {
+            const int run = static_cast<int>(r);
+            for (std::size_t i = e0; i < e1; ++i)
+                for (IofMeshIndex v : {b.edges[i].start, b.edges[i].end}) {
+                    std::atomic_ref<int> first(firstRun[v]);
+                    int seen = first.load(std::memory_order_relaxed);
+                    while (run < seen && !first.compare_exchange_weak(seen, run, std::memory_order_relaxed)) { }
+                }
         });
-    b.edges.swap(edges);
-    m_spareEdges.swap(edges);
-
-    share(b.edges.size(), [&](std::size_t e0, std::size_t e1, std::size_t r) {
-        const int run = static_cast<int>(r);
-        for (std::size_t i = e0; i < e1; ++i)
-            for (IofMeshIndex v : {b.edges[i].start, b.edges[i].end}) {
-                std::atomic_ref<int> first(firstRun[v]);
-                int seen = first.load(std::memory_order_relaxed);
-                while (run < seen && !first.compare_exchange_weak(seen, run, std::memory_order_relaxed)) { }
-            }
-    });
     std::vector<std::size_t> vertexStart(static_cast<std::size_t>(runsOf(b.edges.size())), 0);
-    // A run's first uses, in order: `put(v)` for each vertex it numbers.
-    const auto firstUses = [&](std::size_t e0, std::size_t e1, std::size_t r, auto&& put) {
+    // A run's first uses, in order: `put(v)` for each vertex it numbers whose map entry is still
+    // `unseen`. The count marks each such vertex counted, and the placing puts the counted ones,
+    // so the map needs no pass between them.
+    constexpr IofMeshIndex kCounted = kIofNone - 1;
+    const auto firstUses = [&](std::size_t e0, std::size_t e1, std::size_t r, IofMeshIndex unseen, auto&& put) {
         for (std::size_t i = e0; i < e1; ++i)
             for (IofMeshIndex v : {b.edges[i].start, b.edges[i].end})
-                if (firstRun[v] == static_cast<int>(r) && vertexMap[v] == kIofNone)
+                if (firstRun[v] == static_cast<int>(r) && vertexMap[v] == unseen)
                     put(v);
     };
     share(b.edges.size(), [&](std::size_t e0, std::size_t e1, std::size_t r) {
         std::size_t n = 0;
-        firstUses(e0, e1, r, [&](IofMeshIndex v) {
-            vertexMap[v] = 0;
+        firstUses(e0, e1, r, kIofNone, [&](IofMeshIndex v) {
+            vertexMap[v] = kCounted;
             ++n;
         });
         vertexStart[r] = n;
@@ -484,13 +491,9 @@ int IofMeshModel::UpdateMesh()
     IofMeshList<IofMeshVertex> vertices;
     vertices.swap(m_spareVertices);
     IofResizeForOverwrite(vertices, startsOf(vertexStart));
-    share(vertexCount, [&](std::size_t v0, std::size_t v1, std::size_t) {
-        std::fill(vertexMap.begin() + static_cast<std::ptrdiff_t>(v0),
-                  vertexMap.begin() + static_cast<std::ptrdiff_t>(v1), kIofNone);
-    });
     share(b.edges.size(), [&](std::size_t e0, std::size_t e1, std::size_t r) {
         std::size_t at = vertexStart[r];
-        firstUses(e0, e1, r, [&](IofMeshIndex v) {
+        firstUses(e0, e1, r, kCounted, [&](IofMeshIndex v) {
             vertexMap[v] = static_cast<IofMeshIndex>(at);
             vertices[at++] = b.vertices[v];
         });

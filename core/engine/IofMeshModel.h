@@ -369,6 +369,9 @@ private:
     std::vector<IofMeshIndex> m_dotVertex;
     /// Faces, edges, vertices and edge references of the last block's squares.
     std::size_t m_lastSquareSizes[4] = {0, 0, 0, 0};
+    /// The last block's detail pieces per edge of its squares, -1 before the first block: the
+    /// next block's lists make room for as many beside its squares.
+    double m_lastPieceShare = -1.0;
     std::vector<IofMeshIndex> m_dotEdgeX;
     std::vector<IofMeshIndex> m_dotEdgeY;
     // The renumbering's maps, and the lists a renumbered block had done with (its squares'
