@@ -1130,7 +1130,8 @@ std::vector<std::uint8_t> TPMYCLFile::Encode(const TPMCLPath& path, std::string_
 }
 
 bool TPMYCLFile::Write(const TPMCLPath& path, const char* fileName, const std::tm& when,
-                       const std::vector<std::string>& closingComments, const ParallelFor& parallel)
+                       const std::vector<std::string>& closingComments, const ParallelFor& parallel,
+                       const std::function<void()>& encoded)
 {
     if (fileName == nullptr || *fileName == '\0')
         return false;
@@ -1148,6 +1149,8 @@ bool TPMYCLFile::Write(const TPMCLPath& path, const char* fileName, const std::t
     };
     encode(out, path, fileName, when, closingComments, &flush, &parallel);
     flush();
+    if (encoded)
+        encoded();
     if (!written) {
         file.discard();
         return false;

@@ -865,6 +865,48 @@ TEST_F(TPMYCLFileDiskTest, AFileEncodedInPiecesOutOfOrderIsTheEncodedBytes)
     EXPECT_TRUE(file == encoded);
 }
 
+// The caller may let go of the path once its last record is written: that is before the file
+// takes its name (the earlier file still stands), after every piece is encoded, whether the
+// pieces are encoded on one thread or out of order, and the file put in place is the whole path.
+TEST_F(TPMYCLFileDiskTest, ThePathCanGoOnceItsLastRecordIsWritten)
+{
+    const auto bytesOf = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    const TPMYCLFile::ParallelFor lastFirst = [](int count, const std::function<void(int, int)>& body) {
+        for (int k = count - 1; k >= 0; --k)
+            body(k, k + 1);
+    };
+    const std::string name = (dir_ / "letgo.ycl").string();
+    for (const TPMYCLFile::ParallelFor& parallel : {TPMYCLFile::ParallelFor(), lastFirst}) {
+        SCOPED_TRACE(parallel ? "in pieces" : "in one pass");
+        TPMCLPath path = oneElementPath();
+        for (int e = 0; e < 1500; ++e) {
+            TPMCLPathElm elm;
+            elm.SetElmMode(e % 5 == 0 ? 451 : 550);
+            elm.SetFeed(0, 500.0f + static_cast<float>(e % 3));
+            for (int k = 0; k < 300; ++k)
+                elm.AddPoint(TPMVec3D(e * 0.5, k * 0.25, 3 - 0.001 * (k % 9)));
+            path.AddElm(std::move(elm));
+        }
+        ASSERT_TRUE(TPMYCLFile::Write(oneElementPath(), name.c_str(), fixedTime()));
+        const std::vector<std::uint8_t> earlier = bytesOf(name);
+        const std::vector<std::uint8_t> encoded = TPMYCLFile::Encode(path, name, fixedTime());
+        ASSERT_GT(encoded.size(), 3u << 20);
+        int calls = 0;
+        const auto letGo = [&] {
+            ++calls;
+            EXPECT_TRUE(bytesOf(name) == earlier);
+            [[maybe_unused]] const TPMCLPathElmSet gone = path.TakeElms();
+        };
+        ASSERT_TRUE(TPMYCLFile::Write(path, name.c_str(), fixedTime(), {}, parallel, letGo));
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(path.IsEmpty());
+        EXPECT_TRUE(bytesOf(name) == encoded);
+    }
+}
+
 // Whether a file cuts is read only up to its first cutting element: a file cut short after it
 // still cuts, one broken before it, or holding rapids alone, does not.
 TEST_F(TPMYCLFileDiskTest, ACutIsFoundAtTheFirstCuttingElement)
