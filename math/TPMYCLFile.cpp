@@ -90,7 +90,8 @@ std::int32_t recordLength(std::int32_t code)
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-// Hands the bytes encoded so far to the file, between elements, once they fill a piece.
+// Hands the bytes encoded so far to the file: between elements once they fill a piece, or a
+// piece of elements encoded on its own.
 using PieceFlush = std::function<void()>;
 
 // The little-endian writer with the record shapes that recur in a YCL file.
