@@ -93,9 +93,9 @@ void TPMCLPath::UpdatePathElem(TPMCLPathElmSet elms)
 
 TPMCLPathElmSet TPMCLPath::TakeElms()
 {
+    // The list itself changes hands: no element is moved.
     TPMCLPathElmSet elms;
-    elms.assign(std::make_move_iterator(elms_.begin()), std::make_move_iterator(elms_.end()));
-    elms_.clear();
+    elms.swap(elms_);
     return elms;
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "math/TPMCLPath.h"
@@ -89,7 +90,8 @@ std::int32_t recordLength(std::int32_t code)
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-// Hands the bytes encoded so far to the file, between elements, once they fill a piece.
+// Hands the bytes encoded so far to the file: between elements once they fill a piece, or a
+// piece of elements encoded on its own.
 using PieceFlush = std::function<void()>;
 
 // The little-endian writer with the record shapes that recur in a YCL file.
@@ -340,9 +342,34 @@ void writeElementsInPieces(RecordWriter& out, const TPMCLPath& path, const Piece
     }
     firsts.push_back(path.GetSize());
     const int pieces = static_cast<int>(states.size());
+    // The bytes before the moves go first; then each piece goes to the file as soon as the
+    // pieces before it are there, from the thread that finds it next in order, while the other
+    // threads encode on. One thread at a time writes.
+    flush();
     std::vector<RecordWriter> encoded(static_cast<std::size_t>(std::min(pieces, kPiecesAtOnce)));
     for (int wave = 0; wave < pieces; wave += kPiecesAtOnce) {
         const int count = std::min(kPiecesAtOnce, pieces - wave);
+        std::mutex order;
+        std::vector<std::uint8_t> ready(static_cast<std::size_t>(count), 0);
+        int next = 0;
+        bool writing = false;
+        const auto handOn = [&](int k) {
+            std::unique_lock<std::mutex> hold(order);
+            ready[static_cast<std::size_t>(k)] = 1;
+            if (writing)
+                return;
+            writing = true;
+            while (next < count && ready[static_cast<std::size_t>(next)] != 0) {
+                RecordWriter& bytes = encoded[static_cast<std::size_t>(next++)];
+                hold.unlock();
+                // The piece's bytes are handed on as they lie, not copied after the others.
+                std::swap(out, bytes);
+                flush();
+                std::swap(out, bytes);
+                hold.lock();
+            }
+            writing = false;
+        };
         parallel(count, [&](int begin, int end) {
             for (int k = begin; k < end; ++k) {
                 const std::size_t piece = static_cast<std::size_t>(wave + k);
@@ -351,14 +378,9 @@ void writeElementsInPieces(RecordWriter& out, const TPMCLPath& path, const Piece
                 RunningState running = states[piece];
                 for (int i = firsts[piece]; i < firsts[piece + 1]; ++i)
                     writeElement(bytes, path.GetElm(i), path.GetCoolKind(), running, /*moves=*/true);
+                handOn(k);
             }
         });
-        for (int k = 0; k < count; ++k) {
-            const RecordWriter& bytes = encoded[static_cast<std::size_t>(k)];
-            out.bytes(bytes.written().data(), bytes.size());
-            if (out.size() >= kWritePiece)
-                flush();
-        }
     }
 }
 
@@ -1130,7 +1152,8 @@ std::vector<std::uint8_t> TPMYCLFile::Encode(const TPMCLPath& path, std::string_
 }
 
 bool TPMYCLFile::Write(const TPMCLPath& path, const char* fileName, const std::tm& when,
-                       const std::vector<std::string>& closingComments, const ParallelFor& parallel)
+                       const std::vector<std::string>& closingComments, const ParallelFor& parallel,
+                       const std::function<void()>& encoded)
 {
     if (fileName == nullptr || *fileName == '\0')
         return false;
@@ -1148,6 +1171,8 @@ bool TPMYCLFile::Write(const TPMCLPath& path, const char* fileName, const std::t
     };
     encode(out, path, fileName, when, closingComments, &flush, &parallel);
     flush();
+    if (encoded)
+        encoded();
     if (!written) {
         file.discard();
         return false;

@@ -41,10 +41,14 @@ public:
     /// False when anything fails.
     /// `closingComments` are written as comment records after the moves, before the end records
     /// (the summary lines a calculation leaves there). With `parallel`, the moves are encoded in
-    /// pieces on the threads it runs them on; the bytes are the same.
+    /// pieces on the threads it runs them on; the bytes are the same. `encoded`, when given, is
+    /// called once the last record is handed to the file, before the file is closed and put in
+    /// place (whether or not every byte was written; not when the file cannot be begun): `path` is
+    /// not read after it, so the caller may let go of it while the name is replaced, which can
+    /// wait on the disk.
     [[nodiscard]] static bool Write(const TPMCLPath& path, const char* fileName, const std::tm& when,
                                     const std::vector<std::string>& closingComments = {},
-                                    const ParallelFor& parallel = {});
+                                    const ParallelFor& parallel = {}, const std::function<void()>& encoded = {});
     /// The bytes of the file that `Write` makes. `fileName` gives the name recorded in the file
     /// (its folders are dropped).
     [[nodiscard]] static std::vector<std::uint8_t> Encode(const TPMCLPath& path, std::string_view fileName,

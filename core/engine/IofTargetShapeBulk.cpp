@@ -244,8 +244,10 @@ bool IofTargetShape::AddTrianglesOnCores(IofMesh* mesh, IofVertexBlock*& vblock,
 
     // Isolated points: no corner of other coordinates within the tolerance on every axis, as the
     // search tests it. The cells that such a corner may lie in are taken with room to spare; the
-    // corner's own cell is the run of entries around it.
-    std::vector<std::uint8_t> isolated(n, 1);
+    // corner's own cell is the run of entries around it. The per-corner and per-triangle lists
+    // below are not filled first: a pass on the cores writes each of their items before any is
+    // read, so their pages come from the system on the threads that fill them.
+    const auto isolated = std::make_unique_for_overwrite<std::uint8_t[]>(n);
     const auto near = [&](const CornerEntry& e, const double p[3], const CornerEntry* first, const CornerEntry* last) {
         for (const CornerEntry* it = first; it != last; ++it) {
             if (it->samePoint(e))
@@ -303,20 +305,23 @@ bool IofTargetShape::AddTrianglesOnCores(IofMesh* mesh, IofVertexBlock*& vblock,
             });
     };
     forPoints([&](std::uint32_t i, std::uint32_t j, std::uint32_t c, std::uint32_t d) {
-        if (hasNeighbour(filed[i], &filed[c], &filed[c] + (d - c)))
-            for (std::uint32_t k = i; k < j; ++k)
-                isolated[filed[k].corner] = 0;
+        const std::uint8_t alone = hasNeighbour(filed[i], &filed[c], &filed[c] + (d - c)) ? 0 : 1;
+        for (std::uint32_t k = i; k < j; ++k)
+            isolated[filed[k].corner] = alone;
     });
 
     // Triangles of isolated corners alone face as their own corners say.
+    // `source[k]`: the corner whose vertex corner k takes (k itself where it makes one), -1 where
+    // none is made; -2 - g for an isolated corner whose point no face has (g its first corner).
     std::vector<TriangleFacing> facing(triangles);
-    std::vector<std::uint8_t> mixed(triangles, 0);
+    const auto mixed = std::make_unique_for_overwrite<std::uint8_t[]>(triangles);
+    const auto source = std::make_unique_for_overwrite<std::int32_t[]>(n);
     forPieces(threads, triangles, [&](std::uint32_t b, std::uint32_t e, std::uint32_t) {
         for (std::uint32_t t = b; t < e; ++t) {
-            if (!isolated[3 * t] || !isolated[3 * t + 1] || !isolated[3 * t + 2]) {
-                mixed[t] = 1;
+            source[3 * t] = source[3 * t + 1] = source[3 * t + 2] = -1;
+            mixed[t] = !isolated[3 * t] || !isolated[3 * t + 1] || !isolated[3 * t + 2] ? 1 : 0;
+            if (mixed[t])
                 continue;
-            }
             const double p[3][3] = {{at(3 * t)[0], at(3 * t)[1], at(3 * t)[2]},
                                     {at(3 * t + 1)[0], at(3 * t + 1)[1], at(3 * t + 1)[2]},
                                     {at(3 * t + 2)[0], at(3 * t + 2)[1], at(3 * t + 2)[2]}};
@@ -325,9 +330,6 @@ bool IofTargetShape::AddTrianglesOnCores(IofMesh* mesh, IofVertexBlock*& vblock,
         }
     });
 
-    // `source[k]`: the corner whose vertex corner k takes (k itself where it makes one), -1 where
-    // none is made; -2 - g for an isolated corner whose point no face has (g its first corner).
-    std::vector<std::int32_t> source(n, -1);
     // The triangles with a corner of a point that has neighbours, one by one in order: their
     // corners search the vertices of such points as the one-by-one reading searches all.
     std::vector<IofVertex> searched;
@@ -414,7 +416,8 @@ bool IofTargetShape::AddTrianglesOnCores(IofMesh* mesh, IofVertexBlock*& vblock,
     const std::vector<IofFaceBlock*> faceBlocks = makeBlocks<IofFaceBlock>(threads, faceStart.back());
     const std::vector<IofVertexBlock*> vertexBlocks = makeBlocks<IofVertexBlock>(threads, vertexStart.back());
 
-    std::vector<std::uint32_t> vertexNumber(n, 0);
+    // Written for every corner that makes a vertex, the only ones read.
+    const auto vertexNumber = std::make_unique_for_overwrite<std::uint32_t[]>(n);
     std::vector<std::array<float, 6>> pieceBox(pieces, {0, 0, 0, 0, 0, 0});
     forPieces(threads, triangles, [&](std::uint32_t b, std::uint32_t e, std::uint32_t piece) {
         std::uint32_t next = vertexStart[piece];
@@ -553,7 +556,9 @@ bool IofTargetShape::BuildEdgesOnCores(IofMesh* mesh, IofEdgeBlock*& block, int 
     const auto faces = static_cast<std::uint32_t>(mesh->faceCount);
     const std::uint32_t sides = 3 * faces;
     // The sides' first ends by number, in the faces' order.
-    std::vector<std::uint32_t> corner(sides, 0);
+    // It and the sides' roles and edge numbers below are written whole on the cores before they
+    // are read, so they are not filled first.
+    const auto corner = std::make_unique_for_overwrite<std::uint32_t[]>(sides);
     forPieces(threads, faces, [&](std::uint32_t b, std::uint32_t e, std::uint32_t) {
         for (std::uint32_t f = b; f < e; ++f)
             for (std::uint32_t i = 0; i < 3; ++i)
@@ -576,7 +581,7 @@ bool IofTargetShape::BuildEdgesOnCores(IofMesh* mesh, IofEdgeBlock*& block, int 
     // An edge is made by the first side that meets its pair; its number counts those before.
     // `role`: 1 the side makes its edge, 2 it meets the edge of one side before it, 3 it makes an
     // edge of three or more sides and 4 meets one: their sides take them in order at once.
-    std::vector<std::uint8_t> role(sides, 0);
+    const auto role = std::make_unique_for_overwrite<std::uint8_t[]>(sides);
     const auto forPairs = [&](const auto& f) {
         forRuns(
             threads, filed.get(), partStart, [](const SideEntry& a, const SideEntry& b) { return a.pair == b.pair; },
@@ -595,7 +600,7 @@ bool IofTargetShape::BuildEdgesOnCores(IofMesh* mesh, IofEdgeBlock*& block, int 
             edgeCounts[piece] += makes(s) ? 1U : 0U;
     });
     const std::vector<std::uint32_t> edgeStart = pieceStarts(edgeCounts);
-    std::vector<std::uint32_t> edgeNumber(sides, 0);
+    const auto edgeNumber = std::make_unique_for_overwrite<std::uint32_t[]>(sides);
     forPieces(threads, sides, [&](std::uint32_t b, std::uint32_t e, std::uint32_t piece) {
         std::uint32_t next = edgeStart[piece];
         for (std::uint32_t s = b; s < e; ++s)

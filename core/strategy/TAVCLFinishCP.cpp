@@ -244,8 +244,18 @@ bool TAVCLFinishCP::Create3DPath(TPMCLPath* path)
     path->CopyParam(*this);
     if (!path->IsEmpty())
         path->ClearanceConect(nullptr, 0.0, false, true);
+    // Once its last record is written, the path's elements go on another thread while the file
+    // takes its name (a name replaced can wait for the file to reach the disk), rather than on
+    // this thread after it. The path is left without elements.
+    TPMCLPathElmSet written;
+    const auto letGo = [&written] { written = TPMCLPathElmSet(); };
+    std::jthread lettingGo;
+    const auto encoded = [&] {
+        written = path->TakeElms();
+        lettingGo = startBeside(letGo);
+    };
     // The writer formats numbers without the process locale, so the locale is left alone.
-    if (TPMYCLFile::Write(*path, GetYCLFileName().c_str(), TPMYCLFile::LocalTimeNow(), {}, KernelWorkers()))
+    if (TPMYCLFile::Write(*path, GetYCLFileName().c_str(), TPMYCLFile::LocalTimeNow(), {}, KernelWorkers(), encoded))
         return true;
     StrategyNotes::add("TAVCLFinishCP: the YCL file " + GetYCLFileName() + " cannot be written");
     return false;

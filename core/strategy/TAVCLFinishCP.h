@@ -119,7 +119,8 @@ public:
     /// The inverse-offset set-up (unless kept) and its mesh. False when the tool or the target
     /// model is refused.
     bool CalcModel();
-    /// Links to and from the start point and writes `path` as the YCL file.
+    /// Links to and from the start point and writes `path` as the YCL file; the path is left
+    /// without elements.
     [[nodiscard]] bool Create3DPath(TPMCLPath* path);
     /// The kernel's tool shape code for TOOL_DIAM and TOOL_RADI: 0 ball, 1 flat, 2 corner radius.
     int ToolShapeCode() const;

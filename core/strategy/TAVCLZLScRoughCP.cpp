@@ -83,16 +83,22 @@ bool TAVCLZLScRoughCP::WriteTAVClPath(const std::string& engineFile, const std::
     from.z += r;
     path.SetFromPoint(from);
     path.SetClearanceZ(path.GetClearanceZ() + r);
-    // Numbers are written locale-free by the writer, so the process locale is left alone.
-    const bool written =
-        TPMYCLFile::Write(path, GetYCLFileName().c_str(), TPMYCLFile::LocalTimeNow(), summary, KernelWorkers());
     // The elements' points were put in on the workers, and go back to the system there too,
-    // rather than element by element on this thread when the path goes.
+    // rather than element by element on this thread when the path goes: once the last record
+    // is written, while the file takes its name (a name replaced can wait on the disk).
     constexpr int kElementsAPiece = 4096;
-    KernelWorkers()((path.GetSize() + kElementsAPiece - 1) / kElementsAPiece, [&](int begin, int end) {
-        for (int i = begin * kElementsAPiece; i < std::min(end * kElementsAPiece, path.GetSize()); ++i)
-            [[maybe_unused]] const TPMCLPathElm gone = std::move(path.GetElm(i));
-    });
+    const auto letGo = [&path] {
+        KernelWorkers()((path.GetSize() + kElementsAPiece - 1) / kElementsAPiece, [&](int begin, int end) {
+            for (int i = begin * kElementsAPiece; i < std::min(end * kElementsAPiece, path.GetSize()); ++i)
+                [[maybe_unused]] const TPMCLPathElm gone = std::move(path.GetElm(i));
+        });
+    };
+    std::jthread lettingGo;
+    // Numbers are written locale-free by the writer, so the process locale is left alone.
+    const bool written = TPMYCLFile::Write(path, GetYCLFileName().c_str(), TPMYCLFile::LocalTimeNow(), summary,
+                                           KernelWorkers(), [&] { lettingGo = startBeside(letGo); });
+    if (lettingGo.joinable())
+        lettingGo.join();
     if (written)
         return true;
     StrategyNotes::add("TAVCLZLScRoughCP: the YCL file " + GetYCLFileName() + " cannot be written");

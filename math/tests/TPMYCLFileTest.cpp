@@ -3,6 +3,7 @@
 #include "platform/ScratchFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,8 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -834,10 +837,11 @@ TEST_F(TPMYCLFileDiskTest, AFileReadInPiecesIsThePathReadInOnePass)
     EXPECT_EQ(untouched.GetSize(), 1);
 }
 
-// Encoded in pieces by a runner that takes them last first, one at a time, the file is still the
-// bytes of one encoding in order: the feed, coolant and segment records in force at each piece's
-// start are those the elements before it left. The path is long enough for several rounds of
-// pieces.
+// Encoded in pieces by a runner that takes them last first, one at a time, or by one that runs
+// them on four threads at once, the file is still the bytes of one encoding in order: the feed,
+// coolant and segment records in force at each piece's start are those the elements before it
+// left, and each piece reaches the file after those before it. The path is long enough for
+// several rounds of pieces.
 TEST_F(TPMYCLFileDiskTest, AFileEncodedInPiecesOutOfOrderIsTheEncodedBytes)
 {
     TPMCLPath path = oneElementPath();
@@ -856,13 +860,70 @@ TEST_F(TPMYCLFileDiskTest, AFileEncodedInPiecesOutOfOrderIsTheEncodedBytes)
         for (int k = count - 1; k >= 0; --k)
             body(k, k + 1);
     };
+    const TPMYCLFile::ParallelFor fourThreads = [](int count, const std::function<void(int, int)>& body) {
+        std::atomic<int> next{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&] {
+                for (int k = next++; k < count; k = next++)
+                    body(k, k + 1);
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+    };
     const std::string name = (dir_ / "parallel.ycl").string();
-    ASSERT_TRUE(TPMYCLFile::Write(path, name.c_str(), fixedTime(), {"T TIME=1"}, lastFirst));
     const std::vector<std::uint8_t> encoded = TPMYCLFile::Encode(path, name, fixedTime(), {"T TIME=1"});
-    std::ifstream in(name, std::ios::binary);
-    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    ASSERT_EQ(file.size(), encoded.size());
-    EXPECT_TRUE(file == encoded);
+    for (const auto& [runner, parallel] :
+         {std::pair{"last first", lastFirst}, std::pair{"four threads", fourThreads}}) {
+        SCOPED_TRACE(runner);
+        ASSERT_TRUE(TPMYCLFile::Write(path, name.c_str(), fixedTime(), {"T TIME=1"}, parallel));
+        std::ifstream in(name, std::ios::binary);
+        const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_EQ(file.size(), encoded.size());
+        EXPECT_TRUE(file == encoded);
+    }
+}
+
+// The caller may let go of the path once its last record is written: that is before the file
+// takes its name (the earlier file still stands), after every piece is encoded, whether the
+// pieces are encoded on one thread or out of order, and the file put in place is the whole path.
+TEST_F(TPMYCLFileDiskTest, ThePathCanGoOnceItsLastRecordIsWritten)
+{
+    const auto bytesOf = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    const TPMYCLFile::ParallelFor lastFirst = [](int count, const std::function<void(int, int)>& body) {
+        for (int k = count - 1; k >= 0; --k)
+            body(k, k + 1);
+    };
+    const std::string name = (dir_ / "letgo.ycl").string();
+    for (const TPMYCLFile::ParallelFor& parallel : {TPMYCLFile::ParallelFor(), lastFirst}) {
+        SCOPED_TRACE(parallel ? "in pieces" : "in one pass");
+        TPMCLPath path = oneElementPath();
+        for (int e = 0; e < 1500; ++e) {
+            TPMCLPathElm elm;
+            elm.SetElmMode(e % 5 == 0 ? 451 : 550);
+            elm.SetFeed(0, 500.0f + static_cast<float>(e % 3));
+            for (int k = 0; k < 300; ++k)
+                elm.AddPoint(TPMVec3D(e * 0.5, k * 0.25, 3 - 0.001 * (k % 9)));
+            path.AddElm(std::move(elm));
+        }
+        ASSERT_TRUE(TPMYCLFile::Write(oneElementPath(), name.c_str(), fixedTime()));
+        const std::vector<std::uint8_t> earlier = bytesOf(name);
+        const std::vector<std::uint8_t> encoded = TPMYCLFile::Encode(path, name, fixedTime());
+        ASSERT_GT(encoded.size(), 3u << 20);
+        int calls = 0;
+        const auto letGo = [&] {
+            ++calls;
+            EXPECT_TRUE(bytesOf(name) == earlier);
+            [[maybe_unused]] const TPMCLPathElmSet gone = path.TakeElms();
+        };
+        ASSERT_TRUE(TPMYCLFile::Write(path, name.c_str(), fixedTime(), {}, parallel, letGo));
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(path.IsEmpty());
+        EXPECT_TRUE(bytesOf(name) == encoded);
+    }
 }
 
 // Whether a file cuts is read only up to its first cutting element: a file cut short after it
