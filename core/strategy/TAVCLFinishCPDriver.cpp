@@ -14,10 +14,12 @@
 #include "platform/CNumber.h"
 #include "platform/HeapUsage.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <numeric>
 #include <utility>
 
 namespace {
@@ -128,9 +130,17 @@ bool TAVCLFinishCP::ScanBlock(TPMCLPath& target, double dx, double dy)
         });
         // Neighbouring lines on different cores meet the same places of the surface at once.
         cut.PrepareKeepOffSurface(points);
+        // The longest lines are taken first: one taken last would hold its core while the others
+        // have nothing left. Each line's result goes to its own place.
+        std::vector<int> order(static_cast<std::size_t>(count));
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return points[static_cast<std::size_t>(a)].size() > points[static_cast<std::size_t>(b)].size();
+        });
         std::atomic<bool> failed{false};
         IofParallelFor(IofThreadCount(0, count), count, 1, [&](int begin, int end) {
-            for (int i = begin; i < end; ++i) {
+            for (int k = begin; k < end; ++k) {
+                const int i = order[static_cast<std::size_t>(k)];
                 std::vector<IofPoint3d>& line = points[static_cast<std::size_t>(i)];
                 if (cut.KeepPolylineOffSurface(line, SurfaceTolerance(), kSurfaceSpacingMm) != 0) {
                     failed = true;
