@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -1153,7 +1154,13 @@ int IofMeshModel::ReduceMesh()
     // Two entries for each of the block's edges, millions of them: set on all cores, in runs
     // that leave every core a few of a large block's faces.
     constexpr std::size_t kRun = 2048;
-    std::vector<IofMeshIndex, IofUnsetAllocator<IofMeshIndex>> onRight(b.edges.size()), onLeft(b.edges.size());
+    // They are set in the storage of the renumbering's maps, free until the update, whose pages
+    // the process has from the blocks before: fresh lists took them from the system block after
+    // block.
+    auto onRight = std::exchange(m_edgeMap, {});
+    auto onLeft = std::exchange(m_vertexMap, {});
+    onRight.resize(b.edges.size());
+    onLeft.resize(b.edges.size());
     const int edgeRuns = static_cast<int>((b.edges.size() + kRun - 1) / kRun);
     IofParallelFor(IofThreadCount(m_nThreads, edgeRuns), edgeRuns, 1, [&](int r0, int r1) {
         const std::size_t from = r0 * kRun, to = std::min(b.edges.size(), r1 * kRun);
@@ -1249,6 +1256,8 @@ int IofMeshModel::ReduceMesh()
                 break;
     if (status != 0)
         m_log << "### IofMeshModel::ReduceMesh : status = " << status << "\n";
+    m_edgeMap.swap(onRight);
+    m_vertexMap.swap(onLeft);
     return status;
 }
 

@@ -162,9 +162,26 @@ int IofMeshModel::SetDetailVertex()
     // edges. It decides which edges are divided and where their pieces go; the pieces are then
     // written on all cores, each edge's where the pass in order would have put them. Failures
     // are found again one by one, so the log tells the first as it always has.
-    IofMeshIndex grid = 0;
-    while (grid < b.edges.size() && b.edges[grid].pieces == 0)
-        ++grid;
+    // The grid edges come first, up to the first edge with pieces: looked for in runs on all
+    // cores (a large block's edges took a millisecond's pass on one), each run passed over once
+    // an earlier one has found it.
+    const auto edgeCount = static_cast<IofMeshIndex>(b.edges.size());
+    constexpr IofMeshIndex kGridRun = 65536;
+    const int gridRuns = static_cast<int>((edgeCount + kGridRun - 1) / kGridRun);
+    std::atomic<IofMeshIndex> firstPieced{edgeCount};
+    IofParallelFor(IofThreadCount(m_nThreads, gridRuns), gridRuns, 1, [&](int r0, int r1) {
+        for (auto r = static_cast<IofMeshIndex>(r0); r < static_cast<IofMeshIndex>(r1); ++r) {
+            const IofMeshIndex e0 = r * kGridRun, e1 = std::min(edgeCount, e0 + kGridRun);
+            IofMeshIndex seen = firstPieced.load(std::memory_order_relaxed);
+            if (seen <= e0)
+                return;
+            IofMeshIndex e = e0;
+            while (e < e1 && b.edges[e].pieces == 0)
+                ++e;
+            while (e < e1 && e < seen && !firstPieced.compare_exchange_weak(seen, e, std::memory_order_relaxed)) { }
+        }
+    });
+    const IofMeshIndex grid = firstPieced.load(std::memory_order_relaxed);
     struct Visit {
         IofMeshIndex edge;
         /// GetEdgeDetail's status; with 0, whether it kept candidates.
