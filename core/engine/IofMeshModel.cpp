@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -411,10 +412,22 @@ int IofMeshModel::UpdateMesh()
     // The new lists are built in the storage of lists an earlier block had done with, whose
     // pages are the process's already; every entry is written, so none is made beforehand (nor
     // the lists' elements gone through again where they held as many before) and nothing of the
-    // old lists is copied where the storage grows.
-    IofMeshList<IofMeshIndex> refs;
-    refs.swap(m_spareRefs);
-    IofResizeForOverwrite(refs, startsOf(ringStart));
+    // old lists is copied where the storage grows. A list of under a quarter of the spare
+    // storage gets storage of its own, and the larger of the spare and the list it replaces is
+    // kept: blocks large and small take turns, and a small block took the large storage into
+    // the cache and left the next large block fresh pages.
+    const auto takeSpare = [](auto& spare, std::size_t size) {
+        std::remove_reference_t<decltype(spare)> list;
+        if (size >= spare.capacity() / 4)
+            list.swap(spare);
+        IofResizeForOverwrite(list, size);
+        return list;
+    };
+    const auto keepSpare = [](auto& spare, auto& replaced) {
+        if (replaced.capacity() > spare.capacity())
+            spare.swap(replaced);
+    };
+    IofMeshList<IofMeshIndex> refs = takeSpare(m_spareRefs, startsOf(ringStart));
     const auto placeRings = [&](std::size_t f0, std::size_t f1, std::size_t r) {
         std::size_t at = ringStart[r];
         for (std::size_t fi = f0; fi < f1; ++fi) {
@@ -427,9 +440,7 @@ int IofMeshModel::UpdateMesh()
     auto& edgeMap = m_edgeMap;
     edgeMap.clear();
     edgeMap.resize(edgeCount);
-    IofMeshList<IofMeshEdge> edges;
-    edges.swap(m_spareEdges);
-    IofResizeForOverwrite(edges, startsOf(edgeStart));
+    IofMeshList<IofMeshEdge> edges = takeSpare(m_spareEdges, startsOf(edgeStart));
     const auto placeEdges = [&](std::size_t e0, std::size_t e1, std::size_t r) {
         std::size_t at = edgeStart[r];
         for (std::size_t i = e0; i < e1; ++i)
@@ -442,9 +453,9 @@ int IofMeshModel::UpdateMesh()
     };
     share(faceCount, placeRings, edgeCount, placeEdges);
     b.edgeRefs.swap(refs);
-    m_spareRefs.swap(refs);
+    keepSpare(m_spareRefs, refs);
     b.edges.swap(edges);
-    m_spareEdges.swap(edges);
+    keepSpare(m_spareEdges, edges);
     // The pieces' links and the rings renumbered, and each vertex's first run found, in one
     // call: the runs read the edges' ends and write only their links.
     share(
@@ -488,9 +499,7 @@ int IofMeshModel::UpdateMesh()
         });
         vertexStart[r] = n;
     });
-    IofMeshList<IofMeshVertex> vertices;
-    vertices.swap(m_spareVertices);
-    IofResizeForOverwrite(vertices, startsOf(vertexStart));
+    IofMeshList<IofMeshVertex> vertices = takeSpare(m_spareVertices, startsOf(vertexStart));
     share(b.edges.size(), [&](std::size_t e0, std::size_t e1, std::size_t r) {
         std::size_t at = vertexStart[r];
         firstUses(e0, e1, r, kCounted, [&](IofMeshIndex v) {
@@ -505,7 +514,7 @@ int IofMeshModel::UpdateMesh()
         }
     });
     b.vertices.swap(vertices);
-    m_spareVertices.swap(vertices);
+    keepSpare(m_spareVertices, vertices);
     return 0;
 }
 

@@ -375,8 +375,9 @@ private:
     std::vector<IofMeshIndex> m_dotEdgeX;
     std::vector<IofMeshIndex> m_dotEdgeY;
     // The renumbering's maps, and the lists a renumbered block had done with (its squares'
-    // edges, vertices and edge references): the next block renumbers in them, where fresh
-    // lists took their pages from the system on one thread, block after block. The maps are
+    // edges, vertices and edge references, or the larger spares kept where those were smaller):
+    // the next block renumbers in them, where fresh lists took their pages from the system on
+    // one thread, block after block. The maps are
     // written whole on all cores: they grow without a pass of zeros. The mesh reduction keeps
     // its ring places in the edge and vertex maps' storage before the update.
     std::vector<IofMeshIndex, IofUnsetAllocator<IofMeshIndex>> m_edgeMap;
