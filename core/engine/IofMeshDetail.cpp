@@ -280,7 +280,7 @@ int IofMeshModel::SetDetailVertex()
     };
     // Plans one run's visits: its divisions placed from `added` on, `clear(face)` for each kind a
     // division clears; false where the block goes one by one.
-    const auto planRun = [&](const Run& run, std::vector<Split>& out, std::size_t& added, auto&& clear) {
+    const auto planRun = [&](const Run& run, auto& out, std::size_t& added, auto&& clear) {
         for (const Visit& visit : run.visits) {
             const IofMeshEdge& e = b.edges[visit.edge];
             const IofPoint3d* points = run.points.data() + visit.first;
@@ -308,7 +308,8 @@ int IofMeshModel::SetDetailVertex()
         }
         return true;
     };
-    std::vector<Split> splits;
+    // Every split is written where it is placed: the list grows without a pass of zeros.
+    std::vector<Split, IofUnsetAllocator<Split>> splits;
     std::vector<std::pair<IofMeshIndex, std::uint8_t>> cleared;
     std::size_t added = 0;
     bool oneByOne = false;
@@ -345,7 +346,7 @@ int IofMeshModel::SetDetailVertex()
             splits.resize(count);
             IofParallelFor(IofThreadCount(m_nThreads, runs), runs, 1, [&](int r0, int r1) {
                 for (auto r = static_cast<std::size_t>(r0); r < static_cast<std::size_t>(r1); ++r) {
-                    const Plan& plan = plans[r];
+                    Plan& plan = plans[r];
                     for (std::size_t k = 0; k < plan.splits.size(); ++k) {
                         Split split = plan.splits[k];
                         split.at += firstAdded[r];
@@ -353,6 +354,8 @@ int IofMeshModel::SetDetailVertex()
                     }
                     for (IofMeshIndex face : plan.clears)
                         std::atomic_ref<std::uint8_t>(b.faces[face].kindLevel).store(0, std::memory_order_relaxed);
+                    // Let go here: the calling thread freed the plans' lists one by one.
+                    plan = Plan{};
                 }
             });
         }
@@ -386,6 +389,13 @@ int IofMeshModel::SetDetailVertex()
                 WriteSplit(split.edge, split.count, split.points, static_cast<IofMeshIndex>(firstVertex + split.at),
                            static_cast<IofMeshIndex>(firstPiece + split.at));
             }
+        });
+        // The runs' lists, made on the threads that searched them, are let go on the cores too:
+        // on the calling thread, one by one, they took a stretch of every block.
+        constexpr int kRunsFreed = 32;
+        IofParallelFor(IofThreadCount(m_nThreads, runs / kRunsFreed), runs, kRunsFreed, [&](int r0, int r1) {
+            for (int r = r0; r < r1; ++r)
+                found[static_cast<std::size_t>(r)] = Run{};
         });
         return 0;
     }
