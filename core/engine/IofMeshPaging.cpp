@@ -5,6 +5,8 @@
 #include "core/engine/IofMeshModel.h"
 #include "core/engine/IofParallel.h"
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <condition_variable>
@@ -29,24 +31,38 @@ std::mutex& pagingMutex()
     return m;
 }
 
-template <class T> void put(std::vector<char>& out, const T& v)
+/// A block's record: every byte is written, so its storage grows without a pass of zeros.
+using RecordBytes = std::vector<char, IofUnsetAllocator<char>>;
+
+/// Writes `v` at `at` of `out`, advancing `at`.
+template <class T> void put(char* out, std::size_t& at, const T& v)
 {
-    const char* p = reinterpret_cast<const char*>(&v);
-    out.insert(out.end(), p, p + sizeof(T));
+    std::memcpy(out + at, &v, sizeof(T));
+    at += sizeof(T);
 }
 
-/// A pool as chunks of at most `kChunk` elements: the chunk count, then per chunk its fill
-/// count and its elements.
-template <class T, class A> void putPool(std::vector<char>& out, const std::vector<T, A>& pool)
+/// A piece of a record at `at`: `count` as an int32, then `bytes` bytes from `from`.
+struct RecordPiece {
+    std::size_t at;
+    std::size_t count;
+    const char* from;
+    std::size_t bytes;
+};
+
+/// Lays out a pool from `at` on as chunks of at most `kChunk` elements: the chunk count, then
+/// per chunk its fill count and its elements. Returns where the pool ends.
+template <class T, class A>
+std::size_t layOutPool(std::size_t at, const std::vector<T, A>& pool, std::vector<RecordPiece>& pieces)
 {
     const std::size_t chunks = (pool.size() + kChunk - 1) / kChunk;
-    put(out, static_cast<std::int32_t>(chunks));
+    pieces.push_back({at, chunks, nullptr, 0});
+    at += sizeof(std::int32_t);
     for (std::size_t c = 0; c < chunks; ++c) {
         const std::size_t n = std::min(kChunk, pool.size() - c * kChunk);
-        put(out, static_cast<std::int32_t>(n));
-        const char* p = reinterpret_cast<const char*>(pool.data() + c * kChunk);
-        out.insert(out.end(), p, p + n * sizeof(T));
+        pieces.push_back({at, n, reinterpret_cast<const char*>(pool.data() + c * kChunk), n * sizeof(T)});
+        at += sizeof(std::int32_t) + n * sizeof(T);
     }
+    return at;
 }
 
 /// Reads `size` bytes at `offset` whole, advancing `offset`; false on any failure or end of file.
@@ -64,7 +80,7 @@ bool readAll(const platform::ScratchFile& file, void* dst, std::size_t size, std
 /// future of each carries 0, or the errno of a failed write.
 struct IofMeshModel::PagingWriter {
     struct Job {
-        std::vector<char> bytes;
+        RecordBytes bytes;
         std::int64_t offset = 0;
         std::promise<int> done;
     };
@@ -81,7 +97,7 @@ struct IofMeshModel::PagingWriter {
         thread.join();
     }
 
-    std::shared_future<int> Queue(std::vector<char> bytes, std::int64_t offset)
+    std::shared_future<int> Queue(RecordBytes bytes, std::int64_t offset)
     {
         Job job;
         job.bytes = std::move(bytes);
@@ -270,7 +286,34 @@ int IofMeshModel::SetPointerToId(IofMeshBlock* block)
         m_log << "### IofMeshModel::SetPointerToId : status = -1\n";
         return -1;
     }
-    // Elements refer to each other by their positions already: the ids are the positions.
+    // Elements refer to each other by their positions already: the ids are the positions. A
+    // large block's millions are numbered and checked on all cores, in runs; a block with an
+    // edge's end or a reference unset is gone through again in order, so that the log names the
+    // first as it always has (the block is not written then).
+    IofMeshBlock& b = *block;
+    constexpr std::size_t kRun = 65536;
+    const std::size_t longest = std::max({b.vertices.size(), b.faces.size(), b.edges.size(), b.edgeRefs.size()});
+    const int runs = static_cast<int>((longest + kRun - 1) / kRun);
+    std::atomic<bool> unset{false};
+    IofParallelFor(IofThreadCount(m_nThreads, runs), runs, 1, [&](int r0, int r1) {
+        const std::size_t k0 = static_cast<std::size_t>(r0) * kRun, k1 = static_cast<std::size_t>(r1) * kRun;
+        for (std::size_t i = k0; i < std::min(k1, b.vertices.size()); ++i)
+            b.vertices[i].scratch = static_cast<std::int32_t>(i);
+        for (std::size_t i = k0; i < std::min(k1, b.faces.size()); ++i)
+            b.faces[i].id = static_cast<std::int32_t>(i);
+        bool seen = false;
+        for (std::size_t i = k0; i < std::min(k1, b.edges.size()); ++i) {
+            IofMeshEdge& e = b.edges[i];
+            seen |= e.start == kIofNone || e.end == kIofNone;
+            e.pieces = static_cast<std::int32_t>(i);
+        }
+        for (std::size_t i = k0; i < std::min(k1, b.edgeRefs.size()); ++i)
+            seen |= b.edgeRefs[i] == kIofNone;
+        if (seen)
+            unset.store(true, std::memory_order_relaxed);
+    });
+    if (!unset.load())
+        return 0;
     for (std::size_t i = 0; i < block->vertices.size(); ++i)
         block->vertices[i].scratch = static_cast<std::int32_t>(i);
     for (std::size_t i = 0; i < block->faces.size(); ++i)
@@ -337,24 +380,10 @@ int IofMeshModel::PutBlockInfo(std::unique_ptr<IofMeshBlock> block)
     }
 
     const IofMeshBlock& b = *block;
-    std::vector<char> bytes;
-    bytes.reserve(kHeadBytes + 16 * (b.faces.size() + b.vertices.size()) + 4 * b.edgeRefs.size() + 24 * b.edges.size() +
-                  64);
-    put(bytes, static_cast<std::int32_t>(b.ix));
-    put(bytes, static_cast<std::int32_t>(b.iy));
-    for (double v : b.box)
-        put(bytes, v);
-    put(bytes, b.targetFaces);
-    put(bytes, static_cast<std::int32_t>(b.faces.size()));
-    put(bytes, static_cast<std::int32_t>(b.edgeRefs.size()));
-    put(bytes, static_cast<std::int32_t>(b.edges.size()));
-    put(bytes, static_cast<std::int32_t>(b.vertices.size()));
-    put(bytes, static_cast<std::int32_t>(b.cellsX));
-    put(bytes, static_cast<std::int32_t>(b.cellsY));
-    put(bytes, static_cast<std::int32_t>(b.bandCount));
-    put(bytes, b.cellSize);
-    put(bytes, b.bandHeight);
-    putPool(bytes, b.faces);
+    // The record, some tens of megabytes for a large block: its pieces are laid out first, its
+    // storage takes its pages on the workers, and the pieces are copied in on all cores.
+    std::vector<RecordPiece> pieces;
+    std::size_t size = layOutPool(kHeadBytes, b.faces, pieces);
     // Edge references in chunks that end where a ring ends, so that no ring crosses one.
     {
         std::vector<std::size_t> ends;
@@ -368,17 +397,46 @@ int IofMeshModel::PutBlockInfo(std::unique_ptr<IofMeshBlock> block)
         }
         if (b.edgeRefs.size() > chunkStart)
             ends.push_back(b.edgeRefs.size());
-        put(bytes, static_cast<std::int32_t>(ends.size()));
+        pieces.push_back({size, ends.size(), nullptr, 0});
+        size += sizeof(std::int32_t);
         std::size_t from = 0;
         for (std::size_t to : ends) {
-            put(bytes, static_cast<std::int32_t>(to - from));
-            const char* p = reinterpret_cast<const char*>(b.edgeRefs.data() + from);
-            bytes.insert(bytes.end(), p, p + (to - from) * sizeof(IofMeshIndex));
+            pieces.push_back({size, to - from, reinterpret_cast<const char*>(b.edgeRefs.data() + from),
+                              (to - from) * sizeof(IofMeshIndex)});
+            size += sizeof(std::int32_t) + (to - from) * sizeof(IofMeshIndex);
             from = to;
         }
     }
-    putPool(bytes, b.edges);
-    putPool(bytes, b.vertices);
+    size = layOutPool(size, b.edges, pieces);
+    size = layOutPool(size, b.vertices, pieces);
+    RecordBytes bytes(size);
+    IofTouchPages(bytes.data(), bytes.size());
+    char* const out = bytes.data();
+    std::size_t at = 0;
+    put(out, at, static_cast<std::int32_t>(b.ix));
+    put(out, at, static_cast<std::int32_t>(b.iy));
+    for (double v : b.box)
+        put(out, at, v);
+    put(out, at, b.targetFaces);
+    put(out, at, static_cast<std::int32_t>(b.faces.size()));
+    put(out, at, static_cast<std::int32_t>(b.edgeRefs.size()));
+    put(out, at, static_cast<std::int32_t>(b.edges.size()));
+    put(out, at, static_cast<std::int32_t>(b.vertices.size()));
+    put(out, at, static_cast<std::int32_t>(b.cellsX));
+    put(out, at, static_cast<std::int32_t>(b.cellsY));
+    put(out, at, static_cast<std::int32_t>(b.bandCount));
+    put(out, at, b.cellSize);
+    put(out, at, b.bandHeight);
+    const int count = static_cast<int>(pieces.size());
+    IofParallelFor(IofThreadCount(m_nThreads, count), count, 1, [&](int k0, int k1) {
+        for (int k = k0; k < k1; ++k) {
+            const RecordPiece& piece = pieces[static_cast<std::size_t>(k)];
+            std::size_t to = piece.at;
+            put(out, to, static_cast<std::int32_t>(piece.count));
+            if (piece.bytes > 0)
+                std::memcpy(out + to, piece.from, piece.bytes);
+        }
+    });
     Recycle(std::move(block));
 
     const std::int64_t offset = m_fileEnd;

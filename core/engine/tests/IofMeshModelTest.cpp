@@ -401,6 +401,27 @@ TEST(IofMeshPaging, EvictedBlocksReadBackUnchanged)
     EXPECT_EQ(log.text(), "");
 }
 
+TEST(IofMeshPaging, LargeBlockReadsBackUnchanged)
+{
+    // A block of over 65,536 edge references and tens of thousands of edges: its record is laid
+    // out in many chunks and copied in on the cores, its elements numbered in several runs.
+    const std::string path = (enginetest::scratchDir() / "large.pgf").string();
+    std::filesystem::remove(path);
+    enginetest::CapturedLog log("large-paging.log");
+    const auto ripples = [](double x, double y) { return 0.3 * std::sin(13 * x) * std::cos(11 * y) + 0.05 * x * y; };
+    MeshRig rig(ripples, 2, 8, 3, 481, 6.0, path.c_str(), 0);
+    log.attach(rig.model);
+    ASSERT_EQ(rig.build(0), 0);
+    const std::vector<float> built = snapshot(*rig.model.ActiveBlock());
+    EXPECT_GT(rig.model.ActiveBlock()->edges.size(), 30000u);
+    EXPECT_GT(rig.model.ActiveBlock()->edgeRefs.size(), 65536u);
+    ASSERT_EQ(rig.build(1), 0);
+    ASSERT_GT(rig.model.BlockOffset(0, 0), 0) << "the first block was written";
+    ASSERT_EQ(rig.model.ActivateBlock(0, 0), 0);
+    EXPECT_EQ(snapshot(*rig.model.ActiveBlock()), built);
+    EXPECT_EQ(log.text(), "");
+}
+
 TEST(IofMeshPaging, JobOfSeveralBlocksReadsBackUnchanged)
 {
     // Every block is written out as soon as the next one is active; the square boss lies
