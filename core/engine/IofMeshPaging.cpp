@@ -564,10 +564,14 @@ int IofMeshModel::GetBlockInfo(int ix, int iy)
             if (!readAll(m_file, &n, sizeof n, offset) || n < 0 ||
                 pool.size() + static_cast<std::size_t>(n) > static_cast<std::size_t>(expected))
                 return false;
+            // The read writes every element the pool grows by: it grows without a pass of zeros,
+            // and back where the read fails.
             const std::size_t at = pool.size();
-            pool.resize(at + static_cast<std::size_t>(n));
-            if (!readAll(m_file, pool.data() + at, static_cast<std::size_t>(n) * sizeof(pool[0]), offset))
+            IofResizeUnmade(pool, at + static_cast<std::size_t>(n));
+            if (!readAll(m_file, pool.data() + at, static_cast<std::size_t>(n) * sizeof(pool[0]), offset)) {
+                pool.resize(at);
                 return false;
+            }
             if (chunkSizes)
                 chunkSizes->push_back(static_cast<std::size_t>(n));
         }
@@ -615,6 +619,41 @@ int IofMeshModel::SetIdToPointer()
         m_log << "### IofMeshModel::SetIdToPointer : status = " << status << "\n";
         return status;
     };
+    // A large block's millions of elements are checked, then cleared, on all cores in runs; a
+    // block with a bad number is gone through again in order, so that the log names the first
+    // as it always has.
+    constexpr std::size_t kRun = 65536;
+    const std::size_t longest = std::max({b.edges.size(), b.edgeRefs.size(), b.vertices.size()});
+    const int runs = static_cast<int>((longest + kRun - 1) / kRun);
+    const int threads = IofThreadCount(m_nThreads, runs);
+    std::atomic<bool> bad{false};
+    IofParallelFor(threads, runs, 1, [&](int r0, int r1) {
+        const std::size_t k0 = static_cast<std::size_t>(r0) * kRun, k1 = static_cast<std::size_t>(r1) * kRun;
+        bool seen = false;
+        for (std::size_t i = k0; i < std::min(k1, b.edges.size()); ++i) {
+            const IofMeshEdge& e = b.edges[i];
+            for (IofMeshIndex f : {e.left, e.right})
+                seen |= f != kIofNone && f >= b.faces.size();
+            for (IofMeshIndex v : {e.start, e.end})
+                seen |= v == kIofNone || v >= b.vertices.size();
+        }
+        for (std::size_t i = k0; i < std::min(k1, b.edgeRefs.size()); ++i)
+            seen |= b.edgeRefs[i] == kIofNone || b.edgeRefs[i] >= b.edges.size();
+        if (seen)
+            bad.store(true, std::memory_order_relaxed);
+    });
+    if (!bad.load()) {
+        IofParallelFor(threads, runs, 1, [&](int r0, int r1) {
+            const std::size_t k0 = static_cast<std::size_t>(r0) * kRun, k1 = static_cast<std::size_t>(r1) * kRun;
+            for (std::size_t i = k0; i < std::min(k1, b.edges.size()); ++i) {
+                b.edges[i].next = kIofNone;
+                b.edges[i].pieces = 0;
+            }
+            for (std::size_t i = k0; i < std::min(k1, b.vertices.size()); ++i)
+                b.vertices[i].scratch = 0;
+        });
+        return 0;
+    }
     for (auto& e : b.edges) {
         for (IofMeshIndex f : {e.left, e.right})
             if (f != kIofNone && f >= b.faces.size())
