@@ -525,33 +525,49 @@ int IofMeshModel::SetBlockFaceInfo()
         return -1;
     }
     IofMeshBlock& b = *m_pActive;
-    b.cells.assign(static_cast<std::size_t>(b.cellsX) * b.cellsY, {});
+    // Each cell's start is the least of its faces' references.
+    b.cells.assign(static_cast<std::size_t>(b.cellsX) * b.cellsY, {kIofNone, 0});
     b.bands.assign(static_cast<std::size_t>(b.bandCount), {});
+    // Each face's box, its reference and its top cell on all cores, in runs: face i takes box
+    // i and reference i, as one pass in face order gives them. A cell's run starts at its first
+    // face and counts all of its faces; the bands list their faces in face order.
+    const std::size_t faces = b.faces.size();
     b.boxes.clear();
     b.faceRefs.clear();
-    std::vector<IofPoint3d> pts;
-    for (std::size_t fi = 0; fi < b.faces.size(); ++fi) {
-        const auto face = static_cast<IofMeshIndex>(fi);
-        b.faces[fi].box = NewFaceBox();
-        GetFacePoints(face, pts);
-        IofMeshBox& box = b.boxes[b.faces[fi].box];
-        for (const auto& p : pts) {
-            box.Add(p);
+    IofResizeUnmade(b.boxes, faces);
+    IofResizeUnmade(b.faceRefs, faces);
+    constexpr std::size_t kRun = 2048;
+    const int runs = static_cast<int>((faces + kRun - 1) / kRun);
+    IofParallelFor(IofThreadCount(m_nThreads, runs), runs, 1, [&](int r0, int r1) {
+        std::vector<IofPoint3d> pts;
+        for (std::size_t fi = static_cast<std::size_t>(r0) * kRun;
+             fi < std::min(faces, static_cast<std::size_t>(r1) * kRun); ++fi) {
+            const auto face = static_cast<IofMeshIndex>(fi);
+            b.faces[fi].box = face;
+            GetFacePoints(face, pts);
+            IofMeshBox box;
+            for (const auto& p : pts)
+                box.Add(p);
+            b.boxes[fi] = box;
+            b.faceRefs[fi] = face;
+            // Faces come square by square: each level-1 square's faces form one run.
+            const double cx = (box.v[0] + box.v[3]) / 2 - b.box[0];
+            const double cy = (box.v[1] + box.v[4]) / 2 - b.box[1];
+            const int c = std::clamp(static_cast<int>(std::fabs(cx) / b.cellSize), 0, std::max(0, b.cellsX - 1));
+            const int r = std::clamp(static_cast<int>(std::fabs(cy) / b.cellSize), 0, std::max(0, b.cellsY - 1));
+            if (!b.cells.empty()) {
+                IofMeshBlock::Cell& cell = b.cells[static_cast<std::size_t>(r) * b.cellsX + c];
+                std::atomic_ref<int>(cell.count).fetch_add(1, std::memory_order_relaxed);
+                std::atomic_ref<IofMeshIndex> start(cell.start);
+                IofMeshIndex seen = start.load(std::memory_order_relaxed);
+                while (face < seen && !start.compare_exchange_weak(seen, face, std::memory_order_relaxed)) { }
+            }
         }
-        AppendFaceRef(face);
-        AddFaceToBands(face);
-        // Faces come square by square: each level-1 square's faces form one run.
-        const double cx = (box.v[0] + box.v[3]) / 2 - b.box[0];
-        const double cy = (box.v[1] + box.v[4]) / 2 - b.box[1];
-        const int c = std::clamp(static_cast<int>(std::fabs(cx) / b.cellSize), 0, std::max(0, b.cellsX - 1));
-        const int r = std::clamp(static_cast<int>(std::fabs(cy) / b.cellSize), 0, std::max(0, b.cellsY - 1));
-        if (!b.cells.empty()) {
-            IofMeshBlock::Cell& cell = b.cells[static_cast<std::size_t>(r) * b.cellsX + c];
-            if (cell.count == 0)
-                cell.start = static_cast<IofMeshIndex>(b.faceRefs.size() - 1);
-            ++cell.count;
-        }
-    }
+    });
+    for (IofMeshBlock::Cell& cell : b.cells)
+        if (cell.count == 0)
+            cell.start = 0;
+    AddFacesToBands(/*widenBoxes=*/false);
     return 0;
 }
 

@@ -692,6 +692,39 @@ void expectBandsOfTheBoxes(const IofMeshBlock& b)
 
 } // namespace
 
+// A block read back from the paging file gets its boxes, cell runs and bands again on the
+// cores: as on one thread, its cells' runs as the build made them.
+TEST(IofMeshPaging, BlockReadBackOnThreadsAsOnOne)
+{
+    const std::string path = (enginetest::scratchDir() / "threads.pgf").string();
+    std::filesystem::remove(path);
+    enginetest::CapturedLog log("threads-paging.log");
+    const auto ripples = [](double x, double y) { return 0.3 * std::sin(13 * x) * std::cos(11 * y) + 0.05 * x * y; };
+    MeshRig rig(ripples, 2, 8, 3, 481, 6.0, path.c_str(), 0);
+    log.attach(rig.model);
+    ASSERT_EQ(rig.build(0), 0);
+    std::vector<std::pair<IofMeshIndex, int>> builtCells;
+    for (const auto& c : rig.model.ActiveBlock()->cells)
+        builtCells.emplace_back(c.start, c.count);
+    ASSERT_EQ(rig.build(1), 0);
+    std::vector<double> readBack[2];
+    for (int run = 0; run < 2; ++run) {
+        rig.model.m_nThreads = run == 0 ? 1 : 15;
+        ASSERT_EQ(rig.model.ActivateBlock(0, 0), 0);
+        const IofMeshBlock& b = *rig.model.ActiveBlock();
+        EXPECT_GT(b.faces.size(), 8000u);
+        readBack[run] = wholeBlock(b);
+        expectBandsOfTheBoxes(b);
+        std::vector<std::pair<IofMeshIndex, int>> cells;
+        for (const auto& c : b.cells)
+            cells.emplace_back(c.start, c.count);
+        EXPECT_EQ(cells, builtCells);
+        ASSERT_EQ(rig.model.ActivateBlock(1, 0), 0);
+    }
+    EXPECT_TRUE(readBack[0] == readBack[1]);
+    EXPECT_EQ(log.text(), "");
+}
+
 TEST(IofMeshModel, ThreadsBuildTheBlocksOneThreadBuilds)
 {
     const char* const castPart = "/usr/share/opencascade/data/stl/head.stl";
