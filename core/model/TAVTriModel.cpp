@@ -2,14 +2,17 @@
 #include "core/model/TAVTriModel.h"
 
 #include "core/model/ModelFileIO.h"
+#include "core/engine/IofParallel.h"
 #include "platform/CNumber.h"
 #include "platform/Check.h"
+#include "platform/MappedFile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -301,12 +304,8 @@ namespace {
 /// Walks a model file's records: `sink.surface()` at each surface record and the end record,
 /// `sink.reserve(n)` for a surface record's count and `sink.triangle(p)` with the 72 bytes of
 /// each triangle. Empty when the file is a whole model, else why it is refused.
-template <class Sink> std::string readModelRecords(const char* path, Sink& sink)
+template <class Source, class Sink> std::string walkModelRecords(Source& in, Sink& sink)
 {
-    tavmodel::ByteSource in;
-    if (!in.open(path))
-        return "it cannot be opened";
-
     std::int32_t tag = 0;
     std::int32_t length = 0;
     // The format record: its name is skipped, not compared.
@@ -378,6 +377,55 @@ template <class Sink> std::string readModelRecords(const char* path, Sink& sink)
     return {};
 }
 
+/// walkModelRecords over the file read in blocks.
+template <class Sink> std::string readModelRecords(const char* path, Sink& sink)
+{
+    tavmodel::ByteSource in;
+    if (!in.open(path))
+        return "it cannot be opened";
+    return walkModelRecords(in, sink);
+}
+
+/// The bytes of a mapped file with the reading calls of tavmodel::ByteSource, the same sticky
+/// error included; what `take` hands out stays where it is while the mapping lasts.
+class MappedSource {
+public:
+    MappedSource(const std::uint8_t* data, std::size_t size) : pos_(data), end_(data + size) { }
+    [[nodiscard]] std::uint64_t bytesLeft() const { return static_cast<std::uint64_t>(end_ - pos_); }
+    [[nodiscard]] const std::uint8_t* take(std::size_t n)
+    {
+        if (failed_ || n > bytesLeft()) {
+            failed_ = true;
+            return nullptr;
+        }
+        const std::uint8_t* p = pos_;
+        pos_ += n;
+        return p;
+    }
+    [[nodiscard]] bool skip(std::uint64_t n)
+    {
+        if (failed_ || n > bytesLeft()) {
+            failed_ = true;
+            return false;
+        }
+        pos_ += n;
+        return true;
+    }
+    [[nodiscard]] bool readInt32(std::int32_t& v)
+    {
+        const std::uint8_t* p = take(4);
+        if (p == nullptr)
+            return false;
+        v = static_cast<std::int32_t>(tavmodel::loadU32(p));
+        return true;
+    }
+
+private:
+    const std::uint8_t* pos_;
+    const std::uint8_t* end_;
+    bool failed_ = false;
+};
+
 TPMVec3D loadCorner(const std::uint8_t* p)
 {
     return {tavmodel::loadDouble(p), tavmodel::loadDouble(p + 8), tavmodel::loadDouble(p + 16)};
@@ -411,43 +459,114 @@ bool TAVTriModel::ReadModel(const char* path, std::string* fault)
     return true;
 }
 
-std::string TAVTriModel::CheckModelFile(const char* path, double reachMm)
-{
-    // As ReadModel, NotFiniteCorner and CornerBeyond would say it, without keeping the triangles.
-    struct Sink {
-        double reach = 0;
-        long long triangles = 0;
-        long long notFinite = 0;
-        long long beyond = 0;
-        TPMVec3D notFiniteCorner;
-        TPMVec3D beyondCorner;
-        void triangle(const std::uint8_t* p)
-        {
-            ++triangles;
-            if (notFinite != 0)
-                return;
-            for (int v = 0; v < 3; ++v) {
-                const TPMVec3D c = loadCorner(p + 24 * v);
-                if (beyond == 0 && !(std::fabs(c.x) <= reach && std::fabs(c.y) <= reach && std::fabs(c.z) <= reach)) {
-                    beyond = triangles;
-                    beyondCorner = c;
-                }
-                if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) {
-                    notFinite = triangles;
-                    notFiniteCorner = c;
-                    return;
-                }
+namespace {
+
+/// The first triangle (1 up, 0 for none) of some triangles with a corner that is no finite
+/// number, and the first with a corner beyond the reach (which a corner that is no number is
+/// too), each with that corner; the triangles after the first that is not finite are not looked
+/// at, as the read model's NotFiniteCorner and CornerBeyond look at them.
+struct CornerFaults {
+    long long notFinite = 0;
+    long long beyond = 0;
+    TPMVec3D notFiniteCorner;
+    TPMVec3D beyondCorner;
+
+    /// Looks at the triangle numbered `triangle` (1 up) at `p`; false once one was not finite.
+    bool look(long long triangle, const std::uint8_t* p, double reach)
+    {
+        if (notFinite != 0)
+            return false;
+        for (int v = 0; v < 3; ++v) {
+            const TPMVec3D c = loadCorner(p + 24 * v);
+            if (beyond == 0 && !(std::fabs(c.x) <= reach && std::fabs(c.y) <= reach && std::fabs(c.z) <= reach)) {
+                beyond = triangle;
+                beyondCorner = c;
+            }
+            if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) {
+                notFinite = triangle;
+                notFiniteCorner = c;
+                return false;
             }
         }
+        return true;
+    }
+};
+
+/// Why the walk of a model file's records refused it (empty when it did not), and the faults of
+/// its corners.
+struct MappedCheck {
+    std::string why;
+    CornerFaults faults;
+};
+
+/// CheckModelFile on the mapped file: the records walked in order for where the triangles lie,
+/// their corners looked at on the cores in pieces, the first fault of the pieces in order kept.
+/// Nothing where the file cannot be mapped or changed while it was read.
+std::optional<MappedCheck> checkMappedModelFile(const char* path, double reach)
+{
+    platform::MappedFile file;
+    if (!file.open(path) || file.size() == 0)
+        return std::nullopt;
+    struct Sink {
+        std::vector<const std::uint8_t*> triangles;
+        void triangle(const std::uint8_t* p) { triangles.push_back(p); }
         void surface() { }
         void reserve(std::int32_t) { }
     } sink;
-    sink.reach = reachMm;
-    if (std::string why = readModelRecords(path, sink); !why.empty())
-        return why;
-    if (sink.notFinite != 0)
-        return notFiniteMessage(sink.notFinite, sink.notFiniteCorner, "triangle");
-    if (sink.beyond != 0)
-        return beyondMessage(sink.beyond, sink.beyondCorner, reachMm, "triangle");
+    // Room for as many triangles as the file could hold: it grows no more during the walk.
+    sink.triangles.reserve(file.size() / kTriangleRecordBytes);
+    MappedSource in(file.data(), file.size());
+    MappedCheck checked{walkModelRecords(in, sink), {}};
+    if (checked.why.empty()) {
+        constexpr int kGrain = 8192;
+        const int count = static_cast<int>(sink.triangles.size());
+        std::vector<CornerFaults> pieces(static_cast<std::size_t>((count + kGrain - 1) / kGrain));
+        IofParallelFor(IofThreadCount(0, static_cast<int>(pieces.size())), count, kGrain, [&](int b, int e) {
+            CornerFaults& piece = pieces[static_cast<std::size_t>(b / kGrain)];
+            for (int t = b; t < e && piece.look(t + 1LL, sink.triangles[static_cast<std::size_t>(t)], reach); ++t) { }
+        });
+        CornerFaults& first = checked.faults;
+        for (const CornerFaults& piece : pieces) {
+            if (first.beyond == 0 && piece.beyond != 0) {
+                first.beyond = piece.beyond;
+                first.beyondCorner = piece.beyondCorner;
+            }
+            if (piece.notFinite != 0) {
+                first.notFinite = piece.notFinite;
+                first.notFiniteCorner = piece.notFiniteCorner;
+                break;
+            }
+        }
+    }
+    if (file.changed())
+        return std::nullopt;
+    return checked;
+}
+
+} // namespace
+
+std::string TAVTriModel::CheckModelFile(const char* path, double reachMm)
+{
+    // As ReadModel, NotFiniteCorner and CornerBeyond would say it, without keeping the triangles.
+    std::optional<MappedCheck> checked = checkMappedModelFile(path, reachMm);
+    if (!checked) {
+        struct Sink {
+            double reach = 0;
+            long long triangles = 0;
+            CornerFaults faults;
+            void triangle(const std::uint8_t* p) { (void)faults.look(++triangles, p, reach); }
+            void surface() { }
+            void reserve(std::int32_t) { }
+        } sink;
+        sink.reach = reachMm;
+        checked = MappedCheck{readModelRecords(path, sink), sink.faults};
+    }
+    if (!checked->why.empty())
+        return checked->why;
+    const CornerFaults& faults = checked->faults;
+    if (faults.notFinite != 0)
+        return notFiniteMessage(faults.notFinite, faults.notFiniteCorner, "triangle");
+    if (faults.beyond != 0)
+        return beyondMessage(faults.beyond, faults.beyondCorner, reachMm, "triangle");
     return {};
 }

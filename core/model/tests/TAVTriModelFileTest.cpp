@@ -223,6 +223,55 @@ TEST(TAVTriModelFile, CheckNamesTheCornerTheReadModelNames)
     }
 }
 
+// A model of many triangles is checked in pieces: the first fault of the whole file is named
+// wherever the pieces' faults lie, as the model read whole names it.
+TEST(TAVTriModelFile, CheckOfManyTrianglesNamesTheFirstFaultOfTheFile)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr int kTriangles = 40000;
+    struct Fault {
+        int triangle; // 0 up
+        int coordinate;
+        double value;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Fault> faults;
+    };
+    const Case cases[] = {
+        {"beyond early, not finite late", {{3, 4, 2500}, {37000, 0, nan}}},
+        {"not finite early, beyond late", {{9000, 8, nan}, {30000, 1, -2500}}},
+        {"beyond in two places", {{39999, 2, 2001}, {25000, 5, 2600}}},
+        {"not finite in two places", {{20000, 7, nan}, {12345, 3, std::numeric_limits<double>::infinity()}}},
+        {"the last triangle alone", {{kTriangles - 1, 6, nan}}},
+    };
+    TempFolder dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes b;
+        b.header("FormatPMModel", kTriangles).i32(1000).i32(kTriangles);
+        for (int t = 0; t < kTriangles; ++t) {
+            b.i32(1001);
+            for (int k = 0; k < 9; ++k) {
+                double v = (t % 100) * 0.5 + k;
+                for (const Fault& f : c.faults)
+                    if (f.triangle == t && f.coordinate == k)
+                        v = f.value;
+                b.f64(v);
+            }
+        }
+        const std::string path = dir.file("many.mdl");
+        writeAll(path, b.end().str());
+        TAVTriModel m;
+        ASSERT_TRUE(m.ReadModel(path.c_str()));
+        std::string want = m.NotFiniteCorner();
+        if (want.empty())
+            want = m.CornerBeyond(2000);
+        ASSERT_FALSE(want.empty());
+        EXPECT_EQ(TAVTriModel::CheckModelFile(path.c_str(), 2000), want);
+    }
+}
+
 TEST(TAVTriModelFile, WriterFailuresLeaveNoFileBehind)
 {
     TempFolder dir;
