@@ -39,6 +39,23 @@ public:
     /// Frees the figure lists of the current block.
     void ClearTargetFig();
 
+    /// Names the block to be drawn ahead: its number and corners as its SetTargetFig (clipped)
+    /// and CreateZmap (mode 0, count 1) will be asked for. Drops a drawing ahead not taken.
+    void PlanAhead(int blockId, const double corner1[3], const double corner2[3]);
+    /// Starts the planned block's figure and drawing on a thread of its own, the workers' second
+    /// caller, into grids of its own; the current block's are not touched. Nothing for a Z-map
+    /// not drawn in software, on one core, or where no thread can be had: the block is drawn in
+    /// its place when it comes.
+    void StartAhead();
+    /// Returns once the block drawn ahead has its figure: the target's figure queries mark the
+    /// target's records while they run, and two must not run at once.
+    void AwaitAheadFigure();
+    /// When the block drawn ahead is this one (the same number and corners) and its figure and
+    /// drawing succeeded without a message, waits for it and takes its figure and grids for the
+    /// current block's: true. Otherwise drops it, false: the caller fetches and draws the block
+    /// here, as ever, and its messages are written in their place.
+    [[nodiscard]] bool TakeAhead(int blockId, const double corner1[3], const double corner2[3]);
+
     // Back ends.
     [[nodiscard]] int CreateZmap0();
     [[nodiscard]] int CreateZmap1(int blockId, int mode, int count);
@@ -138,4 +155,17 @@ private:
     /// from the system once. (The runs' own rows, some times the frame all together, are not
     /// kept: they would stay beside the block's mesh.)
     std::vector<float, IofUnsetAllocator<float>> m_rowsFrame;
+    /// A message of the drawing was written (or, with no log attached, would have been).
+    bool m_bLogged = false;
+    /// The drawing is kept in m_rowsFrame alone, not handed to grids (none are allocated), and
+    /// fails where the drawing in rows does: the Z-map drawn ahead, whose frame is handed to the
+    /// owner's grids when its block comes.
+    bool m_bFrameOnly = false;
+    struct Ahead;
+    /// The block drawn ahead; its Z-map writes no log.
+    std::unique_ptr<Ahead> m_pAhead;
+    /// Waits for the drawing ahead and takes back the frame lent to it.
+    void JoinAhead();
+    /// Waits for the drawing ahead and forgets it.
+    void DropAhead();
 };
