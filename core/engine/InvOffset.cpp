@@ -326,8 +326,7 @@ int InvOffset::CalcBlockSize(double a, double b, int n)
     return 0;
 }
 
-int InvOffset::SetBlockMesh(int ix, int iy, IofMeshModel* model, int borderDetail, int cellFaces, int nextX,
-                            int nextY)
+int InvOffset::SetBlockMesh(int ix, int iy, IofMeshModel* model, int borderDetail, int cellFaces, int nextX, int nextY)
 {
     const int active = model ? model->ActivateBlock(ix, iy) : -1;
     if (active == 0)

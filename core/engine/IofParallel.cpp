@@ -108,10 +108,7 @@ public:
     }
 
     /// See iof_detail::yieldToFirstCall.
-    bool firstWantsHelp() const
-    {
-        return (m_first.seats.load(std::memory_order_relaxed) & kSeatMask) != 0;
-    }
+    bool firstWantsHelp() const { return (m_first.seats.load(std::memory_order_relaxed) & kSeatMask) != 0; }
 
 private:
     static constexpr int kMostHelpers = 4095;
@@ -155,8 +152,7 @@ private:
     {
         std::uint32_t s = c.seats.load(std::memory_order_relaxed);
         while ((s & kSeatMask) != 0)
-            if (c.seats.compare_exchange_weak(s, s - kSeat + 1, std::memory_order_acquire,
-                                              std::memory_order_relaxed))
+            if (c.seats.compare_exchange_weak(s, s - kSeat + 1, std::memory_order_acquire, std::memory_order_relaxed))
                 return true;
         return false;
     }
