@@ -107,8 +107,7 @@ int IofMeshModel::CreateBlockMesh(int ix, int iy, const double box[6], bool bord
     }
     // The next block's figure and Z-map, where it is named, beside this block's stages: into grids
     // that no block reads. Its figure is fetched before this returns, as the stages that follow
-    // fetch figures of their own; it is drawn once this block's mesh is built, beside the stages
-    // after this, as its runs would come on top of the mesh's room.
+    // fetch figures of their own.
     m_pZmap->StartAhead();
     struct FigureFetched {
         IofZmap& zmap;
@@ -131,7 +130,6 @@ int IofMeshModel::CreateBlockMesh(int ix, int iy, const double box[6], bool bord
         return -6;
     }
     ClearMarks();
-    m_pZmap->LetAheadDraw();
     return 0;
 }
 

@@ -33,8 +33,6 @@ struct IofZmap::Ahead {
     /// The owner's frame is lent to the drawing ahead while it runs.
     bool frameLent = false;
     std::atomic<bool> figureDone{false};
-    /// The drawing may start: its runs take some times the room of the grid.
-    std::atomic<bool> drawMay{false};
     /// The figure and the drawing succeeded without a message.
     bool drawn = false;
 };
@@ -51,10 +49,8 @@ IofZmap::~IofZmap()
 void IofZmap::JoinAhead()
 {
     Ahead& a = *m_pAhead;
-    if (a.thread.joinable()) {
-        LetAheadDraw();
+    if (a.thread.joinable())
         a.thread.join();
-    }
     if (a.frameLent) {
         m_rowsFrame.swap(a.zmap->m_rowsFrame);
         a.frameLent = false;
@@ -111,7 +107,6 @@ void IofZmap::StartAhead()
     a.frameLent = true;
     a.drawn = false;
     a.figureDone.store(false, std::memory_order_relaxed);
-    a.drawMay.store(false, std::memory_order_relaxed);
     const auto draw = [&a, &z]() noexcept {
         const IofSecondCaller second;
         bool drawn = false;
@@ -122,7 +117,6 @@ void IofZmap::StartAhead()
         }
         a.figureDone.store(true, std::memory_order_release);
         a.figureDone.notify_all();
-        a.drawMay.wait(false, std::memory_order_acquire);
         try {
             drawn = drawn && z.CreateZmap(a.started.id, 0, 1) == 0 && !z.m_bLogged;
         } catch (...) {
@@ -148,14 +142,6 @@ void IofZmap::AwaitAheadFigure()
     m_pAhead->figureDone.wait(false, std::memory_order_acquire);
 }
 
-void IofZmap::LetAheadDraw()
-{
-    if (!m_pAhead)
-        return;
-    m_pAhead->drawMay.store(true, std::memory_order_release);
-    m_pAhead->drawMay.notify_all();
-}
-
 bool IofZmap::TakeAhead(int blockId, const double corner1[3], const double corner2[3])
 {
     if (!m_pAhead || !m_pAhead->started.named)
@@ -164,10 +150,8 @@ bool IofZmap::TakeAhead(int blockId, const double corner1[3], const double corne
     const Ahead::Block& b = a.started;
     const bool same = b.id == blockId && std::equal(corner1, corner1 + 3, b.corner1) && // EXACT: the same block
                       std::equal(corner2, corner2 + 3, b.corner2);
-    if (a.thread.joinable()) {
-        LetAheadDraw();
+    if (a.thread.joinable())
         a.thread.join();
-    }
     if (!same || !a.drawn || a.zmap->m_nDotX != m_nDotX || a.zmap->m_nDotY != m_nDotY) {
         DropAhead();
         return false;

@@ -50,10 +50,6 @@ public:
     /// Returns once the block drawn ahead has its figure: the target's figure queries mark the
     /// target's records while they run, and two must not run at once.
     void AwaitAheadFigure();
-    /// Lets the block ahead, once its figure is fetched, be drawn: the drawing's runs take some
-    /// times the room of the grid, and are kept off the current block's stages that take most.
-    /// (Taking or dropping the block ahead lets it too.)
-    void LetAheadDraw();
     /// When the block drawn ahead is this one (the same number and corners) and its figure and
     /// drawing succeeded without a message, waits for it and takes its figure and grids for the
     /// current block's: true. Otherwise drops it, false: the caller fetches and draws the block

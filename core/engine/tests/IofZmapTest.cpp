@@ -445,7 +445,6 @@ TEST(IofZmapTest, BlocksDrawnAheadAreTheBlocksDrawnInPlace)
             ahead.zmap->PlanAhead(k + 1, c1, c2);
             ahead.zmap->StartAhead();
             ahead.zmap->AwaitAheadFigure();
-            ahead.zmap->LetAheadDraw();
             // The caller's own calls meanwhile: the drawing takes the workers they leave.
             std::vector<std::atomic<int>> hits(20000);
             for (int round = 0; round < 20; ++round)
