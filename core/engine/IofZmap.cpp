@@ -107,7 +107,8 @@ void IofZmap::StartAhead()
     a.frameLent = true;
     a.drawn = false;
     a.figureDone.store(false, std::memory_order_relaxed);
-    const auto draw = [&a, &z]() noexcept {
+    const int aheadFaces = m_nAheadFaces;
+    const auto draw = [&a, &z, aheadFaces]() noexcept {
         const IofSecondCaller second;
         bool drawn = false;
         try {
@@ -115,10 +116,20 @@ void IofZmap::StartAhead()
         } catch (...) {
             // Drawn again in its place, where the failure is met as ever.
         }
+        int faces = 0;
+        for (const IofFaceList* f = z.m_pFaces; drawn && f; f = f->next)
+            faces += f->count;
+        if (drawn && faces < aheadFaces) {
+            // Too small a drawing to pay: the block is fetched and drawn in its place.
+            z.ClearTargetFig();
+            drawn = false;
+        }
         a.figureDone.store(true, std::memory_order_release);
         a.figureDone.notify_all();
+        if (!drawn)
+            return;
         try {
-            drawn = drawn && z.CreateZmap(a.started.id, 0, 1) == 0 && !z.m_bLogged;
+            drawn = z.CreateZmap(a.started.id, 0, 1) == 0 && !z.m_bLogged;
         } catch (...) {
             drawn = false;
         }

@@ -103,6 +103,11 @@ public:
     int m_nZmapType;
     /// Threads used to fill one block (0: all cores). The result does not depend on it.
     int m_nThreads = 0;
+    /// Faces a block's figure must have for its drawing ahead to pay. A smaller figure is drawn
+    /// on the workers at once in some tens of milliseconds, less than its drawing ahead costs
+    /// beside the current block (its thread, the grids' pages touched again, the heap given
+    /// back); it is drawn in its place. The heights do not depend on it.
+    int m_nAheadFaces = 12000;
     IofRasterizer* m_pRasterizer = nullptr;
     IofTargetShape* m_pTarget = nullptr;
     IofBasePolygon* m_pPolygon = nullptr;

@@ -1,7 +1,8 @@
 // Block Z-maps: the exact grid against an independent ball drop, the software and OpenGL grids
 // and the exact one against an independent drop of every tool, tapered ones too, on real
 // models and a turned prism, both ways; the parallel grid against the serial one, failures and
-// the dip correction; blocks drawn ahead against blocks drawn in place.
+// the dip correction; blocks drawn ahead against blocks drawn in place, both sides of the rule
+// on what is drawn ahead.
 #include "core/engine/IofBasePolygon.h"
 #include "core/engine/IofContactPoint.h"
 #include "core/engine/IofGlContext.h"
@@ -428,6 +429,8 @@ TEST(IofZmapTest, BlocksDrawnAheadAreTheBlocksDrawnInPlace)
         ahead.bind(1, c.tool, c.x0, c.y0, c.nx, c.ny, c.pitch);
         inPlace.zmap->m_nThreads = 8;
         ahead.zmap->m_nThreads = 8;
+        // Every figure drawn ahead, however small.
+        ahead.zmap->m_nAheadFaces = 0;
         ASSERT_EQ(ahead.zmap->CreateZmap(0, 0, 1), 0);
         const double w = (c.nx - 1) * c.pitch;
         const double h = (c.ny - 1) * c.pitch;
@@ -466,6 +469,32 @@ TEST(IofZmapTest, BlocksDrawnAheadAreTheBlocksDrawnInPlace)
         // Refused: another block than the one drawn ahead, or nothing drawn ahead on one thread.
         const double c1[3] = {c.x0, c.y0, inPlace.shape.m_box[2]};
         const double c2[3] = {c.x0 + w, c.y0 + h, inPlace.shape.m_box[5]};
+        // The rule on the figure's faces, both sides of it: drawn ahead at as many faces as the
+        // figure has, drawn in its place at one more; the same heights either way.
+        inPlace.zmap->ClearTargetFig();
+        ASSERT_EQ(inPlace.zmap->SetTargetFig(c1, c2, true), 0);
+        ASSERT_EQ(inPlace.zmap->CreateZmap(6, 0, 1), 0);
+        int faces = 0;
+        IofFigListForEach(inPlace.zmap->m_pFaces, [&](IofFace*) { ++faces; });
+        ASSERT_GT(faces, 0);
+        for (const int need : {faces, faces + 1}) {
+            SCOPED_TRACE(need);
+            ahead.zmap->m_nAheadFaces = need;
+            ahead.zmap->PlanAhead(6, c1, c2);
+            ahead.zmap->StartAhead();
+            const bool drawnAhead = ahead.zmap->TakeAhead(6, c1, c2);
+            EXPECT_EQ(drawnAhead, need == faces);
+            if (!drawnAhead) {
+                ahead.zmap->ClearTargetFig();
+                ASSERT_EQ(ahead.zmap->SetTargetFig(c1, c2, true), 0);
+                ASSERT_EQ(ahead.zmap->CreateZmap(6, 0, 1), 0);
+            }
+            EXPECT_EQ(figureSize(*ahead.zmap), figureSize(*inPlace.zmap));
+            EXPECT_EQ(ahead.zmap->m_heights, inPlace.zmap->m_heights);
+            EXPECT_EQ(ahead.zmap->m_rowBorders, inPlace.zmap->m_rowBorders);
+            EXPECT_EQ(ahead.zmap->m_colBorders, inPlace.zmap->m_colBorders);
+        }
+        ahead.zmap->m_nAheadFaces = 0;
         ahead.zmap->PlanAhead(7, c1, c2);
         ahead.zmap->StartAhead();
         EXPECT_FALSE(ahead.zmap->TakeAhead(8, c1, c2));
