@@ -79,9 +79,12 @@ int IofMeshModel::CreateBlockMesh(int ix, int iy, const double box[6], bool bord
 
     const double c1[3] = {box[0], box[1], box[2]};
     const double c2[3] = {box[3], box[4], box[5]};
-    // A block drawn ahead, beside the last block's stages, is taken as it is.
-    if (!m_pZmap->TakeAhead(ix * 1000 + iy, c1, c2)) {
-        (void)m_pZmap->SetTargetFig(c1, c2, true);
+    // A block drawn ahead, beside the last block's stages, is taken as it is; a figure fetched
+    // ahead is drawn here.
+    const IofZmap::Taken ahead = m_pZmap->TakeAhead(ix * 1000 + iy, c1, c2);
+    if (ahead != IofZmap::Taken::Drawn) {
+        if (ahead == IofZmap::Taken::None)
+            (void)m_pZmap->SetTargetFig(c1, c2, true);
         if (m_pZmap->CreateZmap(ix * 1000 + iy, 0, 1) != 0) {
             m_log << "### IofScanModel::CreateBlockMesh : status = -4\n";
             m_pZmap->ClearTargetFig();

@@ -35,6 +35,8 @@ struct IofZmap::Ahead {
     std::atomic<bool> figureDone{false};
     /// The figure and the drawing succeeded without a message.
     bool drawn = false;
+    /// The figure alone was fetched, without a message, and kept to be drawn in its place.
+    bool figured = false;
 };
 
 IofZmap::IofZmap(int zmapType) : m_nZmapType(zmapType) { }
@@ -64,6 +66,7 @@ void IofZmap::DropAhead()
     JoinAhead();
     m_pAhead->started.named = false;
     m_pAhead->drawn = false;
+    m_pAhead->figured = false;
     if (m_pAhead->zmap)
         m_pAhead->zmap->ClearTargetFig();
 }
@@ -106,6 +109,7 @@ void IofZmap::StartAhead()
     z.m_rowsFrame.swap(m_rowsFrame);
     a.frameLent = true;
     a.drawn = false;
+    a.figured = false;
     a.figureDone.store(false, std::memory_order_relaxed);
     const int aheadFaces = m_nAheadFaces;
     const auto draw = [&a, &z, aheadFaces]() noexcept {
@@ -119,11 +123,9 @@ void IofZmap::StartAhead()
         int faces = 0;
         for (const IofFaceList* f = z.m_pFaces; drawn && f; f = f->next)
             faces += f->count;
-        if (drawn && faces < aheadFaces) {
-            // Too small a drawing to pay: the block is fetched and drawn in its place.
-            z.ClearTargetFig();
-            drawn = false;
-        }
+        // Too small a drawing to pay: the figure is kept, and the block drawn in its place.
+        a.figured = drawn && faces < aheadFaces;
+        drawn = drawn && !a.figured;
         a.figureDone.store(true, std::memory_order_release);
         a.figureDone.notify_all();
         if (!drawn)
@@ -153,19 +155,19 @@ void IofZmap::AwaitAheadFigure()
     m_pAhead->figureDone.wait(false, std::memory_order_acquire);
 }
 
-bool IofZmap::TakeAhead(int blockId, const double corner1[3], const double corner2[3])
+IofZmap::Taken IofZmap::TakeAhead(int blockId, const double corner1[3], const double corner2[3])
 {
     if (!m_pAhead || !m_pAhead->started.named)
-        return false;
+        return Taken::None;
     Ahead& a = *m_pAhead;
     const Ahead::Block& b = a.started;
     const bool same = b.id == blockId && std::equal(corner1, corner1 + 3, b.corner1) && // EXACT: the same block
                       std::equal(corner2, corner2 + 3, b.corner2);
     if (a.thread.joinable())
         a.thread.join();
-    if (!same || !a.drawn || a.zmap->m_nDotX != m_nDotX || a.zmap->m_nDotY != m_nDotY) {
+    if (!same || !(a.drawn || a.figured) || a.zmap->m_nDotX != m_nDotX || a.zmap->m_nDotY != m_nDotY) {
         DropAhead();
-        return false;
+        return Taken::None;
     }
     IofZmap& z = *a.zmap;
     ClearTargetFig();
@@ -173,6 +175,12 @@ bool IofZmap::TakeAhead(int blockId, const double corner1[3], const double corne
     std::swap(m_pEdges, z.m_pEdges);
     std::swap(m_pVertices, z.m_pVertices);
     std::copy(z.m_box, z.m_box + 6, m_box);
+    if (a.figured) {
+        JoinAhead();
+        a.started.named = false;
+        a.figured = false;
+        return Taken::Figure;
+    }
     // The frame drawn comes back to be handed to the grids, as the drawing in place hands it.
     m_rowsFrame.swap(z.m_rowsFrame);
     a.frameLent = false;
@@ -180,7 +188,7 @@ bool IofZmap::TakeAhead(int blockId, const double corner1[3], const double corne
     Distribute(m_rowsFrame.data());
     a.started.named = false;
     a.drawn = false;
-    return true;
+    return Taken::Drawn;
 }
 
 void IofZmap::SetTargetTool(IofTargetShape* target, IofBasePolygon* polygon)

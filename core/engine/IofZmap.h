@@ -50,11 +50,20 @@ public:
     /// Returns once the block drawn ahead has its figure: the target's figure queries mark the
     /// target's records while they run, and two must not run at once.
     void AwaitAheadFigure();
-    /// When the block drawn ahead is this one (the same number and corners) and its figure and
-    /// drawing succeeded without a message, waits for it and takes its figure and grids for the
-    /// current block's: true. Otherwise drops it, false: the caller fetches and draws the block
-    /// here, as ever, and its messages are written in their place.
-    [[nodiscard]] bool TakeAhead(int blockId, const double corner1[3], const double corner2[3]);
+    /// What TakeAhead took for the current block.
+    enum class Taken {
+        /// Nothing: the caller fetches the figure and draws the block.
+        None,
+        /// The figure alone, fetched ahead and too small to be drawn ahead: the caller draws it.
+        Figure,
+        /// The figure and the grids: the block is drawn.
+        Drawn,
+    };
+    /// When the block started ahead is this one (the same number and corners), waits for it and
+    /// takes what it made without a message for the current block's: its figure and grids, or
+    /// the figure alone. Otherwise drops it, None: the caller fetches and draws the block here,
+    /// as ever, and its messages are written in their place.
+    [[nodiscard]] Taken TakeAhead(int blockId, const double corner1[3], const double corner2[3]);
 
     // Back ends.
     [[nodiscard]] int CreateZmap0();
@@ -106,7 +115,8 @@ public:
     /// Faces a block's figure must have for its drawing ahead to pay. A smaller figure is drawn
     /// on the workers at once in some tens of milliseconds, less than its drawing ahead costs
     /// beside the current block (its thread, the grids' pages touched again, the heap given
-    /// back); it is drawn in its place. The heights do not depend on it.
+    /// back); it is drawn in its place, from the figure fetched ahead. The heights do not depend
+    /// on it.
     int m_nAheadFaces = 12000;
     IofRasterizer* m_pRasterizer = nullptr;
     IofTargetShape* m_pTarget = nullptr;

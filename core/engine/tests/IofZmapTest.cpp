@@ -456,7 +456,7 @@ TEST(IofZmapTest, BlocksDrawnAheadAreTheBlocksDrawnInPlace)
                         hits[static_cast<std::size_t>(i)].fetch_add(1);
                 });
             EXPECT_TRUE(std::all_of(hits.begin(), hits.end(), [](const std::atomic<int>& n) { return n == 20; }));
-            ASSERT_TRUE(ahead.zmap->TakeAhead(k + 1, c1, c2));
+            ASSERT_EQ(ahead.zmap->TakeAhead(k + 1, c1, c2), IofZmap::Taken::Drawn);
             EXPECT_EQ(figureSize(*ahead.zmap), figureSize(*inPlace.zmap));
             EXPECT_EQ(ahead.zmap->m_heights, inPlace.zmap->m_heights);
             EXPECT_EQ(ahead.zmap->m_rowBorders, inPlace.zmap->m_rowBorders);
@@ -470,7 +470,8 @@ TEST(IofZmapTest, BlocksDrawnAheadAreTheBlocksDrawnInPlace)
         const double c1[3] = {c.x0, c.y0, inPlace.shape.m_box[2]};
         const double c2[3] = {c.x0 + w, c.y0 + h, inPlace.shape.m_box[5]};
         // The rule on the figure's faces, both sides of it: drawn ahead at as many faces as the
-        // figure has, drawn in its place at one more; the same heights either way.
+        // figure has, drawn in its place from the figure fetched ahead at one more; the same
+        // figure and heights either way.
         inPlace.zmap->ClearTargetFig();
         ASSERT_EQ(inPlace.zmap->SetTargetFig(c1, c2, true), 0);
         ASSERT_EQ(inPlace.zmap->CreateZmap(6, 0, 1), 0);
@@ -482,12 +483,14 @@ TEST(IofZmapTest, BlocksDrawnAheadAreTheBlocksDrawnInPlace)
             ahead.zmap->m_nAheadFaces = need;
             ahead.zmap->PlanAhead(6, c1, c2);
             ahead.zmap->StartAhead();
-            const bool drawnAhead = ahead.zmap->TakeAhead(6, c1, c2);
-            EXPECT_EQ(drawnAhead, need == faces);
-            if (!drawnAhead) {
-                ahead.zmap->ClearTargetFig();
-                ASSERT_EQ(ahead.zmap->SetTargetFig(c1, c2, true), 0);
+            const IofZmap::Taken taken = ahead.zmap->TakeAhead(6, c1, c2);
+            EXPECT_EQ(taken, need == faces ? IofZmap::Taken::Drawn : IofZmap::Taken::Figure);
+            if (taken == IofZmap::Taken::Figure) {
                 ASSERT_EQ(ahead.zmap->CreateZmap(6, 0, 1), 0);
+            }
+            for (int j = 0; j < 3; ++j) {
+                EXPECT_EQ(ahead.zmap->m_box[j], c1[j]);     // EXACT
+                EXPECT_EQ(ahead.zmap->m_box[j + 3], c2[j]); // EXACT
             }
             EXPECT_EQ(figureSize(*ahead.zmap), figureSize(*inPlace.zmap));
             EXPECT_EQ(ahead.zmap->m_heights, inPlace.zmap->m_heights);
@@ -497,12 +500,12 @@ TEST(IofZmapTest, BlocksDrawnAheadAreTheBlocksDrawnInPlace)
         ahead.zmap->m_nAheadFaces = 0;
         ahead.zmap->PlanAhead(7, c1, c2);
         ahead.zmap->StartAhead();
-        EXPECT_FALSE(ahead.zmap->TakeAhead(8, c1, c2));
+        EXPECT_EQ(ahead.zmap->TakeAhead(8, c1, c2), IofZmap::Taken::None);
         ahead.zmap->m_nThreads = 1;
         ahead.zmap->PlanAhead(8, c1, c2);
         ahead.zmap->StartAhead();
         ahead.zmap->AwaitAheadFigure();
-        EXPECT_FALSE(ahead.zmap->TakeAhead(8, c1, c2));
+        EXPECT_EQ(ahead.zmap->TakeAhead(8, c1, c2), IofZmap::Taken::None);
         // The block drawn in its place after a refusal is the block.
         ahead.zmap->ClearTargetFig();
         ASSERT_EQ(ahead.zmap->SetTargetFig(c1, c2, true), 0);
@@ -519,7 +522,7 @@ TEST(IofZmapTest, BlocksDrawnAheadAreTheBlocksDrawnInPlace)
     const double c2[3] = {0.0, -0.5, exact.shape.m_box[5]};
     exact.zmap->PlanAhead(1, c1, c2);
     exact.zmap->StartAhead();
-    EXPECT_FALSE(exact.zmap->TakeAhead(1, c1, c2));
+    EXPECT_EQ(exact.zmap->TakeAhead(1, c1, c2), IofZmap::Taken::None);
 }
 
 TEST(IofZmapTest, EmptyFigureGivesTheFloor)
