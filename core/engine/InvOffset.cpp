@@ -326,7 +326,7 @@ int InvOffset::CalcBlockSize(double a, double b, int n)
     return 0;
 }
 
-int InvOffset::SetBlockMesh(int ix, int iy, IofMeshModel* model, int borderDetail, int cellFaces)
+int InvOffset::SetBlockMesh(int ix, int iy, IofMeshModel* model, int borderDetail, int cellFaces, int nextX, int nextY)
 {
     const int active = model ? model->ActivateBlock(ix, iy) : -1;
     if (active == 0)
@@ -340,6 +340,10 @@ int InvOffset::SetBlockMesh(int ix, int iy, IofMeshModel* model, int borderDetai
         m_log << "### InvOffset::SetBlockMesh : status = -2\n";
         return -2;
     }
+    double next[6];
+    if (model->m_pZmap && nextX >= 0 && nextX < m_nBlockX && nextY >= 0 && nextY < m_nBlockY &&
+        SetBlock(nextX, nextY, next) == 0)
+        model->m_pZmap->PlanAhead(nextX * 1000 + nextY, next, next + 3);
     if (model->CreateBlockMesh(ix, iy, box, borderDetail != 0, cellFaces != 0) != 0) {
         m_log << "### InvOffset::SetBlockMesh : status = -3\n";
         return -3;

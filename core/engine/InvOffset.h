@@ -34,8 +34,10 @@ public:
     IofMeshModel* CreateIofMesh(int* blockCountX, int* blockCountY, const char* pagingPath, int cacheMegabytes,
                                 bool margin);
     /// Makes block (ix, iy) of `model` exist: activated when built before, built otherwise.
-    /// 0 or -1..-3.
-    int SetBlockMesh(int ix, int iy, IofMeshModel* model, int borderDetail, int cellFaces);
+    /// 0 or -1..-3. Where block (nextX, nextY) is to be built next, its Z-map is drawn beside
+    /// the later stages of this one's (nothing for a block outside the grid).
+    int SetBlockMesh(int ix, int iy, IofMeshModel* model, int borderDetail, int cellFaces, int nextX = -1,
+                     int nextY = -1);
     /// The 3D box of block (ix, iy). 0 or -1..-3.
     int SetBlock(int ix, int iy, double box[6]);
 

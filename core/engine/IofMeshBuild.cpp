@@ -80,11 +80,17 @@ int IofMeshModel::CreateBlockMesh(int ix, int iy, const double box[6], bool bord
 
     const double c1[3] = {box[0], box[1], box[2]};
     const double c2[3] = {box[3], box[4], box[5]};
-    (void)m_pZmap->SetTargetFig(c1, c2, true);
-    if (m_pZmap->CreateZmap(ix * 1000 + iy, 0, 1) != 0) {
-        m_log << "### IofScanModel::CreateBlockMesh : status = -4\n";
-        m_pZmap->ClearTargetFig();
-        return -4;
+    // A block drawn ahead, beside the last block's stages, is taken as it is; a figure fetched
+    // ahead is drawn here.
+    const IofZmap::Taken ahead = m_pZmap->TakeAhead(ix * 1000 + iy, c1, c2);
+    if (ahead != IofZmap::Taken::Drawn) {
+        if (ahead == IofZmap::Taken::None)
+            (void)m_pZmap->SetTargetFig(c1, c2, true);
+        if (m_pZmap->CreateZmap(ix * 1000 + iy, 0, 1) != 0) {
+            m_log << "### IofScanModel::CreateBlockMesh : status = -4\n";
+            m_pZmap->ClearTargetFig();
+            return -4;
+        }
     }
     if (borderDetail) {
         if (!m_pContact ||
@@ -103,6 +109,14 @@ int IofMeshModel::CreateBlockMesh(int ix, int iy, const double box[6], bool bord
         m_log << "### IofMeshModel::CreateBlockMesh : status = -6\n";
         return -6;
     }
+    // The next block's figure and Z-map, where it is named, beside this block's stages: into grids
+    // that no block reads. Its figure is fetched before this returns, as the stages that follow
+    // fetch figures of their own.
+    m_pZmap->StartAhead();
+    struct FigureFetched {
+        IofZmap& zmap;
+        ~FigureFetched() { zmap.AwaitAheadFigure(); }
+    } fetched{*m_pZmap};
     m_pActive = NewBlock(ix, iy);
     IofMeshBlock& b = *m_pActive;
     std::copy(box, box + 6, b.box);

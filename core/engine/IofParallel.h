@@ -27,6 +27,22 @@ inline int IofThreadCount(int requested, int work)
 /// while the workers serve another call (another thread's, or the one this call is nested in).
 [[nodiscard]] bool IofRunOnWorkers(int helpers, void (*body)(void*), void* context);
 
+/// While one lives, the thread that made it is the workers' second caller: its calls (and the
+/// calls nested in them) are served beside the first caller's, by the workers that call leaves
+/// idle. A worker on a piece of the second call goes over to a call of the first as soon as
+/// the piece is done, so the first caller waits for no more than one piece of the second's;
+/// the second caller does every piece no worker takes. Its calls start no thread of their own.
+class IofSecondCaller {
+public:
+    IofSecondCaller();
+    ~IofSecondCaller();
+    IofSecondCaller(const IofSecondCaller&) = delete;
+    IofSecondCaller& operator=(const IofSecondCaller&) = delete;
+
+private:
+    bool m_was;
+};
+
 /// Writes a byte of every page of the `bytes` at `storage` on the kernel's waiting workers, so
 /// that a fresh block of memory takes its pages from the system on all cores rather than page
 /// by page on the thread that fills it. Nothing for a small block, or while the workers serve
@@ -49,15 +65,31 @@ void IofTouchPagesOf(const std::vector<IofPagesToTouch>& blocks, void (*beside)(
 
 namespace iof_detail {
 
+/// True on a worker serving the second caller while the first caller's call has seats left: the
+/// worker is to take no further piece of the second call. Never inside a call the thread makes
+/// itself: its caller does every piece no helper takes.
+[[nodiscard]] bool yieldToFirstCall() noexcept;
+/// Marks the thread, while it lives, as the caller of a share-out of pieces.
+class CallerScope {
+public:
+    CallerScope() noexcept;
+    ~CallerScope();
+    CallerScope(const CallerScope&) = delete;
+    CallerScope& operator=(const CallerScope&) = delete;
+};
+/// True on the second caller and on the workers serving it.
+[[nodiscard]] bool onSecondCall() noexcept;
+
 /// The pieces handed out to the calling thread and the kernel's workers; where the workers serve
-/// another call, to `threads - 1` threads started for this one, or with `startThreads` false to
-/// the calling thread alone.
+/// another call, to `threads - 1` threads started for this one, or with `startThreads` false (and
+/// on the second caller's calls) to the calling thread alone.
 template <class F> void runPieces(int threads, int count, int grain, F&& f, bool startThreads)
 {
     if (threads <= 1 || count <= grain) {
         f(0, count);
         return;
     }
+    const CallerScope caller;
     std::atomic<int> next{0};
     // The first piece to throw ends the handing out; its exception reaches the caller once every
     // thread is out, whichever thread it was thrown on.
@@ -65,7 +97,8 @@ template <class F> void runPieces(int threads, int count, int grain, F&& f, bool
     std::exception_ptr failure;
     auto work = [&]() noexcept {
         try {
-            for (int b; !failed.load(std::memory_order_relaxed) && (b = next.fetch_add(grain)) < count;)
+            for (int b;
+                 !failed.load(std::memory_order_relaxed) && !yieldToFirstCall() && (b = next.fetch_add(grain)) < count;)
                 f(b, std::min(count, b + grain));
         } catch (...) {
             if (!failed.exchange(true))
@@ -76,7 +109,7 @@ template <class F> void runPieces(int threads, int count, int grain, F&& f, bool
     if (!IofRunOnWorkers(
             threads - 1, [](void* w) { (*static_cast<Work*>(w))(); }, &work)) {
         std::vector<std::thread> pool;
-        if (startThreads) {
+        if (startThreads && !onSecondCall()) {
             try {
                 pool.reserve(static_cast<std::size_t>(threads - 1));
                 for (int t = 1; t < threads; ++t)

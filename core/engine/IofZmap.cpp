@@ -6,21 +6,189 @@
 #include "core/engine/IofContactPoint.h"
 #include "core/engine/IofParallel.h"
 #include "core/engine/IofTargetShape.h"
+#include "platform/HeapUsage.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
+
+/// The block drawn ahead and the thread drawing it.
+struct IofZmap::Ahead {
+    /// Set up as the owner's, without its log.
+    std::unique_ptr<IofZmap> zmap;
+    struct Block {
+        bool named = false;
+        int id = 0;
+        double corner1[3] = {0, 0, 0};
+        double corner2[3] = {0, 0, 0};
+    };
+    /// The block planned to be drawn next, and the block started.
+    Block next, started;
+    std::thread thread;
+    /// The owner's frame is lent to the drawing ahead while it runs.
+    bool frameLent = false;
+    std::atomic<bool> figureDone{false};
+    /// The figure and the drawing succeeded without a message.
+    bool drawn = false;
+    /// The figure alone was fetched, without a message, and kept to be drawn in its place.
+    bool figured = false;
+};
 
 IofZmap::IofZmap(int zmapType) : m_nZmapType(zmapType) { }
 
 IofZmap::~IofZmap()
 {
+    DropAhead();
     if (m_pTarget)
         ClearTargetFig();
+}
+
+void IofZmap::JoinAhead()
+{
+    Ahead& a = *m_pAhead;
+    if (a.thread.joinable())
+        a.thread.join();
+    if (a.frameLent) {
+        m_rowsFrame.swap(a.zmap->m_rowsFrame);
+        a.frameLent = false;
+    }
+}
+
+void IofZmap::DropAhead()
+{
+    if (!m_pAhead)
+        return;
+    JoinAhead();
+    m_pAhead->started.named = false;
+    m_pAhead->drawn = false;
+    m_pAhead->figured = false;
+    if (m_pAhead->zmap)
+        m_pAhead->zmap->ClearTargetFig();
+}
+
+void IofZmap::PlanAhead(int blockId, const double corner1[3], const double corner2[3])
+{
+    if (!m_pAhead)
+        m_pAhead = std::make_unique<Ahead>();
+    Ahead::Block& next = m_pAhead->next;
+    next.named = true;
+    next.id = blockId;
+    std::copy(corner1, corner1 + 3, next.corner1);
+    std::copy(corner2, corner2 + 3, next.corner2);
+}
+
+void IofZmap::StartAhead()
+{
+    if (!m_pAhead || !m_pAhead->next.named)
+        return;
+    DropAhead();
+    Ahead& a = *m_pAhead;
+    a.started = a.next;
+    a.next.named = false;
+    // Only the software drawing runs on any thread; one core draws each block in its place.
+    if (m_nZmapType != 1 || !m_pTarget || !m_pPolygon || IofThreadCount(m_nThreads, 2) < 2) {
+        a.started.named = false;
+        return;
+    }
+    if (!a.zmap)
+        a.zmap = std::make_unique<IofZmap>(m_nZmapType);
+    IofZmap& z = *a.zmap;
+    z.SetTargetTool(m_pTarget, m_pPolygon);
+    z.m_nThreads = m_nThreads;
+    z.m_dPitch = m_dPitch;
+    z.m_nDotX = m_nDotX;
+    z.m_nDotY = m_nDotY;
+    z.m_bLogged = false;
+    z.m_bFrameOnly = true;
+    // One frame serves both Z-maps: the owner draws no block while the drawing ahead runs.
+    z.m_rowsFrame.swap(m_rowsFrame);
+    a.frameLent = true;
+    a.drawn = false;
+    a.figured = false;
+    a.figureDone.store(false, std::memory_order_relaxed);
+    const int aheadFaces = m_nAheadFaces;
+    const auto draw = [&a, &z, aheadFaces]() noexcept {
+        const IofSecondCaller second;
+        bool drawn = false;
+        try {
+            drawn = z.SetTargetFig(a.started.corner1, a.started.corner2, true) == 0;
+        } catch (...) {
+            // Drawn again in its place, where the failure is met as ever.
+        }
+        int faces = 0;
+        for (const IofFaceList* f = z.m_pFaces; drawn && f; f = f->next)
+            faces += f->count;
+        // Too small a drawing to pay: the figure is kept, and the block drawn in its place.
+        a.figured = drawn && faces < aheadFaces;
+        drawn = drawn && !a.figured;
+        a.figureDone.store(true, std::memory_order_release);
+        a.figureDone.notify_all();
+        if (!drawn)
+            return;
+        try {
+            drawn = z.CreateZmap(a.started.id, 0, 1) == 0 && !z.m_bLogged;
+        } catch (...) {
+            drawn = false;
+        }
+        a.drawn = drawn;
+        // The drawing's runs were freed among the current block's allocations, which the heap
+        // cannot give back around: its whole free pages go back here, beside, or they would come
+        // on top of the peak of the blocks' meshes.
+        platform::returnFreeHeap();
+    };
+    try {
+        a.thread = std::thread(draw);
+    } catch (const std::system_error&) {
+        DropAhead();
+    }
+}
+
+void IofZmap::AwaitAheadFigure()
+{
+    if (!m_pAhead || !m_pAhead->thread.joinable())
+        return;
+    m_pAhead->figureDone.wait(false, std::memory_order_acquire);
+}
+
+IofZmap::Taken IofZmap::TakeAhead(int blockId, const double corner1[3], const double corner2[3])
+{
+    if (!m_pAhead || !m_pAhead->started.named)
+        return Taken::None;
+    Ahead& a = *m_pAhead;
+    const Ahead::Block& b = a.started;
+    const bool same = b.id == blockId && std::equal(corner1, corner1 + 3, b.corner1) && // EXACT: the same block
+                      std::equal(corner2, corner2 + 3, b.corner2);
+    if (a.thread.joinable())
+        a.thread.join();
+    if (!same || !(a.drawn || a.figured) || a.zmap->m_nDotX != m_nDotX || a.zmap->m_nDotY != m_nDotY) {
+        DropAhead();
+        return Taken::None;
+    }
+    IofZmap& z = *a.zmap;
+    ClearTargetFig();
+    std::swap(m_pFaces, z.m_pFaces);
+    std::swap(m_pEdges, z.m_pEdges);
+    std::swap(m_pVertices, z.m_pVertices);
+    std::copy(z.m_box, z.m_box + 6, m_box);
+    if (a.figured) {
+        JoinAhead();
+        a.started.named = false;
+        a.figured = false;
+        return Taken::Figure;
+    }
+    // The frame drawn comes back to be handed to the grids, as the drawing in place hands it.
+    m_rowsFrame.swap(z.m_rowsFrame);
+    a.frameLent = false;
+    AllocateGrids();
+    Distribute(m_rowsFrame.data());
+    a.started.named = false;
+    a.drawn = false;
+    return Taken::Drawn;
 }
 
 void IofZmap::SetTargetTool(IofTargetShape* target, IofBasePolygon* polygon)
@@ -86,6 +254,8 @@ void IofZmap::ClearTargetFig()
 
 void IofZmap::AllocateGrids()
 {
+    if (m_bFrameOnly)
+        return;
     const std::size_t n = static_cast<std::size_t>(std::max(m_nDotX, 0)) * std::max(m_nDotY, 0);
     if (m_heights.size() != n) {
         // A new grid of some megabytes takes its pages on the workers, not page by page on the

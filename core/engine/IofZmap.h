@@ -39,6 +39,32 @@ public:
     /// Frees the figure lists of the current block.
     void ClearTargetFig();
 
+    /// Names the block to be drawn ahead: its number and corners as its SetTargetFig (clipped)
+    /// and CreateZmap (mode 0, count 1) will be asked for. Drops a drawing ahead not taken.
+    void PlanAhead(int blockId, const double corner1[3], const double corner2[3]);
+    /// Starts the planned block's figure and drawing on a thread of its own, the workers' second
+    /// caller, into grids of its own; the current block's are not touched. Nothing for a Z-map
+    /// not drawn in software, on one core, or where no thread can be had: the block is drawn in
+    /// its place when it comes.
+    void StartAhead();
+    /// Returns once the block drawn ahead has its figure: the target's figure queries mark the
+    /// target's records while they run, and two must not run at once.
+    void AwaitAheadFigure();
+    /// What TakeAhead took for the current block.
+    enum class Taken {
+        /// Nothing: the caller fetches the figure and draws the block.
+        None,
+        /// The figure alone, fetched ahead and too small to be drawn ahead: the caller draws it.
+        Figure,
+        /// The figure and the grids: the block is drawn.
+        Drawn,
+    };
+    /// When the block started ahead is this one (the same number and corners), waits for it and
+    /// takes what it made without a message for the current block's: its figure and grids, or
+    /// the figure alone. Otherwise drops it, None: the caller fetches and draws the block here,
+    /// as ever, and its messages are written in their place.
+    [[nodiscard]] Taken TakeAhead(int blockId, const double corner1[3], const double corner2[3]);
+
     // Back ends.
     [[nodiscard]] int CreateZmap0();
     [[nodiscard]] int CreateZmap1(int blockId, int mode, int count);
@@ -86,6 +112,12 @@ public:
     int m_nZmapType;
     /// Threads used to fill one block (0: all cores). The result does not depend on it.
     int m_nThreads = 0;
+    /// Faces a block's figure must have for its drawing ahead to pay. A smaller figure is drawn
+    /// on the workers at once in some tens of milliseconds, less than its drawing ahead costs
+    /// beside the current block (its thread, the grids' pages touched again, the heap given
+    /// back); it is drawn in its place, from the figure fetched ahead. The heights do not depend
+    /// on it.
+    int m_nAheadFaces = 12000;
     IofRasterizer* m_pRasterizer = nullptr;
     IofTargetShape* m_pTarget = nullptr;
     IofBasePolygon* m_pPolygon = nullptr;
@@ -138,4 +170,17 @@ private:
     /// from the system once. (The runs' own rows, some times the frame all together, are not
     /// kept: they would stay beside the block's mesh.)
     std::vector<float, IofUnsetAllocator<float>> m_rowsFrame;
+    /// A message of the drawing was written (or, with no log attached, would have been).
+    bool m_bLogged = false;
+    /// The drawing is kept in m_rowsFrame alone, not handed to grids (none are allocated), and
+    /// fails where the drawing in rows does: the Z-map drawn ahead, whose frame is handed to the
+    /// owner's grids when its block comes.
+    bool m_bFrameOnly = false;
+    struct Ahead;
+    /// The block drawn ahead; its Z-map writes no log.
+    std::unique_ptr<Ahead> m_pAhead;
+    /// Waits for the drawing ahead and takes back the frame lent to it.
+    void JoinAhead();
+    /// Waits for the drawing ahead and forgets it.
+    void DropAhead();
 };

@@ -329,6 +329,8 @@ int IofZmap::DrawSoftware(int mode, int count)
     const int rowThreads = threadsFor(250);
     if (DrawSoftwareInRows(mode, count, rowThreads, m_rowsFrame))
         return 0;
+    if (m_bFrameOnly)
+        return -10;
 
     // Each thread draws its share of the figure into its own frame; the frames are combined by
     // the same maximum rule, so the result does not depend on the split.
@@ -368,8 +370,10 @@ int IofZmap::DrawSoftware(int mode, int count)
         for (std::thread& th : pool)
             th.join();
     }
-    for (const std::string& l : logs)
+    for (const std::string& l : logs) {
+        m_bLogged = m_bLogged || !l.empty();
         m_log << l.c_str();
+    }
     for (int s : status)
         if (s != 0) {
             m_log << "### IofZmap::CreateZmap1 : status = -8\n";
@@ -596,7 +600,8 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
                         dot[i] = std::max(dot[i], own[i]);
                 }
             }
-            DistributeRows(frame.data(), r0, r1);
+            if (!m_bFrameOnly)
+                DistributeRows(frame.data(), r0, r1);
         }
     });
     // A failed or clipped run leaves the grids to the whole frames, which write every dot
@@ -604,8 +609,10 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
     for (const Rows& r : rows)
         if (r.clipped || r.status != 0 || r.rasterStatus != IofRasterizer::OK)
             return false;
-    for (const Rows& r : rows)
+    for (const Rows& r : rows) {
+        m_bLogged = m_bLogged || !r.log.empty();
         m_log << r.log.c_str();
+    }
     return true;
 }
 

@@ -24,6 +24,17 @@
 
 namespace {
 
+/// The block after (col, row) in the order of the loops over the blocks (along each row, the
+/// rows upwards), or (-1, -1) after the last.
+std::pair<int, int> blockAfter(int col, int row, int cols, int rows)
+{
+    if (col + 1 < cols)
+        return {col + 1, row};
+    if (row + 1 < rows)
+        return {0, row + 1};
+    return {-1, -1};
+}
+
 constexpr double kRemoveTolMm = 0.1;
 // Contours handed to a thread at a time where each is worked on its own.
 constexpr int kContoursPerPiece = 16;
@@ -168,7 +179,8 @@ bool TAVCLFinishCP::ScanIntake(TPMCLPath& target, double dx, double dy, int cell
 {
     for (int row = 0; row < m_BlockNumberY; ++row)
         for (int col = 0; col < m_BlockNumberX; ++col) {
-            if (m_InvOffset->SetBlockMesh(col, row, m_MeshModel.get(), 1, cellFaces) != 0)
+            const auto [nextCol, nextRow] = blockAfter(col, row, m_BlockNumberX, m_BlockNumberY);
+            if (m_InvOffset->SetBlockMesh(col, row, m_MeshModel.get(), 1, cellFaces, nextCol, nextRow) != 0)
                 return false;
             if (!ScanBlock(target, dx, dy))
                 return false;
@@ -362,7 +374,8 @@ bool TAVCLFinishCP::CreateScanScan()
     m_NextGroupID = 0;
     for (int row = 0; row < m_BlockNumberY; ++row)
         for (int col = 0; col < m_BlockNumberX; ++col) {
-            if (m_InvOffset->SetBlockMesh(col, row, m_MeshModel.get(), 1, 1) != 0)
+            const auto [nextCol, nextRow] = blockAfter(col, row, m_BlockNumberX, m_BlockNumberY);
+            if (m_InvOffset->SetBlockMesh(col, row, m_MeshModel.get(), 1, 1, nextCol, nextRow) != 0)
                 return false;
             SetUpReverseCalc(1.0, 0.0);
             if (!ScanBlock(*m_CrossScanPathA, 1.0, 0.0))

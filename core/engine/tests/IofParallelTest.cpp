@@ -1,5 +1,6 @@
 // Sharing out a kernel call: every item is worked exactly once on no more threads than asked
-// for, also when calls follow each other quickly, nest, or come from several threads at once.
+// for, also when calls follow each other quickly, nest, or come from several threads at once, and
+// beside a second caller's calls.
 #include "core/engine/IofParallel.h"
 
 #include "core/engine/IofFirstTouchAllocator.h"
@@ -231,6 +232,107 @@ TEST(IofParallelTest, RefusedThreadsLeaveTheWorkToTheThreadsThereAre)
         }
 }
 #endif
+
+namespace {
+
+/// Counts each item's visits from any thread.
+struct Hits {
+    explicit Hits(int count) : hits(static_cast<std::size_t>(count)) { }
+    std::vector<std::atomic<int>> hits;
+    void add(int b, int e)
+    {
+        for (int k = b; k < e; ++k)
+            hits[static_cast<std::size_t>(k)].fetch_add(1);
+    }
+    bool eachOnce() const
+    {
+        return std::all_of(hits.begin(), hits.end(), [](const std::atomic<int>& h) { return h.load() == 1; });
+    }
+};
+
+/// Waits up to ten seconds for `ready`.
+template <class Ready> bool waitFor(Ready&& ready)
+{
+    for (int k = 0; k < 10000 && !ready(); ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return ready();
+}
+
+} // namespace
+
+// Every worker and the second caller held inside pieces of the second caller's that wait for the
+// first caller's call: that call is done by its caller alone and does not wait for them.
+TEST(IofParallelTest, ASecondCallerHoldsNoWorkerTheFirstWaitsFor)
+{
+    constexpr int kThreads = 8, kHeld = kThreads, kSecond = 64, kFirst = 500;
+    Visit warm; // the workers are started by a first call
+    warm.run(kThreads, kFirst, 1);
+    std::atomic<bool> firstDone{false};
+    std::atomic<int> held{0};
+    Hits second(kSecond), first(kFirst);
+    std::thread caller([&] {
+        const IofSecondCaller beside;
+        IofParallelFor(kThreads, kSecond, 1, [&](int b, int e) {
+            for (int k = b; k < e; ++k) {
+                if (k < kHeld) {
+                    held.fetch_add(1);
+                    firstDone.wait(false);
+                }
+                second.add(k, k + 1);
+            }
+        });
+    });
+    const bool allHeld = waitFor([&] { return held.load() == kHeld; });
+    IofParallelFor(kThreads, kFirst, 1, [&](int b, int e) { first.add(b, e); });
+    firstDone.store(true);
+    firstDone.notify_all();
+    caller.join();
+    EXPECT_TRUE(allHeld) << held.load() << " pieces held";
+    EXPECT_TRUE(first.eachOnce());
+    EXPECT_TRUE(second.eachOnce());
+}
+
+// Calls of both callers at once, the second's with calls nested in its pieces: every piece of
+// each once, and the workers go over to the first caller's calls between the second's pieces.
+TEST(IofParallelTest, BothCallersCallsFinishEveryPieceOnce)
+{
+    constexpr int kThreads = 8, kSecond = 3000, kNested = 40, kFirst = 200, kRounds = 20;
+    Visit warm;
+    warm.run(kThreads, kFirst, 1);
+    Hits second(kSecond), nested(kSecond / 100 * kNested);
+    std::thread caller([&] {
+        const IofSecondCaller beside;
+        IofParallelFor(kThreads, kSecond, 1, [&](int b, int e) {
+            for (int k = b; k < e; ++k) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+                if (k % 100 == 0)
+                    IofParallelFor(4, kNested, 3,
+                                   [&](int b2, int e2) { nested.add(k / 100 * kNested + b2, k / 100 * kNested + e2); });
+                second.add(k, k + 1);
+            }
+        });
+    });
+    std::set<std::thread::id> firstThreads;
+    std::mutex lock;
+    bool eachOnce = true;
+    for (int round = 0; round < kRounds; ++round) {
+        Hits first(kFirst);
+        IofParallelFor(kThreads, kFirst, 1, [&](int b, int e) {
+            {
+                const std::lock_guard<std::mutex> guard(lock);
+                firstThreads.insert(std::this_thread::get_id());
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            first.add(b, e);
+        });
+        eachOnce = eachOnce && first.eachOnce();
+    }
+    caller.join();
+    EXPECT_TRUE(eachOnce);
+    EXPECT_TRUE(second.eachOnce());
+    EXPECT_TRUE(nested.eachOnce());
+    EXPECT_GT(firstThreads.size(), 1u);
+}
 
 // Sharing out with nothing to do, one item, or fewer items than threads.
 TEST(IofParallelTest, SmallCallsRunEveryItemOnce)

@@ -1,10 +1,12 @@
 // Block Z-maps: the exact grid against an independent ball drop, the software and OpenGL grids
 // and the exact one against an independent drop of every tool, tapered ones too, on real
 // models and a turned prism, both ways; the parallel grid against the serial one, failures and
-// the dip correction.
+// the dip correction; blocks drawn ahead against blocks drawn in place, both sides of the rule
+// on what is drawn ahead.
 #include "core/engine/IofBasePolygon.h"
 #include "core/engine/IofContactPoint.h"
 #include "core/engine/IofGlContext.h"
+#include "core/engine/IofParallel.h"
 #include "core/engine/IofRasterizer.h"
 #include "core/engine/IofTargetShape.h"
 #include "core/engine/IofZmap.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -390,6 +393,136 @@ TEST(IofZmapTest, ParallelGridsAreBitIdenticalToSerial)
             EXPECT_EQ(serial.zmap->m_colBorders, parallel.zmap->m_colBorders);
         }
     }
+}
+
+// A chain of blocks each drawn ahead, while the caller's own calls of the workers run, against
+// the same blocks drawn in place: the same figure and grids to the bit. A block not the one
+// drawn ahead, a Z-map on one thread and an exact Z-map are drawn in place.
+TEST(IofZmapTest, BlocksDrawnAheadAreTheBlocksDrawnInPlace)
+{
+    struct Case {
+        const char* path;
+        Tool tool;
+        double x0, y0;
+        int nx, ny;
+        double pitch;
+    };
+    const Case cases[] = {
+        {kSpider, kTools[0], -2.0, -2.5, 101, 126, 0.04},
+        {"/usr/share/opencascade/data/stl/shape.stl", {"ball 6", 6.0, 3.0, 0, 0}, -90.0, -90.0, 601, 681, 0.25},
+    };
+    const auto figureSize = [](const IofZmap& z) {
+        std::size_t n = 0;
+        IofFigListForEach(z.m_pFaces, [&](IofFace*) { ++n; });
+        IofFigListForEach(z.m_pEdges, [&](IofEdge*) { ++n; });
+        IofFigListForEach(z.m_pVertices, [&](IofVertex*) { ++n; });
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (!std::filesystem::exists(c.path))
+            GTEST_SKIP() << c.path << " is not installed";
+        ZmapSetup inPlace, ahead;
+        ASSERT_TRUE(inPlace.load(c.path));
+        ASSERT_TRUE(ahead.load(c.path));
+        inPlace.bind(1, c.tool, c.x0, c.y0, c.nx, c.ny, c.pitch);
+        ahead.bind(1, c.tool, c.x0, c.y0, c.nx, c.ny, c.pitch);
+        inPlace.zmap->m_nThreads = 8;
+        ahead.zmap->m_nThreads = 8;
+        // Every figure drawn ahead, however small.
+        ahead.zmap->m_nAheadFaces = 0;
+        ASSERT_EQ(ahead.zmap->CreateZmap(0, 0, 1), 0);
+        const double w = (c.nx - 1) * c.pitch;
+        const double h = (c.ny - 1) * c.pitch;
+        // Half a block aside, a block up, and back: each block's neighbour was drawn before it.
+        const double places[][2] = {{0.5, 0}, {0.5, 1}, {0, 1}, {0, 0}};
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            const double x = c.x0 + places[k][0] * w, y = c.y0 + places[k][1] * h;
+            const double c1[3] = {x, y, inPlace.shape.m_box[2]};
+            const double c2[3] = {x + w, y + h, inPlace.shape.m_box[5]};
+            inPlace.zmap->ClearTargetFig();
+            ASSERT_EQ(inPlace.zmap->SetTargetFig(c1, c2, true), 0);
+            ASSERT_EQ(inPlace.zmap->CreateZmap(k + 1, 0, 1), 0);
+
+            ahead.zmap->PlanAhead(k + 1, c1, c2);
+            ahead.zmap->StartAhead();
+            ahead.zmap->AwaitAheadFigure();
+            // The caller's own calls meanwhile: the drawing takes the workers they leave.
+            std::vector<std::atomic<int>> hits(20000);
+            for (int round = 0; round < 20; ++round)
+                IofParallelFor(8, 20000, 16, [&](int b, int e) {
+                    for (int i = b; i < e; ++i)
+                        hits[static_cast<std::size_t>(i)].fetch_add(1);
+                });
+            EXPECT_TRUE(std::all_of(hits.begin(), hits.end(), [](const std::atomic<int>& n) { return n == 20; }));
+            ASSERT_EQ(ahead.zmap->TakeAhead(k + 1, c1, c2), IofZmap::Taken::Drawn);
+            EXPECT_EQ(figureSize(*ahead.zmap), figureSize(*inPlace.zmap));
+            EXPECT_EQ(ahead.zmap->m_heights, inPlace.zmap->m_heights);
+            EXPECT_EQ(ahead.zmap->m_rowBorders, inPlace.zmap->m_rowBorders);
+            EXPECT_EQ(ahead.zmap->m_colBorders, inPlace.zmap->m_colBorders);
+            for (int j = 0; j < 3; ++j) {
+                EXPECT_EQ(ahead.zmap->m_box[j], c1[j]);     // EXACT
+                EXPECT_EQ(ahead.zmap->m_box[j + 3], c2[j]); // EXACT
+            }
+        }
+        // Refused: another block than the one drawn ahead, or nothing drawn ahead on one thread.
+        const double c1[3] = {c.x0, c.y0, inPlace.shape.m_box[2]};
+        const double c2[3] = {c.x0 + w, c.y0 + h, inPlace.shape.m_box[5]};
+        // The rule on the figure's faces, both sides of it: drawn ahead at as many faces as the
+        // figure has, drawn in its place from the figure fetched ahead at one more; the same
+        // figure and heights either way.
+        inPlace.zmap->ClearTargetFig();
+        ASSERT_EQ(inPlace.zmap->SetTargetFig(c1, c2, true), 0);
+        ASSERT_EQ(inPlace.zmap->CreateZmap(6, 0, 1), 0);
+        int faces = 0;
+        IofFigListForEach(inPlace.zmap->m_pFaces, [&](IofFace*) { ++faces; });
+        ASSERT_GT(faces, 0);
+        for (const int need : {faces, faces + 1}) {
+            SCOPED_TRACE(need);
+            ahead.zmap->m_nAheadFaces = need;
+            ahead.zmap->PlanAhead(6, c1, c2);
+            ahead.zmap->StartAhead();
+            const IofZmap::Taken taken = ahead.zmap->TakeAhead(6, c1, c2);
+            EXPECT_EQ(taken, need == faces ? IofZmap::Taken::Drawn : IofZmap::Taken::Figure);
+            if (taken == IofZmap::Taken::Figure) {
+                ASSERT_EQ(ahead.zmap->CreateZmap(6, 0, 1), 0);
+            }
+            for (int j = 0; j < 3; ++j) {
+                EXPECT_EQ(ahead.zmap->m_box[j], c1[j]);     // EXACT
+                EXPECT_EQ(ahead.zmap->m_box[j + 3], c2[j]); // EXACT
+            }
+            EXPECT_EQ(figureSize(*ahead.zmap), figureSize(*inPlace.zmap));
+            EXPECT_EQ(ahead.zmap->m_heights, inPlace.zmap->m_heights);
+            EXPECT_EQ(ahead.zmap->m_rowBorders, inPlace.zmap->m_rowBorders);
+            EXPECT_EQ(ahead.zmap->m_colBorders, inPlace.zmap->m_colBorders);
+        }
+        ahead.zmap->m_nAheadFaces = 0;
+        ahead.zmap->PlanAhead(7, c1, c2);
+        ahead.zmap->StartAhead();
+        EXPECT_EQ(ahead.zmap->TakeAhead(8, c1, c2), IofZmap::Taken::None);
+        ahead.zmap->m_nThreads = 1;
+        ahead.zmap->PlanAhead(8, c1, c2);
+        ahead.zmap->StartAhead();
+        ahead.zmap->AwaitAheadFigure();
+        EXPECT_EQ(ahead.zmap->TakeAhead(8, c1, c2), IofZmap::Taken::None);
+        // The block drawn in its place after a refusal is the block.
+        ahead.zmap->ClearTargetFig();
+        ASSERT_EQ(ahead.zmap->SetTargetFig(c1, c2, true), 0);
+        ASSERT_EQ(ahead.zmap->CreateZmap(8, 0, 1), 0);
+        inPlace.zmap->ClearTargetFig();
+        ASSERT_EQ(inPlace.zmap->SetTargetFig(c1, c2, true), 0);
+        ASSERT_EQ(inPlace.zmap->CreateZmap(8, 0, 1), 0);
+        EXPECT_EQ(ahead.zmap->m_heights, inPlace.zmap->m_heights);
+    }
+    ZmapSetup exact;
+    ASSERT_TRUE(exact.load(kSpider));
+    exact.bind(2, kTools[0], -2.0, -2.5, 51, 51, 0.04);
+    const double c1[3] = {-2.0, -2.5, exact.shape.m_box[2]};
+    const double c2[3] = {0.0, -0.5, exact.shape.m_box[5]};
+    exact.zmap->PlanAhead(1, c1, c2);
+    exact.zmap->StartAhead();
+    EXPECT_EQ(exact.zmap->TakeAhead(1, c1, c2), IofZmap::Taken::None);
 }
 
 TEST(IofZmapTest, EmptyFigureGivesTheFloor)
