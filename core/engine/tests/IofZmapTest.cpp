@@ -339,6 +339,15 @@ void expectTheWholeFramesDrawing(IofZmap& z)
     EXPECT_NE(*std::max_element(frame.begin(), frame.end()), floor); // the figure was drawn
 }
 
+/// A model's block to draw: the model file, the tool, the first dot and the dots and pitch.
+struct DrawCase {
+    const char* path;
+    Tool tool;
+    double x0, y0;
+    int nx, ny;
+    double pitch;
+};
+
 } // namespace
 
 // The spider, the middle of a real cast part whose cells hold hundreds of elements each, and a
@@ -346,19 +355,12 @@ void expectTheWholeFramesDrawing(IofZmap& z)
 // the parallel grid comes from a Z-map that made another block before.
 TEST(IofZmapTest, ParallelGridsAreBitIdenticalToSerial)
 {
-    struct Case {
-        const char* path;
-        Tool tool;
-        double x0, y0;
-        int nx, ny;
-        double pitch;
-    };
-    const Case cases[] = {
+    const DrawCase cases[] = {
         {kSpider, kTools[0], -2.0, -2.5, 101, 126, 0.04},
         {"/usr/share/opencascade/data/stl/head.stl", {"ball 6", 6.0, 3.0, 0, 0}, -60.0, 60.0, 241, 241, 0.5},
         {"/usr/share/opencascade/data/stl/shape.stl", {"ball 6", 6.0, 3.0, 0, 0}, -90.0, -90.0, 1201, 681, 0.25},
     };
-    for (const Case& c : cases) {
+    for (const DrawCase& c : cases) {
         SCOPED_TRACE(c.path);
         if (!std::filesystem::exists(c.path))
             GTEST_SKIP() << c.path << " is not installed";
@@ -400,14 +402,7 @@ TEST(IofZmapTest, ParallelGridsAreBitIdenticalToSerial)
 // drawn ahead, a Z-map on one thread and an exact Z-map are drawn in place.
 TEST(IofZmapTest, BlocksDrawnAheadAreTheBlocksDrawnInPlace)
 {
-    struct Case {
-        const char* path;
-        Tool tool;
-        double x0, y0;
-        int nx, ny;
-        double pitch;
-    };
-    const Case cases[] = {
+    const DrawCase cases[] = {
         {kSpider, kTools[0], -2.0, -2.5, 101, 126, 0.04},
         {"/usr/share/opencascade/data/stl/shape.stl", {"ball 6", 6.0, 3.0, 0, 0}, -90.0, -90.0, 601, 681, 0.25},
     };
@@ -418,7 +413,7 @@ TEST(IofZmapTest, BlocksDrawnAheadAreTheBlocksDrawnInPlace)
         IofFigListForEach(z.m_pVertices, [&](IofVertex*) { ++n; });
         return n;
     };
-    for (const Case& c : cases) {
+    for (const DrawCase& c : cases) {
         SCOPED_TRACE(c.path);
         if (!std::filesystem::exists(c.path))
             GTEST_SKIP() << c.path << " is not installed";

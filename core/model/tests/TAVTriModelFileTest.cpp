@@ -182,6 +182,24 @@ TEST(TAVTriModelFile, HandBuiltFiles)
     }
 }
 
+namespace {
+
+/// Writes `bytes` as the model file `path` and expects its check to say what the read model says
+/// of its corners (reach 2000); returns that, empty for a file of usable corners.
+std::string expectCheckAsRead(const std::string& path, const std::string& bytes)
+{
+    writeAll(path, bytes);
+    TAVTriModel m;
+    EXPECT_TRUE(m.ReadModel(path.c_str()));
+    std::string want = m.NotFiniteCorner();
+    if (want.empty())
+        want = m.CornerBeyond(2000);
+    EXPECT_EQ(TAVTriModel::CheckModelFile(path.c_str(), 2000), want);
+    return want;
+}
+
+} // namespace
+
 // The check of a model file without its triangles names the corner the read model names: the
 // first corner that is no finite number anywhere in the file before the first one beyond the
 // reach, and a whole file of usable corners passes.
@@ -211,14 +229,7 @@ TEST(TAVTriModelFile, CheckNamesTheCornerTheReadModelNames)
             for (const double v : t)
                 b.f64(v);
         }
-        const std::string path = dir.file("check.mdl");
-        writeAll(path, b.end().str());
-        TAVTriModel m;
-        ASSERT_TRUE(m.ReadModel(path.c_str()));
-        std::string want = m.NotFiniteCorner();
-        if (want.empty())
-            want = m.CornerBeyond(2000);
-        EXPECT_EQ(TAVTriModel::CheckModelFile(path.c_str(), 2000), want);
+        const std::string want = expectCheckAsRead(dir.file("check.mdl"), b.end().str());
         EXPECT_EQ(want.empty(), std::string(c.name) == "usable") << want;
     }
 }
@@ -260,15 +271,7 @@ TEST(TAVTriModelFile, CheckOfManyTrianglesNamesTheFirstFaultOfTheFile)
                 b.f64(v);
             }
         }
-        const std::string path = dir.file("many.mdl");
-        writeAll(path, b.end().str());
-        TAVTriModel m;
-        ASSERT_TRUE(m.ReadModel(path.c_str()));
-        std::string want = m.NotFiniteCorner();
-        if (want.empty())
-            want = m.CornerBeyond(2000);
-        ASSERT_FALSE(want.empty());
-        EXPECT_EQ(TAVTriModel::CheckModelFile(path.c_str(), 2000), want);
+        EXPECT_FALSE(expectCheckAsRead(dir.file("many.mdl"), b.end().str()).empty());
     }
 }
 
