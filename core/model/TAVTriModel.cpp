@@ -3,6 +3,7 @@
 
 #include "core/model/ModelFileIO.h"
 #include "core/engine/IofParallel.h"
+#include "platform/ByteCursor.h"
 #include "platform/CNumber.h"
 #include "platform/Check.h"
 #include "platform/MappedFile.h"
@@ -390,40 +391,25 @@ template <class Sink> std::string readModelRecords(const char* path, Sink& sink)
 /// error included; what `take` hands out stays where it is while the mapping lasts.
 class MappedSource {
 public:
-    MappedSource(const std::uint8_t* data, std::size_t size) : pos_(data), end_(data + size) { }
-    [[nodiscard]] std::uint64_t bytesLeft() const { return static_cast<std::uint64_t>(end_ - pos_); }
+    MappedSource(const std::uint8_t* data, std::size_t size) : cursor_(data, size) { }
+    [[nodiscard]] std::uint64_t bytesLeft() const { return cursor_.left(); }
     [[nodiscard]] const std::uint8_t* take(std::size_t n)
     {
-        if (failed_ || n > bytesLeft()) {
-            failed_ = true;
-            return nullptr;
-        }
-        const std::uint8_t* p = pos_;
-        pos_ += n;
-        return p;
+        const std::uint8_t* p = cursor_.here();
+        return cursor_.skip(n) ? p : nullptr;
     }
-    [[nodiscard]] bool skip(std::uint64_t n)
-    {
-        if (failed_ || n > bytesLeft()) {
-            failed_ = true;
-            return false;
-        }
-        pos_ += n;
-        return true;
-    }
+    [[nodiscard]] bool skip(std::uint64_t n) { return cursor_.skip(n); }
     [[nodiscard]] bool readInt32(std::int32_t& v)
     {
-        const std::uint8_t* p = take(4);
-        if (p == nullptr)
+        const std::int32_t read = cursor_.i32();
+        if (!cursor_.ok())
             return false;
-        v = static_cast<std::int32_t>(tavmodel::loadU32(p));
+        v = read;
         return true;
     }
 
 private:
-    const std::uint8_t* pos_;
-    const std::uint8_t* end_;
-    bool failed_ = false;
+    platform::ByteCursor cursor_;
 };
 
 TPMVec3D loadCorner(const std::uint8_t* p)

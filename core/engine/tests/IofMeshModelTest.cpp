@@ -401,16 +401,35 @@ TEST(IofMeshPaging, EvictedBlocksReadBackUnchanged)
     EXPECT_EQ(log.text(), "");
 }
 
+namespace {
+
+/// Two blocks of a rippled surface with no cache, paging into a fresh file `name`.pgf of the
+/// scratch folder and logging into `name`-paging.log: the first block's lists run to tens of
+/// thousands of edges and over 65,536 edge references.
+struct LargePagingRig {
+    explicit LargePagingRig(const std::string& name) : log(name + "-paging.log")
+    {
+        const std::string path = (enginetest::scratchDir() / (name + ".pgf")).string();
+        std::filesystem::remove(path);
+        const auto ripples = [](double x, double y) {
+            return 0.3 * std::sin(13 * x) * std::cos(11 * y) + 0.05 * x * y;
+        };
+        rig = std::make_unique<MeshRig>(ripples, 2, 8, 3, 481, 6.0, path.c_str(), 0);
+        log.attach(rig->model);
+    }
+    enginetest::CapturedLog log;
+    std::unique_ptr<MeshRig> rig;
+};
+
+} // namespace
+
 TEST(IofMeshPaging, LargeBlockReadsBackUnchanged)
 {
     // A block of over 65,536 edge references and tens of thousands of edges: its record is laid
     // out in many chunks and copied in on the cores, its elements numbered in several runs.
-    const std::string path = (enginetest::scratchDir() / "large.pgf").string();
-    std::filesystem::remove(path);
-    enginetest::CapturedLog log("large-paging.log");
-    const auto ripples = [](double x, double y) { return 0.3 * std::sin(13 * x) * std::cos(11 * y) + 0.05 * x * y; };
-    MeshRig rig(ripples, 2, 8, 3, 481, 6.0, path.c_str(), 0);
-    log.attach(rig.model);
+    LargePagingRig large("large");
+    enginetest::CapturedLog& log = large.log;
+    MeshRig& rig = *large.rig;
     ASSERT_EQ(rig.build(0), 0);
     const std::vector<float> built = snapshot(*rig.model.ActiveBlock());
     EXPECT_GT(rig.model.ActiveBlock()->edges.size(), 30000u);
@@ -696,12 +715,9 @@ void expectBandsOfTheBoxes(const IofMeshBlock& b)
 // cores: as on one thread, its cells' runs as the build made them.
 TEST(IofMeshPaging, BlockReadBackOnThreadsAsOnOne)
 {
-    const std::string path = (enginetest::scratchDir() / "threads.pgf").string();
-    std::filesystem::remove(path);
-    enginetest::CapturedLog log("threads-paging.log");
-    const auto ripples = [](double x, double y) { return 0.3 * std::sin(13 * x) * std::cos(11 * y) + 0.05 * x * y; };
-    MeshRig rig(ripples, 2, 8, 3, 481, 6.0, path.c_str(), 0);
-    log.attach(rig.model);
+    LargePagingRig large("threads");
+    enginetest::CapturedLog& log = large.log;
+    MeshRig& rig = *large.rig;
     ASSERT_EQ(rig.build(0), 0);
     std::vector<std::pair<IofMeshIndex, int>> builtCells;
     for (const auto& c : rig.model.ActiveBlock()->cells)
