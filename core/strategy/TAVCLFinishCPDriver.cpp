@@ -533,6 +533,9 @@ bool TAVCLFinishCP::ExecuteZScanPath()
     m_Engines.push_back(std::move(engine));
     const std::string paging = std::filesystem::path(ylk).replace_extension(".pgf").string();
     m_MeshModel.reset(m_InvOffset->CreateIofMesh(&m_BlockNumberX, &m_BlockNumberY, paging.c_str(), 500, true));
+    // The scans make each block active once: each is built in the last one's storage.
+    if (m_MeshModel)
+        m_MeshModel->SetSingleVisit();
     return RunFineContours(ylk);
 }
 

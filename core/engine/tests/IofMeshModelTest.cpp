@@ -741,6 +741,50 @@ TEST(IofMeshPaging, BlockReadBackOnThreadsAsOnOne)
     EXPECT_EQ(log.text(), "");
 }
 
+TEST(IofMeshPaging, SingleVisitBuildsEachBlockInTheLastOnesStorage)
+{
+    // The scans make each block active once: a block they have done with is neither kept nor
+    // written, the next is built in its storage and comes out as with the cache; coming back to
+    // a block let go is refused, not built again.
+    const std::string path = (enginetest::scratchDir() / "single.pgf").string();
+    std::filesystem::remove(path);
+    std::vector<std::vector<double>> cached;
+    {
+        MeshRig rig(bumps, 3, 8, 3, 33, 6.0, path.c_str(), 100);
+        for (int ix = 0; ix < 3; ++ix) {
+            ASSERT_EQ(rig.build(ix, true, true), 0);
+            cached.push_back(wholeBlock(*rig.model.ActiveBlock()));
+        }
+        EXPECT_EQ(rig.model.ResidentCount(), 2u);
+    }
+    // Without the cache every block would be written, with it kept: neither happens.
+    for (const int cacheMb : {0, 100}) {
+        SCOPED_TRACE(cacheMb);
+        enginetest::CapturedLog log("single.log");
+        MeshRig rig(bumps, 3, 8, 3, 33, 6.0, path.c_str(), cacheMb);
+        log.attach(rig.model);
+        rig.model.SetSingleVisit();
+        const IofMeshFace* storage = nullptr;
+        for (int ix = 0; ix < 3; ++ix) {
+            SCOPED_TRACE(ix);
+            ASSERT_EQ(rig.build(ix, true, true), 0);
+            const IofMeshBlock& b = *rig.model.ActiveBlock();
+            EXPECT_TRUE(wholeBlock(b) == cached[static_cast<std::size_t>(ix)]);
+            if (storage) {
+                EXPECT_EQ(b.faces.data(), storage) << "built in fresh storage";
+            }
+            storage = b.faces.data();
+            EXPECT_EQ(rig.model.ResidentCount(), 0u);
+            EXPECT_EQ(rig.model.ActivateBlock(ix, 0), 0) << "the active block stays active";
+        }
+        for (int ix = 0; ix < 3; ++ix)
+            EXPECT_EQ(rig.model.BlockOffset(ix, 0), 0) << "block " << ix << " was written";
+        EXPECT_EQ(log.text(), "");
+        EXPECT_EQ(rig.model.ActivateBlock(0, 0), -5);
+        EXPECT_EQ(log.text(), "### IofMeshModel::ActivateBlock : status = -5\n");
+    }
+}
+
 TEST(IofMeshModel, ThreadsBuildTheBlocksOneThreadBuilds)
 {
     const char* const castPart = "/usr/share/opencascade/data/stl/head.stl";
