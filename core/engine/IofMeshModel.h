@@ -165,8 +165,8 @@ public:
     std::size_t ResidentCount() const { return m_resident.size(); }
     /// For a consumer that makes each block active once (the scans): from here a block that
     /// stops being active is let go, neither kept in the cache nor written to the paging file,
-    /// and the next new block is built in its storage. Making a block active again once it was
-    /// let go fails (-5). Blocks kept or written before stay so. Called after Initialize.
+    /// and the next new block is built in its storage. A block made active again once it was let
+    /// go is built again (1, as a block never built). Blocks kept or written before stay so.
     void SetSingleVisit();
 
     /// Builds block (ix, iy) over `box` from its Z-map and makes it active. 0 or -1..-6.
@@ -354,8 +354,6 @@ private:
     IofBorderPointStore* SideStore(const IofMeshEdge& e, bool alongX);
 
     bool m_bHasPath = false;
-    /// Per block (iy * nbx + ix), with SetSingleVisit: 1 once the block was let go.
-    std::vector<char> m_letGo;
     bool m_bSingleVisit = false;
     std::unique_ptr<IofMeshBlock> m_pActive;
     std::list<std::unique_ptr<IofMeshBlock>> m_resident;

@@ -215,8 +215,6 @@ int IofMeshModel::OpenPagingFile()
 void IofMeshModel::SetSingleVisit()
 {
     m_bSingleVisit = true;
-    m_letGo.assign(static_cast<std::size_t>(std::max(0, m_nBlockX)) * static_cast<std::size_t>(std::max(0, m_nBlockY)),
-                   0);
 }
 
 int IofMeshModel::Deactivate()
@@ -225,10 +223,8 @@ int IofMeshModel::Deactivate()
         return 0;
     if (m_bSingleVisit) {
         // No block comes back: the cache would hold every block the scans have done with (some
-        // hundreds of megabytes at full size) and build each new one in fresh pages.
-        const std::size_t index = static_cast<std::size_t>(m_pActive->iy) * m_nBlockX + m_pActive->ix;
-        if (index < m_letGo.size())
-            m_letGo[index] = 1;
+        // hundreds of megabytes at full size) and build each new one in fresh pages. A block
+        // made active again all the same is built afresh, as it was the first time.
         Recycle(std::move(m_pActive));
         return 0;
     }
@@ -276,11 +272,6 @@ int IofMeshModel::ActivateBlock(int ix, int iy)
             return 0;
         if (const int status = Deactivate(); status != 0)
             return status;
-    }
-    if (const std::size_t index = static_cast<std::size_t>(iy) * m_nBlockX + ix;
-        ix >= 0 && ix < m_nBlockX && iy >= 0 && index < m_letGo.size() && m_letGo[index] != 0) {
-        m_log << "### IofMeshModel::ActivateBlock : status = -5\n";
-        return -5;
     }
     if (m_nCacheBytes > 0) {
         for (auto it = m_resident.begin(); it != m_resident.end(); ++it) {

@@ -349,6 +349,7 @@ bool TAVCLFinishCP::CreateScan()
         return false;
     SetDivideAngle(90.0 - GetDivideAngle());
     m_NextGroupID = 0;
+    m_MeshModel->SetSingleVisit();
     if (!ScanIntake(*m_WorkPath, GetDirX(), GetDirY(), 1))
         return false;
     TAVCAMCommon::WriteProgressRatio(10);
@@ -372,6 +373,7 @@ bool TAVCLFinishCP::CreateScanScan()
     m_CrossScanPathB = NewPath();
     SetDivideAngle(90.0 - GetDivideAngle());
     m_NextGroupID = 0;
+    m_MeshModel->SetSingleVisit();
     for (int row = 0; row < m_BlockNumberY; ++row)
         for (int col = 0; col < m_BlockNumberX; ++col) {
             const auto [nextCol, nextRow] = blockAfter(col, row, m_BlockNumberX, m_BlockNumberY);

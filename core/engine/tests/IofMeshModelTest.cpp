@@ -744,8 +744,8 @@ TEST(IofMeshPaging, BlockReadBackOnThreadsAsOnOne)
 TEST(IofMeshPaging, SingleVisitBuildsEachBlockInTheLastOnesStorage)
 {
     // The scans make each block active once: a block they have done with is neither kept nor
-    // written, the next is built in its storage and comes out as with the cache; coming back to
-    // a block let go is refused, not built again.
+    // written, the next is built in its storage and comes out as with the cache; a block let go
+    // and made active again is built again, the same.
     const std::string path = (enginetest::scratchDir() / "single.pgf").string();
     std::filesystem::remove(path);
     std::vector<std::vector<double>> cached;
@@ -779,9 +779,11 @@ TEST(IofMeshPaging, SingleVisitBuildsEachBlockInTheLastOnesStorage)
         }
         for (int ix = 0; ix < 3; ++ix)
             EXPECT_EQ(rig.model.BlockOffset(ix, 0), 0) << "block " << ix << " was written";
+        EXPECT_EQ(rig.model.ActivateBlock(0, 0), 1) << "a block let go is to be built again";
+        ASSERT_EQ(rig.build(0, true, true), 0);
+        EXPECT_TRUE(wholeBlock(*rig.model.ActiveBlock()) == cached[0]) << "block 0 built again";
+        EXPECT_EQ(rig.model.BlockOffset(2, 0), 0) << "block 2 was written";
         EXPECT_EQ(log.text(), "");
-        EXPECT_EQ(rig.model.ActivateBlock(0, 0), -5);
-        EXPECT_EQ(log.text(), "### IofMeshModel::ActivateBlock : status = -5\n");
     }
 }
 
