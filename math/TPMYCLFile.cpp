@@ -1190,9 +1190,6 @@ bool TPMYCLFile::Write(const TPMCLPath& path, const char* fileName, const std::t
     bool written = true;
     const PieceFlush flush = [&] {
         written = written && file.write(out.written().data(), out.size());
-        // Each piece's way to the disk begins beside the encoding rather than all at the
-        // rename, which pushes a file put over another to the disk first.
-        file.startWriteback();
         out.clear();
     };
     encode(out, path, fileName, when, closingComments, &flush, &parallel);

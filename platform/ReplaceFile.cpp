@@ -164,19 +164,8 @@ bool FileReplacement::write(const void* data, std::size_t size)
         }
         at += written;
         size -= static_cast<std::size_t>(written);
-        written_ += static_cast<std::uint64_t>(written);
     }
     return true;
-}
-
-void FileReplacement::startWriteback()
-{
-    if (fd_ < 0 || failed_ || written_ == writeback_)
-        return;
-    // Advisory: a range the system cannot begin now is written at the close or the rename.
-    (void)::sync_file_range(fd_, static_cast<off64_t>(writeback_), static_cast<off64_t>(written_ - writeback_),
-                            SYNC_FILE_RANGE_WRITE);
-    writeback_ = written_;
 }
 
 int FileReplacement::releaseDescriptor()
@@ -218,7 +207,6 @@ void FileReplacement::discard()
 
 void FileReplacement::forget()
 {
-    written_ = writeback_ = 0;
     releaseTerminationTemporary(cleanupSlot_);
     cleanupSlot_ = -1;
     temporary_.clear();

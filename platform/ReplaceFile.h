@@ -49,11 +49,6 @@ public:
     /// Writes all `size` bytes; false on any failure (a full disk), which the commit then
     /// reports too.
     [[nodiscard]] bool write(const void* data, std::size_t size);
-    /// Has the system begin writing the bytes written since the last call to the disk, without
-    /// waiting for it. A file renamed over another is pushed to the disk whole at the rename;
-    /// begun piece by piece as it is written, that work is mostly done by then. Only a hint: what
-    /// becomes of the bytes is still said by the commit.
-    void startWriteback();
     /// Closes the file and renames it over the target (moveIntoPlace). False, with the
     /// temporary file removed and the target as it was, when any write, the close or the rename
     /// failed.
@@ -74,8 +69,6 @@ private:
 
     int fd_ = -1;
     int cleanupSlot_ = -1;
-    std::uint64_t written_ = 0;   // bytes written
-    std::uint64_t writeback_ = 0; // bytes whose writing to the disk was begun
     bool failed_ = false;
     std::filesystem::path target_;
     std::filesystem::path temporary_;

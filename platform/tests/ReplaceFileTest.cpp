@@ -31,29 +31,6 @@ TEST(ReplaceFileTest, ReplacesTheWholeFileAndLeavesNoTemporary)
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "job.bin.part"));
 }
 
-TEST(ReplaceFileTest, PiecesBegunTowardsTheDiskAsTheyAreWrittenCommitWhole)
-{
-    const test::TempFolder folder;
-    const std::filesystem::path target = folder.path() / "job.bin";
-    std::ofstream(target) << "an older file";
-    FileReplacement file;
-    file.startWriteback(); // nothing open: nothing to begin
-    // The same object twice: the second file's pieces are counted from its own start.
-    for (const std::string& piece : {std::string(300000, 'a'), std::string("b")}) {
-        ASSERT_TRUE(file.create(target, ".part"));
-        std::string expected;
-        for (int k = 0; k < 3; ++k) {
-            ASSERT_TRUE(file.write(piece.data(), piece.size()));
-            expected += piece;
-            file.startWriteback();
-            file.startWriteback(); // nothing new since the last one
-        }
-        ASSERT_TRUE(file.commit());
-        EXPECT_EQ(contents(target), expected);
-        file.startWriteback(); // committed: nothing open
-    }
-}
-
 TEST(ReplaceFileTest, FailedRenameKeepsTheTargetAndRemovesTheTemporary)
 {
     const test::TempFolder folder;
