@@ -227,47 +227,72 @@ struct RunningState {
     bool coolantOn = false;
 };
 
-// Writes the records of one element (or, without `moves`, those before its moves only) and
-// carries the running state on past it.
-void writeElement(RecordWriter& out, const TPMCLPathElm& elm, std::int32_t coolKind, RunningState& state, bool moves)
+// Which records come before an element's moves, by the running state, which is carried on past
+// the element: the same answer whether the records are written or only the state is wanted.
+struct RecordsBefore {
+    bool segment = false;    // a segment record
+    bool feedMotion = false; // a cutting move at a feed (else a rapid one)
+    bool coolantOn = false;  // with a feed: coolant on first
+    bool feed = false;       // with a feed: a feed record
+    bool coolantOff = false; // without a feed: coolant off first (the return to the start point)
+    float feedValue = 0.0f;
+};
+
+RecordsBefore recordsBefore(const TPMCLPathElm& elm, RunningState& state)
 {
+    RecordsBefore before;
     if (elm.GetSegmentID() != state.segment) {
+        before.segment = true;
+        state.segment = elm.GetSegmentID();
+    }
+    if (elm.GetFeed(before.feedValue) && elm.GetClMode() != PmCLCuttingMode::Rapid) {
+        before.feedMotion = true;
+        before.coolantOn = !state.coolantOn;
+        state.coolantOn = true;
+        if (std::fabs(state.feed - before.feedValue) >= tavmath::kEqualTol) {
+            before.feed = true;
+            state.feed = before.feedValue;
+        }
+    } else if (elm.GetElmMode() == 450) {
+        before.coolantOff = true;
+        state.coolantOn = false;
+    }
+    return before;
+}
+
+// Writes the records of one element and carries the running state on past it.
+void writeElement(RecordWriter& out, const TPMCLPathElm& elm, std::int32_t coolKind, RunningState& state)
+{
+    const RecordsBefore before = recordsBefore(elm, state);
+    if (before.segment) {
         out.i32(kRecParam);
         out.i32(12);
         out.i32(kSubSegment);
         out.i32(0);
         out.f32(0.0f);
-        state.segment = elm.GetSegmentID();
     }
-
-    float feed = 0.0f;
     std::int32_t motion = 0;
-    if (elm.GetFeed(feed) && elm.GetClMode() != PmCLCuttingMode::Rapid) {
+    if (before.feedMotion) {
         out.param(elm.GetElmMode());
-        if (!state.coolantOn) {
+        if (before.coolantOn) {
             out.i32(kRecCoolant);
             out.i32(1);
             out.i32(coolKind);
-            state.coolantOn = true;
         }
-        if (std::fabs(state.feed - feed) >= tavmath::kEqualTol) {
+        if (before.feed) {
             out.i32(kRecFeed);
             out.i32(elm.GetUnitFeed());
-            out.f32(feed);
-            state.feed = feed;
+            out.f32(before.feedValue);
         }
         motion = 1;
     } else {
-        if (elm.GetElmMode() == 450) { // return to the start point: coolant off first
+        if (before.coolantOff) {
             out.i32(kRecCoolant);
             out.i32(0);
             out.i32(coolKind);
-            state.coolantOn = false;
         }
         out.param(elm.GetElmMode());
     }
-    if (!moves)
-        return;
 
     switch (elm.GetElmType()) {
     case TPMCLPathElm::kTypePolyLine:
@@ -314,7 +339,7 @@ void writeElements(RecordWriter& out, const TPMCLPath& path, const PieceFlush* f
 {
     RunningState state = startState(path);
     for (int i = 0; i < path.GetSize(); ++i) {
-        writeElement(out, path.GetElm(i), path.GetCoolKind(), state, /*moves=*/true);
+        writeElement(out, path.GetElm(i), path.GetCoolKind(), state);
         if (flush != nullptr && out.size() >= kWritePiece)
             (*flush)();
     }
@@ -328,7 +353,6 @@ void writeElementsInPieces(RecordWriter& out, const TPMCLPath& path, const Piece
     std::vector<int> firsts;          // each piece's first element
     std::vector<RunningState> states; // the state at its start
     RunningState state = startState(path);
-    RecordWriter scratch;
     int points = kPiecePoints;
     for (int i = 0; i < path.GetSize(); ++i) {
         if (points >= kPiecePoints) {
@@ -337,8 +361,7 @@ void writeElementsInPieces(RecordWriter& out, const TPMCLPath& path, const Piece
             points = 0;
         }
         points += path.GetElm(i).GetSize() + 1;
-        scratch.clear();
-        writeElement(scratch, path.GetElm(i), path.GetCoolKind(), state, /*moves=*/false);
+        (void)recordsBefore(path.GetElm(i), state);
     }
     firsts.push_back(path.GetSize());
     const int pieces = static_cast<int>(states.size());
@@ -377,7 +400,7 @@ void writeElementsInPieces(RecordWriter& out, const TPMCLPath& path, const Piece
                 bytes.clear();
                 RunningState running = states[piece];
                 for (int i = firsts[piece]; i < firsts[piece + 1]; ++i)
-                    writeElement(bytes, path.GetElm(i), path.GetCoolKind(), running, /*moves=*/true);
+                    writeElement(bytes, path.GetElm(i), path.GetCoolKind(), running);
                 handOn(k);
             }
         });

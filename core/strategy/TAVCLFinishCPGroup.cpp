@@ -5,6 +5,7 @@
 
 #include "core/engine/IofParallel.h"
 #include "core/engine/IofZmapSort.h"
+#include "core/strategy/KernelWorkers.h"
 #include "math/TPMDblArray.h"
 #include "math/TPMPlane.h"
 
@@ -452,7 +453,7 @@ void trimInOut(const TPMCLPath& path, const TPMPntsLine& outline, const double* 
             for (int i = 0; i < part.GetSize(); ++i)
                 out.AddElm(std::move(part.GetElm(i)));
         if (!out.IsEmpty())
-            out.SettingMinMax();
+            out.SettingMinMax(KernelWorkers());
     };
     gather(ins, inside);
     gather(outs, outside);

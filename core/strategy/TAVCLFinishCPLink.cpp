@@ -8,6 +8,7 @@
 #include "core/engine/IofTargetShape.h"
 #include "core/engine/InvOffset.h"
 #include "core/engine/IofParallel.h"
+#include "core/strategy/KernelWorkers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -340,7 +341,7 @@ bool TAVCLFinishCP::InsertConnect(TPMCLPath* path)
     if (n > 1) {
         // The faces under the whole path are filed once: filing them per link would walk every
         // face of the model for each link.
-        path->SettingMinMax();
+        path->SettingMinMax(KernelWorkers());
         const TPMBox3D box = path->GetMinMax();
         const double region[6] = {box.min.x - 0.01, box.min.y - 0.01, box.min.z - 0.01,
                                   box.max.x + 0.01, box.max.y + 0.01, box.max.z + 0.01};

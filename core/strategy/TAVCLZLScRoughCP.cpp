@@ -12,6 +12,7 @@
 #include "platform/TerminationHandler.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -33,6 +34,12 @@ bool TAVCLZLScRoughCP::Execute()
         return false;
     }
     const std::string enginePath = engineFile.temporary().string();
+    // The name stays the run's own, but the empty file made to hold it goes at once: the
+    // engine's finished file then takes the name afresh. A file put in place of another is first
+    // pushed towards the disk by the file system (some 9 ms on this thread for the full-size
+    // housing's 20 MB), which a file removed as soon as it is read back never needs.
+    std::error_code unheld;
+    std::filesystem::remove(enginePath, unheld);
     auto engine = std::make_unique<InvCamZLScRoughing>();
     engine->SetStrategyFiles(GetYlkFileName(), GetTargetMdlName(), enginePath, GetYCLFileName());
     if (!InvCamRunRoughing(*engine)) {
@@ -92,6 +99,9 @@ bool TAVCLZLScRoughCP::WriteTAVClPath(const std::string& engineFile, const std::
             for (int i = begin * kElementsAPiece; i < std::min(end * kElementsAPiece, path.GetSize()); ++i)
                 [[maybe_unused]] const TPMCLPathElm gone = std::move(path.GetElm(i));
         });
+        // The emptied elements and their list go here too, not in the path's clearing on the
+        // calling thread once the file has its name.
+        [[maybe_unused]] const TPMCLPathElmSet emptied = path.TakeElms();
     };
     std::jthread lettingGo;
     // Numbers are written locale-free by the writer, so the process locale is left alone.

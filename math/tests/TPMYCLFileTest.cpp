@@ -848,7 +848,8 @@ TEST_F(TPMYCLFileDiskTest, AFileEncodedInPiecesOutOfOrderIsTheEncodedBytes)
     for (int e = 0; e < 2800; ++e) {
         TPMCLPathElm elm;
         elm.SetElmMode(e % 11 == 0 ? 451 : (e % 13 == 0 ? 450 : 550));
-        elm.SetFeed(0, 500.0f + static_cast<float>(e % 4));
+        // Pairs of one feed: the second of a pair writes no feed record, at a piece's start too.
+        elm.SetFeed(0, 500.0f + static_cast<float>((e / 2) % 4));
         elm.SetSegmentID(e / 3);
         for (int k = 0; k < 400; ++k)
             elm.AddPoint(TPMVec3D(e * 0.5, k * 0.25, 3 - 0.001 * (k % 9)));
