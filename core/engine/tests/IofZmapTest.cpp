@@ -352,9 +352,11 @@ struct DrawCase {
 
 // The spider, the middle of a real cast part whose cells hold hundreds of elements each, and a
 // part of a few hundred large faces, whose drawing is shared out by the dots its faces cover;
-// the parallel grid comes from a Z-map that made another block before.
+// the parallel grid comes from a Z-map that made another block before. Runs whose items other
+// threads took a share of while they were drawn are among them.
 TEST(IofZmapTest, ParallelGridsAreBitIdenticalToSerial)
 {
+    int shares = 0;
     const DrawCase cases[] = {
         {kSpider, kTools[0], -2.0, -2.5, 101, 126, 0.04},
         {"/usr/share/opencascade/data/stl/head.stl", {"ball 6", 6.0, 3.0, 0, 0}, -60.0, 60.0, 241, 241, 0.5},
@@ -390,11 +392,14 @@ TEST(IofZmapTest, ParallelGridsAreBitIdenticalToSerial)
             ASSERT_EQ(parallel.zmap->CreateZmap(0, 0, 1), 0);
             retarget(c.x0);
             ASSERT_EQ(parallel.zmap->CreateZmap(0, 0, 1), 0);
+            EXPECT_EQ(serial.zmap->m_nDrawShares, 0);
+            shares += parallel.zmap->m_nDrawShares;
             EXPECT_EQ(serial.zmap->m_heights, parallel.zmap->m_heights);
             EXPECT_EQ(serial.zmap->m_rowBorders, parallel.zmap->m_rowBorders);
             EXPECT_EQ(serial.zmap->m_colBorders, parallel.zmap->m_colBorders);
         }
     }
+    EXPECT_GT(shares, 0);
 }
 
 // A chain of blocks each drawn ahead, while the caller's own calls of the workers run, against
