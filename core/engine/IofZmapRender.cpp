@@ -103,12 +103,12 @@ double faceDots(const IofFace& f, double radius, double pitch)
 /// the same dots all lists together: run t is items [cuts[l][t], cuts[l][t + 1]) of list l. The
 /// lists are cut at the same places of their common order, so that the items of a run of one
 /// list lie where those of the run of the others do.
-template <class Item, class Before>
-std::vector<std::vector<std::ptrdiff_t>> sharedDotCuts(const std::vector<const std::vector<Item>*>& lists, int parts,
-                                                       Before before)
+template <class List, class Before>
+std::vector<std::vector<std::ptrdiff_t>> sharedDotCuts(const std::vector<const List*>& lists, int parts, Before before)
 {
+    using Item = typename List::value_type;
     double total = 0.0;
-    for (const std::vector<Item>* list : lists)
+    for (const List* list : lists)
         for (const Item& it : *list)
             total += it.dots;
     std::vector<std::vector<std::ptrdiff_t>> cuts(lists.size());
@@ -426,7 +426,10 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
     // sorting piece then ordered at once on a thread, and each longer one on all the threads:
     // the same order either way.
     const auto across = [](const Item& a, const Item& b) { return a.low + a.high < b.low + b.high; };
-    std::vector<Item> vertices, edges, faces;
+    // Storage left unset until each item is written on its thread: a pass of zeros over the
+    // lists on the calling thread was most of the gathering's time.
+    using Items = std::vector<Item, IofUnsetAllocator<Item>>;
+    Items vertices, edges, faces;
     struct Chunk {
         int list;
         const void* block;
@@ -478,12 +481,12 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
     });
     IofParallelFor(std::min(threads, 3), 3, 1, [&](int l0, int l1) {
         for (int l = l0; l < l1; ++l) {
-            std::vector<Item>& list = l == 0 ? edges : l == 1 ? faces : vertices;
+            Items& list = l == 0 ? edges : l == 1 ? faces : vertices;
             if (list.size() <= kIofSortPiece)
                 std::stable_sort(list.begin(), list.end(), across);
         }
     });
-    for (std::vector<Item>* list : {&edges, &faces, &vertices})
+    for (Items* list : {&edges, &faces, &vertices})
         if (list->size() > kIofSortPiece)
             IofStableSortOnCores(*list, threads, across);
     // Three runs a thread, handed out as threads come free, each of about the same dots: a few
@@ -492,8 +495,8 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
     // on its own, a run's three shares would lie in different rows, and its frame span them all.
     const int parts = 3 * threads;
     const std::vector<std::vector<std::ptrdiff_t>> cuts =
-        sharedDotCuts(std::vector<const std::vector<Item>*>{&vertices, &edges, &faces}, parts, across);
-    const auto run = [&](const std::vector<Item>& list, int t) {
+        sharedDotCuts(std::vector<const Items*>{&vertices, &edges, &faces}, parts, across);
+    const auto run = [&](const Items& list, int t) {
         const std::size_t l = &list == &vertices ? 0 : &list == &edges ? 1 : 2;
         return std::pair{list.begin() + cuts[l][static_cast<std::size_t>(t)],
                          list.begin() + cuts[l][static_cast<std::size_t>(t) + 1]};
@@ -538,10 +541,10 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
     IofParallelFor(threads, parts, 1, [&](int t0, int t1) {
         for (int t = t0; t < t1; ++t) {
             double low = HUGE_VAL, high = -HUGE_VAL;
-            std::pair<std::vector<Item>::const_iterator, std::vector<Item>::const_iterator> at[3];
+            std::pair<Items::const_iterator, Items::const_iterator> at[3];
             std::size_t items = 0;
             int l = 0;
-            for (const std::vector<Item>* list : {&vertices, &edges, &faces}) {
+            for (const Items* list : {&vertices, &edges, &faces}) {
                 const auto [b, e] = run(*list, t);
                 at[l++] = {b, e};
                 items += static_cast<std::size_t>(e - b);

@@ -15,8 +15,8 @@ inline constexpr std::size_t kIofSortPiece = 2048;
 
 /// The number of items of the run [a, mid) among the first k that std::merge of the runs [a, mid)
 /// and [mid, b) of `list` puts out (it takes the first run's item among equals).
-template <class T, class Less>
-std::size_t iofMergeSplit(const std::vector<T>& list, std::size_t a, std::size_t mid, std::size_t b, std::size_t k,
+template <class T, class A, class Less>
+std::size_t iofMergeSplit(const std::vector<T, A>& list, std::size_t a, std::size_t mid, std::size_t b, std::size_t k,
                           Less& less)
 {
     const std::size_t firstCount = mid - a, secondCount = b - mid;
@@ -37,7 +37,7 @@ std::size_t iofMergeSplit(const std::vector<T>& list, std::size_t a, std::size_t
 /// item first among equals, until one run is left. Each merge is cut into pieces of its output,
 /// each merged on its own from the places in the two runs where std::merge would be: the last
 /// merges, of few long runs, are shared out too.
-template <class T, class Less> void IofStableSortOnCores(std::vector<T>& list, int threads, Less less)
+template <class T, class A, class Less> void IofStableSortOnCores(std::vector<T, A>& list, int threads, Less less)
 {
     const std::size_t n = list.size();
     const int pieces = static_cast<int>((n + kIofSortPiece - 1) / kIofSortPiece);
@@ -45,14 +45,16 @@ template <class T, class Less> void IofStableSortOnCores(std::vector<T>& list, i
         std::stable_sort(list.begin(), list.end(), less);
         return;
     }
-    const auto at = [](std::vector<T>& v, std::size_t k) { return v.begin() + static_cast<std::ptrdiff_t>(k); };
+    const auto at = [](std::vector<T, A>& v, std::size_t k) { return v.begin() + static_cast<std::ptrdiff_t>(k); };
     IofParallelFor(threads, pieces, 1, [&](int p0, int p1) {
         for (int p = p0; p < p1; ++p) {
             const std::size_t a = static_cast<std::size_t>(p) * kIofSortPiece;
             std::stable_sort(at(list, a), at(list, std::min(n, a + kIofSortPiece)), less);
         }
     });
-    std::vector<T> merged(n);
+    // Storage of the list's own kind: where that leaves new items unset, the merges' pieces take
+    // its pages on the cores rather than a pass of zeros on the calling thread.
+    std::vector<T, A> merged(n);
     for (std::size_t width = kIofSortPiece; width < n; width *= 2) {
         // Pieces of the output never straddle two merges: the merges start on multiples of a piece.
         IofParallelFor(threads, pieces, 1, [&](int p0, int p1) {
