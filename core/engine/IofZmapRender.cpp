@@ -99,52 +99,6 @@ double faceDots(const IofFace& f, double radius, double pitch)
     return (f.box[3] - f.box[0] + 2 * radius) * (f.box[4] - f.box[1] + 2 * radius) / (pitch * pitch) + kItemDots;
 }
 
-/// The `parts + 1` bounds in each of the lists, each sorted by `before`, of `parts` runs of about
-/// the same dots all lists together: run t is items [cuts[l][t], cuts[l][t + 1]) of list l. The
-/// lists are cut at the same places of their common order, so that the items of a run of one
-/// list lie where those of the run of the others do.
-template <class List, class Before>
-std::vector<std::vector<std::ptrdiff_t>> sharedDotCuts(const std::vector<const List*>& lists, int parts, Before before)
-{
-    using Item = typename List::value_type;
-    double total = 0.0;
-    for (const List* list : lists)
-        for (const Item& it : *list)
-            total += it.dots;
-    std::vector<std::vector<std::ptrdiff_t>> cuts(lists.size());
-    for (std::size_t l = 0; l < lists.size(); ++l) {
-        cuts[l].assign(static_cast<std::size_t>(parts) + 1, static_cast<std::ptrdiff_t>(lists[l]->size()));
-        cuts[l][0] = 0;
-    }
-    std::vector<std::size_t> at(lists.size(), 0); // each list's next item in the common order
-    // The list whose next item comes first in the common order (the first list on a tie), or
-    // none when every list is done.
-    const auto next = [&]() -> std::ptrdiff_t {
-        std::ptrdiff_t first = -1;
-        for (std::size_t l = 0; l < lists.size(); ++l) {
-            if (at[l] == lists[l]->size())
-                continue;
-            if (first < 0 || before((*lists[l])[at[l]], (*lists[static_cast<std::size_t>(first)])[at[first]]))
-                first = static_cast<std::ptrdiff_t>(l);
-        }
-        return first;
-    };
-    double sum = 0.0; // the dots of the items before the next ones
-    for (int t = 1; t < parts; ++t) {
-        const double share = total * t / parts;
-        for (std::ptrdiff_t l; (l = next()) >= 0;) {
-            const Item& it = (*lists[static_cast<std::size_t>(l)])[at[static_cast<std::size_t>(l)]];
-            if (!(sum + 0.5 * it.dots < share))
-                break;
-            sum += it.dots;
-            ++at[static_cast<std::size_t>(l)];
-        }
-        for (std::size_t l = 0; l < lists.size(); ++l)
-            cuts[l][static_cast<std::size_t>(t)] = static_cast<std::ptrdiff_t>(at[l]);
-    }
-    return cuts;
-}
-
 } // namespace
 
 IofZmapBackend::IofZmapBackend(IofZmap& zmap, int d) : z(zmap), digit(d)
@@ -495,7 +449,7 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
     // on its own, a run's three shares would lie in different rows, and its frame span them all.
     const int parts = 3 * threads;
     const std::vector<std::vector<std::ptrdiff_t>> cuts =
-        sharedDotCuts(std::vector<const Items*>{&vertices, &edges, &faces}, parts, across);
+        IofSharedDotCuts(std::vector<const Items*>{&vertices, &edges, &faces}, parts, across, threads);
     const auto run = [&](const Items& list, int t) {
         const std::size_t l = &list == &vertices ? 0 : &list == &edges ? 1 : 2;
         return std::pair{list.begin() + cuts[l][static_cast<std::size_t>(t)],

@@ -672,3 +672,67 @@ TEST(IofZmapTest, StableSortOnCoresKeepsTheOrderOfOneStableSort)
         }
     }
 }
+
+// The cuts into runs of about the same dots, found in stretches on the cores, are those of one
+// walk over the lists' common order (the first list's item first among equals): lists of many
+// equal keys across the lists, the longest first, last or in the middle, empty lists, lists of
+// fewer items than a stretch. The dots are whole numbers, so that every sum rounds alike.
+TEST(IofZmapTest, SharedDotCutsAreThoseOfOneWalk)
+{
+    struct Item {
+        int key;
+        double dots;
+    };
+    using List = std::vector<Item>;
+    const auto before = [](const Item& a, const Item& b) { return a.key < b.key; };
+    const auto oneWalk = [&](const std::vector<const List*>& lists, int parts) {
+        double total = 0.0;
+        for (const List* list : lists)
+            for (const Item& it : *list)
+                total += it.dots;
+        std::vector<std::vector<std::ptrdiff_t>> cuts(lists.size());
+        std::vector<std::size_t> at(lists.size(), 0);
+        double sum = 0.0;
+        for (std::size_t l = 0; l < lists.size(); ++l)
+            cuts[l] = {0};
+        for (int t = 1; t <= parts; ++t) {
+            for (;;) {
+                std::size_t first = lists.size();
+                for (std::size_t l = 0; l < lists.size(); ++l)
+                    if (at[l] < lists[l]->size() &&
+                        (first == lists.size() || before((*lists[l])[at[l]], (*lists[first])[at[first]])))
+                        first = l;
+                if (first == lists.size() ||
+                    (t < parts && !(sum + 0.5 * (*lists[first])[at[first]].dots < total * t / parts)))
+                    break;
+                sum += (*lists[first])[at[first]].dots;
+                ++at[first];
+            }
+            for (std::size_t l = 0; l < lists.size(); ++l)
+                cuts[l].push_back(static_cast<std::ptrdiff_t>(at[l]));
+        }
+        return cuts;
+    };
+    std::mt19937 random(5);
+    const auto make = [&](std::size_t n, int keys) {
+        List list(n);
+        for (Item& it : list)
+            it = {static_cast<int>(random() % static_cast<unsigned>(keys)), static_cast<double>(1 + random() % 400)};
+        std::stable_sort(list.begin(), list.end(), before);
+        return list;
+    };
+    const struct {
+        std::size_t sizes[3];
+        int keys;
+    } cases[] = {{{12000, 5000, 300}, 50}, {{300, 5000, 30000}, 1000}, {{0, 9000, 9000}, 7}, {{10, 0, 6200}, 100000},
+                 {{0, 0, 0}, 1},           {{700, 900, 1000}, 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sizes[0] << ", " << c.sizes[1] << ", " << c.sizes[2] << " items");
+        const List a = make(c.sizes[0], c.keys), b = make(c.sizes[1], c.keys), d = make(c.sizes[2], c.keys);
+        const std::vector<const List*> lists{&a, &b, &d};
+        for (const int parts : {3, 45})
+            for (const int threads : {1, 15})
+                EXPECT_EQ(IofSharedDotCuts(lists, parts, before, threads), oneWalk(lists, parts))
+                    << parts << " runs, " << threads << " threads";
+    }
+}
