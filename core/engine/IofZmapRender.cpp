@@ -581,13 +581,21 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
         if (drawing[static_cast<std::size_t>(t)].fetch_sub(1) == 1)
             drawing[static_cast<std::size_t>(t)].notify_all();
     };
+    // A thread's drawing of run t's items counted done however it ends: a band waits for it.
+    struct FinishRun {
+        const decltype(doneWithRun)& done;
+        int t;
+        ~FinishRun() { done(t); }
+    };
     // Draws the items of slot `k` (a run or a share of one) into its rows, over the run's window.
     const auto drawSlot = [&](std::size_t k) {
         const int t = runOf[k].load();
         const auto r = static_cast<std::size_t>(t);
         Rows& own = rows[k];
-        own.first = rows[r].first;
-        own.count = rows[r].count;
+        if (k != r) { // a share: the run's window, which its thread and the bands read meanwhile
+            own.first = rows[r].first;
+            own.count = rows[r].count;
+        }
         // Whatever is left once the slot stops (nothing to draw, or a shape failed) is taken with
         // it, so that no share of the run starts after its thread is done.
         struct Drain {
@@ -680,12 +688,7 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
         if (from < to) {
             runOf[k].store(t);
             ranges[k].reset(from, to);
-            // Done however the drawing ends: a band waits for it.
-            struct Finish {
-                const decltype(doneWithRun)& done;
-                int t;
-                ~Finish() { done(t); }
-            } finish{doneWithRun, t};
+            const FinishRun finish{doneWithRun, t};
             drawSlot(k);
             return true;
         }
@@ -698,11 +701,7 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
     IofParallelFor(IofThreadCount(m_nThreads, pieces), pieces, 1, [&](int p0, int p1) {
         for (int t = p0; t < p1; ++t) {
             if (t < parts) {
-                struct Finish {
-                    const decltype(doneWithRun)& done;
-                    int t;
-                    ~Finish() { done(t); }
-                } finish{doneWithRun, t};
+                const FinishRun finish{doneWithRun, t};
                 drawSlot(static_cast<std::size_t>(t));
                 continue;
             }
