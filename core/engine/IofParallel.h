@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <thread>
+#include <utility>
 #include <vector>
 
 /// Threads for `work` items: `requested`, or every core the process may run on when it is 0
@@ -62,6 +64,62 @@ struct IofPagesToTouch {
 /// call); it must not read or write the blocks, nor throw.
 void IofTouchPagesOf(const std::vector<IofPagesToTouch>& blocks, void (*beside)(void*) = nullptr,
                      void* context = nullptr);
+
+/// Items [front, back) of one thread's share still to be worked: that thread takes them from the
+/// front a few at a time, and a thread left with nothing to do may take the back half of what is
+/// left as a share of its own. Every item is taken exactly once, whichever thread takes it.
+class IofSharedRange {
+public:
+    IofSharedRange() = default;
+    IofSharedRange(const IofSharedRange&) = delete;
+    IofSharedRange& operator=(const IofSharedRange&) = delete;
+
+    /// Makes [front, back) the items left (0 <= front <= back).
+    void reset(int front, int back) noexcept { m_word.store(pack(front, back)); }
+    /// Items still left, at once (another thread may take some the next moment).
+    [[nodiscard]] int left() const noexcept
+    {
+        const std::uint64_t w = m_word.load();
+        return std::max(0, backOf(w) - frontOf(w));
+    }
+    /// Up to `most` items from the front, [first, second); empty once none is left.
+    [[nodiscard]] std::pair<int, int> takeFront(int most) noexcept
+    {
+        std::uint64_t w = m_word.load();
+        for (;;) {
+            const int f = frontOf(w), b = backOf(w);
+            if (f >= b)
+                return {b, b};
+            const int to = f + std::min(most, b - f);
+            if (m_word.compare_exchange_weak(w, pack(to, b)))
+                return {f, to};
+        }
+    }
+    /// The back half of the items left, [first, second), where at least `least` (2 or more) are
+    /// left; empty otherwise. The front half stays.
+    [[nodiscard]] std::pair<int, int> takeBackHalf(int least) noexcept
+    {
+        std::uint64_t w = m_word.load();
+        for (;;) {
+            const int f = frontOf(w), b = backOf(w);
+            if (b - f < std::max(2, least))
+                return {b, b};
+            const int from = f + (b - f + 1) / 2;
+            if (m_word.compare_exchange_weak(w, pack(f, from)))
+                return {from, b};
+        }
+    }
+
+private:
+    static std::uint64_t pack(int front, int back) noexcept
+    {
+        return static_cast<std::uint32_t>(front) | (static_cast<std::uint64_t>(static_cast<std::uint32_t>(back)) << 32);
+    }
+    static int frontOf(std::uint64_t w) noexcept { return static_cast<int>(static_cast<std::uint32_t>(w)); }
+    static int backOf(std::uint64_t w) noexcept { return static_cast<int>(static_cast<std::uint32_t>(w >> 32)); }
+
+    std::atomic<std::uint64_t> m_word{0};
+};
 
 namespace iof_detail {
 

@@ -118,6 +118,9 @@ public:
     /// back); it is drawn in its place, from the figure fetched ahead. The heights do not depend
     /// on it.
     int m_nAheadFaces = 12000;
+    /// Shares of its runs' items that the last software drawing in rows saw drawn by threads
+    /// other than the run's own. The heights do not depend on it.
+    int m_nDrawShares = 0;
     IofRasterizer* m_pRasterizer = nullptr;
     IofTargetShape* m_pTarget = nullptr;
     IofBasePolygon* m_pPolygon = nullptr;
@@ -161,8 +164,9 @@ private:
     void DistributeRows(const float* frame, int k0, int k1);
     int DrawSoftware(int mode, int count);
     /// The software Z-map of the current figure drawn in three runs for each of `threads`
-    /// threads, each run into the rows its share of the figure reaches, combined on every core
-    /// into `frame` (the whole block with its border dots) and handed to the grids. False when a
+    /// threads, each run into the rows its share of the figure reaches (the rest of a run's items
+    /// shared out to threads left idle), combined on every core into `frame` (the whole block
+    /// with its border dots) and handed to the grids. False when a
     /// share reached beyond its rows or failed: the caller draws again, into every dot of the
     /// grids.
     bool DrawSoftwareInRows(int mode, int count, int threads, std::vector<float, IofUnsetAllocator<float>>& frame);

@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -95,52 +97,6 @@ double roundDots(double radius, double pitch)
 double faceDots(const IofFace& f, double radius, double pitch)
 {
     return (f.box[3] - f.box[0] + 2 * radius) * (f.box[4] - f.box[1] + 2 * radius) / (pitch * pitch) + kItemDots;
-}
-
-/// The `parts + 1` bounds in each of the lists, each sorted by `before`, of `parts` runs of about
-/// the same dots all lists together: run t is items [cuts[l][t], cuts[l][t + 1]) of list l. The
-/// lists are cut at the same places of their common order, so that the items of a run of one
-/// list lie where those of the run of the others do.
-template <class Item, class Before>
-std::vector<std::vector<std::ptrdiff_t>> sharedDotCuts(const std::vector<const std::vector<Item>*>& lists, int parts,
-                                                       Before before)
-{
-    double total = 0.0;
-    for (const std::vector<Item>* list : lists)
-        for (const Item& it : *list)
-            total += it.dots;
-    std::vector<std::vector<std::ptrdiff_t>> cuts(lists.size());
-    for (std::size_t l = 0; l < lists.size(); ++l) {
-        cuts[l].assign(static_cast<std::size_t>(parts) + 1, static_cast<std::ptrdiff_t>(lists[l]->size()));
-        cuts[l][0] = 0;
-    }
-    std::vector<std::size_t> at(lists.size(), 0); // each list's next item in the common order
-    // The list whose next item comes first in the common order (the first list on a tie), or
-    // none when every list is done.
-    const auto next = [&]() -> std::ptrdiff_t {
-        std::ptrdiff_t first = -1;
-        for (std::size_t l = 0; l < lists.size(); ++l) {
-            if (at[l] == lists[l]->size())
-                continue;
-            if (first < 0 || before((*lists[l])[at[l]], (*lists[static_cast<std::size_t>(first)])[at[first]]))
-                first = static_cast<std::ptrdiff_t>(l);
-        }
-        return first;
-    };
-    double sum = 0.0; // the dots of the items before the next ones
-    for (int t = 1; t < parts; ++t) {
-        const double share = total * t / parts;
-        for (std::ptrdiff_t l; (l = next()) >= 0;) {
-            const Item& it = (*lists[static_cast<std::size_t>(l)])[at[static_cast<std::size_t>(l)]];
-            if (!(sum + 0.5 * it.dots < share))
-                break;
-            sum += it.dots;
-            ++at[static_cast<std::size_t>(l)];
-        }
-        for (std::size_t l = 0; l < lists.size(); ++l)
-            cuts[l][static_cast<std::size_t>(t)] = static_cast<std::ptrdiff_t>(at[l]);
-    }
-    return cuts;
 }
 
 } // namespace
@@ -424,7 +380,10 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
     // sorting piece then ordered at once on a thread, and each longer one on all the threads:
     // the same order either way.
     const auto across = [](const Item& a, const Item& b) { return a.low + a.high < b.low + b.high; };
-    std::vector<Item> vertices, edges, faces;
+    // Storage left unset until each item is written on its thread: a pass of zeros over the
+    // lists on the calling thread was most of the gathering's time.
+    using Items = std::vector<Item, IofUnsetAllocator<Item>>;
+    Items vertices, edges, faces;
     struct Chunk {
         int list;
         const void* block;
@@ -476,12 +435,12 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
     });
     IofParallelFor(std::min(threads, 3), 3, 1, [&](int l0, int l1) {
         for (int l = l0; l < l1; ++l) {
-            std::vector<Item>& list = l == 0 ? edges : l == 1 ? faces : vertices;
+            Items& list = l == 0 ? edges : l == 1 ? faces : vertices;
             if (list.size() <= kIofSortPiece)
                 std::stable_sort(list.begin(), list.end(), across);
         }
     });
-    for (std::vector<Item>* list : {&edges, &faces, &vertices})
+    for (Items* list : {&edges, &faces, &vertices})
         if (list->size() > kIofSortPiece)
             IofStableSortOnCores(*list, threads, across);
     // Three runs a thread, handed out as threads come free, each of about the same dots: a few
@@ -490,8 +449,8 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
     // on its own, a run's three shares would lie in different rows, and its frame span them all.
     const int parts = 3 * threads;
     const std::vector<std::vector<std::ptrdiff_t>> cuts =
-        sharedDotCuts(std::vector<const std::vector<Item>*>{&vertices, &edges, &faces}, parts, across);
-    const auto run = [&](const std::vector<Item>& list, int t) {
+        IofSharedDotCuts(std::vector<const Items*>{&vertices, &edges, &faces}, parts, across, threads);
+    const auto run = [&](const Items& list, int t) {
         const std::size_t l = &list == &vertices ? 0 : &list == &edges ? 1 : 2;
         return std::pair{list.begin() + cuts[l][static_cast<std::size_t>(t)],
                          list.begin() + cuts[l][static_cast<std::size_t>(t) + 1]};
@@ -510,20 +469,55 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
         bool clipped = false;
         std::string log;
     };
-    // Each run's rows are known before any is drawn, and the frame is combined and handed to
-    // the grids in bands of rows in the same call: a band is taken once the runs that reach it
-    // are done, while the last runs are still drawn.
-    std::vector<Rows> rows(static_cast<std::size_t>(parts));
+    // Each run's rows are known before any is drawn, and the frame is handed to the grids in
+    // bands of rows in the same call: a band is taken once the runs that reach it are done,
+    // while the last runs are still drawn.
+    //
+    // The estimate of the dots is far from a run's real cost (an item of the same estimate may
+    // take a thousand times another's time), so a run's items are also shared while it is drawn:
+    // its items in their order across the rows are a range that its thread takes from the
+    // front, and a thread with nothing else to do takes the back half of what is left of the
+    // longest range into rows of its own, over the run's window of rows. Every run and share
+    // combines its rows into the frame by the same maximum rule as the dots of one frame, so the
+    // heights do not depend on who drew what, nor in what order. Shares are slots after the
+    // runs' own.
+    const int shareSlots = 4 * parts;
+    std::vector<Rows> rows(static_cast<std::size_t>(parts + shareSlots));
+    // Each run's items in the lists' common order across the rows, the list of each (0 vertices,
+    // 1 edges, 2 faces): a share of the back of a run lies in the run's last rows, and the dots
+    // it writes are not written again by the run's thread.
+    struct Drawn {
+        const Item* item;
+        int list;
+    };
+    std::vector<std::vector<Drawn>> order(static_cast<std::size_t>(parts));
     // The runs' rows, found on the cores: a block has some tens of thousands of items.
     IofParallelFor(threads, parts, 1, [&](int t0, int t1) {
         for (int t = t0; t < t1; ++t) {
             double low = HUGE_VAL, high = -HUGE_VAL;
-            for (const std::vector<Item>* list : {&vertices, &edges, &faces}) {
+            std::pair<Items::const_iterator, Items::const_iterator> at[3];
+            std::size_t items = 0;
+            int l = 0;
+            for (const Items* list : {&vertices, &edges, &faces}) {
                 const auto [b, e] = run(*list, t);
+                at[l++] = {b, e};
+                items += static_cast<std::size_t>(e - b);
                 for (auto it = b; it != e; ++it) {
                     low = std::min(low, it->low);
                     high = std::max(high, it->high);
                 }
+            }
+            std::vector<Drawn>& drawn = order[static_cast<std::size_t>(t)];
+            drawn.reserve(items);
+            for (;;) {
+                int first = -1;
+                for (int k = 0; k < 3; ++k)
+                    if (at[k].first != at[k].second &&
+                        (first < 0 || across(*at[k].first, *at[static_cast<std::size_t>(first)].first)))
+                        first = k;
+                if (first < 0)
+                    break;
+                drawn.push_back({&*at[first].first++, first});
             }
             if (!(low <= high))
                 continue; // nothing to draw
@@ -537,73 +531,209 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
     frame.resize(static_cast<std::size_t>(W) * H);
     constexpr int kRowRun = 16;
     const int bands = (H + kRowRun - 1) / kRowRun;
-    const std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[static_cast<std::size_t>(parts)]);
-    for (int t = 0; t < parts; ++t)
-        done[static_cast<std::size_t>(t)].store(false, std::memory_order_relaxed);
-    // The bands are on every core: those that no run reaches wait for none.
-    IofParallelFor(IofThreadCount(m_nThreads, parts + bands), parts + bands, 1, [&](int p0, int p1) {
+    // The items a run's thread takes at a time from its range.
+    constexpr int kTakeAtOnce = 2;
+    const std::size_t slots = rows.size();
+    const std::unique_ptr<IofSharedRange[]> ranges(new IofSharedRange[slots]);
+    // The run each slot draws a share of (-1 while it draws none), and for each run the threads
+    // still drawing some of its items: a band reaching the run waits till none is.
+    const std::unique_ptr<std::atomic<int>[]> runOf(new std::atomic<int>[slots]);
+    const std::unique_ptr<std::atomic<int>[]> drawing(new std::atomic<int>[static_cast<std::size_t>(parts)]);
+    for (std::size_t k = 0; k < slots; ++k) {
+        const auto t = static_cast<std::ptrdiff_t>(k);
+        const bool own = t < parts;
+        ranges[k].reset(0, own ? static_cast<int>(order[k].size()) : 0);
+        runOf[k].store(own ? static_cast<int>(t) : -1);
+        if (own)
+            drawing[k].store(1);
+    }
+    std::atomic<int> sharesTaken{0};
+    // The frame's bands, each put at the floor by the first thread that writes into it. A run or
+    // share combines its rows into the bands itself once drawn, each band under its lock, and
+    // hands its storage on to the next: fresh storage for each took its pages anew.
+    const std::unique_ptr<std::mutex[]> bandLocks(new std::mutex[static_cast<std::size_t>(bands)]);
+    std::vector<char> bandReady(static_cast<std::size_t>(bands), 0); // each under its band's lock
+    std::mutex spareLock;
+    std::vector<std::vector<float, IofUnsetAllocator<float>>> spare;
+    // Puts band `b` at the floor unless done before; the band's lock held.
+    const auto readyBand = [&](int b) {
+        if (bandReady[static_cast<std::size_t>(b)])
+            return;
+        const int r0 = b * kRowRun, r1 = std::min(H, r0 + kRowRun);
+        std::fill(frame.begin() + static_cast<std::ptrdiff_t>(r0) * W,
+                  frame.begin() + static_cast<std::ptrdiff_t>(r1) * W, floor);
+        bandReady[static_cast<std::size_t>(b)] = 1;
+    };
+    // Combines the rows of `r` in band `b` into the frame by the maximum rule; the band's lock held.
+    const auto combineInto = [&](const Rows& r, int b) {
+        const int r0 = b * kRowRun, r1 = std::min(H, r0 + kRowRun);
+        readyBand(b);
+        const int from = std::max(r0, r.first), to = std::min(r1, r.first + r.count);
+        for (int j = from; j < to; ++j) {
+            const int* span = &r.spans[2 * static_cast<std::size_t>(j - r.first)];
+            float* dot = &frame[static_cast<std::size_t>(j) * W];
+            const float* own = &r.dots[static_cast<std::size_t>(j - r.first) * W];
+            for (int i = span[0]; i <= span[1]; ++i)
+                dot[i] = std::max(dot[i], own[i]);
+        }
+    };
+    const auto doneWithRun = [&](int t) {
+        if (drawing[static_cast<std::size_t>(t)].fetch_sub(1) == 1)
+            drawing[static_cast<std::size_t>(t)].notify_all();
+    };
+    // A thread's drawing of run t's items counted done however it ends: a band waits for it.
+    struct FinishRun {
+        const decltype(doneWithRun)& done;
+        int t;
+        ~FinishRun() { done(t); }
+    };
+    // Draws the items of slot `k` (a run or a share of one) into its rows, over the run's window.
+    const auto drawSlot = [&](std::size_t k) {
+        const int t = runOf[k].load();
+        const auto r = static_cast<std::size_t>(t);
+        Rows& own = rows[k];
+        if (k != r) { // a share: the run's window, which its thread and the bands read meanwhile
+            own.first = rows[r].first;
+            own.count = rows[r].count;
+        }
+        // Whatever is left once the slot stops (nothing to draw, or a shape failed) is taken with
+        // it, so that no share of the run starts after its thread is done.
+        struct Drain {
+            IofSharedRange& range;
+            ~Drain() { (void)range.takeFront(std::numeric_limits<int>::max()); }
+        } drain{ranges[k]};
+        if (own.count == 0)
+            return;
+        {
+            const std::lock_guard<std::mutex> hold(spareLock);
+            if (!spare.empty()) {
+                own.dots = std::move(spare.back());
+                spare.pop_back();
+                own.dots.clear();
+            }
+        }
+        own.dots.resize(static_cast<std::size_t>(own.count) * W);
+        own.spans.resize(2 * static_cast<std::size_t>(own.count));
+        for (std::size_t j = 0; j < own.spans.size(); j += 2) {
+            own.spans[j] = W;
+            own.spans[j + 1] = -1;
+        }
+        IofRasterizer raster(m_dPitch, m_box[0] - m_dPitch, y0, floor, W, H, own.dots.data(), mode, count);
+        raster.SetRowWindow(own.first, own.count, own.spans.data());
+        SoftBackend be(*this, raster);
+        const std::vector<Drawn>& drawn = order[r];
+        for (std::pair<int, int> some; (some = ranges[k].takeFront(kTakeAtOnce)).first < some.second;) {
+            be.vertices.clear();
+            be.edges.clear();
+            be.faces.clear();
+            for (int i = some.first; i < some.second; ++i) {
+                const Drawn& d = drawn[static_cast<std::size_t>(i)];
+                if (d.list == 0)
+                    be.vertices.push_back(static_cast<const IofVertex*>(d.item->item));
+                else if (d.list == 1)
+                    be.edges.push_back(static_cast<const IofEdge*>(d.item->item));
+                else
+                    be.faces.push_back(static_cast<const IofFace*>(d.item->item));
+            }
+            own.status = DrawInvOffPolygon(be);
+            if (own.status != 0)
+                break;
+        }
+        own.rasterStatus = raster.GetStatus();
+        own.clipped = raster.Clipped();
+        own.log = std::move(be.log);
+        if (own.status == 0 && own.rasterStatus == IofRasterizer::OK && !own.clipped)
+            for (int b = own.first / kRowRun; b * kRowRun < own.first + own.count; ++b) {
+                const int from = std::max(b * kRowRun, own.first);
+                const int to = std::min({H, (b + 1) * kRowRun, own.first + own.count});
+                bool drawnHere = false;
+                for (int j = from; j < to && !drawnHere; ++j)
+                    drawnHere = own.spans[2 * static_cast<std::size_t>(j - own.first)] <=
+                                own.spans[2 * static_cast<std::size_t>(j - own.first) + 1];
+                if (!drawnHere)
+                    continue;
+                const std::lock_guard<std::mutex> hold(bandLocks[static_cast<std::size_t>(b)]);
+                combineInto(own, b);
+            }
+        // A failed slot fails the block whatever its dots: they are not combined.
+        own.dots.clear();
+        const std::lock_guard<std::mutex> hold(spareLock);
+        spare.push_back(std::move(own.dots));
+    };
+    // Takes the back half of the range with most items left as a share and draws it: false when
+    // no range has two left or every slot is taken. Not on the workers' second call, whose
+    // pieces are to end soon when the first caller wants its workers.
+    const bool mayShare = !iof_detail::onSecondCall();
+    const auto share = [&]() {
+        if (!mayShare || sharesTaken.load() >= shareSlots)
+            return false;
+        std::size_t most = slots;
+        int left = 1;
+        for (std::size_t k = 0; k < slots; ++k)
+            if (const int l = ranges[k].left(); l > left) {
+                left = l;
+                most = k;
+            }
+        if (most == slots)
+            return false;
+        const int t = runOf[most].load();
+        if (t < 0)
+            return false;
+        const int slot = sharesTaken.fetch_add(1);
+        if (slot >= shareSlots)
+            return false;
+        const auto k = static_cast<std::size_t>(parts + slot);
+        drawing[static_cast<std::size_t>(t)].fetch_add(1);
+        const auto [from, to] = ranges[most].takeBackHalf(2);
+        if (from < to) {
+            runOf[k].store(t);
+            ranges[k].reset(from, to);
+            const FinishRun finish{doneWithRun, t};
+            drawSlot(k);
+            return true;
+        }
+        doneWithRun(t); // another thread took what was left: the slot stays unused
+        return true;
+    };
+    // The bands are on every core: those that no run reaches wait for none. A thread with no band
+    // or run left (the last `threads` pieces) takes shares of the runs still drawn.
+    const int pieces = parts + bands + threads;
+    IofParallelFor(IofThreadCount(m_nThreads, pieces), pieces, 1, [&](int p0, int p1) {
         for (int t = p0; t < p1; ++t) {
             if (t < parts) {
-                // Done however the run ends: a band waits for it.
-                struct Finish {
-                    std::atomic<bool>& flag;
-                    ~Finish()
-                    {
-                        flag.store(true, std::memory_order_release);
-                        flag.notify_all();
-                    }
-                } finish{done[static_cast<std::size_t>(t)]};
-                Rows& own = rows[static_cast<std::size_t>(t)];
-                if (own.count == 0)
-                    continue;
-                own.dots.resize(static_cast<std::size_t>(own.count) * W);
-                own.spans.resize(2 * static_cast<std::size_t>(own.count));
-                for (std::size_t k = 0; k < own.spans.size(); k += 2) {
-                    own.spans[k] = W;
-                    own.spans[k + 1] = -1;
-                }
-                IofRasterizer raster(m_dPitch, m_box[0] - m_dPitch, y0, floor, W, H, own.dots.data(), mode, count);
-                raster.SetRowWindow(own.first, own.count, own.spans.data());
-                SoftBackend be(*this, raster);
-                const auto take = [&](const std::vector<Item>& list, auto& out) {
-                    const auto [b, e] = run(list, t);
-                    for (auto it = b; it != e; ++it)
-                        out.push_back(
-                            static_cast<typename std::remove_reference_t<decltype(out)>::value_type>(it->item));
-                };
-                take(vertices, be.vertices);
-                take(edges, be.edges);
-                take(faces, be.faces);
-                own.status = DrawInvOffPolygon(be);
-                own.rasterStatus = raster.GetStatus();
-                own.clipped = raster.Clipped();
-                own.log = std::move(be.log);
+                const FinishRun finish{doneWithRun, t};
+                drawSlot(static_cast<std::size_t>(t));
                 continue;
             }
-            // The band's rows start at the floor on the thread that combines them: a frame of
-            // the whole block is not first filled, and its pages taken, on one thread. The runs
-            // are combined in their order.
-            const int r0 = (t - parts) * kRowRun, r1 = std::min(H, r0 + kRowRun);
-            std::fill(frame.begin() + static_cast<std::ptrdiff_t>(r0) * W,
-                      frame.begin() + static_cast<std::ptrdiff_t>(r1) * W, floor);
-            for (std::size_t k = 0; k < rows.size(); ++k) {
-                const Rows& r = rows[k];
-                const int from = std::max(r0, r.first), to = std::min(r1, r.first + r.count);
-                if (from >= to)
+            if (t >= parts + bands) {
+                while (share()) { }
+                continue;
+            }
+            // The band's rows start at the floor on the first thread that combines rows into
+            // them: a frame of the whole block is not first filled, and its pages taken, on one
+            // thread. The runs and their shares combine their rows into it as each is done.
+            const int band = t - parts;
+            const int r0 = band * kRowRun, r1 = std::min(H, r0 + kRowRun);
+            for (int k = 0; k < parts; ++k) {
+                const Rows& r = rows[static_cast<std::size_t>(k)];
+                if (std::max(r0, r.first) >= std::min(r1, r.first + r.count))
                     continue;
-                done[k].wait(false, std::memory_order_acquire);
-                for (int j = from; j < to; ++j) {
-                    const int* span = &r.spans[2 * static_cast<std::size_t>(j - r.first)];
-                    float* dot = &frame[static_cast<std::size_t>(j) * W];
-                    const float* own = &r.dots[static_cast<std::size_t>(j - r.first) * W];
-                    for (int i = span[0]; i <= span[1]; ++i)
-                        dot[i] = std::max(dot[i], own[i]);
-                }
+                std::atomic<int>& busy = drawing[static_cast<std::size_t>(k)];
+                for (int n; (n = busy.load()) != 0;)
+                    if (!share())
+                        busy.wait(n);
+            }
+            {
+                const std::lock_guard<std::mutex> hold(bandLocks[static_cast<std::size_t>(band)]);
+                readyBand(band);
             }
             if (!m_bFrameOnly)
                 DistributeRows(frame.data(), r0, r1);
         }
     });
+    m_nDrawShares = 0;
+    for (std::size_t k = static_cast<std::size_t>(parts); k < slots; ++k)
+        m_nDrawShares += runOf[k].load() >= 0;
     // A failed or clipped run leaves the grids to the whole frames, which write every dot
     // again and tell a failure as always.
     for (const Rows& r : rows)

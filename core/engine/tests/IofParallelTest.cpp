@@ -124,6 +124,51 @@ TEST(IofParallelTest, PiecesAreTheSameOnAnyNumberOfThreads)
     }
 }
 
+// A range taken from the front by its owner and halved from the back by others: each take
+// gives what it says, a half is refused below the least asked for, and under threads that take
+// at once (thieves taking from each other's halves too) every item is taken exactly once.
+TEST(IofParallelTest, ASharedRangeGivesEveryItemOnce)
+{
+    IofSharedRange range;
+    range.reset(3, 10);
+    EXPECT_EQ(range.takeFront(2), std::make_pair(3, 5));
+    EXPECT_EQ(range.takeBackHalf(2), std::make_pair(8, 10)); // 5 left: the front keeps 3
+    EXPECT_EQ(range.left(), 3);
+    const auto empty = [](std::pair<int, int> r) { return r.first == r.second; };
+    EXPECT_TRUE(empty(range.takeBackHalf(4))); // 3 left, 4 asked for
+    EXPECT_EQ(range.takeFront(100), std::make_pair(5, 8));
+    EXPECT_TRUE(empty(range.takeFront(1)));
+    EXPECT_TRUE(empty(range.takeBackHalf(2)));
+    EXPECT_EQ(range.left(), 0);
+
+    constexpr int kItems = 200000, kThieves = 6, kRanges = 64;
+    std::vector<std::atomic<int>> hits(kItems);
+    IofSharedRange ranges[kRanges];
+    ranges[0].reset(0, kItems);
+    std::atomic<int> used{1};
+    const auto drain = [&](IofSharedRange& r) {
+        for (std::pair<int, int> some; (some = r.takeFront(3)).first < some.second;)
+            for (int i = some.first; i < some.second; ++i)
+                hits[static_cast<std::size_t>(i)].fetch_add(1);
+    };
+    std::vector<std::thread> thieves;
+    for (int t = 0; t < kThieves; ++t)
+        thieves.emplace_back([&] {
+            for (int k; (k = used.fetch_add(1)) < kRanges;) {
+                const auto [from, to] = ranges[k % 4].takeBackHalf(2);
+                ranges[k].reset(from, to);
+                drain(ranges[k]);
+            }
+        });
+    drain(ranges[0]);
+    for (std::thread& t : thieves)
+        t.join();
+    int wrong = 0;
+    for (const std::atomic<int>& h : hits)
+        wrong += h.load() != 1;
+    EXPECT_EQ(wrong, 0);
+}
+
 // A piece that throws, on the calling thread or on a worker, reaches the caller with its
 // exception once the other threads are out; no piece starts twice, the pieces after it are not
 // all started, and the workers serve the next call.

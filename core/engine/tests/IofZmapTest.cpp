@@ -352,9 +352,11 @@ struct DrawCase {
 
 // The spider, the middle of a real cast part whose cells hold hundreds of elements each, and a
 // part of a few hundred large faces, whose drawing is shared out by the dots its faces cover;
-// the parallel grid comes from a Z-map that made another block before.
+// the parallel grid comes from a Z-map that made another block before. Runs whose items other
+// threads took a share of while they were drawn are among them.
 TEST(IofZmapTest, ParallelGridsAreBitIdenticalToSerial)
 {
+    int shares = 0;
     const DrawCase cases[] = {
         {kSpider, kTools[0], -2.0, -2.5, 101, 126, 0.04},
         {"/usr/share/opencascade/data/stl/head.stl", {"ball 6", 6.0, 3.0, 0, 0}, -60.0, 60.0, 241, 241, 0.5},
@@ -390,11 +392,14 @@ TEST(IofZmapTest, ParallelGridsAreBitIdenticalToSerial)
             ASSERT_EQ(parallel.zmap->CreateZmap(0, 0, 1), 0);
             retarget(c.x0);
             ASSERT_EQ(parallel.zmap->CreateZmap(0, 0, 1), 0);
+            EXPECT_EQ(serial.zmap->m_nDrawShares, 0);
+            shares += parallel.zmap->m_nDrawShares;
             EXPECT_EQ(serial.zmap->m_heights, parallel.zmap->m_heights);
             EXPECT_EQ(serial.zmap->m_rowBorders, parallel.zmap->m_rowBorders);
             EXPECT_EQ(serial.zmap->m_colBorders, parallel.zmap->m_colBorders);
         }
     }
+    EXPECT_GT(shares, 0);
 }
 
 // A chain of blocks each drawn ahead, while the caller's own calls of the workers run, against
@@ -665,5 +670,69 @@ TEST(IofZmapTest, StableSortOnCoresKeepsTheOrderOfOneStableSort)
             IofStableSortOnCores(sorted, threads, less);
             EXPECT_EQ(sorted, plain) << threads << " threads";
         }
+    }
+}
+
+// The cuts into runs of about the same dots, found in stretches on the cores, are those of one
+// walk over the lists' common order (the first list's item first among equals): lists of many
+// equal keys across the lists, the longest first, last or in the middle, empty lists, lists of
+// fewer items than a stretch. The dots are whole numbers, so that every sum rounds alike.
+TEST(IofZmapTest, SharedDotCutsAreThoseOfOneWalk)
+{
+    struct Item {
+        int key;
+        double dots;
+    };
+    using List = std::vector<Item>;
+    const auto before = [](const Item& a, const Item& b) { return a.key < b.key; };
+    const auto oneWalk = [&](const std::vector<const List*>& lists, int parts) {
+        double total = 0.0;
+        for (const List* list : lists)
+            for (const Item& it : *list)
+                total += it.dots;
+        std::vector<std::vector<std::ptrdiff_t>> cuts(lists.size());
+        std::vector<std::size_t> at(lists.size(), 0);
+        double sum = 0.0;
+        for (std::size_t l = 0; l < lists.size(); ++l)
+            cuts[l] = {0};
+        for (int t = 1; t <= parts; ++t) {
+            for (;;) {
+                std::size_t first = lists.size();
+                for (std::size_t l = 0; l < lists.size(); ++l)
+                    if (at[l] < lists[l]->size() &&
+                        (first == lists.size() || before((*lists[l])[at[l]], (*lists[first])[at[first]])))
+                        first = l;
+                if (first == lists.size() ||
+                    (t < parts && !(sum + 0.5 * (*lists[first])[at[first]].dots < total * t / parts)))
+                    break;
+                sum += (*lists[first])[at[first]].dots;
+                ++at[first];
+            }
+            for (std::size_t l = 0; l < lists.size(); ++l)
+                cuts[l].push_back(static_cast<std::ptrdiff_t>(at[l]));
+        }
+        return cuts;
+    };
+    std::mt19937 random(5);
+    const auto make = [&](std::size_t n, int keys) {
+        List list(n);
+        for (Item& it : list)
+            it = {static_cast<int>(random() % static_cast<unsigned>(keys)), static_cast<double>(1 + random() % 400)};
+        std::stable_sort(list.begin(), list.end(), before);
+        return list;
+    };
+    const struct {
+        std::size_t sizes[3];
+        int keys;
+    } cases[] = {{{12000, 5000, 300}, 50}, {{300, 5000, 30000}, 1000}, {{0, 9000, 9000}, 7}, {{10, 0, 6200}, 100000},
+                 {{0, 0, 0}, 1},           {{700, 900, 1000}, 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sizes[0] << ", " << c.sizes[1] << ", " << c.sizes[2] << " items");
+        const List a = make(c.sizes[0], c.keys), b = make(c.sizes[1], c.keys), d = make(c.sizes[2], c.keys);
+        const std::vector<const List*> lists{&a, &b, &d};
+        for (const int parts : {3, 45})
+            for (const int threads : {1, 15})
+                EXPECT_EQ(IofSharedDotCuts(lists, parts, before, threads), oneWalk(lists, parts))
+                    << parts << " runs, " << threads << " threads";
     }
 }
