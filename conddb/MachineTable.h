@@ -56,14 +56,10 @@ struct ToolChangerRow {
     std::int32_t values[8];
 };
 
-/// A machine's feeds in mm/min, as the machine-information calls and the conditions give them.
+/// A machine's maximum feed in mm/min, as the machine-information calls and the conditions give it.
 [[nodiscard]] inline double maxFeedMmPerMin(const MachineRow& row)
 {
     return row.infoValue[0] * 60.0;
-}
-[[nodiscard]] inline double minFeedMmPerMin(const MachineRow& row)
-{
-    return row.infoValue[1] * 60.0;
 }
 
 /// The rows, each table closed by its id-0 row.

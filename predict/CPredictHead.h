@@ -8,8 +8,6 @@ namespace predict {
 class CPredictHead final : public CMillingHead {
 public:
     using CMillingHead::CMillingHead;
-
-    bool HardwareHook() { return true; }
 };
 
 } // namespace predict
