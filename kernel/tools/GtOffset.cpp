@@ -23,6 +23,8 @@
 
 namespace {
 
+/// mm: points closer than this are one, and an element shorter than this has no direction (a
+/// ratio of lengths is held to it too). The shared point tolerance's value.
 constexpr double kPointTol = 1e-6;
 /// Angles closer than this count as equal (radians).
 constexpr double kAngleTol = 1e-6;
