@@ -19,11 +19,11 @@ constexpr double kBoxMargin = 1e-10;
 /// column (of rank one), and a remainder is zero, when they agree to within this. Looser than
 /// the relative zero (1e-12), since both sides carry the rounding of a product.
 constexpr double kRelativeTol = 1e-8;
-/// A coefficient below this fraction of the largest of a polynomial's is cleared: it is left of
-/// a cancellation, some 45 ulps of the largest.
+/// A coefficient below this fraction of the largest of a polynomial's is cleared: it is what a
+/// cancellation left, some 45 ulps of the largest.
 constexpr double kCleanUpTol = 1e-14;
 /// Parameter step (unit ranges) under which the root's Newton search takes one step more and
-/// ends: some 45 ulps of 1, the finest step a double parameter near 1 still makes.
+/// ends: some 45 ulps of 1, so a shorter step is the rounding of the one before.
 constexpr double kSmallestStep = 1e-14;
 // Newton steps of one root search; the search ends long before on every bracket.
 constexpr int kNewtonMaxSteps = 200;
