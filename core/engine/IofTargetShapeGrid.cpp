@@ -23,6 +23,10 @@ constexpr long long kWideCells = 64;
 constexpr double kScanShare = 0.5;
 /// Faces a thread takes at a time while the grid is made.
 constexpr int kFacesPerPiece = 4096;
+/// mm. The least side the grid's box is given: a model flat in x or y (all its faces in one
+/// vertical plane) still has a box of some area to divide, so a cell's side is never zero and
+/// never divides by zero. Far under any real size, so it sets no cell of a real model.
+constexpr double kLeastBoxSideMm = 1e-9;
 
 } // namespace
 
@@ -72,8 +76,8 @@ IofTargetShapeGrid::IofTargetShapeGrid(std::vector<IofFace*> faces, int threads)
         lo[0] = lo[1] = 0.0;
         hi[0] = hi[1] = 1.0;
     }
-    const double w = std::max(hi[0] - lo[0], 1e-9);
-    const double h = std::max(hi[1] - lo[1], 1e-9);
+    const double w = std::max(hi[0] - lo[0], kLeastBoxSideMm);
+    const double h = std::max(hi[1] - lo[1], kLeastBoxSideMm);
     const double wanted = std::max(1.0, static_cast<double>(m_faces.size()) / kFacesPerCell);
     const double side = std::sqrt(w * h / wanted);
     const double extent[2] = {w, h};

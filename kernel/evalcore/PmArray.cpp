@@ -3,6 +3,7 @@
 
 #include "kernel/evalcore/PmBezierPatch.h"
 #include "kernel/evalcore/PmInterrupt.h"
+#include "kernel/evalcore/PmTolerance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,12 +13,10 @@
 
 namespace {
 
-constexpr double kParamEqual = 1e-6;
-
 int ascending(const void* a, const void* b)
 {
     const double x = *static_cast<const double*>(a), y = *static_cast<const double*>(b);
-    if (std::fabs(x - y) < kParamEqual)
+    if (std::fabs(x - y) < kPmParamTol)
         return 0;
     return y > x ? -1 : 1;
 }
@@ -25,7 +24,7 @@ int ascending(const void* a, const void* b)
 int descending(const void* a, const void* b)
 {
     const double x = *static_cast<const double*>(a), y = *static_cast<const double*>(b);
-    if (std::fabs(x - y) < kParamEqual)
+    if (std::fabs(x - y) < kPmParamTol)
         return 0;
     return y > x ? 1 : -1;
 }

@@ -5,6 +5,7 @@
 #include "kernel/evalcore/PmBezier.h"
 #include "kernel/evalcore/PmBox.h"
 #include "kernel/evalcore/PmInterrupt.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmVector.h"
 
 #include <algorithm>
@@ -13,8 +14,10 @@
 
 namespace {
 
+/// Squared model units per squared unit parameter: a tangent or normal whose squared length is
+/// below this has no direction. The square of the point tolerance, so what vanishes as a length
+/// vanishes squared (the value of kNumVanishing).
 constexpr double kTangentSquaredMin = 1e-12;
-constexpr double kLegMin = 1e-6;
 
 bool ordersOk(int m, int n)
 {
@@ -505,7 +508,7 @@ int crossAreaTest(const double* net, int m, int n, const double* rect)
     };
     double lu = (m - 1) * l1(at(net, n, 1 < m ? 1 : 0), net);
     double lw = (n - 1) * l1(net + 3 * (1 < n ? 1 : 0), net);
-    if (lu < kLegMin) {
+    if (lu < kPmPointTol) {
         double sum = 0.0;
         for (int i = 0; i + 1 < m; ++i) {
             for (int j = 0; j < n; ++j)
@@ -513,7 +516,7 @@ int crossAreaTest(const double* net, int m, int n, const double* rect)
         }
         lu = sum / n;
     }
-    if (lw < kLegMin) {
+    if (lw < kPmPointTol) {
         double sum = 0.0;
         for (int i = 0; i < m; ++i) {
             for (int j = 0; j + 1 < n; ++j)

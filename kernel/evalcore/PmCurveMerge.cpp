@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr double kHandleMin = 1e-6;
-
 // The largest distance of the 11 samples of `piece` from the merged cubic, measured from the
 // matching start parameters; stops early once tol is exceeded.
 double sampleDeviation(const double* piece, const double* merged, double offset, double scale, double base, double tol,
@@ -177,12 +175,12 @@ int pm_bezier__smooth_joints(double* p, int n, int count, int closed)
         double u[3], v[3];
         const double hu = pm_vector__unit_direction(endSeg + 3 * (n - 2), endSeg + 3 * (n - 1), u);
         const double hv = pm_vector__unit_direction(startSeg, startSeg + 3, v);
-        if (hu < kHandleMin || hv < kHandleMin)
+        if (hu < kPmPointTol || hv < kPmPointTol)
             return -3;
         // Tangents that run straight back (a cusp) have no mean direction: the handles would
         // shrink to nothing.
         const double mean[3] = {(u[0] + v[0]) / 2.0, (u[1] + v[1]) / 2.0, (u[2] + v[2]) / 2.0};
-        if (pm_vector__length(mean) < kHandleMin)
+        if (pm_vector__length(mean) < kPmPointTol)
             return -3;
         for (int c = 0; c < 3; ++c) {
             const double m = mean[c];
@@ -344,7 +342,7 @@ int pm_bezier__set_tangent_at_knot(double* p, const double* knots, int n, int co
     }
     const double hs = pm_vector__distance(startSeg, startSeg + 3);
     const double he = pm_vector__distance(endSeg + 3 * (n - 2), endSeg + 3 * (n - 1));
-    if (pm_vector__length(reference) < kHandleMin || hs < kHandleMin || he < kHandleMin)
+    if (pm_vector__length(reference) < kPmPointTol || hs < kPmPointTol || he < kPmPointTol)
         return -11;
     pm_vector__copy(dir, d);
     pm_vector__normalize(d);

@@ -19,7 +19,14 @@
 namespace {
 
 constexpr int kDistanceMaxOrder = 2 * kNearestMaxOrder - 1;
+/// The units of the distance bound (mm, squared where squares are compared): when every nearest
+/// point is wanted, a patch whose lower bound passes the best distance by less than this is
+/// still searched, so a point as near as the best up to rounding is not lost. The point
+/// tolerance's value.
 constexpr double kManySlack = 1e-6;
+/// Model units (mm): the projection's leaf size, the extent under which a piece of the patch is
+/// not divided again. Four orders under the point tolerance, so the nearest point it gives
+/// lies well within it; the division stops at rounding size rather than at a visible size.
 constexpr double kLeafSize = 1e-10;
 
 constexpr std::array<std::array<double, 16>, 16> binomials()

@@ -15,6 +15,9 @@
 
 namespace {
 
+/// Model units (mm) for a handle's length, and the sine of the angle between two handles: a
+/// corner with a handle shorter than this, or with handles parallel within it, has no twist to
+/// fit. The point tolerance and the parallel tolerance, which have this value.
 constexpr double kDegenerate = 1e-6;
 constexpr double kRadToDeg = 180.0 / 3.141592653589793;
 
@@ -615,8 +618,14 @@ int pm_power_patch__remap(const double* a, int m, int n, const double* oldRect, 
 
 namespace {
 
+/// Model units (mm): handles at a joint that differ by less than this have one length, and a
+/// handle not longer than this is degenerate (the point tolerance).
 constexpr double kJointLengthTol = 1e-6;
+/// Radians: handles across a joint within this angle are in line (the parallel tolerance).
 constexpr double kJointAngleTol = 1e-6;
+/// The variance of handle lengths (mm squared) or of their ratios below which they are one
+/// constant: the square of a spread of 1e-8, a hundredth of the point tolerance, so only
+/// lengths equal up to rounding count as constant.
 constexpr double kJointVarianceTol = 1e-16;
 
 // Handle lengths of both sides of a joint (each handle running from the inner row or column

@@ -9,6 +9,9 @@ constexpr int kAbove = 1;
 constexpr int kBelow = 2;
 constexpr int kRight = 4;
 constexpr int kLeft = 8;
+/// Units of the window's coordinates: two ends closer than this in x (or y) make a vertical (or
+/// horizontal) segment, and a segment with both is a point. The point tolerance, so a line
+/// whose ends coincide is never given a slope made of their rounding.
 constexpr double kTiny = 1e-6;
 
 struct Window {

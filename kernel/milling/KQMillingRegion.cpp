@@ -7,6 +7,7 @@
 #include "kernel/model/PmGeom.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmSurface.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/CurveReformPack.h"
 #include "kernel/values/SpBezier.h"
 #include "kernel/values/SpCoord3.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr double kCircleToleranceMm = 0.0001;
-constexpr double kClosedToleranceMm = 1e-6;
 constexpr double kShortestCurveMm = 0.0001;
 constexpr double kMicroTolerance = 0.0001;
 constexpr double kChainToleranceMm = 0.001;
@@ -86,7 +86,7 @@ int KQMillingRegion::RegionCurve(PmGeom* curve)
         accepted = new PmBezier(form);
     } else if (auto* bezier = dynamic_cast<PmBezier*>(curve); bezier && curve->isA() == kPmBezierId) {
         const SpBezier& data = bezier->bezierData();
-        if (!startOf(data).equ(endOf(data), kClosedToleranceMm))
+        if (!startOf(data).equ(endOf(data), kPmPointTol))
             return -1;
         accepted = bezier;
     } else {

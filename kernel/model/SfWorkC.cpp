@@ -15,6 +15,8 @@
 
 namespace {
 
+/// mm: a grid pitch below this is none; such a grid is not drawn (it would put a line at every
+/// pixel and divide by nothing). The point tolerance: no real pitch is that fine.
 constexpr double kPitchTolerance = 1e-6;
 constexpr int kWorkCBytes = 264;
 constexpr int kStatBytes = 80;

@@ -3,6 +3,7 @@
 
 #include "kernel/numeric/NumericState.h"
 #include "kernel/numeric/PmArcLength.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/numeric/PmNumMatrix.h"
 #include "kernel/numeric/PmNumVector.h"
 
@@ -11,13 +12,10 @@
 
 namespace {
 
-constexpr double kTrigTol = 1e-12;
-constexpr double kFullTurnRad = 6.98e-9;
-
 bool isFullTurn(double from, double to)
 {
     const double d = std::fabs(to - from);
-    return d < kFullTurnRad || std::fabs(d - pm_num__constants().twoPi) < kFullTurnRad;
+    return d < kNumAngleSnapRad || std::fabs(d - pm_num__constants().twoPi) < kNumAngleSnapRad;
 }
 
 // The arc's frame: the normal's frame at the centre turned about z by psi (column order).
@@ -57,11 +55,11 @@ int pm_trig__solve_sin_cos(double& a, double& b, double& c, const double& lo, co
         return 0;
     }
     const double s = std::max({std::fabs(a), std::fabs(b), std::fabs(c)});
-    if (std::fabs(a) < kTrigTol * s)
+    if (std::fabs(a) < kNumRelativeZero * s)
         a = 0.0;
-    if (std::fabs(b) < kTrigTol * s)
+    if (std::fabs(b) < kNumRelativeZero * s)
         b = 0.0;
-    if (std::fabs(c) < kTrigTol * s)
+    if (std::fabs(c) < kNumRelativeZero * s)
         c = 0.0;
     const double eps = k.epsilon;
     double raw[4];
@@ -100,7 +98,7 @@ int pm_trig__solve_sin_cos(double& a, double& b, double& c, const double& lo, co
         raw[n++] = t + k.pi;
     } else {
         double d = a * a + b * b - c * c;
-        if (std::fabs(d) / std::max({a * a, b * b, c * c}) <= kTrigTol)
+        if (std::fabs(d) / std::max({a * a, b * b, c * c}) <= kNumRelativeZero)
             d = 0.0;
         auto tryCosine = [&](double cosine, bool exactEnds) {
             double cands[2];
@@ -117,7 +115,7 @@ int pm_trig__solve_sin_cos(double& a, double& b, double& c, const double& lo, co
                 const double x = cands[i];
                 const double as = a * std::sin(x);
                 const double scale = std::max({std::fabs(as), std::fabs(b * cosine), std::fabs(c)});
-                if (std::fabs(as + b * cosine + c) / scale < kTrigTol && n < 4)
+                if (std::fabs(as + b * cosine + c) / scale < kNumRelativeZero && n < 4)
                     raw[n++] = x;
             }
         };
@@ -127,7 +125,7 @@ int pm_trig__solve_sin_cos(double& a, double& b, double& c, const double& lo, co
             const double root = std::sqrt(d);
             for (int sign = 1; sign >= -1; sign -= 2) {
                 double num = -b * c + sign * a * root;
-                if (std::fabs(num) < kTrigTol * std::max(std::fabs(b * c), std::fabs(a * root)))
+                if (std::fabs(num) < kNumRelativeZero * std::max(std::fabs(b * c), std::fabs(a * root)))
                     num = 0.0;
                 tryCosine(num / (a * a + b * b), true);
             }

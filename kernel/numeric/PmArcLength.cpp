@@ -2,13 +2,13 @@
 #include "kernel/numeric/PmArcLength.h"
 
 #include "kernel/numeric/NumericState.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/numeric/PmScalar.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr double kEmptyArcRad = 6.98e-9;
 // The integration ends on a piece when its two rules agree this closely (relative, with an
 // absolute floor for vanishing pieces), or after this many halvings.
 constexpr double kIntegrationRelTol = 1e-13;
@@ -31,7 +31,7 @@ double lengthBetween(const double* radii, double lower, double x)
         return turns * pm_curve__arc_length(radii, full) + lengthBetween(radii, lower, x - turns * twoPi);
     }
     const double angles[2] = {std::fmod(lower, twoPi), std::fmod(x, twoPi)};
-    if (x - lower < kEmptyArcRad)
+    if (x - lower < kNumAngleSnapRad)
         return 0.0;
     return pm_curve__arc_length(radii, angles);
 }
@@ -147,9 +147,9 @@ double pm_curve__arc_length(const double* radii, const double* angles)
     const PmNumConstants& k = pm_num__constants();
     const double r2[2] = {radii[0] * radii[0], radii[1] * radii[1]};
     const double d = std::fabs(angles[1] - angles[0]);
-    if (d < kEmptyArcRad)
+    if (d < kNumAngleSnapRad)
         return 0.0;
-    if (std::fabs(d - k.twoPi) < kEmptyArcRad)
+    if (std::fabs(d - k.twoPi) < kNumAngleSnapRad)
         return 4.0 * pm_ellipse__speed_integral(r2, 0.0, k.halfPi);
     const double in[3] = {0.0, angles[0], angles[1]};
     double out[3];

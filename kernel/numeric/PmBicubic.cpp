@@ -1,6 +1,7 @@
 // The curve-segment intersection engine and its one-variable root finder.
 #include "kernel/numeric/PmBicubic.h"
 
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/numeric/PmPolynomial.h"
 #include "kernel/numeric/PmScalar.h"
 
@@ -9,10 +10,20 @@
 
 namespace {
 
+/// Parameters (unit ranges): the box of parameters searched for common zeros is widened by this
+/// on each side, so a zero on its border is found however the rounding falls, and a zero found
+/// within it of the border is put on the border. Four orders under the parameter tolerance, so
+/// no zero moves by what a caller can see.
 constexpr double kBoxMargin = 1e-10;
+/// Relative to the larger of 1 and the entries compared: a matrix is the product of a row and a
+/// column (of rank one), and a remainder is zero, when they agree to within this. Looser than
+/// the relative zero (1e-12), since both sides carry the rounding of a product.
 constexpr double kRelativeTol = 1e-8;
+/// A coefficient below this fraction of the largest of a polynomial's is cleared: it is what a
+/// cancellation left, some 45 ulps of the largest.
 constexpr double kCleanUpTol = 1e-14;
-constexpr double kZeroValueTol = 1e-12;
+/// Parameter step (unit ranges) under which the root's Newton search takes one step more and
+/// ends: some 45 ulps of 1, so a shorter step is the rounding of the one before.
 constexpr double kSmallestStep = 1e-14;
 // Newton steps of one root search; the search ends long before on every bracket.
 constexpr int kNewtonMaxSteps = 200;
@@ -48,7 +59,7 @@ struct Cascade {
             largest = std::max(largest, std::fabs(term));
             power *= x;
         }
-        if (largest != 0.0 && std::fabs(sum) / largest < kZeroValueTol)
+        if (largest != 0.0 && std::fabs(sum) / largest < kNumRelativeZero)
             sum = 0.0;
         if (largest == 0.0)
             sum = 0.0;

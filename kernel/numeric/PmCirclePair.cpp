@@ -14,6 +14,9 @@
 
 namespace {
 
+/// Radians: an angle this far below its quadrant's start still counts as in it, so a solution on
+/// the border between two quadrants, rounded to either side, is found in one of them. The
+/// solutions' angles carry some 1e-8 of rounding (the square root of the relative zero).
 constexpr double kQuarterMargin = 1e-8;
 // Candidate pairs of the stationary search: a pair can be found in up to four neighbouring
 // quadrant pairs before duplicates merge.

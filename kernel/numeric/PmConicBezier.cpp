@@ -11,6 +11,9 @@
 
 namespace {
 
+/// Radians: a start and an end angle closer than this make no arc, and the angles are widened
+/// by this when the arc is cut into pieces, so a piece's end rounded past the arc's end is
+/// still kept. The same order as the rounding of an angle from its sine and cosine.
 constexpr double kAngleMargin = 1e-8;
 // Pivot of the map from circle space onto an ellipse in its frame: looser than the usual
 // pivot, since its entries carry the ratio of the radii.

@@ -19,6 +19,9 @@
 namespace {
 
 constexpr int kChunkBytes = 96;
+/// mm: a corner radius below this is none (the rectangle has sharp corners), a rectangle
+/// narrower than this is none, and two corners must leave more than this of a side between
+/// them. The point tolerance: a shorter side or radius would be a degenerate element.
 constexpr double kFlat = 1e-6;
 
 /// The members in order (no references taken).

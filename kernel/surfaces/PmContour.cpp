@@ -17,6 +17,9 @@
 
 namespace {
 
+/// Pivot tolerance of inverting a contour's frame (a rigid motion, pivots of about unit size):
+/// the value below which a quantity vanishes (kNumVanishing), so only a frame with no inverse
+/// is refused.
 constexpr double kFrameInverseTolerance = 1e-12;
 constexpr int kContourChunkBytes = 256;
 constexpr int kQ3ChunkBytes = 112;

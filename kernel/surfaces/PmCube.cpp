@@ -8,6 +8,7 @@
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPoint.h"
 #include "kernel/model/PrFile.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/SpMat44.h"
 #include "platform/ByteCursor.h"
 
@@ -218,8 +219,6 @@ void PmCube::transform(SpMat44* matrix, int kind)
 
 namespace {
 
-constexpr double kTiny = 1e-6;
-
 struct Frame {
     SpCoord3 w, d, h;
 };
@@ -251,8 +250,8 @@ void facePoints(const Extent& x, double r, double cw, double cd, double z, const
 
 bool sameEdge(const SpCoord3& a, const SpCoord3& b, const SpCoord3& c, const SpCoord3& d)
 {
-    return ((a - c).length() <= kTiny && (b - d).length() <= kTiny) ||
-           ((a - d).length() <= kTiny && (b - c).length() <= kTiny);
+    return ((a - c).length() <= kPmPointTol && (b - d).length() <= kPmPointTol) ||
+           ((a - d).length() <= kPmPointTol && (b - c).length() <= kPmPointTol);
 }
 
 // The offsets of the taper angles at the +width, +depth, -width and -depth sides; a positive
@@ -292,7 +291,7 @@ PmArc* cornerArc(const SpCoord3* q, int i, const Frame& f)
 {
     const SpCoord3& a = q[(2 * i + 1) % 8];
     const double r = (q[(2 * i + 2) % 8] - a).length() / std::sqrt(2.0);
-    if (r <= kTiny)
+    if (r <= kPmPointTol)
         return nullptr;
     const SpCoord3 inward[4] = {f.w * -r, f.d * -r, f.w * r, f.d * r};
     const SpCoord3 c = a + inward[i];
@@ -348,7 +347,7 @@ PmComposit* PmCube::buildBox()
     std::vector<std::pair<SpCoord3, SpCoord3>> made;
     int arcs = 0;
     auto addLine = [&](PmComposit* to, const SpCoord3& a, const SpCoord3& b) {
-        if ((b - a).length() <= kTiny)
+        if ((b - a).length() <= kPmPointTol)
             return false;
         for (const auto& e : made)
             if (sameEdge(e.first, e.second, a, b))
@@ -425,7 +424,7 @@ PmComposit* PmCube::buildCylinder()
     };
     // An ellipse, a point where both radii vanish; true for an ellipse.
     auto addEnd = [&](PmComposit* to, const SpCoord3& c, double a, double b) {
-        if (a <= kTiny && b <= kTiny) {
+        if (a <= kPmPointTol && b <= kPmPointTol) {
             to->addMember(new PmPoint(c));
             return false;
         }
@@ -447,7 +446,7 @@ PmComposit* PmCube::buildCylinder()
     quadrants(origin, bottomA, bottomB, qb);
     std::vector<std::pair<SpCoord3, SpCoord3>> made;
     for (int i = 0; i < 4; ++i) {
-        if ((qt[i] - qb[i]).length() <= kTiny)
+        if ((qt[i] - qb[i]).length() <= kPmPointTol)
             continue;
         bool twice = false;
         for (const auto& e : made)
@@ -481,7 +480,7 @@ PmComposit* PmCube::buildSphereZone()
         const double r = radiusAt(t);
         const SpCoord3 c = origin + f.h * (r * std::cos(t * kDeg));
         const double ring = r * std::sin(t * kDeg);
-        if (ring <= kTiny) {
+        if (ring <= kPmPointTol) {
             to->addMember(new PmPoint(c));
         } else {
             const double ctr[3] = {c.xcd(), c.ycd(), c.zcd()};
@@ -502,7 +501,7 @@ PmComposit* PmCube::buildSphereZone()
     // The long axis is the height axis, or the width side when the equator is the wider.
     const double turn = b >= a ? 0.0 : std::numbers::pi / 2;
     for (const SpCoord3& side : {f.w, f.w * -1.0}) {
-        if (std::max(a, b) <= kTiny || zoneEnd - zoneStart <= kTiny)
+        if (std::max(a, b) <= kPmPointTol || zoneEnd - zoneStart <= kPmPointTol)
             break;
         const SpCoord3 normal = SpCoord3::vectorProduct(f.h, side);
         const double nn[3] = {normal.xcd(), normal.ycd(), normal.zcd()};
@@ -512,7 +511,7 @@ PmComposit* PmCube::buildSphereZone()
     auto* all = new PmComposit();
     for (PmComposit* part : {top, bottom, sides})
         addIfFilled(all, part);
-    const bool cutStart = zoneStart > kTiny, cutEnd = zoneEnd < 180.0 - kTiny;
+    const bool cutStart = zoneStart > kPmPointTol, cutEnd = zoneEnd < 180.0 - kPmPointTol;
     drawKind = cutStart ? (cutEnd ? 12 : 10) : (cutEnd ? 11 : 9);
     addMember(all);
     return all;
@@ -526,15 +525,15 @@ PmList* PmCube::sectionAt(const SpCoord3& at) const
     auto* out = new PmList();
     const double n[3] = {f.h.xcd(), f.h.ycd(), f.h.zcd()};
     const int shape = shapeCode % 10;
-    const double s = sizes.height > kTiny ? z / sizes.height : 0.0;
+    const double s = sizes.height > kPmPointTol ? z / sizes.height : 0.0;
     if (shape == 2) {
         // The zone's profile ellipse: radius topRadiusB at the equator, topRadiusA to the poles.
         const double a = sizes.topRadiusB, b = sizes.topRadiusA;
-        if (b > kTiny && std::abs(z) < b) {
+        if (b > kPmPointTol && std::abs(z) < b) {
             const double r = a * std::sqrt(1.0 - z * z / (b * b));
             const SpCoord3 c = origin + f.h * z;
             const double ctr[3] = {c.xcd(), c.ycd(), c.zcd()};
-            if (r > kTiny)
+            if (r > kPmPointTol)
                 out->append(new PmCircle(ctr, r, n));
         }
         return out;
@@ -547,7 +546,7 @@ PmList* PmCube::sectionAt(const SpCoord3& at) const
         const double a = bottomA + (topA - bottomA) * s, b = bottomB + (topB - bottomB) * s;
         const SpCoord3 c = origin + f.h * z;
         const double ctr[3] = {c.xcd(), c.ycd(), c.zcd()};
-        if (std::max(a, b) <= kTiny)
+        if (std::max(a, b) <= kPmPointTol)
             return out;
         if (a >= b)
             out->append(new PmEllipse(ctr, a, b, turnTo(f.h, f.w), n));
@@ -561,7 +560,7 @@ PmList* PmCube::sectionAt(const SpCoord3& at) const
     for (int i = 0; i < 8; ++i)
         q[i] = p[8 + i] + (p[i] - p[8 + i]) * s;
     for (int i = 0; i < 4; ++i) {
-        if ((q[2 * i + 1] - q[2 * i]).length() > kTiny)
+        if ((q[2 * i + 1] - q[2 * i]).length() > kPmPointTol)
             out->append(new PmLine(q[2 * i], q[2 * i + 1]));
         if (shape == 3)
             if (PmArc* arc = cornerArc(q, i, f))

@@ -5,6 +5,7 @@
 #include "kernel/model/PmCircle.h"
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/tools/GtIntersect.h"
 #include "kernel/tools/GtTrim.h"
 #include "kernel/values/SpLine3.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr int kLineId = 1;
-constexpr double kTolerance = 1e-6;
 
 /// The crossings of two entities, in order; none when they do not cross.
 std::vector<SpCoord3> crossingsOf(PmGeom* a, PmGeom* b)
@@ -44,7 +44,7 @@ std::vector<SpCoord3> beyondTheChamfer(const std::vector<SpCoord3>& points, PmGe
         const SpCoord3 out = p - corner;
         for (const SpCoord3& end : {line->startP(), line->endP()}) {
             const SpCoord3 reach = end - corner;
-            if (reach.scalarProduct(out) > 0.0 && reach.length() > out.length() + kTolerance) {
+            if (reach.scalarProduct(out) > 0.0 && reach.length() > out.length() + kPmPointTol) {
                 kept.push_back(p);
                 break;
             }
@@ -167,8 +167,8 @@ PmGeom* GtChamfer::trimLine(int which)
         for (PmGeom* piece : pieces) {
             SpCoord3 u;
             piece->directionVectorOfStart(u, 1);
-            const SpCoord3 end = u.equ(away, kTolerance) != 0 ? piece->startP() : piece->endP();
-            if (end.equ(d, kTolerance) != 0) {
+            const SpCoord3 end = u.equ(away, kPmPointTol) != 0 ? piece->startP() : piece->endP();
+            if (end.equ(d, kPmPointTol) != 0) {
                 kept = piece;
                 break;
             }

@@ -20,6 +20,9 @@
 
 namespace {
 
+/// mm for points, distances and planes, radians for angles, and the pivot of inverting a plane's
+/// frame: a fillet's geometry treats anything smaller as zero. The point and parallel
+/// tolerances, which have this value: far under what a machine resolves, far over rounding.
 constexpr double kTolerance = 1e-6;
 constexpr double kPi = 3.14159265358979323846;
 

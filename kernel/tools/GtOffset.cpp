@@ -1,5 +1,6 @@
 #include "kernel/tools/GtOffset.h"
 
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/model/PmArc.h"
 #include "kernel/model/PmBezier.h"
 #include "kernel/model/PmGeom.h"
@@ -22,6 +23,8 @@
 
 namespace {
 
+/// mm: points closer than this are one, and an element shorter than this has no direction (a
+/// ratio of lengths is held to it too). The shared point tolerance's value.
 constexpr double kPointTol = 1e-6;
 /// Angles closer than this count as equal (radians).
 constexpr double kAngleTol = 1e-6;
@@ -143,7 +146,7 @@ PmBezier* bezierEndWork(PmBezier* b, double end, int code, const SpCoord3& corne
     if (code != 0)
         return nullptr;
     const double t = nearestParam(b, corner);
-    if (t < 0.0 || t <= 1e-6 || t >= 1.0 - 1e-6)
+    if (t < 0.0 || t <= kPmParamTol || t >= 1.0 - kPmParamTol)
         return nullptr;
     SpArrayD at(1);
     at[0] = t;

@@ -8,6 +8,9 @@
 
 namespace {
 
+/// Curve parameters (unit ranges), and mm where a point's distance from an end is asked: a
+/// crossing within this of an end is at that end, and two crossings this close are one. The
+/// parameter and the point tolerance, which have this value.
 constexpr double kParamTolerance = 1e-6;
 constexpr double kQuarterPi = 0.7853981633974483;
 

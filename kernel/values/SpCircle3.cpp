@@ -20,6 +20,9 @@
 namespace {
 
 constexpr double kCoordinateLimit = 1e6;
+/// None (scale factors): a transform's diagonal factors within this of each other scale all axes
+/// alike, and a factor below it is none. The point tolerance at unit scale: what it would move a
+/// point of unit size is below what coincides.
 constexpr double kScaleTolerance = 1e-6;
 
 // Room for the common points and pairs of two circles.

@@ -31,8 +31,14 @@
 namespace {
 
 constexpr int kPickSteps = 30;
+/// Unit parameter: a pick's step shorter than this, or a tangent whose cosine with the way to
+/// the point is below it, ends the pick unfound. The parameter tolerance's value: steps under it
+/// no longer move the point by what counts.
 constexpr double kPickStep = 1e-6;
 constexpr int kFootSteps = 50;
+/// Unit parameter: a foot point's Newton step not longer than this has converged, and a second
+/// derivative of the squared distance below it leaves no step. The step tolerance's value
+/// (kPmStepTol): about as finely as a double parameter still moves a point.
 constexpr double kFootStep = 1e-12;
 constexpr int kFootReversals = 10;
 /// Two tangents from a point whose touching points lie closer than this in the curve's

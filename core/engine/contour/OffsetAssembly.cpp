@@ -65,6 +65,9 @@ public:
 private:
     using Cell = std::pair<long long, long long>;
     using Entry = std::pair<Cell, int>;
+    /// mm: the side of the grid's square cells, the 0.001 mm a machine resolves. The ends looked
+    /// up are matched within far less, so a query's small box reads one cell or a few, and
+    /// distinct ends seldom share one.
     static constexpr double kCell = 1e-3;
 
     static bool CellOf(double x, double y, Cell& c)

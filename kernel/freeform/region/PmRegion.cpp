@@ -3,13 +3,13 @@
 
 #include "kernel/evalcore/PmVector.h"
 #include "kernel/freeform/region/RegionState.h"
+#include "kernel/numeric/PmNumTolerance.h"
 
 #include <cmath>
 #include <new>
 
 namespace {
 
-constexpr double kCrossingDetMin = 1e-12;
 // Insertion recursion deeper than this means crossings keep reappearing.
 constexpr int kMaxInsertDepth = 256;
 
@@ -465,7 +465,7 @@ int pm_region__segment_crossing(const double* a, const double* b, const double* 
     const double e[2] = {b[0] - a[0], b[1] - a[1]};
     const double f[2] = {d[0] - c[0], d[1] - c[1]};
     const double det = -e[0] * f[1] + e[1] * f[0];
-    if (std::fabs(det) <= kCrossingDetMin)
+    if (std::fabs(det) <= kNumVanishing)
         return -1;
     const double g[2] = {c[0] - a[0], c[1] - a[1]};
     const double s = (-f[1] * g[0] + f[0] * g[1]) / det;

@@ -8,6 +8,9 @@
 
 namespace {
 
+/// Radians: a vertex whose two edges turn by less than this is on a straight line and can be
+/// dropped (the parallel tolerance, 0.00006 degrees: a real corner is always wider, a line
+/// drawn through rounded points never turns more).
 constexpr double kCollinearRad = 1e-6;
 constexpr double kPi = 3.141592653589793;
 

@@ -20,7 +20,11 @@
 
 namespace {
 
+/// mm: two points whose heights differ by no more than this are on one level (the point
+/// tolerance: the heights come from one computation and differ only by its rounding).
 constexpr double kSameZ = 1e-6;
+/// mm: an escape travel, or an approach's lengths, not above this are none, and no move is
+/// written for them. The point tolerance, far under the 0.001 mm a machine resolves.
 constexpr double kTravelEps = 1e-6;
 constexpr int kStartPointRecords = 100;
 /// A cut whose end comes back to within this of its start (mm, summed over x, y and z) is

@@ -12,6 +12,8 @@
 
 namespace {
 
+/// mm/min: a feed below this is none (a rapid or an unset feed); no time is reckoned from it.
+/// Any feed a machine runs is many orders above, and the time's division stays finite.
 constexpr double kNoFeed = 1e-6;
 constexpr double kIntFeedTiming = 100.0;
 
