@@ -219,6 +219,11 @@ void PmCube::transform(SpMat44* matrix, int kind)
 
 namespace {
 
+/// Degrees: a sphere zone's start or end this near the pole (0 or 180), or a zone this narrow,
+/// counts as none. The same value as the point tolerance, but an angle: the zone's limits are
+/// kept in degrees, and a millionth of one is far below any the user gives.
+constexpr double kZoneAngleTolDeg = 1e-6;
+
 struct Frame {
     SpCoord3 w, d, h;
 };
@@ -501,7 +506,7 @@ PmComposit* PmCube::buildSphereZone()
     // The long axis is the height axis, or the width side when the equator is the wider.
     const double turn = b >= a ? 0.0 : std::numbers::pi / 2;
     for (const SpCoord3& side : {f.w, f.w * -1.0}) {
-        if (std::max(a, b) <= kPmPointTol || zoneEnd - zoneStart <= kPmPointTol)
+        if (std::max(a, b) <= kPmPointTol || zoneEnd - zoneStart <= kZoneAngleTolDeg)
             break;
         const SpCoord3 normal = SpCoord3::vectorProduct(f.h, side);
         const double nn[3] = {normal.xcd(), normal.ycd(), normal.zcd()};
@@ -511,7 +516,7 @@ PmComposit* PmCube::buildSphereZone()
     auto* all = new PmComposit();
     for (PmComposit* part : {top, bottom, sides})
         addIfFilled(all, part);
-    const bool cutStart = zoneStart > kPmPointTol, cutEnd = zoneEnd < 180.0 - kPmPointTol;
+    const bool cutStart = zoneStart > kZoneAngleTolDeg, cutEnd = zoneEnd < 180.0 - kZoneAngleTolDeg;
     drawKind = cutStart ? (cutEnd ? 12 : 10) : (cutEnd ? 11 : 9);
     addMember(all);
     return all;

@@ -352,18 +352,25 @@ struct DrawCase {
 
 // The spider, the middle of a real cast part whose cells hold hundreds of elements each, and a
 // part of a few hundred large faces, whose drawing is shared out by the dots its faces cover;
-// the parallel grid comes from a Z-map that made another block before. Runs whose items other
-// threads took a share of while they were drawn are among them.
+// the parallel grid comes from a Z-map that made another block before; every tool shape, tapered
+// ones too, on the spider. Runs whose items other threads took a share of while they were drawn
+// are among them.
 TEST(IofZmapTest, ParallelGridsAreBitIdenticalToSerial)
 {
     int shares = 0;
     const DrawCase cases[] = {
         {kSpider, kTools[0], -2.0, -2.5, 101, 126, 0.04},
+        {kSpider, kTools[1], -2.0, -2.5, 101, 126, 0.04},
+        {kSpider, kTools[2], -2.0, -2.5, 101, 126, 0.04},
+        {kSpider, kTools[3], -2.0, -2.5, 101, 126, 0.04},
+        {kSpider, kTools[4], -2.0, -2.5, 101, 126, 0.04},
         {"/usr/share/opencascade/data/stl/head.stl", {"ball 6", 6.0, 3.0, 0, 0}, -60.0, 60.0, 241, 241, 0.5},
+        {"/usr/share/opencascade/data/stl/head.stl", {"flat 6", 6.0, 0.0, 0, 0}, -60.0, 60.0, 241, 241, 0.5},
+        {"/usr/share/opencascade/data/stl/head.stl", {"radius 6", 6.0, 1.0, 0, 0}, -60.0, 60.0, 241, 241, 0.5},
         {"/usr/share/opencascade/data/stl/shape.stl", {"ball 6", 6.0, 3.0, 0, 0}, -90.0, -90.0, 1201, 681, 0.25},
     };
     for (const DrawCase& c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(testing::Message() << c.path << ", " << c.tool.name);
         if (!std::filesystem::exists(c.path))
             GTEST_SKIP() << c.path << " is not installed";
         // Two threads split the rows in halves, fifteen into runs of a few rows each.
