@@ -143,45 +143,43 @@ void dividingPoints(const IofPoint3d q[4], const IofPoint3d u[3], const int g[3]
 
 } // namespace
 
-int IofMeshModel::SetDetailVertex()
-{
-    IofMeshBlock& b = *m_pActive;
-    if (!b.heights || !b.rowBorders || !b.colBorders) {
-        m_log << "### IofMeshModel::SetDetailVertex : status = -1\n";
-        return -1;
+// The candidates' exact heights are the work: they are found for every grid edge at once, with
+// the points that divide each edge, and the edges are then divided in their order. Finding
+// changes nothing, and dividing an edge changes nothing another edge's candidates depend on: the
+// grid heights and vertices stay, and a face whose kind a division clears keeps the level it is
+// looked at by (0 with cell faces; without, it leaves the level and its later edges are passed
+// over here as they would be one by one). The pass in order visits only the edges that may
+// change the mesh: those with detail and the block's border edges. It decides which edges are
+// divided and where their pieces go; the pieces are then written on all cores, each edge's where
+// the pass in order would have put them. Failures are found again one by one, so the log tells
+// the first as it always has.
+class IofMeshModel::DetailVertices {
+public:
+    explicit DetailVertices(IofMeshModel& model) :
+        owner(model), b(*model.m_pActive), levelFilter(model.m_bCellFaces ? 0 : model.m_nLevelCount)
+    {
     }
-    const int levelFilter = m_bCellFaces ? 0 : m_nLevelCount;
 
-    // The candidates' exact heights are the work: they are found for every grid edge at once,
-    // with the points that divide each edge, and the edges are then divided in their order.
-    // Finding changes nothing, and dividing an edge changes nothing another edge's candidates
-    // depend on: the grid heights and vertices stay, and a face whose kind a division clears
-    // keeps the level it is looked at by (0 with cell faces; without, it leaves the level and
-    // its later edges are passed over here as they would be one by one). The pass in order
-    // visits only the edges that may change the mesh: those with detail and the block's border
-    // edges. It decides which edges are divided and where their pieces go; the pieces are then
-    // written on all cores, each edge's where the pass in order would have put them. Failures
-    // are found again one by one, so the log tells the first as it always has.
-    // The grid edges come first, up to the first edge with pieces: looked for in runs on all
-    // cores (a large block's edges took a millisecond's pass on one), each run passed over once
-    // an earlier one has found it.
-    const auto edgeCount = static_cast<IofMeshIndex>(b.edges.size());
-    constexpr IofMeshIndex kGridRun = 65536;
-    const int gridRuns = static_cast<int>((edgeCount + kGridRun - 1) / kGridRun);
-    std::atomic<IofMeshIndex> firstPieced{edgeCount};
-    IofParallelFor(IofThreadCount(m_nThreads, gridRuns), gridRuns, 1, [&](int r0, int r1) {
-        for (auto r = static_cast<IofMeshIndex>(r0); r < static_cast<IofMeshIndex>(r1); ++r) {
-            const IofMeshIndex e0 = r * kGridRun, e1 = std::min(edgeCount, e0 + kGridRun);
-            IofMeshIndex seen = firstPieced.load(std::memory_order_relaxed);
-            if (seen <= e0)
-                return;
-            IofMeshIndex e = e0;
-            while (e < e1 && b.edges[e].pieces == 0)
-                ++e;
-            while (e < e1 && e < seen && !firstPieced.compare_exchange_weak(seen, e, std::memory_order_relaxed)) { }
+    int run()
+    {
+        findFirstPieced();
+        findDetail();
+        reserveRoom();
+        // An edge that fails, or whose detail is found again, sends the block back to the pass
+        // one by one, the pass in order's clears undone.
+        const bool planned = owner.m_bCellFaces ? planOnCores() : planInOrder();
+        if (planned) {
+            if (const int status = handOn(); status != 0)
+                return status;
+            writeSplits();
+            freeRuns();
+            return 0;
         }
-    });
-    const IofMeshIndex grid = firstPieced.load(std::memory_order_relaxed);
+        undoClears();
+        return divideOneByOne();
+    }
+
+private:
     struct Visit {
         IofMeshIndex edge;
         /// GetEdgeDetail's status; with 0, whether it kept candidates.
@@ -200,18 +198,55 @@ int IofMeshModel::SetDetailVertex()
         std::vector<Visit> visits;
         std::vector<IofPoint3d> points;
     };
+    struct Split {
+        IofMeshIndex edge;
+        int count;
+        const IofPoint3d* points;
+        /// The places of its first vertex and first piece past the lists' ends.
+        std::size_t at;
+        /// Its points may go to the neighbouring block too.
+        bool handOn;
+    };
     // The edges with detail lie together (along walls and creases): short runs spread them over
     // the cores, where a few long runs of them ended the search on one or two.
-    constexpr int kRun = 512;
-    const int runs = static_cast<int>((grid + kRun - 1) / kRun);
-    std::vector<Run> found(static_cast<std::size_t>(runs));
+    static constexpr int kRun = 512;
+
+    /// The grid edges come first, up to the first edge with pieces: looked for in runs on all
+    /// cores (a large block's edges took a millisecond's pass on one), each run passed over once
+    /// an earlier one has found it.
+    void findFirstPieced()
     {
-        IofLogFile* const ownLog = m_log.Get();
-        IofLogFile* const contactLog = m_pContact ? m_pContact->m_log.Get() : nullptr;
-        m_log.Attach(nullptr);
-        if (m_pContact)
-            m_pContact->m_log.Attach(nullptr);
-        IofParallelFor(IofThreadCount(m_nThreads, runs), runs, 1, [&](int r0, int r1) {
+        const auto edgeCount = static_cast<IofMeshIndex>(b.edges.size());
+        constexpr IofMeshIndex kGridRun = 65536;
+        const int gridRuns = static_cast<int>((edgeCount + kGridRun - 1) / kGridRun);
+        std::atomic<IofMeshIndex> firstPieced{edgeCount};
+        IofParallelFor(IofThreadCount(owner.m_nThreads, gridRuns), gridRuns, 1, [&](int r0, int r1) {
+            for (auto r = static_cast<IofMeshIndex>(r0); r < static_cast<IofMeshIndex>(r1); ++r) {
+                const IofMeshIndex e0 = r * kGridRun, e1 = std::min(edgeCount, e0 + kGridRun);
+                IofMeshIndex seen = firstPieced.load(std::memory_order_relaxed);
+                if (seen <= e0)
+                    return;
+                IofMeshIndex e = e0;
+                while (e < e1 && b.edges[e].pieces == 0)
+                    ++e;
+                while (e < e1 && e < seen && !firstPieced.compare_exchange_weak(seen, e, std::memory_order_relaxed)) { }
+            }
+        });
+        grid = firstPieced.load(std::memory_order_relaxed);
+    }
+
+    /// Each grid edge's candidates and dividing points, and each border edge's points the
+    /// neighbouring block left, in runs on all cores; the logs stay quiet meanwhile.
+    void findDetail()
+    {
+        runs = static_cast<int>((grid + kRun - 1) / kRun);
+        found.resize(static_cast<std::size_t>(runs));
+        IofLogFile* const ownLog = owner.m_log.Get();
+        IofLogFile* const contactLog = owner.m_pContact ? owner.m_pContact->m_log.Get() : nullptr;
+        owner.m_log.Attach(nullptr);
+        if (owner.m_pContact)
+            owner.m_pContact->m_log.Attach(nullptr);
+        IofParallelFor(IofThreadCount(owner.m_nThreads, runs), runs, 1, [&](int r0, int r1) {
             std::vector<IofPoint3d> border, kept;
             EdgeFrame frame;
             for (int r = r0; r < r1; ++r) {
@@ -221,8 +256,8 @@ int IofMeshModel::SetDetailVertex()
                     const IofMeshEdge& e = b.edges[ei];
                     const bool onBorder = e.left == kIofNone || e.right == kIofNone;
                     Visit visit{ei, 0, false, false, 0, 0, 1};
-                    if (WantsEdgeDetail(ei, levelFilter, border)) {
-                        visit.status = GetEdgeDetail(ei, frame, kept);
+                    if (owner.WantsEdgeDetail(ei, levelFilter, border)) {
+                        visit.status = owner.GetEdgeDetail(ei, frame, kept);
                         visit.detail = visit.status != 0 || !kept.empty();
                     }
                     if (!visit.detail && !onBorder)
@@ -231,7 +266,7 @@ int IofMeshModel::SetDetailVertex()
                     if (e.left == kIofNone && e.right == kIofNone)
                         visit.store = -2;
                     else if (onBorder)
-                        visit.store = GetBlkBndCntPnt(ei, border);
+                        visit.store = owner.GetBlkBndCntPnt(ei, border);
                     if (visit.store == 0)
                         run.points.insert(run.points.end(), border.begin(), border.end());
                     if (visit.status == 0 && visit.detail) {
@@ -247,40 +282,34 @@ int IofMeshModel::SetDetailVertex()
                 }
             }
         });
-        m_log.Attach(ownLog);
-        if (m_pContact)
-            m_pContact->m_log.Attach(contactLog);
+        owner.m_log.Attach(ownLog);
+        if (owner.m_pContact)
+            owner.m_pContact->m_log.Attach(contactLog);
     }
 
-    // Room for the pieces: each dividing point, and each point a neighbouring block left on a
-    // shared line (the runs hold both), makes at most one vertex and one edge; lists grown piece
-    // by piece would be copied again and again, and a list that has to move is copied on all
-    // cores.
-    std::size_t pieces = 0;
-    for (const Run& run : found)
-        pieces += run.points.size();
-    IofReserveOnCores(b.edges, b.edges.size() + pieces, m_nThreads);
-    IofReserveOnCores(b.vertices, b.vertices.size() + pieces, m_nThreads);
+    /// Room for the pieces: each dividing point, and each point a neighbouring block left on a
+    /// shared line (the runs hold both), makes at most one vertex and one edge; lists grown piece
+    /// by piece would be copied again and again, and a list that has to move is copied on all
+    /// cores.
+    void reserveRoom()
+    {
+        std::size_t pieces = 0;
+        for (const Run& run : found)
+            pieces += run.points.size();
+        IofReserveOnCores(b.edges, b.edges.size() + pieces, owner.m_nThreads);
+        IofReserveOnCores(b.vertices, b.vertices.size() + pieces, owner.m_nThreads);
+    }
 
-    // The pass in order: the kinds cleared as it goes (the level checks of later edges see
-    // them), each division's pieces placed after those before it. An edge that fails, or whose
-    // detail is found again, sends the block back to the pass one by one, its clears undone.
-    struct Split {
-        IofMeshIndex edge;
-        int count;
-        const IofPoint3d* points;
-        /// The places of its first vertex and first piece past the lists' ends.
-        std::size_t at;
-        /// Its points may go to the neighbouring block too.
-        bool handOn;
-    };
-    // A division clears the kind of a square (kinds 1 and 2) on either side of the edge.
-    const auto clearsKind = [&](IofMeshIndex face) {
+    /// A division clears the kind of a square (kinds 1 and 2) on either side of the edge.
+    bool clearsKind(IofMeshIndex face) const
+    {
         return face != kIofNone && (b.faces[face].Kind() == 1 || b.faces[face].Kind() == 2);
-    };
-    // Plans one run's visits: its divisions placed from `added` on, `clear(face)` for each kind a
-    // division clears; false where the block goes one by one.
-    const auto planRun = [&](const Run& run, auto& out, std::size_t& added, auto&& clear) {
+    }
+
+    /// Plans one run's visits as the pass in order takes them: its divisions placed from `added`
+    /// on, `clear(face)` for each kind a division clears; false where the block goes one by one.
+    template <class Splits, class Clear> bool planRun(const Run& run, Splits& out, std::size_t& added, Clear&& clear)
+    {
         for (const Visit& visit : run.visits) {
             const IofMeshEdge& e = b.edges[visit.edge];
             const IofPoint3d* points = run.points.data() + visit.first;
@@ -307,16 +336,14 @@ int IofMeshModel::SetDetailVertex()
                 out.push_back({visit.edge, count, points, std::exchange(added, added + count), onBorder});
         }
         return true;
-    };
-    // Every split is written where it is placed: the list grows without a pass of zeros.
-    std::vector<Split, IofUnsetAllocator<Split>> splits;
-    std::vector<std::pair<IofMeshIndex, std::uint8_t>> cleared;
-    std::size_t added = 0;
-    bool oneByOne = false;
-    if (m_bCellFaces) {
-        // With cell faces a cleared face keeps the level it is looked at by, so no edge's check
-        // depends on the divisions before it: the runs are planned on all cores, each from its
-        // own start, then placed one after the other, and the kinds are cleared at the end.
+    }
+
+    /// With cell faces a cleared face keeps the level it is looked at by, so no edge's check
+    /// depends on the divisions before it: the runs are planned on all cores, each from its own
+    /// start, then placed one after the other, and the kinds are cleared at the end. False where
+    /// the block goes one by one.
+    bool planOnCores()
+    {
         struct Plan {
             std::vector<Split> splits;
             std::vector<IofMeshIndex> clears;
@@ -324,139 +351,192 @@ int IofMeshModel::SetDetailVertex()
             bool inOrder = true;
         };
         std::vector<Plan> plans(found.size());
-        IofParallelFor(IofThreadCount(m_nThreads, runs), runs, 1, [&](int r0, int r1) {
+        IofParallelFor(IofThreadCount(owner.m_nThreads, runs), runs, 1, [&](int r0, int r1) {
             for (auto r = static_cast<std::size_t>(r0); r < static_cast<std::size_t>(r1); ++r) {
                 Plan& plan = plans[r];
                 plan.inOrder = planRun(found[r], plan.splits, plan.added,
                                        [&plan](IofMeshIndex face) { plan.clears.push_back(face); });
             }
         });
-        oneByOne = !std::all_of(plans.begin(), plans.end(), [](const Plan& plan) { return plan.inOrder; });
-        if (!oneByOne) {
-            // Each plan's place among the splits and the pieces follows from the plans before it:
-            // they are placed at once. A face may be cleared by two plans, to the same kind.
-            std::vector<std::size_t> firstSplit(plans.size()), firstAdded(plans.size());
-            std::size_t count = 0;
-            for (std::size_t r = 0; r < plans.size(); ++r) {
-                firstSplit[r] = count;
-                firstAdded[r] = added;
-                count += plans[r].splits.size();
-                added += plans[r].added;
-            }
-            splits.resize(count);
-            IofParallelFor(IofThreadCount(m_nThreads, runs), runs, 1, [&](int r0, int r1) {
-                for (auto r = static_cast<std::size_t>(r0); r < static_cast<std::size_t>(r1); ++r) {
-                    Plan& plan = plans[r];
-                    for (std::size_t k = 0; k < plan.splits.size(); ++k) {
-                        Split split = plan.splits[k];
-                        split.at += firstAdded[r];
-                        splits[firstSplit[r] + k] = split;
-                    }
-                    for (IofMeshIndex face : plan.clears)
-                        std::atomic_ref<std::uint8_t>(b.faces[face].kindLevel).store(0, std::memory_order_relaxed);
-                    // Let go here: the calling thread freed the plans' lists one by one.
-                    plan = Plan{};
-                }
-            });
+        if (!std::all_of(plans.begin(), plans.end(), [](const Plan& plan) { return plan.inOrder; }))
+            return false;
+        // Each plan's place among the splits and the pieces follows from the plans before it:
+        // they are placed at once. A face may be cleared by two plans, to the same kind.
+        std::vector<std::size_t> firstSplit(plans.size()), firstAdded(plans.size());
+        std::size_t count = 0;
+        for (std::size_t r = 0; r < plans.size(); ++r) {
+            firstSplit[r] = count;
+            firstAdded[r] = added;
+            count += plans[r].splits.size();
+            added += plans[r].added;
         }
-    } else {
+        splits.resize(count);
+        IofParallelFor(IofThreadCount(owner.m_nThreads, runs), runs, 1, [&](int r0, int r1) {
+            for (auto r = static_cast<std::size_t>(r0); r < static_cast<std::size_t>(r1); ++r) {
+                Plan& plan = plans[r];
+                for (std::size_t k = 0; k < plan.splits.size(); ++k) {
+                    Split split = plan.splits[k];
+                    split.at += firstAdded[r];
+                    splits[firstSplit[r] + k] = split;
+                }
+                for (IofMeshIndex face : plan.clears)
+                    std::atomic_ref<std::uint8_t>(b.faces[face].kindLevel).store(0, std::memory_order_relaxed);
+                // Let go here: the calling thread freed the plans' lists one by one.
+                plan = Plan{};
+            }
+        });
+        return true;
+    }
+
+    /// Without cell faces the runs are planned in order, the kinds cleared as the pass goes (the
+    /// level checks of later edges see them) and kept to be undone. False where the block goes
+    /// one by one.
+    bool planInOrder()
+    {
         for (const Run& run : found)
             if (!planRun(run, splits, added, [&](IofMeshIndex face) {
                     cleared.emplace_back(face, b.faces[face].kindLevel);
                     b.faces[face].kindLevel = 0;
-                })) {
-                oneByOne = true;
-                break;
-            }
+                }))
+                return false;
+        return true;
     }
-    if (!oneByOne) {
-        // Handed on in order, from each edge as it stands before its division.
+
+    /// The points of shared lines handed on in order, from each edge as it stands before its
+    /// division: 0, or -11 (logged).
+    int handOn()
+    {
         for (const Split& split : splits)
-            if (split.handOn && SetBlkBndCntPnt(split.edge, split.count, split.points) != 0) {
-                m_log << "### IofMeshModel::DivideEdge : status = -3\n";
-                m_log << "### IofMeshModel::SetDetailVertex : status = -11\n";
+            if (split.handOn && owner.SetBlkBndCntPnt(split.edge, split.count, split.points) != 0) {
+                owner.m_log << "### IofMeshModel::DivideEdge : status = -3\n";
+                owner.m_log << "### IofMeshModel::SetDetailVertex : status = -11\n";
                 return -11;
             }
+        return 0;
+    }
+
+    /// Every split's pieces written on all cores where the pass in order puts them.
+    void writeSplits()
+    {
         const std::size_t firstVertex = b.vertices.size(), firstPiece = b.edges.size();
         IofResizeUnmade(b.vertices, firstVertex + added);
         IofResizeUnmade(b.edges, firstPiece + added);
         constexpr int kSplits = 512;
         const int splitRuns = static_cast<int>((splits.size() + kSplits - 1) / kSplits);
-        IofParallelFor(IofThreadCount(m_nThreads, splitRuns), splitRuns, 1, [&](int r0, int r1) {
+        IofParallelFor(IofThreadCount(owner.m_nThreads, splitRuns), splitRuns, 1, [&](int r0, int r1) {
             for (std::size_t k = static_cast<std::size_t>(r0) * kSplits;
                  k < std::min(splits.size(), static_cast<std::size_t>(r1) * kSplits); ++k) {
                 const Split& split = splits[k];
-                WriteSplit(split.edge, split.count, split.points, static_cast<IofMeshIndex>(firstVertex + split.at),
-                           static_cast<IofMeshIndex>(firstPiece + split.at));
+                owner.WriteSplit(split.edge, split.count, split.points,
+                                 static_cast<IofMeshIndex>(firstVertex + split.at),
+                                 static_cast<IofMeshIndex>(firstPiece + split.at));
             }
         });
-        // The runs' lists, made on the threads that searched them, are let go on the cores too:
-        // on the calling thread, one by one, they took a stretch of every block.
+    }
+
+    /// The runs' lists, made on the threads that searched them, are let go on the cores too: on
+    /// the calling thread, one by one, they took a stretch of every block.
+    void freeRuns()
+    {
         constexpr int kRunsFreed = 32;
-        IofParallelFor(IofThreadCount(m_nThreads, runs / kRunsFreed), runs, kRunsFreed, [&](int r0, int r1) {
+        IofParallelFor(IofThreadCount(owner.m_nThreads, runs / kRunsFreed), runs, kRunsFreed, [&](int r0, int r1) {
             for (int r = r0; r < r1; ++r)
                 found[static_cast<std::size_t>(r)] = Run{};
         });
+    }
+
+    /// The kinds the pass in order cleared, as they were.
+    void undoClears()
+    {
+        for (auto it = cleared.rbegin(); it != cleared.rend(); ++it)
+            b.faces[it->first].kindLevel = it->second;
+    }
+
+    /// The pass one by one over the visited edges, each divided as it comes and its detail found
+    /// again where finding it failed: 0, or the first failure's status (logged).
+    int divideOneByOne()
+    {
+        std::vector<IofPoint3d> border;
+        EdgeFrame frame;
+        for (const Run& run : found)
+            for (const Visit& visit : run.visits) {
+                const IofMeshIndex ei = visit.edge;
+                const IofMeshEdge e = b.edges[ei];
+                if (e.left == kIofNone && e.right == kIofNone) {
+                    owner.m_log << "### IofMeshModel::SetDetailVertex : status = -2\n";
+                    return -2;
+                }
+                if (e.left == kIofNone || e.right == kIofNone) {
+                    const int status = owner.GetBlkBndCntPnt(ei, border);
+                    if (status < 0) {
+                        owner.m_log << "### IofMeshModel::SetDetailVertex : status = -4\n";
+                        return -4;
+                    }
+                    if (status == 0) {
+                        if (!border.empty() &&
+                            owner.SplitEdge(ei, static_cast<int>(border.size()), border.data()) != 0) {
+                            owner.m_log << "### IofMeshModel::SetDetailVertex : status = -3\n";
+                            return -3;
+                        }
+                        continue;
+                    }
+                }
+                if (offLevel(b, e, levelFilter))
+                    continue;
+                if (!visit.detail)
+                    continue; // straight enough
+                const IofPoint3d* points = run.points.data() + visit.first;
+                int count = static_cast<int>(visit.count);
+                bool divided = !visit.many;
+                std::vector<IofPoint3d> again;
+                if (visit.status != 0) {
+                    const int status = owner.GetEdgeDetail(ei, frame, again);
+                    if (status != 0)
+                        return status;
+                    if (again.empty())
+                        continue;
+                    points = again.data();
+                    count = static_cast<int>(again.size());
+                    divided = false;
+                } else if (visit.many && owner.GetEdgeFrame(ei, frame) != 0) {
+                    return -5;
+                }
+                for (IofMeshIndex face : {e.left, e.right})
+                    if (clearsKind(face))
+                        b.faces[face].kindLevel = 0;
+                const int status = divided ? owner.SplitDividedEdge(ei, count, points)
+                                           : owner.DivideEdge(ei, frame.q, frame.u, frame.g, count, points);
+                if (status != 0) {
+                    owner.m_log << "### IofMeshModel::SetDetailVertex : status = -11\n";
+                    return -11;
+                }
+            }
         return 0;
     }
-    for (auto it = cleared.rbegin(); it != cleared.rend(); ++it)
-        b.faces[it->first].kindLevel = it->second;
 
-    std::vector<IofPoint3d> border;
-    EdgeFrame frame;
-    for (const Run& run : found)
-        for (const Visit& visit : run.visits) {
-            const IofMeshIndex ei = visit.edge;
-            const IofMeshEdge e = b.edges[ei];
-            if (e.left == kIofNone && e.right == kIofNone) {
-                m_log << "### IofMeshModel::SetDetailVertex : status = -2\n";
-                return -2;
-            }
-            if (e.left == kIofNone || e.right == kIofNone) {
-                const int status = GetBlkBndCntPnt(ei, border);
-                if (status < 0) {
-                    m_log << "### IofMeshModel::SetDetailVertex : status = -4\n";
-                    return -4;
-                }
-                if (status == 0) {
-                    if (!border.empty() && SplitEdge(ei, static_cast<int>(border.size()), border.data()) != 0) {
-                        m_log << "### IofMeshModel::SetDetailVertex : status = -3\n";
-                        return -3;
-                    }
-                    continue;
-                }
-            }
-            if (offLevel(b, e, levelFilter))
-                continue;
-            if (!visit.detail)
-                continue; // straight enough
-            const IofPoint3d* points = run.points.data() + visit.first;
-            int count = static_cast<int>(visit.count);
-            bool divided = !visit.many;
-            std::vector<IofPoint3d> again;
-            if (visit.status != 0) {
-                const int status = GetEdgeDetail(ei, frame, again);
-                if (status != 0)
-                    return status;
-                if (again.empty())
-                    continue;
-                points = again.data();
-                count = static_cast<int>(again.size());
-                divided = false;
-            } else if (visit.many && GetEdgeFrame(ei, frame) != 0) {
-                return -5;
-            }
-            for (IofMeshIndex face : {e.left, e.right})
-                if (clearsKind(face))
-                    b.faces[face].kindLevel = 0;
-            const int status = divided ? SplitDividedEdge(ei, count, points)
-                                       : DivideEdge(ei, frame.q, frame.u, frame.g, count, points);
-            if (status != 0) {
-                m_log << "### IofMeshModel::SetDetailVertex : status = -11\n";
-                return -11;
-            }
-        }
-    return 0;
+    IofMeshModel& owner;
+    IofMeshBlock& b;
+    const int levelFilter;
+    /// The grid edges (up to the first with pieces), and the runs they are searched in.
+    IofMeshIndex grid = 0;
+    int runs = 0;
+    std::vector<Run> found;
+    /// Every split is written where it is placed: the list grows without a pass of zeros.
+    std::vector<Split, IofUnsetAllocator<Split>> splits;
+    /// The kinds the pass in order cleared, with what they were.
+    std::vector<std::pair<IofMeshIndex, std::uint8_t>> cleared;
+    /// The pieces the splits add.
+    std::size_t added = 0;
+};
+
+int IofMeshModel::SetDetailVertex()
+{
+    IofMeshBlock& b = *m_pActive;
+    if (!b.heights || !b.rowBorders || !b.colBorders) {
+        m_log << "### IofMeshModel::SetDetailVertex : status = -1\n";
+        return -1;
+    }
+    return DetailVertices(*this).run();
 }
 
 bool IofMeshModel::WantsEdgeDetail(IofMeshIndex edge, int levelFilter, std::vector<IofPoint3d>& border)

@@ -257,6 +257,7 @@ public:
 
     // Detail vertices.
     int SetDetailVertex();
+    class DetailVertices;
     /// Threads that look for detail vertices (0: all cores). The mesh does not depend on it.
     int m_nThreads = 0;
     /// The grid edge `edge` as detail vertices see it: the dots before, at and after it, its
