@@ -165,6 +165,7 @@ private:
     /// small to gain or a point tolerance outside the range the corner filing takes.
     bool AddTrianglesOnCores(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock,
                              std::span<const double> corners, int threads);
+    class TrianglesOnCores;
     /// The edges of a mesh that has none yet, as SetEdge makes them face after face, on `threads`
     /// threads; false, and nothing done, for a mesh too small to gain.
     bool BuildEdgesOnCores(IofMesh* mesh, IofEdgeBlock*& block, int threads);

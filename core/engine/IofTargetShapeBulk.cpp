@@ -216,39 +216,52 @@ struct TriangleFacing {
 
 } // namespace
 
-bool IofTargetShape::AddTrianglesOnCores(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock,
-                                         std::span<const double> corners, int threads)
-{
-    const std::size_t cornerCount = corners.size() / 3;
-    const auto triangles = static_cast<std::uint32_t>(cornerCount / 3);
-    if (threads <= 1 || triangles < static_cast<std::uint32_t>(kMinTriangles) || cornerCount > 0x7fffffffU ||
-        !(m_dPointTol >= kLeastPointTolMm && m_dPointTol <= kMostPointTolMm) || mesh->firstFace || mesh->firstVertex ||
-        !m_pendingUpright.empty() || !m_bVertexTable)
-        return false;
-    const auto n = static_cast<std::uint32_t>(3 * triangles);
-    const double tol = m_dPointTol;
-    // Cells so much wider than the tolerance that nearly every point's neighbours share its cell.
-    const double cell = kCellTolerances * tol;
-    const auto at = [&corners](std::uint32_t k) { return &corners[3 * static_cast<std::size_t>(k)]; };
-    const auto cellOf = [cell](double v) { return static_cast<long long>(std::floor(v / cell)); };
-    const auto entryOf = [&](std::uint32_t k) {
-        const double* p = at(k);
-        return CornerEntry{cellKey(cellOf(p[0]), cellOf(p[1]), cellOf(p[2])),
-                           {std::bit_cast<std::uint64_t>(p[0]), std::bit_cast<std::uint64_t>(p[1]),
-                            std::bit_cast<std::uint64_t>(p[2])},
-                           k};
-    };
-    std::unique_ptr<CornerEntry[]> filed;
-    std::vector<std::uint32_t> partStart;
-    fileInParts(threads, n, entryOf, filed, partStart);
+// The steps of AddTrianglesOnCores, in order, over the state they hand on.
+class IofTargetShape::TrianglesOnCores {
+public:
+    TrianglesOnCores(IofTargetShape& shape, std::span<const double> cornerList, std::uint32_t triangleCount,
+                     int threadCount) :
+        owner(shape),
+        corners(cornerList), triangles(triangleCount), threads(threadCount), n(3 * triangleCount),
+        tol(shape.m_dPointTol), cell(kCellTolerances * tol)
+    {
+    }
 
-    // Isolated points: no corner of other coordinates within the tolerance on every axis, as the
-    // search tests it. The cells that such a corner may lie in are taken with room to spare; the
-    // corner's own cell is the run of entries around it. The per-corner and per-triangle lists
-    // below are not filled first: a pass on the cores writes each of their items before any is
-    // read, so their pages come from the system on the threads that fill them.
-    const auto isolated = std::make_unique_for_overwrite<std::uint8_t[]>(n);
-    const auto near = [&](const CornerEntry& e, const double p[3], const CornerEntry* first, const CornerEntry* last) {
+    void run(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock)
+    {
+        fileCorners();
+        findIsolated();
+        faceIsolatedTriangles();
+        searchMixedTriangles();
+        makeIsolatedVertices();
+        countPieces();
+        writeVertices();
+        writeFaces();
+        setMeshLists(mesh, vblock, fblock);
+        addUprightTriangles(mesh);
+    }
+
+private:
+    const double* at(std::uint32_t k) const { return &corners[3 * static_cast<std::size_t>(k)]; }
+    long long cellOf(double v) const { return static_cast<long long>(std::floor(v / cell)); }
+
+    /// Every corner filed by its cell, its coordinates and its place.
+    void fileCorners()
+    {
+        const auto entryOf = [&](std::uint32_t k) {
+            const double* p = at(k);
+            return CornerEntry{cellKey(cellOf(p[0]), cellOf(p[1]), cellOf(p[2])),
+                               {std::bit_cast<std::uint64_t>(p[0]), std::bit_cast<std::uint64_t>(p[1]),
+                                std::bit_cast<std::uint64_t>(p[2])},
+                               k};
+        };
+        fileInParts(threads, n, entryOf, filed, partStart);
+    }
+
+    /// Whether a corner of other coordinates than e's (at p) among [first, last) lies within the
+    /// tolerance on every axis.
+    bool near(const CornerEntry& e, const double p[3], const CornerEntry* first, const CornerEntry* last) const
+    {
         for (const CornerEntry* it = first; it != last; ++it) {
             if (it->samePoint(e))
                 continue;
@@ -258,8 +271,12 @@ bool IofTargetShape::AddTrianglesOnCores(IofMesh* mesh, IofVertexBlock*& vblock,
                 return true;
         }
         return false;
-    };
-    const auto hasNeighbour = [&](const CornerEntry& e, const CornerEntry* runFirst, const CornerEntry* runLast) {
+    }
+
+    /// Whether e's point has a neighbour in its own cell's run [runFirst, runLast) or in the
+    /// cells around that it may reach.
+    bool hasNeighbour(const CornerEntry& e, const CornerEntry* runFirst, const CornerEntry* runLast) const
+    {
         const double p[3] = {std::bit_cast<double>(e.bits[0]), std::bit_cast<double>(e.bits[1]),
                              std::bit_cast<double>(e.bits[2])};
         if (near(e, p, runFirst, runLast))
@@ -288,10 +305,12 @@ bool IofTargetShape::AddTrianglesOnCores(IofMesh* mesh, IofVertexBlock*& vblock,
                         return true;
                 }
         return false;
-    };
-    // The runs of one point in each part, as f(first, end, cell's first, cell's end) over the
-    // filed entries.
-    const auto forPoints = [&](const auto& f) {
+    }
+
+    /// The runs of one point in each part, as f(first, end, cell's first, cell's end) over the
+    /// filed entries.
+    template <class F> void forPoints(const F& f)
+    {
         forRuns(
             threads, filed.get(), partStart, [](const CornerEntry& a, const CornerEntry& b) { return a.key == b.key; },
             [&](std::uint32_t c, std::uint32_t d) {
@@ -303,232 +322,313 @@ bool IofTargetShape::AddTrianglesOnCores(IofMesh* mesh, IofVertexBlock*& vblock,
                     i = j;
                 }
             });
-    };
-    forPoints([&](std::uint32_t i, std::uint32_t j, std::uint32_t c, std::uint32_t d) {
-        const std::uint8_t alone = hasNeighbour(filed[i], &filed[c], &filed[c] + (d - c)) ? 0 : 1;
-        for (std::uint32_t k = i; k < j; ++k)
-            isolated[filed[k].corner] = alone;
-    });
+    }
 
-    // Triangles of isolated corners alone face as their own corners say.
-    // `source[k]`: the corner whose vertex corner k takes (k itself where it makes one), -1 where
-    // none is made; -2 - g for an isolated corner whose point no face has (g its first corner).
-    std::vector<TriangleFacing> facing(triangles);
-    const auto mixed = std::make_unique_for_overwrite<std::uint8_t[]>(triangles);
-    const auto source = std::make_unique_for_overwrite<std::int32_t[]>(n);
-    forPieces(threads, triangles, [&](std::uint32_t b, std::uint32_t e, std::uint32_t) {
-        for (std::uint32_t t = b; t < e; ++t) {
-            source[3 * t] = source[3 * t + 1] = source[3 * t + 2] = -1;
-            mixed[t] = !isolated[3 * t] || !isolated[3 * t + 1] || !isolated[3 * t + 2] ? 1 : 0;
-            if (mixed[t])
-                continue;
-            const double p[3][3] = {{at(3 * t)[0], at(3 * t)[1], at(3 * t)[2]},
-                                    {at(3 * t + 1)[0], at(3 * t + 1)[1], at(3 * t + 1)[2]},
-                                    {at(3 * t + 2)[0], at(3 * t + 2)[1], at(3 * t + 2)[2]}};
-            double normal[3];
-            facing[t].facing = iofshape::triangleFacing(p, m_dFlatTol, normal, facing[t].down);
-        }
-    });
-
-    // The triangles with a corner of a point that has neighbours, one by one in order: their
-    // corners search the vertices of such points as the one-by-one reading searches all.
-    std::vector<IofVertex> searched;
-    std::vector<std::uint32_t> searchedMaker;
+    /// Isolated points: no corner of other coordinates within the tolerance on every axis, as the
+    /// search tests it. The cells that such a corner may lie in are taken with room to spare; the
+    /// corner's own cell is the run of entries around it. The per-corner and per-triangle lists
+    /// are not filled first: a pass on the cores writes each of their items before any is read,
+    /// so their pages come from the system on the threads that fill them.
+    void findIsolated()
     {
-        std::size_t open = 0;
-        for (std::uint32_t k = 0; k < n; ++k)
-            open += isolated[k] ? 0U : 1U;
-        searched.reserve(open);
-        searchedMaker.reserve(open);
+        isolated = std::make_unique_for_overwrite<std::uint8_t[]>(n);
+        forPoints([&](std::uint32_t i, std::uint32_t j, std::uint32_t c, std::uint32_t d) {
+            const std::uint8_t alone = hasNeighbour(filed[i], &filed[c], &filed[c] + (d - c)) ? 0 : 1;
+            for (std::uint32_t k = i; k < j; ++k)
+                isolated[filed[k].corner] = alone;
+        });
     }
-    const auto searchedMakerOf = [&](const IofVertex* v) {
+
+    /// Triangles of isolated corners alone face as their own corners say.
+    void faceIsolatedTriangles()
+    {
+        facing.resize(triangles);
+        mixed = std::make_unique_for_overwrite<std::uint8_t[]>(triangles);
+        source = std::make_unique_for_overwrite<std::int32_t[]>(n);
+        forPieces(threads, triangles, [&](std::uint32_t b, std::uint32_t e, std::uint32_t) {
+            for (std::uint32_t t = b; t < e; ++t) {
+                source[3 * t] = source[3 * t + 1] = source[3 * t + 2] = -1;
+                mixed[t] = !isolated[3 * t] || !isolated[3 * t + 1] || !isolated[3 * t + 2] ? 1 : 0;
+                if (mixed[t])
+                    continue;
+                const double p[3][3] = {{at(3 * t)[0], at(3 * t)[1], at(3 * t)[2]},
+                                        {at(3 * t + 1)[0], at(3 * t + 1)[1], at(3 * t + 1)[2]},
+                                        {at(3 * t + 2)[0], at(3 * t + 2)[1], at(3 * t + 2)[2]}};
+                double normal[3];
+                facing[t].facing = iofshape::triangleFacing(p, owner.m_dFlatTol, normal, facing[t].down);
+            }
+        });
+    }
+
+    std::uint32_t searchedMakerOf(const IofVertex* v) const
+    {
         return searchedMaker[static_cast<std::size_t>(v - searched.data())];
-    };
-    for (std::uint32_t t = 0; t < triangles; ++t) {
-        if (!mixed[t])
-            continue;
-        double p[3][3];
-        IofVertex* found[3] = {nullptr, nullptr, nullptr};
-        int primary[3] = {-1, -1, -1};
-        for (int i = 0; i < 3; ++i) {
-            const std::uint32_t k = 3 * t + static_cast<std::uint32_t>(i);
-            const double* c = at(k);
-            if (!isolated[k]) {
-                primary[i] = PrimaryBucket(c);
-                found[i] = FindVertexKeyed(c, primary[i]);
-            }
-            p[i][0] = found[i] ? found[i]->x : c[0];
-            p[i][1] = found[i] ? found[i]->y : c[1];
-            p[i][2] = found[i] ? found[i]->z : c[2];
-        }
-        double normal[3];
-        facing[t].facing = iofshape::triangleFacing(p, m_dFlatTol, normal, facing[t].down);
-        if (facing[t].facing != Facing::Up)
-            continue;
-        for (const int i : kSlotOrder[facing[t].down ? 1 : 0]) {
-            const std::uint32_t k = 3 * t + static_cast<std::uint32_t>(i);
-            if (isolated[k])
-                continue;
-            if (found[i]) {
-                source[k] = static_cast<std::int32_t>(searchedMakerOf(found[i]));
-                continue;
-            }
-            IofVertex& v = searched.emplace_back();
-            v.x = p[i][0];
-            v.y = p[i][1];
-            v.z = p[i][2];
-            searchedMaker.push_back(k);
-            RegisterKeyed(&v, p[i], primary[i]);
-            source[k] = static_cast<std::int32_t>(k);
-        }
     }
 
-    // An isolated point's vertex is made by its first corner in a face.
-    forPoints([&](std::uint32_t i, std::uint32_t j, std::uint32_t, std::uint32_t) {
-        const std::uint32_t first = filed[i].corner;
-        if (!isolated[first])
-            return;
-        std::int32_t maker = -2 - static_cast<std::int32_t>(first);
-        for (std::uint32_t k = i; k < j; ++k)
-            if (facing[filed[k].corner / 3].facing == Facing::Up) {
-                maker = static_cast<std::int32_t>(filed[k].corner);
-                break;
-            }
-        for (std::uint32_t k = i; k < j; ++k)
-            source[filed[k].corner] = maker;
-    });
-    filed.reset();
-
-    // Faces in the triangles' order, vertices in the order their faces make them.
-    const std::uint32_t pieces = pieceCount(triangles);
-    std::vector<std::uint32_t> faceCounts(pieces, 0), vertexCounts(pieces, 0);
-    forPieces(threads, triangles, [&](std::uint32_t b, std::uint32_t e, std::uint32_t piece) {
-        for (std::uint32_t t = b; t < e; ++t) {
-            if (facing[t].facing != Facing::Up)
-                continue;
-            ++faceCounts[piece];
-            for (std::uint32_t k = 3 * t; k < 3 * t + 3; ++k)
-                vertexCounts[piece] += source[k] == static_cast<std::int32_t>(k) ? 1U : 0U;
+    /// The triangles with a corner of a point that has neighbours, one by one in order: their
+    /// corners search the vertices of such points as the one-by-one reading searches all.
+    void searchMixedTriangles()
+    {
+        {
+            std::size_t open = 0;
+            for (std::uint32_t k = 0; k < n; ++k)
+                open += isolated[k] ? 0U : 1U;
+            searched.reserve(open);
+            searchedMaker.reserve(open);
         }
-    });
-    const std::vector<std::uint32_t> faceStart = pieceStarts(faceCounts);
-    const std::vector<std::uint32_t> vertexStart = pieceStarts(vertexCounts);
-    const std::vector<IofFaceBlock*> faceBlocks = makeBlocks<IofFaceBlock>(threads, faceStart.back());
-    const std::vector<IofVertexBlock*> vertexBlocks = makeBlocks<IofVertexBlock>(threads, vertexStart.back());
-
-    // Written for every corner that makes a vertex, the only ones read.
-    const auto vertexNumber = std::make_unique_for_overwrite<std::uint32_t[]>(n);
-    std::vector<std::array<float, 6>> pieceBox(pieces, {0, 0, 0, 0, 0, 0});
-    forPieces(threads, triangles, [&](std::uint32_t b, std::uint32_t e, std::uint32_t piece) {
-        std::uint32_t next = vertexStart[piece];
-        std::array<float, 6>& box = pieceBox[piece];
-        for (std::uint32_t t = b; t < e; ++t) {
+        for (std::uint32_t t = 0; t < triangles; ++t) {
+            if (!mixed[t])
+                continue;
+            double p[3][3];
+            IofVertex* found[3] = {nullptr, nullptr, nullptr};
+            int primary[3] = {-1, -1, -1};
+            for (int i = 0; i < 3; ++i) {
+                const std::uint32_t k = 3 * t + static_cast<std::uint32_t>(i);
+                const double* c = at(k);
+                if (!isolated[k]) {
+                    primary[i] = owner.PrimaryBucket(c);
+                    found[i] = owner.FindVertexKeyed(c, primary[i]);
+                }
+                p[i][0] = found[i] ? found[i]->x : c[0];
+                p[i][1] = found[i] ? found[i]->y : c[1];
+                p[i][2] = found[i] ? found[i]->z : c[2];
+            }
+            double normal[3];
+            facing[t].facing = iofshape::triangleFacing(p, owner.m_dFlatTol, normal, facing[t].down);
             if (facing[t].facing != Facing::Up)
                 continue;
             for (const int i : kSlotOrder[facing[t].down ? 1 : 0]) {
                 const std::uint32_t k = 3 * t + static_cast<std::uint32_t>(i);
-                if (source[k] != static_cast<std::int32_t>(k))
+                if (isolated[k])
                     continue;
-                const double* c = at(k);
-                IofVertex* v = item(vertexBlocks, next);
-                v->x = c[0];
-                v->y = c[1];
-                v->z = c[2];
-                for (int a = 0; a < 3; ++a) {
-                    const auto lo = static_cast<float>(c[a] - iofshape::kBoxGrowth);
-                    const auto hi = static_cast<float>(c[a] + iofshape::kBoxGrowth);
-                    const bool first = next == vertexStart[piece];
-                    box[a] = first ? lo : std::min(box[a], lo);
-                    box[a + 3] = first ? hi : std::max(box[a + 3], hi);
+                if (found[i]) {
+                    source[k] = static_cast<std::int32_t>(searchedMakerOf(found[i]));
+                    continue;
                 }
-                vertexNumber[k] = next++;
+                IofVertex& v = searched.emplace_back();
+                v.x = p[i][0];
+                v.y = p[i][1];
+                v.z = p[i][2];
+                searchedMaker.push_back(k);
+                owner.RegisterKeyed(&v, p[i], primary[i]);
+                source[k] = static_cast<std::int32_t>(k);
             }
-        }
-    });
-    forPieces(threads, triangles, [&](std::uint32_t b, std::uint32_t e, std::uint32_t piece) {
-        std::uint32_t next = faceStart[piece];
-        for (std::uint32_t t = b; t < e; ++t) {
-            if (facing[t].facing != Facing::Up)
-                continue;
-            double p[3][3];
-            IofVertex* vs[3];
-            for (int i = 0; i < 3; ++i) {
-                const auto maker = static_cast<std::uint32_t>(source[3 * t + static_cast<std::uint32_t>(i)]);
-                std::copy(at(maker), at(maker) + 3, p[i]);
-                vs[i] = item(vertexBlocks, vertexNumber[maker]);
-            }
-            double normal[3];
-            bool down = false;
-            (void)iofshape::triangleFacing(p, m_dFlatTol, normal, down);
-            if (down) {
-                std::swap(p[1], p[2]);
-                std::swap(vs[1], vs[2]);
-            }
-            iofshape::setFace(item(faceBlocks, next++), normal, p, vs);
-        }
-    });
-    for (std::uint32_t piece = 0; piece < pieces; ++piece) {
-        if (vertexCounts[piece] == 0)
-            continue;
-        const bool first = vertexStart[piece] == 0;
-        for (int a = 0; a < 3; ++a) {
-            mesh->box[a] = first ? pieceBox[piece][a] : std::min(mesh->box[a], pieceBox[piece][a]);
-            mesh->box[a + 3] = first ? pieceBox[piece][a + 3] : std::max(mesh->box[a + 3], pieceBox[piece][a + 3]);
         }
     }
-    mesh->faceCount = static_cast<int>(faceStart.back());
-    mesh->vertexCount = static_cast<int>(vertexStart.back());
-    mesh->firstFace = faceBlocks.empty() ? nullptr : faceBlocks.front();
-    mesh->firstVertex = vertexBlocks.empty() ? nullptr : vertexBlocks.front();
-    fblock = faceBlocks.empty() ? nullptr : faceBlocks.back();
-    vblock = vertexBlocks.empty() ? nullptr : vertexBlocks.back();
 
-    // The upright triangles' corners after every face, as ResolveUpright gives them; the lists
-    // sized once for all of them.
-    std::size_t uprights = 0;
-    for (std::uint32_t t = 0; t < triangles; ++t)
-        uprights += facing[t].facing == Facing::Upright ? 1 : 0;
-    m_uprightTriangles.reserve(m_uprightTriangles.size() + uprights);
-    std::unordered_map<std::int32_t, UprightCorner*> isolatedCorner;
-    isolatedCorner.reserve(3 * uprights);
-    std::unordered_map<const IofVertex*, UprightCorner*> cornerOf;
-    for (std::uint32_t t = 0; t < triangles; ++t) {
-        if (facing[t].facing != Facing::Upright)
-            continue;
-        UprightTriangle u{mesh, {nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr}};
-        for (int i = 0; i < 3; ++i) {
-            const std::uint32_t k = 3 * t + static_cast<std::uint32_t>(i);
-            const double* c = at(k);
-            if (isolated[k]) {
-                if (source[k] >= 0) {
-                    u.vertex[i] = item(vertexBlocks, vertexNumber[static_cast<std::uint32_t>(source[k])]);
+    /// An isolated point's vertex is made by its first corner in a face.
+    void makeIsolatedVertices()
+    {
+        forPoints([&](std::uint32_t i, std::uint32_t j, std::uint32_t, std::uint32_t) {
+            const std::uint32_t first = filed[i].corner;
+            if (!isolated[first])
+                return;
+            std::int32_t maker = -2 - static_cast<std::int32_t>(first);
+            for (std::uint32_t k = i; k < j; ++k)
+                if (facing[filed[k].corner / 3].facing == Facing::Up) {
+                    maker = static_cast<std::int32_t>(filed[k].corner);
+                    break;
+                }
+            for (std::uint32_t k = i; k < j; ++k)
+                source[filed[k].corner] = maker;
+        });
+        filed.reset();
+    }
+
+    /// Faces in the triangles' order, vertices in the order their faces make them: each piece's
+    /// count and first number, and the blocks for them all.
+    void countPieces()
+    {
+        pieces = pieceCount(triangles);
+        std::vector<std::uint32_t> faceCounts(pieces, 0);
+        vertexCounts.assign(pieces, 0);
+        forPieces(threads, triangles, [&](std::uint32_t b, std::uint32_t e, std::uint32_t piece) {
+            for (std::uint32_t t = b; t < e; ++t) {
+                if (facing[t].facing != Facing::Up)
+                    continue;
+                ++faceCounts[piece];
+                for (std::uint32_t k = 3 * t; k < 3 * t + 3; ++k)
+                    vertexCounts[piece] += source[k] == static_cast<std::int32_t>(k) ? 1U : 0U;
+            }
+        });
+        faceStart = pieceStarts(faceCounts);
+        vertexStart = pieceStarts(vertexCounts);
+        faceBlocks = makeBlocks<IofFaceBlock>(threads, faceStart.back());
+        vertexBlocks = makeBlocks<IofVertexBlock>(threads, vertexStart.back());
+    }
+
+    /// Each piece's vertices, and the box around them.
+    void writeVertices()
+    {
+        // Written for every corner that makes a vertex, the only ones read.
+        vertexNumber = std::make_unique_for_overwrite<std::uint32_t[]>(n);
+        pieceBox.assign(pieces, {0, 0, 0, 0, 0, 0});
+        forPieces(threads, triangles, [&](std::uint32_t b, std::uint32_t e, std::uint32_t piece) {
+            std::uint32_t next = vertexStart[piece];
+            std::array<float, 6>& box = pieceBox[piece];
+            for (std::uint32_t t = b; t < e; ++t) {
+                if (facing[t].facing != Facing::Up)
+                    continue;
+                for (const int i : kSlotOrder[facing[t].down ? 1 : 0]) {
+                    const std::uint32_t k = 3 * t + static_cast<std::uint32_t>(i);
+                    if (source[k] != static_cast<std::int32_t>(k))
+                        continue;
+                    const double* c = at(k);
+                    IofVertex* v = item(vertexBlocks, next);
+                    v->x = c[0];
+                    v->y = c[1];
+                    v->z = c[2];
+                    for (int a = 0; a < 3; ++a) {
+                        const auto lo = static_cast<float>(c[a] - iofshape::kBoxGrowth);
+                        const auto hi = static_cast<float>(c[a] + iofshape::kBoxGrowth);
+                        const bool first = next == vertexStart[piece];
+                        box[a] = first ? lo : std::min(box[a], lo);
+                        box[a + 3] = first ? hi : std::max(box[a + 3], hi);
+                    }
+                    vertexNumber[k] = next++;
+                }
+            }
+        });
+    }
+
+    /// Each piece's faces on their vertices.
+    void writeFaces()
+    {
+        forPieces(threads, triangles, [&](std::uint32_t b, std::uint32_t e, std::uint32_t piece) {
+            std::uint32_t next = faceStart[piece];
+            for (std::uint32_t t = b; t < e; ++t) {
+                if (facing[t].facing != Facing::Up)
+                    continue;
+                double p[3][3];
+                IofVertex* vs[3];
+                for (int i = 0; i < 3; ++i) {
+                    const auto maker = static_cast<std::uint32_t>(source[3 * t + static_cast<std::uint32_t>(i)]);
+                    std::copy(at(maker), at(maker) + 3, p[i]);
+                    vs[i] = item(vertexBlocks, vertexNumber[maker]);
+                }
+                double normal[3];
+                bool down = false;
+                (void)iofshape::triangleFacing(p, owner.m_dFlatTol, normal, down);
+                if (down) {
+                    std::swap(p[1], p[2]);
+                    std::swap(vs[1], vs[2]);
+                }
+                iofshape::setFace(item(faceBlocks, next++), normal, p, vs);
+            }
+        });
+    }
+
+    /// The mesh's box, counts and lists from the pieces'.
+    void setMeshLists(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock) const
+    {
+        for (std::uint32_t piece = 0; piece < pieces; ++piece) {
+            if (vertexCounts[piece] == 0)
+                continue;
+            const bool first = vertexStart[piece] == 0;
+            for (int a = 0; a < 3; ++a) {
+                mesh->box[a] = first ? pieceBox[piece][a] : std::min(mesh->box[a], pieceBox[piece][a]);
+                mesh->box[a + 3] = first ? pieceBox[piece][a + 3] : std::max(mesh->box[a + 3], pieceBox[piece][a + 3]);
+            }
+        }
+        mesh->faceCount = static_cast<int>(faceStart.back());
+        mesh->vertexCount = static_cast<int>(vertexStart.back());
+        mesh->firstFace = faceBlocks.empty() ? nullptr : faceBlocks.front();
+        mesh->firstVertex = vertexBlocks.empty() ? nullptr : vertexBlocks.front();
+        fblock = faceBlocks.empty() ? nullptr : faceBlocks.back();
+        vblock = vertexBlocks.empty() ? nullptr : vertexBlocks.back();
+    }
+
+    /// The upright triangles' corners after every face, as ResolveUpright gives them; the lists
+    /// sized once for all of them.
+    void addUprightTriangles(IofMesh* mesh)
+    {
+        std::size_t uprights = 0;
+        for (std::uint32_t t = 0; t < triangles; ++t)
+            uprights += facing[t].facing == Facing::Upright ? 1 : 0;
+        owner.m_uprightTriangles.reserve(owner.m_uprightTriangles.size() + uprights);
+        std::unordered_map<std::int32_t, UprightCorner*> isolatedCorner;
+        isolatedCorner.reserve(3 * uprights);
+        std::unordered_map<const IofVertex*, UprightCorner*> cornerOf;
+        for (std::uint32_t t = 0; t < triangles; ++t) {
+            if (facing[t].facing != Facing::Upright)
+                continue;
+            UprightTriangle u{mesh, {nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr}};
+            for (int i = 0; i < 3; ++i) {
+                const std::uint32_t k = 3 * t + static_cast<std::uint32_t>(i);
+                const double* c = at(k);
+                if (isolated[k]) {
+                    if (source[k] >= 0) {
+                        u.vertex[i] = item(vertexBlocks, vertexNumber[static_cast<std::uint32_t>(source[k])]);
+                        continue;
+                    }
+                    UprightCorner*& corner = isolatedCorner[source[k]];
+                    if (!corner)
+                        corner = owner.NewUprightCorner(c, -1);
+                    u.corner[i] = corner;
+                    u.vertex[i] = &corner->vertex;
                     continue;
                 }
-                UprightCorner*& corner = isolatedCorner[source[k]];
-                if (!corner)
-                    corner = NewUprightCorner(c, -1);
+                const int primary = owner.PrimaryBucket(c);
+                if (IofVertex* v = owner.FindVertexKeyed(c, primary)) {
+                    if (v >= searched.data() && v < searched.data() + searched.size()) {
+                        u.vertex[i] = item(vertexBlocks, vertexNumber[searchedMakerOf(v)]);
+                    } else {
+                        u.vertex[i] = v;
+                        u.corner[i] = cornerOf.at(v);
+                    }
+                    continue;
+                }
+                UprightCorner* corner = owner.NewUprightCorner(c, primary);
+                cornerOf.emplace(&corner->vertex, corner);
                 u.corner[i] = corner;
                 u.vertex[i] = &corner->vertex;
-                continue;
             }
-            const int primary = PrimaryBucket(c);
-            if (IofVertex* v = FindVertexKeyed(c, primary)) {
-                if (v >= searched.data() && v < searched.data() + searched.size()) {
-                    u.vertex[i] = item(vertexBlocks, vertexNumber[searchedMakerOf(v)]);
-                } else {
-                    u.vertex[i] = v;
-                    u.corner[i] = cornerOf.at(v);
-                }
-                continue;
-            }
-            UprightCorner* corner = NewUprightCorner(c, primary);
-            cornerOf.emplace(&corner->vertex, corner);
-            u.corner[i] = corner;
-            u.vertex[i] = &corner->vertex;
+            if (u.vertex[0] != u.vertex[1] && u.vertex[1] != u.vertex[2] && u.vertex[0] != u.vertex[2])
+                owner.m_uprightTriangles.push_back(u);
         }
-        if (u.vertex[0] != u.vertex[1] && u.vertex[1] != u.vertex[2] && u.vertex[0] != u.vertex[2])
-            m_uprightTriangles.push_back(u);
     }
+
+    IofTargetShape& owner;
+    const std::span<const double> corners;
+    const std::uint32_t triangles;
+    const int threads;
+    /// The corners.
+    const std::uint32_t n;
+    const double tol;
+    /// Cells so much wider than the tolerance that nearly every point's neighbours share its cell.
+    const double cell;
+    std::unique_ptr<CornerEntry[]> filed;
+    std::vector<std::uint32_t> partStart;
+    std::unique_ptr<std::uint8_t[]> isolated;
+    std::vector<TriangleFacing> facing;
+    std::unique_ptr<std::uint8_t[]> mixed;
+    /// `source[k]`: the corner whose vertex corner k takes (k itself where it makes one), -1
+    /// where none is made; -2 - g for an isolated corner whose point no face has (g its first
+    /// corner).
+    std::unique_ptr<std::int32_t[]> source;
+    /// The vertices of points with neighbours as the search made them, and the corner that made
+    /// each.
+    std::vector<IofVertex> searched;
+    std::vector<std::uint32_t> searchedMaker;
+    std::uint32_t pieces = 0;
+    std::vector<std::uint32_t> vertexCounts, faceStart, vertexStart;
+    std::vector<IofFaceBlock*> faceBlocks;
+    std::vector<IofVertexBlock*> vertexBlocks;
+    std::unique_ptr<std::uint32_t[]> vertexNumber;
+    std::vector<std::array<float, 6>> pieceBox;
+};
+
+bool IofTargetShape::AddTrianglesOnCores(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock,
+                                         std::span<const double> corners, int threads)
+{
+    const std::size_t cornerCount = corners.size() / 3;
+    const auto triangles = static_cast<std::uint32_t>(cornerCount / 3);
+    if (threads <= 1 || triangles < static_cast<std::uint32_t>(kMinTriangles) || cornerCount > 0x7fffffffU ||
+        !(m_dPointTol >= kLeastPointTolMm && m_dPointTol <= kMostPointTolMm) || mesh->firstFace || mesh->firstVertex ||
+        !m_pendingUpright.empty() || !m_bVertexTable)
+        return false;
+    TrianglesOnCores merge(*this, corners, triangles, threads);
+    merge.run(mesh, vblock, fblock);
     // The table's vertices of points with neighbours were stand-ins: nothing may find them now.
     FreeVertexTable();
     m_bVertexTable = true;
