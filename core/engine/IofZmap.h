@@ -170,6 +170,7 @@ private:
     /// share reached beyond its rows or failed: the caller draws again, into every dot of the
     /// grids.
     bool DrawSoftwareInRows(int mode, int count, int threads, std::vector<float, IofUnsetAllocator<float>>& frame);
+    class RowDrawing;
     /// The frame of the drawing in rows, kept from block to block so that its pages are taken
     /// from the system once. (The runs' own rows, some times the frame all together, are not
     /// kept: they would stay beside the block's mesh.)

@@ -357,106 +357,49 @@ int IofZmap::DrawSoftware(int mode, int count)
     return 0;
 }
 
-bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<float, IofUnsetAllocator<float>>& frame)
-{
-    // The items in the order of their place across the rows, cut into runs of equal count: a
-    // thread's run touches only the rows near it, so it draws into a frame of those rows alone
-    // and its dots stay in its core's cache, where frames of the whole block on every thread
-    // fight over memory. Each item is drawn once, and the frames are combined by the same
-    // maximum rule as the dots of one frame, so the result does not depend on the split. A run
-    // whose shapes reach beyond its rows (more than the tool's reach from its items) sends the
-    // block back to frames of the whole block.
-    const int W = m_nDotX + 2;
-    const int H = m_nDotY + 2;
-    const float floor = static_cast<float>(m_box[2]);
-    const double y0 = m_box[1] - m_dPitch;
+// The items in the order of their place across the rows, cut into runs of equal count: a
+// thread's run touches only the rows near it, so it draws into a frame of those rows alone and
+// its dots stay in its core's cache, where frames of the whole block on every thread fight over
+// memory. Each item is drawn once, and the frames are combined by the same maximum rule as the
+// dots of one frame, so the result does not depend on the split. A run whose shapes reach beyond
+// its rows (more than the tool's reach from its items) sends the block back to frames of the
+// whole block.
+class IofZmap::RowDrawing {
+public:
+    RowDrawing(IofZmap& zmap, int drawMode, int drawCount, int threadCount,
+               std::vector<float, IofUnsetAllocator<float>>& frameRows) :
+        owner(zmap),
+        mode(drawMode), count(drawCount), threads(threadCount), frame(frameRows), W(zmap.m_nDotX + 2),
+        H(zmap.m_nDotY + 2), floor(static_cast<float>(zmap.m_box[2])), y0(zmap.m_box[1] - zmap.m_dPitch)
+    {
+    }
+
+    bool run()
+    {
+        gatherItems();
+        sortItems();
+        cutRuns();
+        findRunRows();
+        readySlots();
+        drawAndHandOn();
+        countShares();
+        return logRuns();
+    }
+
+private:
     struct Item {
         double low, high;
         const void* item;
         double dots; // the dots its shape covers, about
     };
-    // The three lists are gathered block by block of the figure's lists on all the threads (each
-    // item in its place: a block's items are read from scattered memory), each list of one
-    // sorting piece then ordered at once on a thread, and each longer one on all the threads:
-    // the same order either way.
-    const auto across = [](const Item& a, const Item& b) { return a.low + a.high < b.low + b.high; };
+    /// The items' order across the rows.
+    struct Across {
+        bool operator()(const Item& a, const Item& b) const { return a.low + a.high < b.low + b.high; }
+    };
+    static constexpr Across across{};
     // Storage left unset until each item is written on its thread: a pass of zeros over the
     // lists on the calling thread was most of the gathering's time.
     using Items = std::vector<Item, IofUnsetAllocator<Item>>;
-    Items vertices, edges, faces;
-    struct Chunk {
-        int list;
-        const void* block;
-        std::size_t start;
-    };
-    std::vector<Chunk> chunks;
-    std::size_t sizes[3] = {0, 0, 0};
-    const auto addChunks = [&](int l, const auto* head) {
-        for (; head; head = head->next) {
-            chunks.push_back({l, head, sizes[l]});
-            sizes[l] += static_cast<std::size_t>(head->count);
-        }
-    };
-    addChunks(0, m_pEdges);
-    addChunks(1, m_pFaces);
-    addChunks(2, m_pVertices);
-    edges.resize(sizes[0]);
-    faces.resize(sizes[1]);
-    vertices.resize(sizes[2]);
-    const int chunkCount = static_cast<int>(chunks.size());
-    IofParallelFor(std::min(threads, chunkCount), chunkCount, 1, [&](int c0, int c1) {
-        for (int c = c0; c < c1; ++c) {
-            const Chunk& chunk = chunks[static_cast<std::size_t>(c)];
-            if (chunk.list == 0) {
-                const auto* block = static_cast<const IofEdgeList*>(chunk.block);
-                for (int k = 0; k < block->count; ++k) {
-                    const IofEdge* e = block->items[k];
-                    const double length = std::hypot(e->vertex2->x - e->vertex1->x, e->vertex2->y - e->vertex1->y);
-                    edges[chunk.start + static_cast<std::size_t>(k)] = {
-                        std::min(e->vertex1->y, e->vertex2->y), std::max(e->vertex1->y, e->vertex2->y), e,
-                        (length + 2 * m_dMaxRad) * 2 * m_dMaxRad / (m_dPitch * m_dPitch) + kItemDots};
-                }
-            } else if (chunk.list == 1) {
-                const auto* block = static_cast<const IofFaceList*>(chunk.block);
-                for (int k = 0; k < block->count; ++k) {
-                    const IofFace* f = block->items[k];
-                    faces[chunk.start + static_cast<std::size_t>(k)] = {f->box[1], f->box[4], f,
-                                                                        faceDots(*f, m_dMaxRad, m_dPitch)};
-                }
-            } else {
-                const auto* block = static_cast<const IofVertexList*>(chunk.block);
-                for (int k = 0; k < block->count; ++k) {
-                    const IofVertex* v = block->items[k];
-                    vertices[chunk.start + static_cast<std::size_t>(k)] = {v->y, v->y, v,
-                                                                           roundDots(m_dMaxRad, m_dPitch)};
-                }
-            }
-        }
-    });
-    IofParallelFor(std::min(threads, 3), 3, 1, [&](int l0, int l1) {
-        for (int l = l0; l < l1; ++l) {
-            Items& list = l == 0 ? edges : l == 1 ? faces : vertices;
-            if (list.size() <= kIofSortPiece)
-                std::stable_sort(list.begin(), list.end(), across);
-        }
-    });
-    for (Items* list : {&edges, &faces, &vertices})
-        if (list->size() > kIofSortPiece)
-            IofStableSortOnCores(*list, threads, across);
-    // Three runs a thread, handed out as threads come free, each of about the same dots: a few
-    // large faces in some rows do not leave one thread drawing them after the others are done.
-    // A run takes the vertices, edges and faces of one stretch across the rows: cut each list
-    // on its own, a run's three shares would lie in different rows, and its frame span them all.
-    const int parts = 3 * threads;
-    const std::vector<std::vector<std::ptrdiff_t>> cuts =
-        IofSharedDotCuts(std::vector<const Items*>{&vertices, &edges, &faces}, parts, across, threads);
-    const auto run = [&](const Items& list, int t) {
-        const std::size_t l = &list == &vertices ? 0 : &list == &edges ? 1 : 2;
-        return std::pair{list.begin() + cuts[l][static_cast<std::size_t>(t)],
-                         list.begin() + cuts[l][static_cast<std::size_t>(t) + 1]};
-    };
-    const double reach = 1.25 * m_dMaxRad + 4 * m_dPitch;
-
     struct Rows {
         // The run's rows, each holding heights only within its span of dots drawn: the floor is
         // not first written over all of them, nor are they all read again to be combined.
@@ -469,20 +412,6 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
         bool clipped = false;
         std::string log;
     };
-    // Each run's rows are known before any is drawn, and the frame is handed to the grids in
-    // bands of rows in the same call: a band is taken once the runs that reach it are done,
-    // while the last runs are still drawn.
-    //
-    // The estimate of the dots is far from a run's real cost (an item of the same estimate may
-    // take a thousand times another's time), so a run's items are also shared while it is drawn:
-    // its items in their order across the rows are a range that its thread takes from the
-    // front, and a thread with nothing else to do takes the back half of what is left of the
-    // longest range into rows of its own, over the run's window of rows. Every run and share
-    // combines its rows into the frame by the same maximum rule as the dots of one frame, so the
-    // heights do not depend on who drew what, nor in what order. Shares are slots after the
-    // runs' own.
-    const int shareSlots = 4 * parts;
-    std::vector<Rows> rows(static_cast<std::size_t>(parts + shareSlots));
     // Each run's items in the lists' common order across the rows, the list of each (0 vertices,
     // 1 edges, 2 faces): a share of the back of a run lies in the run's last rows, and the dots
     // it writes are not written again by the run's thread.
@@ -490,82 +419,205 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
         const Item* item;
         int list;
     };
-    std::vector<std::vector<Drawn>> order(static_cast<std::size_t>(parts));
-    // The runs' rows, found on the cores: a block has some tens of thousands of items.
-    IofParallelFor(threads, parts, 1, [&](int t0, int t1) {
-        for (int t = t0; t < t1; ++t) {
-            double low = HUGE_VAL, high = -HUGE_VAL;
-            std::pair<Items::const_iterator, Items::const_iterator> at[3];
-            std::size_t items = 0;
-            int l = 0;
-            for (const Items* list : {&vertices, &edges, &faces}) {
-                const auto [b, e] = run(*list, t);
-                at[l++] = {b, e};
-                items += static_cast<std::size_t>(e - b);
-                for (auto it = b; it != e; ++it) {
-                    low = std::min(low, it->low);
-                    high = std::max(high, it->high);
+    // A thread's drawing of run t's items counted done however it ends: a band waits for it.
+    struct FinishRun {
+        RowDrawing& rowDrawing;
+        int t;
+        ~FinishRun() { rowDrawing.doneWithRun(t); }
+    };
+    static constexpr int kRowRun = 16;
+    // The items a run's thread takes at a time from its range.
+    static constexpr int kTakeAtOnce = 2;
+
+    /// The three lists are gathered block by block of the figure's lists on all the threads
+    /// (each item in its place: a block's items are read from scattered memory).
+    void gatherItems()
+    {
+        struct Chunk {
+            int list;
+            const void* block;
+            std::size_t start;
+        };
+        std::vector<Chunk> chunks;
+        std::size_t sizes[3] = {0, 0, 0};
+        const auto addChunks = [&](int l, const auto* head) {
+            for (; head; head = head->next) {
+                chunks.push_back({l, head, sizes[l]});
+                sizes[l] += static_cast<std::size_t>(head->count);
+            }
+        };
+        addChunks(0, owner.m_pEdges);
+        addChunks(1, owner.m_pFaces);
+        addChunks(2, owner.m_pVertices);
+        edges.resize(sizes[0]);
+        faces.resize(sizes[1]);
+        vertices.resize(sizes[2]);
+        const int chunkCount = static_cast<int>(chunks.size());
+        // The Z-map held by the items' lambda itself: through this object, each item took a load more.
+        const IofZmap& zmap = owner;
+        IofParallelFor(std::min(threads, chunkCount), chunkCount, 1, [&](int c0, int c1) {
+            for (int c = c0; c < c1; ++c) {
+                const Chunk& chunk = chunks[static_cast<std::size_t>(c)];
+                if (chunk.list == 0) {
+                    const auto* block = static_cast<const IofEdgeList*>(chunk.block);
+                    for (int k = 0; k < block->count; ++k) {
+                        const IofEdge* e = block->items[k];
+                        const double length = std::hypot(e->vertex2->x - e->vertex1->x, e->vertex2->y - e->vertex1->y);
+                        edges[chunk.start + static_cast<std::size_t>(k)] = {
+                            std::min(e->vertex1->y, e->vertex2->y), std::max(e->vertex1->y, e->vertex2->y), e,
+                            (length + 2 * zmap.m_dMaxRad) * 2 * zmap.m_dMaxRad / (zmap.m_dPitch * zmap.m_dPitch) +
+                                kItemDots};
+                    }
+                } else if (chunk.list == 1) {
+                    const auto* block = static_cast<const IofFaceList*>(chunk.block);
+                    for (int k = 0; k < block->count; ++k) {
+                        const IofFace* f = block->items[k];
+                        faces[chunk.start + static_cast<std::size_t>(k)] = {
+                            f->box[1], f->box[4], f, faceDots(*f, zmap.m_dMaxRad, zmap.m_dPitch)};
+                    }
+                } else {
+                    const auto* block = static_cast<const IofVertexList*>(chunk.block);
+                    for (int k = 0; k < block->count; ++k) {
+                        const IofVertex* v = block->items[k];
+                        vertices[chunk.start + static_cast<std::size_t>(k)] = {
+                            v->y, v->y, v, roundDots(zmap.m_dMaxRad, zmap.m_dPitch)};
+                    }
                 }
             }
-            std::vector<Drawn>& drawn = order[static_cast<std::size_t>(t)];
-            drawn.reserve(items);
-            for (;;) {
-                int first = -1;
-                for (int k = 0; k < 3; ++k)
-                    if (at[k].first != at[k].second &&
-                        (first < 0 || across(*at[k].first, *at[static_cast<std::size_t>(first)].first)))
-                        first = k;
-                if (first < 0)
-                    break;
-                drawn.push_back({&*at[first].first++, first});
-            }
-            if (!(low <= high))
-                continue; // nothing to draw
-            Rows& own = rows[static_cast<std::size_t>(t)];
-            const double a = std::clamp(std::floor((low - reach - y0) / m_dPitch) - 2, 0.0, static_cast<double>(H));
-            const double b = std::clamp(std::ceil((high + reach - y0) / m_dPitch) + 3, 0.0, static_cast<double>(H));
-            own.first = static_cast<int>(a);
-            own.count = static_cast<int>(b) - own.first;
-        }
-    });
-    frame.resize(static_cast<std::size_t>(W) * H);
-    constexpr int kRowRun = 16;
-    const int bands = (H + kRowRun - 1) / kRowRun;
-    // The items a run's thread takes at a time from its range.
-    constexpr int kTakeAtOnce = 2;
-    const std::size_t slots = rows.size();
-    const std::unique_ptr<IofSharedRange[]> ranges(new IofSharedRange[slots]);
-    // The run each slot draws a share of (-1 while it draws none), and for each run the threads
-    // still drawing some of its items: a band reaching the run waits till none is.
-    const std::unique_ptr<std::atomic<int>[]> runOf(new std::atomic<int>[slots]);
-    const std::unique_ptr<std::atomic<int>[]> drawing(new std::atomic<int>[static_cast<std::size_t>(parts)]);
-    for (std::size_t k = 0; k < slots; ++k) {
-        const auto t = static_cast<std::ptrdiff_t>(k);
-        const bool own = t < parts;
-        ranges[k].reset(0, own ? static_cast<int>(order[k].size()) : 0);
-        runOf[k].store(own ? static_cast<int>(t) : -1);
-        if (own)
-            drawing[k].store(1);
+        });
     }
-    std::atomic<int> sharesTaken{0};
-    // The frame's bands, each put at the floor by the first thread that writes into it. A run or
-    // share combines its rows into the bands itself once drawn, each band under its lock, and
-    // hands its storage on to the next: fresh storage for each took its pages anew.
-    const std::unique_ptr<std::mutex[]> bandLocks(new std::mutex[static_cast<std::size_t>(bands)]);
-    std::vector<char> bandReady(static_cast<std::size_t>(bands), 0); // each under its band's lock
-    std::mutex spareLock;
-    std::vector<std::vector<float, IofUnsetAllocator<float>>> spare;
-    // Puts band `b` at the floor unless done before; the band's lock held.
-    const auto readyBand = [&](int b) {
+
+    /// Each list of one sorting piece ordered at once on a thread, and each longer one on all the
+    /// threads: the same order either way.
+    void sortItems()
+    {
+        IofParallelFor(std::min(threads, 3), 3, 1, [&](int l0, int l1) {
+            for (int l = l0; l < l1; ++l) {
+                Items& list = l == 0 ? edges : l == 1 ? faces : vertices;
+                if (list.size() <= kIofSortPiece)
+                    std::stable_sort(list.begin(), list.end(), across);
+            }
+        });
+        for (Items* list : {&edges, &faces, &vertices})
+            if (list->size() > kIofSortPiece)
+                IofStableSortOnCores(*list, threads, across);
+    }
+
+    /// Three runs a thread, handed out as threads come free, each of about the same dots: a few
+    /// large faces in some rows do not leave one thread drawing them after the others are done.
+    /// A run takes the vertices, edges and faces of one stretch across the rows: cut each list on
+    /// its own, a run's three shares would lie in different rows, and its frame span them all.
+    void cutRuns()
+    {
+        parts = 3 * threads;
+        cuts = IofSharedDotCuts(std::vector<const Items*>{&vertices, &edges, &faces}, parts, across, threads);
+        reach = 1.25 * owner.m_dMaxRad + 4 * owner.m_dPitch;
+    }
+
+    /// The items of `list` in run t.
+    std::pair<Items::const_iterator, Items::const_iterator> runItems(const Items& list, int t) const
+    {
+        const std::size_t l = &list == &vertices ? 0 : &list == &edges ? 1 : 2;
+        return std::pair{list.begin() + cuts[l][static_cast<std::size_t>(t)],
+                         list.begin() + cuts[l][static_cast<std::size_t>(t) + 1]};
+    }
+
+    /// Each run's items in their order and the rows they reach, found on the cores: a block has
+    /// some tens of thousands of items.
+    void findRunRows()
+    {
+        // Each run's rows are known before any is drawn, and the frame is handed to the grids in
+        // bands of rows in the same call: a band is taken once the runs that reach it are done,
+        // while the last runs are still drawn.
+        //
+        // The estimate of the dots is far from a run's real cost (an item of the same estimate
+        // may take a thousand times another's time), so a run's items are also shared while it
+        // is drawn: its items in their order across the rows are a range that its thread takes
+        // from the front, and a thread with nothing else to do takes the back half of what is
+        // left of the longest range into rows of its own, over the run's window of rows. Every
+        // run and share combines its rows into the frame by the same maximum rule as the dots of
+        // one frame, so the heights do not depend on who drew what, nor in what order. Shares
+        // are slots after the runs' own.
+        shareSlots = 4 * parts;
+        rows.resize(static_cast<std::size_t>(parts + shareSlots));
+        order.resize(static_cast<std::size_t>(parts));
+        IofParallelFor(threads, parts, 1, [&](int t0, int t1) {
+            for (int t = t0; t < t1; ++t) {
+                double low = HUGE_VAL, high = -HUGE_VAL;
+                std::pair<Items::const_iterator, Items::const_iterator> at[3];
+                std::size_t items = 0;
+                int l = 0;
+                for (const Items* list : {&vertices, &edges, &faces}) {
+                    const auto [b, e] = runItems(*list, t);
+                    at[l++] = {b, e};
+                    items += static_cast<std::size_t>(e - b);
+                    for (auto it = b; it != e; ++it) {
+                        low = std::min(low, it->low);
+                        high = std::max(high, it->high);
+                    }
+                }
+                std::vector<Drawn>& drawn = order[static_cast<std::size_t>(t)];
+                drawn.reserve(items);
+                for (;;) {
+                    int first = -1;
+                    for (int k = 0; k < 3; ++k)
+                        if (at[k].first != at[k].second &&
+                            (first < 0 || across(*at[k].first, *at[static_cast<std::size_t>(first)].first)))
+                            first = k;
+                    if (first < 0)
+                        break;
+                    drawn.push_back({&*at[first].first++, first});
+                }
+                if (!(low <= high))
+                    continue; // nothing to draw
+                Rows& own = rows[static_cast<std::size_t>(t)];
+                const double a =
+                    std::clamp(std::floor((low - reach - y0) / owner.m_dPitch) - 2, 0.0, static_cast<double>(H));
+                const double b =
+                    std::clamp(std::ceil((high + reach - y0) / owner.m_dPitch) + 3, 0.0, static_cast<double>(H));
+                own.first = static_cast<int>(a);
+                own.count = static_cast<int>(b) - own.first;
+            }
+        });
+    }
+
+    /// The frame, the bands, and each slot's range of items: the runs' own slots their runs,
+    /// the shares' none yet.
+    void readySlots()
+    {
+        frame.resize(static_cast<std::size_t>(W) * H);
+        bands = (H + kRowRun - 1) / kRowRun;
+        slots = rows.size();
+        ranges.reset(new IofSharedRange[slots]);
+        runOf.reset(new std::atomic<int>[slots]);
+        drawing.reset(new std::atomic<int>[static_cast<std::size_t>(parts)]);
+        for (std::size_t k = 0; k < slots; ++k) {
+            const auto t = static_cast<std::ptrdiff_t>(k);
+            const bool own = t < parts;
+            ranges[k].reset(0, own ? static_cast<int>(order[k].size()) : 0);
+            runOf[k].store(own ? static_cast<int>(t) : -1);
+            if (own)
+                drawing[k].store(1);
+        }
+        bandLocks.reset(new std::mutex[static_cast<std::size_t>(bands)]);
+        bandReady.assign(static_cast<std::size_t>(bands), 0);
+    }
+
+    /// Puts band `b` at the floor unless done before; the band's lock held.
+    void readyBand(int b)
+    {
         if (bandReady[static_cast<std::size_t>(b)])
             return;
         const int r0 = b * kRowRun, r1 = std::min(H, r0 + kRowRun);
         std::fill(frame.begin() + static_cast<std::ptrdiff_t>(r0) * W,
                   frame.begin() + static_cast<std::ptrdiff_t>(r1) * W, floor);
         bandReady[static_cast<std::size_t>(b)] = 1;
-    };
-    // Combines the rows of `r` in band `b` into the frame by the maximum rule; the band's lock held.
-    const auto combineInto = [&](const Rows& r, int b) {
+    }
+
+    /// Combines the rows of `r` in band `b` into the frame by the maximum rule; the band's lock
+    /// held.
+    void combineInto(const Rows& r, int b)
+    {
         const int r0 = b * kRowRun, r1 = std::min(H, r0 + kRowRun);
         readyBand(b);
         const int from = std::max(r0, r.first), to = std::min(r1, r.first + r.count);
@@ -576,19 +628,18 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
             for (int i = span[0]; i <= span[1]; ++i)
                 dot[i] = std::max(dot[i], own[i]);
         }
-    };
-    const auto doneWithRun = [&](int t) {
+    }
+
+    void doneWithRun(int t)
+    {
         if (drawing[static_cast<std::size_t>(t)].fetch_sub(1) == 1)
             drawing[static_cast<std::size_t>(t)].notify_all();
-    };
-    // A thread's drawing of run t's items counted done however it ends: a band waits for it.
-    struct FinishRun {
-        const decltype(doneWithRun)& done;
-        int t;
-        ~FinishRun() { done(t); }
-    };
-    // Draws the items of slot `k` (a run or a share of one) into its rows, over the run's window.
-    const auto drawSlot = [&](std::size_t k) {
+    }
+
+    /// Draws the items of slot `k` (a run or a share of one) into its rows, over the run's
+    /// window, and combines them into the bands they reach.
+    void drawSlot(std::size_t k)
+    {
         const int t = runOf[k].load();
         const auto r = static_cast<std::size_t>(t);
         Rows& own = rows[k];
@@ -618,9 +669,10 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
             own.spans[j] = W;
             own.spans[j + 1] = -1;
         }
-        IofRasterizer raster(m_dPitch, m_box[0] - m_dPitch, y0, floor, W, H, own.dots.data(), mode, count);
+        IofRasterizer raster(owner.m_dPitch, owner.m_box[0] - owner.m_dPitch, y0, floor, W, H, own.dots.data(), mode,
+                             count);
         raster.SetRowWindow(own.first, own.count, own.spans.data());
-        SoftBackend be(*this, raster);
+        SoftBackend be(owner, raster);
         const std::vector<Drawn>& drawn = order[r];
         for (std::pair<int, int> some; (some = ranges[k].takeFront(kTakeAtOnce)).first < some.second;) {
             be.vertices.clear();
@@ -635,7 +687,7 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
                 else
                     be.faces.push_back(static_cast<const IofFace*>(d.item->item));
             }
-            own.status = DrawInvOffPolygon(be);
+            own.status = owner.DrawInvOffPolygon(be);
             if (own.status != 0)
                 break;
         }
@@ -659,12 +711,13 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
         own.dots.clear();
         const std::lock_guard<std::mutex> hold(spareLock);
         spare.push_back(std::move(own.dots));
-    };
-    // Takes the back half of the range with most items left as a share and draws it: false when
-    // no range has two left or every slot is taken. Not on the workers' second call, whose
-    // pieces are to end soon when the first caller wants its workers.
-    const bool mayShare = !iof_detail::onSecondCall();
-    const auto share = [&]() {
+    }
+
+    /// Takes the back half of the range with most items left as a share and draws it: false when
+    /// no range has two left or every slot is taken. Not on the workers' second call, whose
+    /// pieces are to end soon when the first caller wants its workers.
+    bool share()
+    {
         if (!mayShare || sharesTaken.load() >= shareSlots)
             return false;
         std::size_t most = slots;
@@ -688,62 +741,120 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
         if (from < to) {
             runOf[k].store(t);
             ranges[k].reset(from, to);
-            const FinishRun finish{doneWithRun, t};
+            const FinishRun finish{*this, t};
             drawSlot(k);
             return true;
         }
         doneWithRun(t); // another thread took what was left: the slot stays unused
         return true;
-    };
-    // The bands are on every core: those that no run reaches wait for none. A thread with no band
-    // or run left (the last `threads` pieces) takes shares of the runs still drawn.
-    const int pieces = parts + bands + threads;
-    IofParallelFor(IofThreadCount(m_nThreads, pieces), pieces, 1, [&](int p0, int p1) {
-        for (int t = p0; t < p1; ++t) {
-            if (t < parts) {
-                const FinishRun finish{doneWithRun, t};
-                drawSlot(static_cast<std::size_t>(t));
-                continue;
-            }
-            if (t >= parts + bands) {
-                while (share()) { }
-                continue;
-            }
-            // The band's rows start at the floor on the first thread that combines rows into
-            // them: a frame of the whole block is not first filled, and its pages taken, on one
-            // thread. The runs and their shares combine their rows into it as each is done.
-            const int band = t - parts;
-            const int r0 = band * kRowRun, r1 = std::min(H, r0 + kRowRun);
-            for (int k = 0; k < parts; ++k) {
-                const Rows& r = rows[static_cast<std::size_t>(k)];
-                if (std::max(r0, r.first) >= std::min(r1, r.first + r.count))
-                    continue;
-                std::atomic<int>& busy = drawing[static_cast<std::size_t>(k)];
-                for (int n; (n = busy.load()) != 0;)
-                    if (!share())
-                        busy.wait(n);
-            }
-            {
-                const std::lock_guard<std::mutex> hold(bandLocks[static_cast<std::size_t>(band)]);
-                readyBand(band);
-            }
-            if (!m_bFrameOnly)
-                DistributeRows(frame.data(), r0, r1);
-        }
-    });
-    m_nDrawShares = 0;
-    for (std::size_t k = static_cast<std::size_t>(parts); k < slots; ++k)
-        m_nDrawShares += runOf[k].load() >= 0;
-    // A failed or clipped run leaves the grids to the whole frames, which write every dot
-    // again and tell a failure as always.
-    for (const Rows& r : rows)
-        if (r.clipped || r.status != 0 || r.rasterStatus != IofRasterizer::OK)
-            return false;
-    for (const Rows& r : rows) {
-        m_bLogged = m_bLogged || !r.log.empty();
-        m_log << r.log.c_str();
     }
-    return true;
+
+    /// The band's rows start at the floor on the first thread that combines rows into them: a
+    /// frame of the whole block is not first filled, and its pages taken, on one thread. The
+    /// runs and their shares combine their rows into it as each is done; the band is handed to
+    /// the grids once every run that reaches it is.
+    void handOnBand(int band)
+    {
+        const int r0 = band * kRowRun, r1 = std::min(H, r0 + kRowRun);
+        for (int k = 0; k < parts; ++k) {
+            const Rows& r = rows[static_cast<std::size_t>(k)];
+            if (std::max(r0, r.first) >= std::min(r1, r.first + r.count))
+                continue;
+            std::atomic<int>& busy = drawing[static_cast<std::size_t>(k)];
+            for (int n; (n = busy.load()) != 0;)
+                if (!share())
+                    busy.wait(n);
+        }
+        {
+            const std::lock_guard<std::mutex> hold(bandLocks[static_cast<std::size_t>(band)]);
+            readyBand(band);
+        }
+        if (!owner.m_bFrameOnly)
+            owner.DistributeRows(frame.data(), r0, r1);
+    }
+
+    /// The runs, the bands and the shares on every core: the bands that no run reaches wait for
+    /// none. A thread with no band or run left (the last `threads` pieces) takes shares of the
+    /// runs still drawn.
+    void drawAndHandOn()
+    {
+        mayShare = !iof_detail::onSecondCall();
+        const int pieces = parts + bands + threads;
+        IofParallelFor(IofThreadCount(owner.m_nThreads, pieces), pieces, 1, [&](int p0, int p1) {
+            for (int t = p0; t < p1; ++t) {
+                if (t < parts) {
+                    const FinishRun finish{*this, t};
+                    drawSlot(static_cast<std::size_t>(t));
+                    continue;
+                }
+                if (t >= parts + bands) {
+                    while (share()) { }
+                    continue;
+                }
+                handOnBand(t - parts);
+            }
+        });
+    }
+
+    void countShares()
+    {
+        owner.m_nDrawShares = 0;
+        for (std::size_t k = static_cast<std::size_t>(parts); k < slots; ++k)
+            owner.m_nDrawShares += runOf[k].load() >= 0;
+    }
+
+    /// The runs' messages into the log, in the runs' order; false, with none, where a run failed
+    /// or was clipped: that leaves the grids to the whole frames, which write every dot again and
+    /// tell a failure as always.
+    bool logRuns()
+    {
+        for (const Rows& r : rows)
+            if (r.clipped || r.status != 0 || r.rasterStatus != IofRasterizer::OK)
+                return false;
+        for (const Rows& r : rows) {
+            owner.m_bLogged = owner.m_bLogged || !r.log.empty();
+            owner.m_log << r.log.c_str();
+        }
+        return true;
+    }
+
+    IofZmap& owner;
+    const int mode;
+    const int count;
+    const int threads;
+    std::vector<float, IofUnsetAllocator<float>>& frame;
+    const int W;
+    const int H;
+    const float floor;
+    const double y0;
+    Items vertices, edges, faces;
+    int parts = 0;
+    std::vector<std::vector<std::ptrdiff_t>> cuts;
+    double reach = 0;
+    int shareSlots = 0;
+    std::vector<Rows> rows;
+    std::vector<std::vector<Drawn>> order;
+    int bands = 0;
+    std::size_t slots = 0;
+    std::unique_ptr<IofSharedRange[]> ranges;
+    // The run each slot draws a share of (-1 while it draws none), and for each run the threads
+    // still drawing some of its items: a band reaching the run waits till none is.
+    std::unique_ptr<std::atomic<int>[]> runOf;
+    std::unique_ptr<std::atomic<int>[]> drawing;
+    std::atomic<int> sharesTaken{0};
+    // The frame's bands, each put at the floor by the first thread that writes into it. A run or
+    // share combines its rows into the bands itself once drawn, each band under its lock, and
+    // hands its storage on to the next: fresh storage for each took its pages anew.
+    std::unique_ptr<std::mutex[]> bandLocks;
+    std::vector<char> bandReady; // each under its band's lock
+    std::mutex spareLock;
+    std::vector<std::vector<float, IofUnsetAllocator<float>>> spare;
+    bool mayShare = false;
+};
+
+bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<float, IofUnsetAllocator<float>>& frame)
+{
+    return RowDrawing(*this, mode, count, threads, frame).run();
 }
 
 namespace {
