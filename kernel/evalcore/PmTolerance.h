@@ -29,3 +29,9 @@ inline constexpr double kPmPowerPivotTol = 1e-6;
 /// Entries of an inverted power-basis matrix are small rationals; a value below this is
 /// rounding left where the exact entry is 0, and is cleared.
 inline constexpr double kPmPowerNoise = 1e-6;
+/// Model units (mm), before the fine mode's scaling: the subdivision of the intersection
+/// searches stops halving a piece whose control polygon bends less than this (its largest
+/// second difference) or whose box is smaller on every axis, and hands the piece to Newton.
+/// Ten times the 0.001 mm a machine resolves: Newton converges from a piece that flat, and a
+/// smaller bound only multiplies the pieces.
+inline constexpr double kPmSplitFlatness = 0.01;
