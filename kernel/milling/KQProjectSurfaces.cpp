@@ -25,7 +25,10 @@
 
 namespace {
 
-// Tolerances of the mapping of trimming curves onto a support patch, millimetres.
+// Tolerances of the mapping of trimming curves onto a support patch, millimetres: the mapped
+// curves keep within the first of the patch, and points farther than the second from it do not
+// project. Ten times the 0.001 mm a machine resolves: the support patch only bounds the cut, so
+// its trimming curves need no closer fit, and a closer one makes the mapping split far more.
 constexpr double kMappingToleranceMm = 0.01;
 constexpr double kProjectionToleranceMm = 0.01;
 // Conics of document contours become Bezier curves within this, millimetres.
