@@ -9,7 +9,9 @@
 
 namespace {
 
-/// Tolerance of the lowering when the curve is not cubic.
+/// Model units (mm): a curve that is not cubic is divided in its cubic form, lowered to within
+/// this of it; the cuts fall on that form, so a hundredth of a millimetre (ten times the
+/// 0.001 mm a machine resolves) keeps the form short while the pieces still follow the curve.
 constexpr double kCubicFormTol = 0.01;
 
 bool same(double a, double b)
