@@ -35,3 +35,7 @@ inline constexpr double kPmPowerNoise = 1e-6;
 /// Ten times the 0.001 mm a machine resolves: Newton converges from a piece that flat, and a
 /// smaller bound only multiplies the pieces.
 inline constexpr double kPmSplitFlatness = 0.01;
+/// Shortfall from 1 (a ratio) of the cosine of two tangent lines' unit directions under which
+/// they count as parallel, and the corner where they would meet is not used: some 0.81 degrees
+/// (0.014 rad), where that corner would lie about seventy chords away from the two points.
+inline constexpr double kPmTangentsParallel = 0.0001;
