@@ -1,6 +1,7 @@
 // Division of a piecewise Bezier curve at global parameters into cubic pieces.
 #include "kernel/model/BezierDivision.h"
 
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/SpBezier.h"
 #include "kernel/values/SpCoord3.h"
 
@@ -8,11 +9,6 @@
 #include <cmath>
 
 namespace {
-
-/// Model units (mm): a curve that is not cubic is divided in its cubic form, lowered to within
-/// this of it; the cuts fall on that form, so a hundredth of a millimetre (ten times the
-/// 0.001 mm a machine resolves) keeps the form short while the pieces still follow the curve.
-constexpr double kCubicFormTol = 0.01;
 
 bool same(double a, double b)
 {
@@ -92,7 +88,7 @@ bool bezierDivide(const SpBezier& curve, const std::vector<double>& kept, bool s
     SpBezier cubic;
     if (curve.getnc() == 4) {
         cubic = curve;
-    } else if (cubic.create4DegreeCurve(curve, kCubicFormTol) != 0 || cubic.getns() < 1) {
+    } else if (cubic.create4DegreeCurve(curve, kPmCubicFormTol) != 0 || cubic.getns() < 1) {
         return false;
     }
     if (snapJoints)

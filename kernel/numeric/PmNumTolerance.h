@@ -27,3 +27,8 @@ inline constexpr double kNumAngleSnapRad = 6.98e-9;
 /// 0.001 mm a machine resolves: closer costs segments and gains nothing the tool can follow,
 /// looser shows in the cut.
 inline constexpr double kPmCurveFitTol = 0.001;
+/// Model units (mm): a curve of a higher order is lowered to its cubic form within this where a
+/// routine works on cubics only (the crossing packs, a division, a local edit of the knots).
+/// The lowering halves a segment until it fits; ten times the 0.001 mm a machine resolves keeps
+/// the segments these routines then walk few.
+inline constexpr double kPmCubicFormTol = 0.01;

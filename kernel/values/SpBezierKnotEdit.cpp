@@ -13,8 +13,6 @@
 
 namespace {
 
-// Tolerance of the cubic form the local edits work on.
-constexpr double kCubicTolerance = 0.01;
 // Sample parameters above this are the end.
 constexpr double kLastSample = 0.999999;
 // Condition flag of the fit: given tangent and second vector at the point.
@@ -114,7 +112,7 @@ void SpBezier::refitThrough(const std::vector<SpCoord3>& through)
 bool SpBezier::toCubicForm()
 {
     SpBezier cubic;
-    if (cubic.create4DegreeCurve(*this, kCubicTolerance) != 0)
+    if (cubic.create4DegreeCurve(*this, kPmCubicFormTol) != 0)
         return false;
     *this = cubic;
     return nc == 4 && ns >= 1;
