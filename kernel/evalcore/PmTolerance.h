@@ -39,3 +39,9 @@ inline constexpr double kPmSplitFlatness = 0.01;
 /// they count as parallel, and the corner where they would meet is not used: some 0.81 degrees
 /// (0.014 rad), where that corner would lie about seventy chords away from the two points.
 inline constexpr double kPmTangentsParallel = 0.0001;
+/// Model units (mm): the nearest-point search on a rational curve drops a segment only when
+/// its box lies farther from the point than another segment's farthest control point by more
+/// than this. The bounds come from the control points and are loose; a
+/// hundredth of a millimetre spares a segment that ties with another, and the segments kept
+/// are then searched one by one.
+inline constexpr double kPmNearestPruneSlack = 0.01;

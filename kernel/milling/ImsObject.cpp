@@ -40,7 +40,9 @@ constexpr std::int32_t kVersion = 4;
 constexpr int kHeaderSize = 4096;
 constexpr int kHeadSize = 16;
 constexpr int kBuckets = 1001;
-/// Bounds of a trimmed surface read back are computed to this tolerance.
+/// Millimetres: bounds of a trimmed surface read back are computed to this tolerance. The box
+/// only bounds the surface; five times the 0.001 mm a machine resolves visits fewer cells than a
+/// finer bound would while reading.
 constexpr double kBoundaryToleranceMm = 0.005;
 
 enum ChunkKind : std::int32_t { kIntArray = 1, kDoubleArray = 2, kString = 3 };
