@@ -41,7 +41,7 @@ inline constexpr double kPmSplitFlatness = 0.01;
 inline constexpr double kPmTangentsParallel = 0.0001;
 /// Model units (mm): the nearest-point search on a rational curve drops a segment only when
 /// its box lies farther from the point than another segment's farthest control point by more
-/// than this. The bounds come from the control points and are loose; a
-/// hundredth of a millimetre spares a segment that ties with another, and the segments kept
-/// are then searched one by one.
+/// than this. The bounds come from the control points and are loose; a hundredth of a
+/// millimetre spares a segment that ties with another, and the segments kept are then searched
+/// one by one.
 inline constexpr double kPmNearestPruneSlack = 0.01;
