@@ -27,6 +27,10 @@ constexpr double kRelativeZero = 1e-12;
 constexpr double kCrossingPivot = 1e-14;
 // Two roots closer than this are one.
 constexpr double kSameRoot = 1e-12;
+// Model units (mm), before the fine mode's scaling: the split flatness for a caller whose
+// tolerance is finer than kPmSplitFlatness. A hundredth of it, so the pieces reach the
+// caller's accuracy before Newton takes them.
+constexpr double kFineSplitFlatness = 0.0001;
 
 double value1d(const double* c, int n, double t)
 {
@@ -223,9 +227,9 @@ int pm_bezier__box_chord_test(const double* boxA, const double* p, int n, double
 int pm_bezier__curve_split_flags(const double* a, int nA, const double* b, int nB, double tol, const double* boxA,
                                  const double* boxB)
 {
-    double h = pm_tolerance__fine_scaled(0.01);
+    double h = pm_tolerance__fine_scaled(kPmSplitFlatness);
     if (tol < h)
-        h = pm_tolerance__fine_scaled(0.0001);
+        h = pm_tolerance__fine_scaled(kFineSplitFlatness);
     if (boxSmall(boxA, h) || boxSmall(boxB, h))
         return 0;
     return (secondDifference(a, nA, 3) > h ? 1 : 0) + (secondDifference(b, nB, 3) > h ? 4 : 0);
@@ -602,7 +606,7 @@ void runCurveSearch(const PmCurveRecord& a, const PmCurveRecord& b, double tol)
     st.b = b.points;
     st.countB = b.count;
     st.tol = tol;
-    st.split = pm_tolerance__fine_scaled(0.01);
+    st.split = pm_tolerance__fine_scaled(kPmSplitFlatness);
     st.count = 0;
     st.depth = 0;
     int pieces = 0;
@@ -651,7 +655,7 @@ int pm_bezier__intersect_patch(const PmCurveRecord& curve, const PmPatchRecord& 
     std::copy(patch.rect, patch.rect + 4, st.rect);
     st.tol = tol;
     st.tol2 = tol * tol;
-    st.size = pm_tolerance__fine_scaled(0.01);
+    st.size = pm_tolerance__fine_scaled(kPmSplitFlatness);
     st.count = 0;
     patchRecurse(curve, patch, 0);
     for (int i = 0; i < st.count; ++i) {

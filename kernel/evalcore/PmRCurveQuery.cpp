@@ -509,7 +509,7 @@ int pm_rbezier__intersect_curve(const PmRCurveRecord& a, const PmRCurveRecord& b
     st.a = a;
     st.b = b;
     st.tol = tol;
-    st.split = pm_tolerance__fine_scaled(0.01);
+    st.split = pm_tolerance__fine_scaled(kPmSplitFlatness);
     st.count = 0;
     st.full = false;
     st.depth = 0;

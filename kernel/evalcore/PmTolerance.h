@@ -29,3 +29,19 @@ inline constexpr double kPmPowerPivotTol = 1e-6;
 /// Entries of an inverted power-basis matrix are small rationals; a value below this is
 /// rounding left where the exact entry is 0, and is cleared.
 inline constexpr double kPmPowerNoise = 1e-6;
+/// Model units (mm), before the fine mode's scaling: the subdivision of the intersection
+/// searches stops halving a piece whose control polygon bends less than this (its largest
+/// second difference) or whose box is smaller on every axis, and hands the piece to Newton.
+/// Ten times the 0.001 mm a machine resolves: Newton converges from a piece that flat, and a
+/// smaller bound only multiplies the pieces.
+inline constexpr double kPmSplitFlatness = 0.01;
+/// Shortfall from 1 (a ratio) of the cosine of two tangent lines' unit directions under which
+/// they count as parallel, and the corner where they would meet is not used: some 0.81 degrees
+/// (0.014 rad), where that corner would lie about seventy chords away from the two points.
+inline constexpr double kPmTangentsParallel = 0.0001;
+/// Model units (mm): the nearest-point search on a rational curve drops a segment only when
+/// its box lies farther from the point than another segment's farthest control point by more
+/// than this. The bounds come from the control points and are loose; a hundredth of a
+/// millimetre spares a segment that ties with another, and the segments kept are then searched
+/// one by one.
+inline constexpr double kPmNearestPruneSlack = 0.01;

@@ -12,6 +12,7 @@
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPCset.h"
 #include "kernel/model/PmPolygonSurface.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/surfaces/PmBezSurf.h"
 #include "kernel/values/SpBezPatch.h"
 #include "kernel/values/SpBezier.h"
@@ -39,10 +40,10 @@ constexpr std::int32_t kVersion = 4;
 constexpr int kHeaderSize = 4096;
 constexpr int kHeadSize = 16;
 constexpr int kBuckets = 1001;
-/// Bounds of a trimmed surface read back are computed to this tolerance.
+/// Millimetres: bounds of a trimmed surface read back are computed to this tolerance. The box
+/// only bounds the surface; five times the 0.001 mm a machine resolves visits fewer cells than a
+/// finer bound would while reading.
 constexpr double kBoundaryToleranceMm = 0.005;
-/// Arcs, circles and ellipses travel as Bezier curves within this distance.
-constexpr double kConicToleranceMm = 0.001;
 
 enum ChunkKind : std::int32_t { kIntArray = 1, kDoubleArray = 2, kString = 3 };
 
@@ -249,7 +250,7 @@ std::vector<double> placedPoints(const Writer& w, const double* points, std::int
 }
 
 /// The Bezier form of a curve entity the file can carry: Bezier curves, lines and the conics
-/// (converted within kConicToleranceMm); false for any other kind.
+/// (converted within kPmCurveFitTol); false for any other kind.
 bool curveData(PmGeom* geometry, SpBezier& out)
 {
     if (geometry == nullptr)
@@ -262,16 +263,16 @@ bool curveData(PmGeom* geometry, SpBezier& out)
         out = SpBezier(static_cast<PmLine*>(geometry)->lineData());
         break;
     case kPmArcId:
-        out = SpBezier(static_cast<PmArc*>(geometry)->arcData(), kConicToleranceMm);
+        out = SpBezier(static_cast<PmArc*>(geometry)->arcData(), kPmCurveFitTol);
         break;
     case kPmCircleId:
-        out = SpBezier(static_cast<PmCircle*>(geometry)->circleData(), kConicToleranceMm);
+        out = SpBezier(static_cast<PmCircle*>(geometry)->circleData(), kPmCurveFitTol);
         break;
     case kPmEllipseId:
-        out = SpBezier(static_cast<PmEllipse*>(geometry)->ellipseData(), kConicToleranceMm);
+        out = SpBezier(static_cast<PmEllipse*>(geometry)->ellipseData(), kPmCurveFitTol);
         break;
     case kPmEllArcId:
-        out = SpBezier(static_cast<PmEllArc*>(geometry)->ellarcData(), kConicToleranceMm);
+        out = SpBezier(static_cast<PmEllArc*>(geometry)->ellarcData(), kPmCurveFitTol);
         break;
     default:
         return false;

@@ -16,11 +16,24 @@
 
 namespace {
 
+// Millimetres: a region circle becomes a Bezier curve within this of the true circle; a tenth
+// of the 0.001 mm a machine resolves, so the region the paths keep to is the drawn one.
 constexpr double kCircleToleranceMm = 0.0001;
+// Millimetres: a projected curve shorter than this is a speck (a curve seen end on) and is left
+// out of the chain; a tenth of the machine's resolution, so no curve a tool could follow goes.
 constexpr double kShortestCurveMm = 0.0001;
+// Knot span: an end segment of a projected curve spanning at most this is a micro segment and
+// is cut away; far below the span of any segment that carries shape.
 constexpr double kMicroTolerance = 0.0001;
+// Millimetres, on every axis: projected curves whose ends lie this close join into the chain;
+// the 0.001 mm a machine resolves, ten times the projection's own tolerances above, so that
+// curves drawn end to end still join once flattened.
 constexpr double kChainToleranceMm = 0.001;
+// Millimetres: the single region curve is re-formed (its micro segments bridged) within this;
+// ten times the machine's resolution, room enough to bridge the slivers of a flattened curve.
 constexpr double kReformToleranceMm = 0.01;
+// Re-form mode: the single region curve is closed, so micro segments at its seam are bridged
+// across it.
 constexpr int kReformAcrossSeam = 1;
 
 // The curve with every control point moved to z = 0.

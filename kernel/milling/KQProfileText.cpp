@@ -25,6 +25,17 @@ constexpr double kUnsetSpeed = 10.0;
 /// millionth of a millimetre leaves nothing to cut.
 constexpr double kUnsetResidue = 1e-6;
 constexpr double kUnsetSmall = 0.1;
+/// Millimetres: the contour offset of policy 2 lies this far outside the tool's radius, so the
+/// tool clears the contour rather than touching it; twice the 0.001 mm a machine resolves, a
+/// clearance it still keeps.
+constexpr double kContourClearanceMm = 0.002;
+/// Millimetres: a pitch derived from the cusp height is at least this, the 0.001 mm a machine
+/// resolves (a zero cusp would give a zero pitch, a path that never advances).
+constexpr double kLeastPitchMm = 0.001;
+/// Millimetres: a surface texture derived from its factor lies between these: the machine's
+/// resolution at the fine end, half a millimetre of residue at the coarse end.
+constexpr double kLeastTextureMm = 0.001;
+constexpr double kMostTextureMm = 0.5;
 
 /// Writes the parameter lines of one process into a text, with a sticky failure for values
 /// that cannot be read.
@@ -227,7 +238,7 @@ void ParameterText::contourOffset()
         lineF(key, 0.0);
         break;
     case 2:
-        lineF(key, diameter / 2 + 0.002);
+        lineF(key, diameter / 2 + kContourClearanceMm);
         break;
     case 3:
         lineF(key, real(key));
@@ -238,12 +249,12 @@ void ParameterText::contourOffset()
 }
 
 /// The factor value of a pitch from the cusp height: the chord of the tool's circle at depth
-/// h, 2 sqrt(D^2/4 - (D/2 - h)^2), times the ratio; at least 0.001, to three decimals.
+/// h, 2 sqrt(D^2/4 - (D/2 - h)^2), times the ratio; at least kLeastPitchMm, to three decimals.
 double pitchOfCusp(double diameter, double cusp, double ratio)
 {
     const double half = diameter / 2;
     const double value =
-        std::max(0.001, 2 * std::sqrt(std::max(0.0, half * half - (half - cusp) * (half - cusp))) * ratio);
+        std::max(kLeastPitchMm, 2 * std::sqrt(std::max(0.0, half * half - (half - cusp) * (half - cusp))) * ratio);
     double rounded = value;
     (void)platform::scanC(platform::formatC("%7.3lf", value).c_str(), "%lf", &rounded);
     return rounded;
@@ -270,7 +281,7 @@ bool factorValue(const KQCamParameterFactor& factors, const char* name, double d
     case 4:
         if (!withTexture || ratio == 0.0)
             return false;
-        value = std::clamp(ratio * reference, 0.001, 0.5);
+        value = std::clamp(ratio * reference, kLeastTextureMm, kMostTextureMm);
         return true;
     default:
         return false;

@@ -15,6 +15,9 @@ namespace {
 constexpr double kQuarter = 1.5707963267948966;
 constexpr double kHalf = 3.141592653589793;
 constexpr double kThreeQuarters = 4.71238898038469;
+// Millimetres: a length of the drawn axes below this is refused and the axes keep theirs; the
+// 0.001 mm a machine resolves, below which the axes would not show.
+constexpr double kLeastAxisLengthMm = 0.001;
 
 int reverseAxisType = 0;
 
@@ -213,7 +216,7 @@ int KQProject::GetOrigin(double* origin) const
 
 void KQProject::SetAxisLength(double length)
 {
-    if (length < 0.001)
+    if (length < kLeastAxisLengthMm)
         return;
     axisLength = length;
     rebuildAxes();

@@ -15,6 +15,7 @@
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPCset.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/surfaces/PmBezSurf.h"
 #include "kernel/values/SpLine3.h"
 
@@ -25,11 +26,12 @@
 
 namespace {
 
-// Tolerances of the mapping of trimming curves onto a support patch, millimetres.
+// Tolerances of the mapping of trimming curves onto a support patch, millimetres: the mapped
+// curves keep within the first of the patch, and points farther than the second from it do not
+// project. Ten times the 0.001 mm a machine resolves: the support patch only bounds the cut, so
+// its trimming curves need no closer fit, and a closer one makes the mapping split far more.
 constexpr double kMappingToleranceMm = 0.01;
 constexpr double kProjectionToleranceMm = 0.01;
-// Conics of document contours become Bezier curves within this, millimetres.
-constexpr double kConicToleranceMm = 0.001;
 // The constraint ring reaches this far beyond the stock on every side.
 constexpr double kRingOverhangMm = 10.0;
 // A constraint band or wall never comes closer to the stock's side than this.
@@ -106,13 +108,13 @@ bool bezierOf(PmObject* item, SpBezier& out)
     else if (auto* line = dynamic_cast<PmLine*>(item))
         out = SpBezier(line->lineData());
     else if (auto* arc = dynamic_cast<PmArc*>(item))
-        out = SpBezier(arc->arcData(), kConicToleranceMm);
+        out = SpBezier(arc->arcData(), kPmCurveFitTol);
     else if (auto* circle = dynamic_cast<PmCircle*>(item))
-        out = SpBezier(circle->circleData(), kConicToleranceMm);
+        out = SpBezier(circle->circleData(), kPmCurveFitTol);
     else if (auto* ellipticArc = dynamic_cast<PmEllArc*>(item))
-        out = SpBezier(ellipticArc->ellarcData(), kConicToleranceMm);
+        out = SpBezier(ellipticArc->ellarcData(), kPmCurveFitTol);
     else if (auto* ellipse = dynamic_cast<PmEllipse*>(item))
-        out = SpBezier(ellipse->ellipseData(), kConicToleranceMm);
+        out = SpBezier(ellipse->ellipseData(), kPmCurveFitTol);
     else
         return false;
     return out.numberOfPoint() > 0;

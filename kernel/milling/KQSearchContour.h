@@ -40,13 +40,18 @@ struct KQ_EXPORT KQSearchContourTree {
 
 class KQ_EXPORT KQSearchContour {
 public:
-    /// End points closer than this join (mm).
+    /// End points closer than this join (mm): the 0.001 mm a machine resolves, so ends drawn
+    /// to meet join and ends a tool could tell apart do not; it is also the side of the cells
+    /// that the end points are hashed into.
     static constexpr double kJoinDistance = 0.001;
-    /// Curves within this of each other are the same curve (mm).
+    /// Curves within this of each other are the same curve (mm): ten times the join distance,
+    /// so a curve found twice over two routes, each within its own rounding, is kept once.
     static constexpr double kSameCurve = 0.01;
-    /// A join whose tangents are this close to opposite turns back (rad).
+    /// A join whose tangents are this close to opposite turns back (rad): some 0.57 degrees, a
+    /// cusp the tool would have to reverse at, while a sharp corner still joins.
     static constexpr double kTurnBackAngle = 0.01;
-    /// Source curves shorter than this are left out of the evolution search (mm).
+    /// Source curves shorter than this are left out of the evolution search (mm): ten times
+    /// the join distance, slivers that would only multiply the search's nodes.
     static constexpr double kMinSourceLength = 0.01;
     /// Nodes one search may make before it stops with the contours found so far.
     static constexpr int kDefaultNodeBudget = 200000;

@@ -16,6 +16,9 @@ class PmList;
 class KQ_EXPORT KQWorkPiece : public PmObject {
 public:
     static constexpr int kTypeId = 6003;
+    /// Millimetres: a work piece measures at least this on every axis (ten times the 0.001 mm
+    /// a machine resolves: a thinner one has no stock to cut) and at most kMaxSize (ten metres,
+    /// far beyond any bench machine's travel); Create refuses other sizes.
     static constexpr double kMinSize = 0.01;
     static constexpr double kMaxSize = 10000.0;
 

@@ -34,6 +34,10 @@ constexpr double kDegreesToRadians = 0.017453292519943295;
 constexpr std::size_t kMaxPathBytes = 511;
 /// The parting plane reaches this far beyond the stock on every side.
 constexpr double kPartingMarginMm = 15.0;
+/// Millimetres: a virtual parting plane that the process asks for lies this far above its
+/// level, so it passes just above the surfaces at that level rather than through them; a
+/// hundredth of the 0.001 mm a machine resolves, too little to move a path.
+constexpr double kPartingLiftMm = 0.00001;
 
 // Loop properties.
 constexpr int kBody = 1;
@@ -339,7 +343,7 @@ int KQWorkbay::ExportSurfaceGeometry(KQProfile* process, char* geometryFile, cha
     double level = realValue(*process, bandKind ? "cm_sf_yuukou_bottom_z" : "cm_sf_cut_range_end");
     bool writeParting = !bandKind || kind == 6;
     if (intValue(*process, "kq_virtual_parting") != 0) {
-        level += 0.00001;
+        level += kPartingLiftMm;
         writeParting = true;
     } else {
         level -= std::max(realValue(*process, "cm_sf_finishing_allowance"),

@@ -1,6 +1,7 @@
 // Division of a piecewise Bezier curve at global parameters into cubic pieces.
 #include "kernel/model/BezierDivision.h"
 
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/SpBezier.h"
 #include "kernel/values/SpCoord3.h"
 
@@ -8,9 +9,6 @@
 #include <cmath>
 
 namespace {
-
-/// Tolerance of the lowering when the curve is not cubic.
-constexpr double kCubicFormTol = 0.01;
 
 bool same(double a, double b)
 {
@@ -90,7 +88,7 @@ bool bezierDivide(const SpBezier& curve, const std::vector<double>& kept, bool s
     SpBezier cubic;
     if (curve.getnc() == 4) {
         cubic = curve;
-    } else if (cubic.create4DegreeCurve(curve, kCubicFormTol) != 0 || cubic.getns() < 1) {
+    } else if (cubic.create4DegreeCurve(curve, kPmCubicFormTol) != 0 || cubic.getns() < 1) {
         return false;
     }
     if (snapJoints)

@@ -13,6 +13,11 @@ class SpArrayD;
 
 namespace kq {
 
+/// Model units (mm): a conic's tangent is read from its Bezier form made to within this. A
+/// tangent needs the form's direction, not a cutting fit: ten times the 0.001 mm a machine
+/// resolves keeps the form a few segments long, and it is made anew for every tangent asked.
+inline constexpr double kTangentCurveTolerance = 0.01;
+
 /// Sorts the values ascending in place (within 1e-6 counting as equal); when the arc from
 /// start to end passes angle 0 (end not above start) turns them so that the first value above
 /// end (by at least 1e-6) comes first. The caller's array is changed.

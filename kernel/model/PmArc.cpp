@@ -23,8 +23,6 @@
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-// Tolerance of the cubic form the tangent is read from (model units).
-constexpr double kTangentCurveTolerance = 0.01;
 
 // The arc's 12 doubles in chunk order: centre, radius, normal, x axis, start, end.
 void arcValues(SpArc3& a, double* v)
@@ -196,7 +194,7 @@ SpCoord3 PmArc::middleP()
 SpCoord3 PmArc::getTangent(double t)
 {
     SpCoord3 v;
-    const SpBezier curve(arc, kTangentCurveTolerance);
+    const SpBezier curve(arc, kq::kTangentCurveTolerance);
     if (curve.numberOfPoint() > 0)
         curve.tangentVector(t, v, 0);
     return v;

@@ -27,7 +27,9 @@ namespace {
 
 /// Two points count as the same end when every coordinate differs by less than this.
 constexpr double kSameEnd = 1e-6;
-/// Distance within which a point lies on the curve.
+/// Model units (mm): a point within this of the curve lies on it. A hundredth of a millimetre,
+/// as near as a picked or snapped point comes to a drawn curve; tighter would miss points that
+/// were put on the curve.
 constexpr double kOnCurveTol = 0.01;
 /// Crossings of the area edges closer than this in length are not searched.
 constexpr double kEdgeMinLength = 1e-12;

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr double kTangentCurveTolerance = 0.01;
-
 void circleValues(SpCircle3& c, double* v)
 {
     const SpCoord3* parts[3] = {&c.origin(), &c.normal(), &c.xaxis()};
@@ -153,7 +151,7 @@ SpCoord3 PmCircle::middleP()
 SpCoord3 PmCircle::getTangent(double t)
 {
     SpCoord3 v;
-    const SpBezier curve(circle, kTangentCurveTolerance);
+    const SpBezier curve(circle, kq::kTangentCurveTolerance);
     if (curve.numberOfPoint() > 0)
         curve.tangentVector(t, v, 0);
     return v;

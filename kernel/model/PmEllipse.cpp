@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr double kTangentCurveTolerance = 0.01;
-
 // Centre, long and short radius, rotation, normal, x axis: the 12 doubles both records share.
 void ellipseValues(const SpCoord3& o, double rl, double rs, double rotation, const SpCoord3& n, const SpCoord3& x,
                    double* v)
@@ -188,7 +186,7 @@ SpCoord3 PmEllipse::middleP()
 SpCoord3 PmEllipse::getTangent(double t)
 {
     SpCoord3 v;
-    const SpBezier curve(ellipse, kTangentCurveTolerance);
+    const SpBezier curve(ellipse, kq::kTangentCurveTolerance);
     if (curve.numberOfPoint() > 0)
         curve.tangentVector(t, v, 0);
     return v;
@@ -452,7 +450,7 @@ SpCoord3 PmEllArc::middleP()
 SpCoord3 PmEllArc::getTangent(double t)
 {
     SpCoord3 v;
-    const SpBezier curve(arc, kTangentCurveTolerance);
+    const SpBezier curve(arc, kq::kTangentCurveTolerance);
     if (curve.numberOfPoint() > 0)
         curve.tangentVector(t, v, 0);
     return v;

@@ -438,7 +438,7 @@ PmList* PmLoop::mapCurveList(PmMapFunction map, double tolerance, double* error)
         largest = std::max(largest, e);
         if (mapped == nullptr)
             continue;
-        if (smoothAndReduce(mapped, 0.001)) {
+        if (smoothAndReduce(mapped, kPmCurveFitTol)) {
             result->appendLast(mapped);
         } else {
             mapped->ref();

@@ -8,6 +8,7 @@
 #include "kernel/model/PmPCset.h"
 #include "kernel/model/PmPoint.h"
 #include "kernel/model/PrFile.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/SpBezPatch.h"
 #include "kernel/values/SpBezier.h"
 #include "platform/ByteCursor.h"
@@ -327,7 +328,7 @@ PmGeom* PmSurface::get3DCvFromUW(PmGeom* uwCurve, double tolerance, double* erro
     if (auto* bezier = dynamic_cast<PmBezier*>(mapped)) {
         SpBezier smooth = bezier->bezierData();
         smooth.smoothCurve();
-        smooth.reduceSegment(0.001, bezier->bezierData());
+        smooth.reduceSegment(kPmCurveFitTol, bezier->bezierData());
         bezier->updateBezierData();
     }
     if (error != nullptr)

@@ -22,3 +22,13 @@ inline constexpr double kNumCosineSnap = 1e-12;
 /// Radians: angles within this are one angle (6.98e-9 rad is 0.4 micro-degrees, a little
 /// above 2 pi times the rounding of angles near 2 pi).
 inline constexpr double kNumAngleSnapRad = 6.98e-9;
+/// Model units (mm): a curve made to stand in for another (a curve mapped onto a surface, a
+/// curve whose segments are merged, a conic as a Bezier curve) keeps within this of it. The
+/// 0.001 mm a machine resolves: closer costs segments and gains nothing the tool can follow,
+/// looser shows in the cut.
+inline constexpr double kPmCurveFitTol = 0.001;
+/// Model units (mm): a curve of a higher order is lowered to its cubic form within this where a
+/// routine works on cubics only (the crossing packs, a division, a local edit of the knots).
+/// The lowering halves a segment until it fits; ten times the 0.001 mm a machine resolves keeps
+/// the segments these routines then walk few.
+inline constexpr double kPmCubicFormTol = 0.01;

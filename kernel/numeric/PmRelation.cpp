@@ -37,7 +37,13 @@ void copy3(const double* a, double* b)
         b[i] = a[i];
 }
 
-// Fixed tolerances of the line-pair relation.
+// Fixed tolerances of the line-pair relation, model units (mm). A line shorter than the first
+// is degenerate, directions that differ by less than it at the longer line's length are
+// parallel or at a right angle, and parallel lines closer than it coincide: the point
+// tolerance's value. Lines that are not parallel meet when their closest points lie within the
+// second, and the crossing is their midpoint: a hundredth of a millimetre (ten times the
+// 0.001 mm a machine resolves), so lines drawn to meet still meet after the rounding of their
+// ends.
 constexpr double kLineLengthTol = 1e-6;
 constexpr double kLineMeetTol = 0.01;
 // Radians: lines within this of 0 or of a right angle are parallel or perpendicular.

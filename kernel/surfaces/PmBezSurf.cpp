@@ -22,6 +22,11 @@
 
 namespace {
 
+// Millimetres: the box of a trimmed surface moved by a general transform is found anew to
+// within this (cells that cannot widen it by more are passed over); the 0.001 mm a machine
+// resolves, as close as anything that reads the box needs, and a finer bound visits more cells.
+constexpr double kTransformedBoxTolMm = 0.001;
+
 // The patch chunk of both entities: counts, type pair, navel flags, points, knots.
 int savePatch(PrFile* file, int id, SpBezPatch& p)
 {
@@ -225,7 +230,7 @@ void PmBezSurf::transform(SpMat44* matrix, int kind)
         matrix->affineConvertPointVector(hi);
         boundary = SpBox(lo, hi);
     } else {
-        actualBoundary(boundary, 0.001);
+        actualBoundary(boundary, kTransformedBoxTolMm);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "kernel/model/PmD2Result.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPCset.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/SpArrayI.h"
 #include "kernel/values/SpBezier.h"
 
@@ -19,6 +20,11 @@ namespace {
 // The runs of a trimmed face along an iso line are cut where the line meets the face's loops,
 // found in the parameter plane to the kernel's equality (parameter units, 1e-6).
 constexpr double kRunTolerance = 1e-6;
+
+// Millimetres: the precision that a point's projection asks of the patch's nearest-point
+// search, the 0.001 mm a machine resolves. The search refines to its own fixed tolerance and
+// takes this as a request only.
+constexpr double kProjectionPrecisionMm = 0.001;
 
 // Collapsed-edge flags: 0 edge w = 0, 1 edge w = 1, 2 edge u = 0, 3 edge u = 1.
 bool collapsed(SpBezPatch& p, int edge)
@@ -217,7 +223,8 @@ PmBezSurfLoopInfo* PmBezSurf::GetLoopInfo(int index)
         return nullptr;
     ent = &patch;
     double error = 0.0;
-    PmBezSurfLoopInfo* info = static_cast<PmLoop*>(face->getItemByOrder(index))->GetTrimCurves(mapCurve, 0.001, &error);
+    PmBezSurfLoopInfo* info =
+        static_cast<PmLoop*>(face->getItemByOrder(index))->GetTrimCurves(mapCurve, kPmCurveFitTol, &error);
     info->loopNo = index;
     return info;
 }
@@ -391,8 +398,8 @@ int PmBezSurf::XyzToUwmap(double* xyz, double* uw, double* onPatch, int mode, in
         *edge = -1;
     double found[2] = {0.0, 0.0};
     double nearest[3] = {0, 0, 0};
-    if (projectionPatch->getNearestPoint(0.001, xyz, projectionTolerance > 0.0 ? 1 : 0, projectionTolerance, found,
-                                         nearest) == -1) {
+    if (projectionPatch->getNearestPoint(kProjectionPrecisionMm, xyz, projectionTolerance > 0.0 ? 1 : 0,
+                                         projectionTolerance, found, nearest) == -1) {
         return -1;
     }
     uw[0] = found[0];

@@ -31,6 +31,11 @@ constexpr double kJoinAngle = 1e-6;
 constexpr double kSameCorner = 1e-6;
 // Side indicators of a pick and a centre against the corner agree within this.
 constexpr double kSameSide = 1e-6;
+// Millimetres: radius of the small circle tangent to both segments in the picked corner, whose
+// centre and the segments' crossing give the bisector. Small, so that the circle fits the
+// corner even between short segments; some thousands of point tolerances, so that its centre
+// stands well off the crossing and the direction is sound.
+constexpr double kBisectorProbeRadiusMm = 0.005;
 
 PmGeom* geom(PmObject* o)
 {
@@ -529,7 +534,7 @@ int bisectorOfTwoSegments(const SpLine3 segments[2], const SpCoord3& pick1, cons
     SpCoord3 axisEnd;
     int found = 1;
     if (crossing == 1) {
-        double r = 0.005;
+        double r = kBisectorProbeRadiusMm;
         SpCoord3 n(0, 0, 1);
         auto* tool = new GtCir2Tan(a, b, &r, &n);
         tool->ref();

@@ -16,6 +16,16 @@ namespace {
 // tenth of the point equality, so the section's end is found finer than points are told apart.
 constexpr double kEdgeSearchParameter = 1e-7;
 
+// Millimetres: a projected point this close to the point of a collapsed edge lies at that
+// navel, where the parameter plane has no single place for it, and the projection refuses it;
+// the 0.001 mm a machine resolves.
+constexpr double kNavelReachMm = 0.001;
+
+// Millimetres: a patch is closed across u (or w) when every point of its first edge lies within
+// this of the matching point of its last; a tenth of the machine's resolution, so that edges
+// built to meet count as one seam and edges that merely come close do not.
+constexpr double kClosedEdgeGapMm = 0.0001;
+
 } // namespace
 
 // ---- PointPack ----
@@ -200,7 +210,7 @@ int GtProjNear::checkNavelPoint(const PointPack& pk) const
 {
     const int* navel = patchOf(piece).getnavel();
     for (int e = 0; e < 4; ++e) {
-        if (navel[e] != 0 && pk.point.distance(navelPoint[e]) < 0.001)
+        if (navel[e] != 0 && pk.point.distance(navelPoint[e]) < kNavelReachMm)
             return -1;
     }
     return 0;
@@ -239,14 +249,14 @@ void GtProjNear::checkPatchClosed(const SpBezPatch& patch, int* flags)
     flags[1] = 1;
     for (int pu = 0; pu < npu && flags[1] != 0; ++pu) {
         for (int i = 0; i < nu; ++i) {
-            if (at(pu, 0, i, 0).distance(at(pu, npw - 1, i, nw - 1)) > 0.0001)
+            if (at(pu, 0, i, 0).distance(at(pu, npw - 1, i, nw - 1)) > kClosedEdgeGapMm)
                 flags[1] = 0;
         }
     }
     flags[0] = 1;
     for (int pw = 0; pw < npw && flags[0] != 0; ++pw) {
         for (int j = 0; j < nw; ++j) {
-            if (at(0, pw, 0, j).distance(at(npu - 1, pw, nu - 1, j)) > 0.0001)
+            if (at(0, pw, 0, j).distance(at(npu - 1, pw, nu - 1, j)) > kClosedEdgeGapMm)
                 flags[0] = 0;
         }
     }

@@ -28,6 +28,12 @@ constexpr double kOnTheLine = 1e-6;
 constexpr double kSameU = 1e-6;
 // - a fit is cut where it crosses the parameter square's edges, found to this.
 constexpr double kEdgeCrossingTolerance = 1e-6;
+// Curve parameter (on [0, 1]): a fit is not refined between two neighbouring samples closer than
+// this, so a fit that cannot meet the tolerance there stops splitting instead of going on.
+constexpr double kLeastRefinedSpan = 0.001;
+// Parameter units: fits that reach this far beyond the parameter square are still inside it
+// for the cut at collapsed edges, which the fits approach only to the fit's accuracy.
+constexpr double kSquareSlack = 0.001;
 
 /// Distance of p from the line through a and b (from a when they coincide).
 double distanceToLine(const SpCoord3& a, const SpCoord3& b, const SpCoord3& p)
@@ -178,7 +184,7 @@ BezPack* GtProjNear::refineFit(const SpBezier& curve, BezPack* fit, int mode)
         auto* a = static_cast<PointPack*>(list->item());
         auto* b = static_cast<PointPack*>(list->nextItem());
         const double p0 = a->param, p1 = b->param;
-        if (std::fabs(p1 - p0) < 0.001) {
+        if (std::fabs(p1 - p0) < kLeastRefinedSpan) {
             ++s;
             continue;
         }
@@ -361,7 +367,8 @@ void GtProjNear::cutAtNavelEdges(BezPointPack* bp)
     if (edges.empty())
         return;
     auto inside = [](const SpCoord3& p) {
-        return p.xcd() >= -0.001 && p.xcd() <= 1.001 && p.ycd() >= -0.001 && p.ycd() <= 1.001;
+        return p.xcd() >= -kSquareSlack && p.xcd() <= 1.0 + kSquareSlack && p.ycd() >= -kSquareSlack &&
+               p.ycd() <= 1.0 + kSquareSlack;
     };
     std::vector<BezPack*> fits = pmListItems<BezPack>(bp->uwFits);
     for (BezPack* f : fits)

@@ -7,14 +7,8 @@
 #include "kernel/model/PmGeom.h"
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/SpBezier.h"
-
-namespace {
-
-// Conics become curves within this tolerance.
-constexpr double kConicTolerance = 0.001;
-
-} // namespace
 
 GtTools::GtTools(const GtTools& other) : PmObject(&other), status(other.status), result(other.result) { }
 
@@ -35,16 +29,16 @@ PmBezier* GtTools::getBezierCurve(PmGeom* geom)
         curve = SpBezier(static_cast<PmLine*>(geom)->lineData());
         break;
     case kPmCircleId:
-        curve = SpBezier(static_cast<PmCircle*>(geom)->circleData(), kConicTolerance);
+        curve = SpBezier(static_cast<PmCircle*>(geom)->circleData(), kPmCurveFitTol);
         break;
     case kPmArcId:
-        curve = SpBezier(static_cast<PmArc*>(geom)->arcData(), kConicTolerance);
+        curve = SpBezier(static_cast<PmArc*>(geom)->arcData(), kPmCurveFitTol);
         break;
     case kPmEllipseId:
-        curve = SpBezier(static_cast<PmEllipse*>(geom)->ellipseData(), kConicTolerance);
+        curve = SpBezier(static_cast<PmEllipse*>(geom)->ellipseData(), kPmCurveFitTol);
         break;
     case kPmEllArcId:
-        curve = SpBezier(static_cast<PmEllArc*>(geom)->ellarcData(), kConicTolerance);
+        curve = SpBezier(static_cast<PmEllArc*>(geom)->ellarcData(), kPmCurveFitTol);
         break;
     case kPmBezierId:
         return static_cast<PmBezier*>(geom->duplicate());

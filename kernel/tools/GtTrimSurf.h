@@ -38,6 +38,12 @@ public:
     /// A loop walk or whisker pass needed more steps than the shapes can account for.
     static constexpr int kRunaway = -11;
 
+    /// Parameter units (the (u, w) square): a point of one trimming curve within this of
+    /// another lies on it, so the two coincide there (a duplicate, or a curve that folds back
+    /// onto its successor). A hundred times the crossings' own accuracy (1e-6), far below any
+    /// gap drawn on purpose.
+    static constexpr double kOnCurveParam = 0.0001;
+
     GtTrimSurf();
     explicit GtTrimSurf(const CaGenSurf& settings);
     GtTrimSurf(const GtTrimSurf& other);

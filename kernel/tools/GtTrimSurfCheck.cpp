@@ -35,6 +35,10 @@ void insertFault(SpArrayI& codes, TpArray<SpCoord3>& points, int code, const SpC
     points.insertData(at, 0);
 }
 
+// A curve folds back onto its successor only where their tangents at the joint are opposite:
+// the cosine of the two lies within this of -1 (a ratio; some 2.6 degrees off opposite).
+constexpr double kFoldBackCosine = 0.001;
+
 } // namespace
 
 bool GtTrimSurf::doitCheck()
@@ -146,15 +150,15 @@ int GtTrimSurf::trimCheckAccumlate(PmList* curves, SpArrayI& codes, TpArray<SpCo
             SpCoord3 tr, tn;
             r.directionVectorOfEnd(tr, 0);
             n.directionVectorOfStart(tn, 1);
-            if (std::fabs(tr.scalarProduct(tn) + 1.0) >= 0.001)
+            if (std::fabs(tr.scalarProduct(tn) + 1.0) >= kFoldBackCosine)
                 continue;
             SpCoord3 start, mid, foot;
             double t = 0.0;
             r.startPoint(start);
             r.getPointByParam(0.5, mid);
-            if (n.getNearestPointOfCurve(start, &t, foot) == -1 || foot.distance(start) > 0.0001)
+            if (n.getNearestPointOfCurve(start, &t, foot) == -1 || foot.distance(start) > kOnCurveParam)
                 continue;
-            if (n.getNearestPointOfCurve(mid, &t, foot) == -1 || foot.distance(mid) > 0.0001)
+            if (n.getNearestPointOfCurve(mid, &t, foot) == -1 || foot.distance(mid) > kOnCurveParam)
                 continue;
             insertFault(codes, points, -5, patchPoint(start));
         }

@@ -39,6 +39,11 @@ long passLimit(size_t shapes)
     return 16 * static_cast<long>(shapes) + 64;
 }
 
+// Parameter units: with outer boundary and holes, a duplicate along the surface's edge or seam
+// is found this loosely, ten times the usual kOnCurveParam: a boundary drawn along the edge
+// comes to the patch's own edge curve only as closely as its projection puts it.
+constexpr double kOnEdgeCurveParam = 0.001;
+
 } // namespace
 
 GtTrimSurf::Shapes GtTrimSurf::searchJointShape(Shapes& s, int k)
@@ -300,7 +305,7 @@ void GtTrimSurf::accumulateShapeCut(Shapes& s)
                 continue;
             const int edgeBits = ShapePack::kAttrBaseEdge | ShapePack::kAttrSeam;
             const bool edge = ((p->getAttr() | q->getAttr()) & edgeBits) != 0;
-            const double threshold = edge && trimMode == kOuterAndHoles ? 0.001 : 0.0001;
+            const double threshold = edge && trimMode == kOuterAndHoles ? kOnEdgeCurveParam : kOnCurveParam;
             if (mid.distance(foot) >= threshold)
                 continue;
             ShapePack* removed = nullptr;

@@ -35,6 +35,10 @@ PmList* listOf(const std::vector<ShapePack*>& shapes)
     return list;
 }
 
+// Curve parameter (on [0, 1]): a pick whose foot lies this near an end of the chosen shape
+// starts the walk at the crossing nearest that foot, as the end itself is a crossing.
+constexpr double kAtShapeEnd = 0.0001;
+
 } // namespace
 
 double GtTrimSurf::angleVector(SpCoord3& a, SpCoord3& b)
@@ -160,7 +164,7 @@ ShapePack* GtTrimSurf::searchShapeFromPick(Shapes& s, Isects& c)
         return nullptr;
     if ((chosen->getAttr() & (ShapePack::kAttrBaseEdge | ShapePack::kAttrBaseTrim)) != 0)
         return chosen;
-    if (param < 0.0001 || param > 0.9999) {
+    if (param < kAtShapeEnd || param > 1.0 - kAtShapeEnd) {
         IsectPack* closest = nullptr;
         double d = 0.0;
         for (IsectPack* x : c) {

@@ -4,6 +4,7 @@
 #include "kernel/values/BezierIsectPack.h"
 
 #include "kernel/evalcore/PmMatrix.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmVector.h"
 
 #include <algorithm>
@@ -30,8 +31,6 @@ constexpr int kNewtonSteps = 32;
 constexpr int kNewtonOscillations = 11;
 // A converged pair farther apart than this does not touch.
 constexpr double kTouching = 1e-8;
-// Pruning tolerance of the nearest point on a rational element.
-constexpr double kRationalNearestTolerance = 0.01;
 // Distance of a search that found nothing yet.
 constexpr double kNoDistance = 1e20;
 
@@ -45,7 +44,7 @@ double clampUnit(double v)
 bool BezierIsectPack::nearestOnElement(const SpRBezier& e, const SpCoord3& p, double* t, SpCoord3& foot) const
 {
     if (plainForm == 0) {
-        return e.getNearestPointOfCurve(p, t, foot, kRationalNearestTolerance) == 0;
+        return e.getNearestPointOfCurve(p, t, foot, kPmNearestPruneSlack) == 0;
     }
     const SpBezier& plain = e;
     return plain.getNearestPointOfCurve(p, t, foot) == 1;

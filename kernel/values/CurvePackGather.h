@@ -3,6 +3,7 @@
 // arrays of one table together, here and in the intersection pack). Private to kernel/values.
 #pragma once
 
+#include "kernel/numeric/PmNumTolerance.h"
 #include "kernel/values/SpBezier.h"
 #include "kernel/values/SpCoord3.h"
 
@@ -82,14 +83,11 @@ bool repeatsLastCrossing(double t, const SpCoord3& p, int count, Points& pts, Pa
 /// A line shorter than this, or a plane normal, is degenerate: the packs report nothing.
 inline constexpr double kDegenerateLength = 1e-6;
 
-/// Tolerance of the cubic form the packs solve.
-inline constexpr double kPackCubicTolerance = 0.01;
-
 /// The cubic form of curve and the power coefficients of its segments in the global parameter
 /// (12 doubles a segment): false when the form or the coefficients cannot be had.
 inline bool cubicSegments(const SpBezier& curve, SpBezier& cubic, std::vector<double>& coefficients)
 {
-    if (cubic.create4DegreeCurve(curve, kPackCubicTolerance) != 0 || cubic.getns() < 1) {
+    if (cubic.create4DegreeCurve(curve, kPmCubicFormTol) != 0 || cubic.getns() < 1) {
         return false;
     }
     try {

@@ -13,10 +13,15 @@ namespace {
 
 /// Parameters this close count as the curve's ends.
 constexpr double kAtEnd = 1e-12;
-/// The parameter span a bridge should cover at least.
+/// Curve parameter: the span a bridge should cover at least; just above kMicroInterval, so
+/// that the bridge is no micro segment itself.
 constexpr double kBridgeSpan = 0.0101;
-/// The span cut at a run that touches an end of an open curve.
+/// Curve parameter: the span cut at a run that touches an end of an open curve; a little more
+/// than kMicroInterval, for the same reason.
 constexpr double kEndCut = 0.011;
+/// Curve parameter: the first step by which a one-sided cut widens, a tenth of kMicroInterval,
+/// so that the ten (or eleven) steps it may take widen it by about one micro interval.
+constexpr double kSideCutStep = 0.001;
 /// Cut tolerance of the pieces that stay.
 constexpr double kCutTolerance = 1e-8;
 constexpr int kMaxGroup = 5;
@@ -134,7 +139,7 @@ void splitCut(const CutGeometry& g, double a, double b, double s, bool clamp, do
 /// Widens the cut on one side until both tangent-line points are far enough from its ends.
 void sideCut(const CutGeometry& g, Side side, double s, bool stepFirst, bool clamp, double* cut)
 {
-    double step = 0.001;
+    double step = kSideCutStep;
     if (s > 0.0) {
         (side == Side::Before ? cut[0] : cut[1]) += side == Side::Before ? -s : s;
         if (!stepFirst)

@@ -37,7 +37,9 @@ struct ReformWindow {
 
 class KQ_EXPORT CurveReformPack {
 public:
-    /// The knot interval at or below which a segment is micro.
+    /// Curve parameter (the knots run over [0, 1]): a segment whose knot interval is at or
+    /// below this is micro. A hundredth of the curve: such slivers carry no shape of their own,
+    /// only the noise of the joins and cuts that made them, and are bridged.
     static constexpr double kMicroInterval = 0.01;
     /// Deepest recursive pass.
     static constexpr int kMaxDepth = 20;

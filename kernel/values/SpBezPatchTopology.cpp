@@ -21,7 +21,8 @@ namespace {
 
 // Points closer than this close a grid or collapse an edge.
 constexpr double kSnap = 1e-6;
-// A point this close to a collapsed edge's point lies at it.
+// Millimetres: a point this close to a collapsed edge's point lies at it; a tenth of the
+// 0.001 mm a machine resolves, the rounding the collapsed edge's own points may carry.
 constexpr double kAtNavel = 0.0001;
 constexpr double kFar = 1e20;
 // The foot that picks the side of an open grid is searched to the kernel's point equality (mm).

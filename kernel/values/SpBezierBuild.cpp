@@ -21,8 +21,6 @@
 
 namespace {
 
-// Tolerance of the reduction after a nearest-neighbour chain.
-constexpr double kChainReduceTolerance = 0.001;
 // Result of a nearest-neighbour sort the user cancelled.
 constexpr int kCancelled = -99999;
 
@@ -349,6 +347,6 @@ int SpBezier::getNearSortPointCurve(const TpArray<SpCoord3>& pts, int closed)
     through.constructFromPointArray(sorted, closed);
     if (through.ns < 1)
         return 0;
-    through.reduceSegment(kChainReduceTolerance, *this);
+    through.reduceSegment(kPmCurveFitTol, *this);
     return 0;
 }

@@ -47,7 +47,7 @@ void closestOnTangents(const SpCoord3* p, const SpCoord3* d, SpCoord3& x0, SpCoo
     const double da[3] = {u0.xcd(), u0.ycd(), u0.zcd()};
     const double db[3] = {u1.xcd(), u1.ycd(), u1.zcd()};
     double sep = 0.0, t1 = 0.0, t2 = 0.0, q1[3], q2[3];
-    if (pm_line__closest_points(a, da, b, db, 0.0001, &sep, &t1, &t2, q1, q2) < 0) {
+    if (pm_line__closest_points(a, da, b, db, kPmTangentsParallel, &sep, &t1, &t2, q1, q2) < 0) {
         x0 = x1 = (p[0] + p[1]) * 0.5;
         return;
     }

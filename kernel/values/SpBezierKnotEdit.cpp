@@ -13,13 +13,13 @@
 
 namespace {
 
-// Tolerance of the cubic form the local edits work on.
-constexpr double kCubicTolerance = 0.01;
 // Sample parameters above this are the end.
 constexpr double kLastSample = 0.999999;
 // Condition flag of the fit: given tangent and second vector at the point.
 constexpr int kTangentAndCurvature = 5;
-// Tolerance of the intersection pack that finds a search point's parameter.
+// Model units (mm): the on-curve distance of the intersection pack that finds a search point's
+// parameter. Only the nearest approach is read, so it decides no more than what the pack calls
+// a crossing; a hundredth of a millimetre, as for a point on a curve entity.
 constexpr double kSearchTolerance = 0.01;
 
 TpArray<SpCoord3> toArray(const std::vector<SpCoord3>& v)
@@ -114,7 +114,7 @@ void SpBezier::refitThrough(const std::vector<SpCoord3>& through)
 bool SpBezier::toCubicForm()
 {
     SpBezier cubic;
-    if (cubic.create4DegreeCurve(*this, kCubicTolerance) != 0)
+    if (cubic.create4DegreeCurve(*this, kPmCubicFormTol) != 0)
         return false;
     *this = cubic;
     return nc == 4 && ns >= 1;

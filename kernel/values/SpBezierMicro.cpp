@@ -2,6 +2,7 @@
 // and closing an open curve with one extra segment.
 #include "kernel/evalcore/PmCurveNearest.h"
 #include "kernel/evalcore/PmMatrix.h"
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/values/SpBezier.h"
 #include "kernel/values/SpCoord3.h"
 
@@ -14,6 +15,10 @@ namespace {
 // An interval of a closed curve whose end lies this near 0 (curve parameter) ends at the seam,
 // and runs from its start to the curve's end.
 constexpr double kAtTheSeam = 1e-8;
+// Millimetres: the tangent lines at the two cut points meet when their closest points lie this
+// near, and where they meet is a corner only if it lies farther than this from both cut points;
+// a tenth of the 0.001 mm a machine resolves.
+constexpr double kCornerPointMm = 0.0001;
 
 double vectorLength(const SpCoord3& v)
 {
@@ -138,15 +143,16 @@ void SpBezier::gencvOpenToClose(double cutLength, SpBezier& out) const
         out = *this;
         return;
     }
-    // Where the tangent lines at the two cut points meet (closest points within 1e-4).
+    // Where the tangent lines at the two cut points meet (closest points within kCornerPointMm).
     const double a[3] = {p0.xcd(), p0.ycd(), p0.zcd()}, b[3] = {p1.xcd(), p1.ycd(), p1.zcd()};
     const double da[3] = {t0.xcd(), t0.ycd(), t0.zcd()}, db[3] = {t1.xcd(), t1.ycd(), t1.zcd()};
     double sep = 0.0, ta = 0.0, tb = 0.0, qa[3], qb[3];
-    const bool meet = pm_line__closest_points(a, da, b, db, 0.0001, &sep, &ta, &tb, qa, qb) >= 0 && sep < 0.0001;
+    const bool meet =
+        pm_line__closest_points(a, da, b, db, kPmTangentsParallel, &sep, &ta, &tb, qa, qb) >= 0 && sep < kCornerPointMm;
     const SpCoord3 x((qa[0] + qb[0]) / 2.0, (qa[1] + qb[1]) / 2.0, (qa[2] + qb[2]) / 2.0);
     const double chord = vectorLength(p1 - p0);
     SpCoord3 q1, q2;
-    if (meet && !x.equ(p0, 0.0001) && !x.equ(p1, 0.0001) && chord > vectorLength(x - p0)) {
+    if (meet && !x.equ(p0, kCornerPointMm) && !x.equ(p1, kCornerPointMm) && chord > vectorLength(x - p0)) {
         q1 = (p1 + x * 2.0) * (1.0 / 3.0);
         q2 = (p0 + x * 2.0) * (1.0 / 3.0);
     } else {

@@ -1,6 +1,7 @@
 // Ellipses in space, and the helpers the ellipse and elliptic arc classes share.
 #include "kernel/values/SpEllipse3.h"
 
+#include "kernel/evalcore/PmTolerance.h"
 #include "kernel/evalcore/PmVector.h"
 #include "kernel/numeric/PmArcExtent.h"
 #include "kernel/values/CurveLengthPack.h"
@@ -15,13 +16,6 @@
 
 #include <cmath>
 #include <cstdio>
-
-namespace {
-
-// Tolerance of the parameter search on the rational form.
-constexpr double kTangentSearch = 0.01;
-
-} // namespace
 
 void sp_ellipse__point(const SpCoord3& origin, double rl, double rs, double rotation, const SpCoord3& normal,
                        double phi, SpCoord3& p)
@@ -74,7 +68,7 @@ bool sp_ellipse__exact_tangent(const SpRBezier& exact, const SpCoord3& p, SpCoor
 {
     SpCoord3 q;
     double t = 0.0;
-    if (exact.getNearestPointOfCurve(p, &t, q, kTangentSearch) != 0)
+    if (exact.getNearestPointOfCurve(p, &t, q, kPmNearestPruneSlack) != 0)
         return false;
     SpCoord3 v[2];
     if (exact.getDifferentialVectorsFromPara(t, v, 1) != 1)

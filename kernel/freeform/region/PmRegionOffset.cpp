@@ -14,9 +14,12 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 // Crossings of offset segments are found at this tolerance.
 constexpr double kCrossingSlack = 1e-6;
-// Kept offset edges may lie this much closer to the source than the distance.
+// Model units (mm): kept offset edges may lie this much closer to the source than the
+// distance, the rounding of the offset construction; the 0.001 mm a machine resolves, so an
+// edge is dropped only where it truly comes nearer than the distance.
 constexpr double kKeepSlack = 0.001;
-// Chords of rounded ring corners deviate at most this from the true arc.
+// Model units (mm): chords of rounded ring corners deviate at most this from the true arc; the
+// 0.001 mm a machine resolves, so the chords cut as the arc would.
 constexpr double kRingChordDeviation = 0.001;
 
 struct Segment {
