@@ -240,7 +240,7 @@ int IofContCalcCl::ConcatChains(const IofMeshModel& mesh, std::list<Chain>& chai
     double size = 0.05;
     if (mesh.m_nToolKind == 0) {
         const double r = mesh.m_dCornerRadius;
-        size = 2 * std::sqrt(std::max(r * r - (r - 0.001) * (r - 0.001), 0.0));
+        size = 2 * std::sqrt(std::max(r * r - (r - ioftol::kBallFootHeightMm) * (r - ioftol::kBallFootHeightMm), 0.0));
     } else {
         size = std::max(0.05 * (mesh.m_dToolDiameter / 2 - mesh.m_dCornerRadius), 0.05);
     }
