@@ -398,7 +398,7 @@ bool InvCamZLScRoughing::SetCondition()
     m_pInvOffset->stock = stock;
     m_pInvOffset->stock2 = stock + gd("CAM_SHAPE_ADJUST");
 
-    m_reductionTol = 0.001;
+    m_reductionTol = kReductionTolMm;
     m_reductionAngle = 5.0 / 180.0 * kPi;
     m_pathTol = gd("CUT_RUREZIION");
     if (m_pathTol == 0)

@@ -252,7 +252,10 @@ public:
     /// checked.
     bool m_touchSurface = false;
     double m_surfaceSpacing = kSurfaceSpacing;
-    double m_reductionTol = 0.001;
+    /// mm: how far a point may lie off the chord that the reduction of a pass's contours drops
+    /// it for: half the tightest bound a path keeps (0.002 mm).
+    static constexpr double kReductionTolMm = 0.001;
+    double m_reductionTol = kReductionTolMm;
     double m_reductionAngle = 0;
     double m_pathTol = 0.01;
     std::unique_ptr<IofHoPolyline> m_pWorkArea;

@@ -19,6 +19,10 @@ namespace {
 constexpr double kNoStockMm = 0.0001;
 /// mm: an extent that whole blocks reach within this needs no block more.
 constexpr double kBlockFitMm = 0.0001;
+/// mm: the cusp height that sizes the tool-centre mesh's pitch is a tenth of the stock and never
+/// less than this, so that a job with little or no stock still gets a pitch of some size
+/// (2 sqrt(b h), about 0.3 mm for a 10 mm tool), not one that shrinks with the stock.
+constexpr double kLeastCuspMm = 0.005;
 } // namespace
 
 InvOffset::InvOffset(int zmapType) : m_nZmapType(zmapType) { }
@@ -175,7 +179,7 @@ IofMeshModel* InvOffset::CreateIofMesh(int* blockCountX, int* blockCountY, const
 double InvOffset::GetCuspStep() const
 {
     const double b = std::fabs(stock) + m_dDiameter / 2;
-    const double h = std::max(0.1 * stock, 0.005);
+    const double h = std::max(0.1 * stock, kLeastCuspMm);
     return std::sqrt(2.0) * b * std::sin(std::acos((b - h) / b));
 }
 

@@ -11,7 +11,12 @@
 
 namespace {
 constexpr double kPi = std::numbers::pi;
-}
+/// mm: the taper ring's chord tolerance: one and a half times the tool's, never under the
+/// first; in the OpenGL frame, which draws in floats and widens its pieces by as much, the
+/// second. Both far under the tightest bound a path keeps (0.002 mm).
+constexpr double kLeastRingChordMm = 0.0002;
+constexpr double kGlRingChordMm = 0.0005;
+} // namespace
 
 IofBasePolygon::IofBasePolygon(int zmapType) : m_nZmapType(zmapType) { }
 
@@ -76,10 +81,10 @@ int IofBasePolygon::Create(double diameter, double cornerRadius, double taperAng
         }
     }
     m_dFlatRad = m_dToolRad - R;
-    m_dTol = m_dToolRad * 0.0001;
+    m_dTol = m_dToolRad * kChordPerRadius;
     if (stock < 0.1)
         m_dTol *= stock * 10;
-    m_dTol = std::clamp(m_dTol, 0.0001, 0.001);
+    m_dTol = std::clamp(m_dTol, kLeastChordMm, kMostChordMm);
 
     switch (m_nToolKind) {
     case BALL:
@@ -180,9 +185,9 @@ void IofBasePolygon::MakeTaperRing()
     const double a = m_dTaperAngle;
     const double R = m_dCornerRad;
     const double H = m_dTaperEnd;
-    double tol = std::max(1.5 * m_dTol, 0.0002);
+    double tol = std::max(1.5 * m_dTol, kLeastRingChordMm);
     if (m_nZmapType == 0)
-        tol = 0.0005;
+        tol = kGlRingChordMm;
     m_dTaperRingTol = tol;
     const double t = m_dFlatRad + R * std::cos(a);
     const double w = R * std::sin(a);

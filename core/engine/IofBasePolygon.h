@@ -21,6 +21,15 @@ public:
     /// Segment count for an arc of radius q, sweep s and chord height e.
     static int SegmentCount(double q, double sweep, double chord);
 
+    /// The chord tolerance (mm), the most a polygon's side lies inside its circle: this part of
+    /// the tool's radius, held between the two bounds. The upper is half the tightest bound a
+    /// path keeps (0.002 mm), so a large tool's polygons never show; the lower keeps a small
+    /// tool's circles from needing ever more sides as it shrinks, where finer would only cost
+    /// drawing time.
+    static constexpr double kChordPerRadius = 0.0001;
+    static constexpr double kLeastChordMm = 0.0001;
+    static constexpr double kMostChordMm = 0.001;
+
     int m_nZmapType = 0;
     int m_nToolKind = BALL;
     double m_dDiameter = 0.0;   ///< D = diameter + 2 stock
@@ -29,7 +38,7 @@ public:
     double m_dTaperAngle = 0.0; ///< a
     double m_dTaperEnd = 0.0;   ///< H = stock + taper length
     double m_dFlatRad = 0.0;    ///< c = r - R
-    double m_dTol = 0.001;
+    double m_dTol = kMostChordMm;
 
     int m_nHalfCircle = 0;
     double m_dHalfCircleStep = 0.0;

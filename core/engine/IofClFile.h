@@ -151,7 +151,11 @@ private:
     bool m_bFailed = false;
     std::string m_error;
     double m_lengthTol = 0.01;
-    double m_angleTol = 0.002;
+    /// Radians (about 0.11 degrees): a taper angle within this of none or of upright has no
+    /// cone to write and is refused: the record gives the angle to a tenth of a degree, about
+    /// this much, so a cone closer to none or to upright could not be told from them.
+    static constexpr double kAngleTolRad = 0.002;
+    double m_angleTol = kAngleTolRad;
     double m_rapidFeed = -1;
     std::int32_t m_feedMode = -1;
     double m_feed = -1;

@@ -4,9 +4,19 @@
 #include "core/engine/IofParallel.h"
 #include "core/engine/IofTaperTip.h"
 #include "core/engine/IofTargetShape.h"
+#include "core/engine/IofTolerances.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+/// mm. InitFigMap refuses a box narrower than this in X or in Y: it has no area to lay the
+/// cells over (each would be under a millionth of a mm wide), and no target a tool can rest on
+/// is that thin. Larger, a narrow rib modelled on its own would find no grid.
+constexpr double kLeastGridSideMm = 0.0001;
+
+} // namespace
 
 IofContactPoint::IofContactPoint() = default;
 
@@ -35,14 +45,14 @@ int IofContactPoint::SetTool(double diameter, double cornerRadius, double stock,
         return -3;
     }
     double r = stock + cornerRadius;
-    if (r < 0.0001)
+    if (r < ioftol::kToolSizeMm)
         r = 0;
-    else if (r > deff / 2 - 0.0001)
+    else if (r > deff / 2 - ioftol::kToolSizeMm)
         r = deff / 2;
-    if (std::fabs(deff / 2 - r) < 0.0001) {
+    if (std::fabs(deff / 2 - r) < ioftol::kToolSizeMm) {
         m_nToolKind = BALL;
         r = deff / 2;
-    } else if (r < 0.0001) {
+    } else if (r < ioftol::kToolSizeMm) {
         m_nToolKind = FLAT;
         r = 0;
     } else {
@@ -64,7 +74,7 @@ int IofContactPoint::SetTool(double diameter, double cornerRadius, double stock,
     m_dTanA = 0;
     if (taperKind > 0) {
         double a = taperAngle;
-        if (a < 0.0016)
+        if (a < ioftol::kLeastTaperRad)
             a = 0;
         if (a > 1.23) {
             m_log << "### IofContactPoint::SetTool : too large ToolTaperAngle\n";
@@ -77,7 +87,7 @@ int IofContactPoint::SetTool(double diameter, double cornerRadius, double stock,
         m_dTanA = std::tan(a);
         double len = taperValue;
         if (taperKind == 1) {
-            if (taperValue < diameter + 0.0001) {
+            if (taperValue < diameter + ioftol::kToolSizeMm) {
                 m_log << "### IofContactPoint::SetTool : bad ToolTaperDia\n";
                 return -5;
             }
@@ -168,7 +178,7 @@ int IofContactPoint::LayOutCells(const double box[6])
         m_gridBox[k] = box[k];
     const double width = box[3] - box[0];
     const double depth = box[4] - box[1];
-    if (width < 0.0001 || depth < 0.0001) {
+    if (width < kLeastGridSideMm || depth < kLeastGridSideMm) {
         ClearCells();
         m_log << "### IofContactPoint::InitFigMap : status = -1\n";
         return -1;
@@ -251,10 +261,16 @@ inline void IofContactPoint::CellRange(double xmin, double ymin, double xmax, do
 
 namespace {
 
+using iofcontact::kFaceBoxGrowMm;
 using iofcontact::kFilingSlackMm;
 using iofcontact::kInsideSlackRoom;
 using iofcontact::kNoLengthMm;
 using iofcontact::kSteepNormal;
+
+/// mm. At most what growing a face's box by kFaceBoxGrowMm on every side adds to its diagonal
+/// in XY (2 sqrt 2 times 0.0001, 0.00028) and the float box's rounding: the moved face's
+/// diagonal D of the inside slack's bound stays a bound with it.
+constexpr double kGrownDiagonalMm = 0.0003;
 
 /// The highest top and the joint box of the `n` entries at `e`.
 IofContactPoint::CellBlock sumUp(const IofContactPoint::CellEntry* e, std::size_t n)
@@ -520,14 +536,14 @@ private:
         const double mx = g.vx[0] - s.x[0], my = g.vy[0] - s.y[0];
         const double nk = std::max({std::fabs(n[0]), std::fabs(n[1]), n[2]});
         const double bw = static_cast<double>(f->box[3]) - f->box[0], bh = static_cast<double>(f->box[4]) - f->box[1];
-        const double D = std::sqrt(bw * bw + bh * bh) + 0.0003;
+        const double D = std::sqrt(bw * bw + bh * bh) + kGrownDiagonalMm;
         double reach[3];
         for (int k = 0; k < 3; ++k)
             reach[k] = halfDiagonal + kInsideSlack * D * D / (s.len[k] * n[2] * nk * nk) * (1 + kInsideSlackRoom) +
                        kFilingSlackMm;
         // A cell of the border also answers the points beyond it: the moved box alone holds
         // every point the face answers.
-        file(f->box[0] + mx, f->box[1] + my, f->box[3] + mx, f->box[4] + my, 0.0001 + kFilingSlackMm,
+        file(f->box[0] + mx, f->box[1] + my, f->box[3] + mx, f->box[4] + my, kFaceBoxGrowMm + kFilingSlackMm,
              [&, this](double cx, double cy) {
                  if (cx == firstX || cx == lastX || cy == firstY || cy == lastY) // EXACT: the centres themselves
                      return true;

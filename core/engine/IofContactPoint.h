@@ -72,6 +72,17 @@ inline constexpr double kWellInsideMm = 1e-7;
 /// The least bracket, in X and in Y, of the search for a corner-radius tool's contact on an
 /// edge: far inside the contact's slack.
 inline constexpr double kRadiusBracketMm = 1e-8;
+/// How far a face's box is grown for the point where the face's plane touches the tool: the
+/// face answers only where that point lies in the grown box, and every bound of a face's
+/// contact (the filing, the grid, the tiles) grows the box as much. It lets a contact on a side
+/// or a corner pass whatever its rounding and the float box's (some 1e-5 mm at 100 mm); a
+/// twentieth of the tightest bound a path keeps (0.002 mm), so no point it lets in is seen.
+inline constexpr double kFaceBoxGrowMm = 0.0001;
+/// How far beyond the tool's reach box (the point plus and minus the reach in X and in Y) a
+/// vertex is still tried; its own test, on the distance, decides. Every visit of the vertices
+/// (the query, the grid, the tiles) keeps this room so that all try the same ones: a vertex on
+/// the rim of the reach is passed whatever its rounding, far below it.
+inline constexpr double kVertexBoxRoomMm = 0.0001;
 } // namespace iofcontact
 
 class IofContactPoint : public IofObject {
@@ -233,7 +244,11 @@ public:
 
     static constexpr int kMaxCells = 100;
     static constexpr int kSortedPrefix = 20;
-    /// Rejection limit of the face contact's inside test on the cross products of unit vectors.
+    /// None (a cross product of unit vectors: the sine of the angle a side subtends from the
+    /// contact point). The face contact's inside test rejects a point only where a side's
+    /// product falls below minus this, so a point on a side shared by two faces, rounded to
+    /// either one's outside, is held by both and none falls between them. Larger, a face would
+    /// answer past its sides; the filing and the grid take this slack into their bounds.
     static constexpr double kInsideSlack = 0.0001;
     static constexpr int kBlockSize = 8;
 

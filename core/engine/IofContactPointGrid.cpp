@@ -55,9 +55,23 @@ constexpr double kTaperReachRoomMm = 1e-8;
 /// side of a ball's band.
 constexpr double kInFaceMm = 1e-9;
 constexpr double kSquareFace = 1e-9;
+/// How far a vertex entry's float position may lie from its vertex (mm): the first, coarse
+/// test of the entries on their floats grows the reach box by this, and the vertex's own
+/// coordinates then decide (kVertexBoxRoomMm). Far over a float's rounding at a few thousand
+/// mm (some 1e-4 mm), so no vertex the exact test takes is lost.
+constexpr double kVertexEntryRoomMm = 0.001;
+/// How much less than a face entry's distance from the block its bound takes (mm): the face's
+/// contact point may lie kFaceBoxGrowMm outside its box, and the float box is rounded (some
+/// 1e-5 mm at 100 mm); half as much again covers both.
+constexpr double kFaceEntryNearMm = 0.00015;
+/// How far off a side's box, in X and in Y, its contact may lie in the grid's bound (mm): a
+/// ball's contact on a side rising less than kShallowSide may lie 0.001 mm off along the side,
+/// and any contact passes an end by the end slack; this covers both in both axes.
+constexpr double kSideOffBoxMm = 0.003;
 
 using iofcontact::kContactSlackMm;
 using iofcontact::kEdgeEndMm;
+using iofcontact::kFaceBoxGrowMm;
 using iofcontact::kInsideSlackRoom;
 using iofcontact::kLevelEdge;
 using iofcontact::kLevelNormal;
@@ -67,6 +81,7 @@ using iofcontact::kRoundingMm;
 using iofcontact::kShortEdgeMm;
 using iofcontact::kSteepNormal;
 using iofcontact::kUnitNormal;
+using iofcontact::kVertexBoxRoomMm;
 using iofcontact::kWellInsideMm;
 
 /// A face: its contact height is the plane bound h(q) = a0 + ax qx + ay qy (level faces: a0),
@@ -375,8 +390,9 @@ private:
         room(sc.vertexFar);
         vertexCount = 0;
         floorZ = kNoContact;
-        // The entries' float positions lie within 0.001 of the vertices'.
-        const double vx0 = x0 - R - 0.001, vx1 = x1 + R + 0.001, vy0 = y0 - R - 0.001, vy1 = y1 + R + 0.001;
+        // The entries' float positions lie within kVertexEntryRoomMm of the vertices'.
+        const double vx0 = x0 - R - kVertexEntryRoomMm, vx1 = x1 + R + kVertexEntryRoomMm;
+        const double vy0 = y0 - R - kVertexEntryRoomMm, vy1 = y1 + R + kVertexEntryRoomMm;
         for (std::size_t at = 0; at < cellVertices.count; ++at) {
             const CellEntry& ce = cellVertices.entries[cellVertices.ids[at]];
             prefetchAhead(cellVertices, at, cp.m_vertexGeometry);
@@ -394,7 +410,8 @@ private:
             if (ce.xmin < vx0 || ce.xmin > vx1 || ce.ymin < vy0 || ce.ymin > vy1)
                 continue;
             const VertexGeometry& v = cp.m_vertexGeometry[ce.id];
-            if (v.x >= x0 - R - 0.0001 && v.x <= x1 + R + 0.0001 && v.y >= y0 - R - 0.0001 && v.y <= y1 + R + 0.0001) {
+            if (v.x >= x0 - R - kVertexBoxRoomMm && v.x <= x1 + R + kVertexBoxRoomMm &&
+                v.y >= y0 - R - kVertexBoxRoomMm && v.y <= y1 + R + kVertexBoxRoomMm) {
                 const double farMm =
                     std::sqrt(std::max(sq(x0 - v.x), sq(x1 - v.x)) + std::max(sq(y0 - v.y), sq(y1 - v.y)));
                 if (farMm < R - kReachInsideMm)
@@ -462,8 +479,8 @@ private:
             if (ce.xmin > x1 + R || ce.xmax < x0 - R || ce.ymin > y1 + R || ce.ymax < y0 - R)
                 continue;
             // The entry's top (the face's box) bounds the face's contacts by itself.
-            const double topMm = static_cast<double>(ce.zmax) + 0.0001 + kBoundSlackMm;
-            const double faceReach = boxReach(ce.xmin, ce.ymin, ce.xmax, ce.ymax, 0.00015);
+            const double topMm = static_cast<double>(ce.zmax) + kFaceBoxGrowMm + kBoundSlackMm;
+            const double faceReach = boxReach(ce.xmin, ce.ymin, ce.xmax, ce.ymax, kFaceEntryNearMm);
             if (topMm + faceReach <= floorZ)
                 continue;
             const auto* f = static_cast<const IofFace*>(ce.item);
@@ -580,11 +597,11 @@ private:
             }
             // Off its box only a ball's contact on a side rising less than 1 in 1000 may lie: up
             // to 0.001 mm along the side, as its height may pass an end's by 1e-6 mm; others stay
-            // within the box (0.003 mm covers either in both axes).
+            // within the box (kSideOffBoxMm covers either in both axes).
             const bool near = Kind != BALL || std::fabs(dz) >= kShallowSide * L3 || l / L3 > 0.9999999999;
             const double topMm = g.top + kBoundSlackMm + kEdgeEndMm * std::fabs(slope);
-            const double edgeCap =
-                std::min(near ? topMm + boxReach(ce.xmin, ce.ymin, ce.xmax, ce.ymax, 0.003) : topMm + r, bandCap);
+            const double edgeCap = std::min(
+                near ? topMm + boxReach(ce.xmin, ce.ymin, ce.xmax, ce.ymax, kSideOffBoxMm) : topMm + r, bandCap);
             if (edgeCap <= floorZ)
                 continue;
             es.cap[es.count] = edgeCap;
@@ -875,7 +892,7 @@ private:
     __attribute__((always_inline)) int tryVertex(const double q[2], int k, double& best) const
     {
         const double dx = q[0] - sc.vertexX[k], dy = q[1] - sc.vertexY[k];
-        if (std::fabs(dx) > R + 0.0001 || std::fabs(dy) > R + 0.0001 || dx * dx + dy * dy > R * R)
+        if (std::fabs(dx) > R + kVertexBoxRoomMm || std::fabs(dy) > R + kVertexBoxRoomMm || dx * dx + dy * dy > R * R)
             return 0;
         // GetVertexContactZ from the vertex's copy, within the reach (no cone without a taper).
         const double p = std::sqrt(dx * dx + dy * dy);
@@ -1101,7 +1118,8 @@ private:
             kept += pass;
         }
         out[1].count = kept;
-        const double vx0 = bx0 - R - 0.0001, vx1 = bx1 + R + 0.0001, vy0 = by0 - R - 0.0001, vy1 = by1 + R + 0.0001;
+        const double vx0 = bx0 - R - kVertexBoxRoomMm, vx1 = bx1 + R + kVertexBoxRoomMm;
+        const double vy0 = by0 - R - kVertexBoxRoomMm, vy1 = by1 + R + kVertexBoxRoomMm;
         kept = 0;
         const std::size_t cut2 = cutAt(*in[2], sc.vertexBound, low);
         int* const to2 = out[2].places(cut2);
@@ -1203,8 +1221,8 @@ void IofContactPoint::MakeFaceGeometry(const IofFace* f, const double x[3], cons
     const double Rb = m_dToolRadF;
     const double* n = f->plane;
     const double top = f->box[5];
-    g.cap = top + 0.0001 + r + kBoundSlackMm;
-    g.topSlack = top + 0.0001 + kBoundSlackMm;
+    g.cap = top + kFaceBoxGrowMm + r + kBoundSlackMm;
+    g.topSlack = top + kFaceBoxGrowMm + kBoundSlackMm;
     const double nxy = std::sqrt(n[0] * n[0] + n[1] * n[1]);
     const bool level = nxy < kLevelNormal;
     g.ax = -n[0] / n[2];
@@ -1236,10 +1254,10 @@ void IofContactPoint::MakeFaceGeometry(const IofFace* f, const double x[3], cons
             g.s0[i] = 1, g.sx[i] = g.sy[i] = 0;
     for (int i = 0; i < 4; ++i)
         g.plane[i] = n[i];
-    // The contact point P = q - k n_xy must lie within the face's box grown by 0.0001
+    // The contact point P = q - k n_xy must lie within the face's box grown by kFaceBoxGrowMm
     // (FaceContact), so q within that box moved by k n_xy; a taper's cone moves it otherwise,
     // but never beyond the reach.
-    const double grow = m_nTaper ? m_dReachRad + kTaperReachRoomMm : 0.0001 + kBoundSlackMm;
+    const double grow = m_nTaper ? m_dReachRad + kTaperReachRoomMm : kFaceBoxGrowMm + kBoundSlackMm;
     const double mx = m_nTaper ? 0.0 : k * n[0], my = m_nTaper ? 0.0 : k * n[1];
     g.reach[0] = floatBelow(f->box[0] + mx - grow);
     g.reach[1] = floatBelow(f->box[1] + my - grow);

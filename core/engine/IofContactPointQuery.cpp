@@ -13,6 +13,7 @@ constexpr double kNoContact = -1e9;
 
 using iofcontact::kContactSlackMm;
 using iofcontact::kEdgeEndMm;
+using iofcontact::kFaceBoxGrowMm;
 using iofcontact::kFloatRoundingPerMm;
 using iofcontact::kKeyRoomMm;
 using iofcontact::kLevelEdge;
@@ -23,6 +24,7 @@ using iofcontact::kSkipRoomMm;
 using iofcontact::kSkipRoomPerMm;
 using iofcontact::kSteepNormal;
 using iofcontact::kUnitNormal;
+using iofcontact::kVertexBoxRoomMm;
 using iofcontact::kVerticalEdge;
 
 struct EdgeFrame {
@@ -69,6 +71,11 @@ inline double zLine(const EdgeFrame& f, double s)
 
 namespace {
 
+/// mm. The room `reaches` gives the tool's reach at a height over an element's box: the boxes
+/// are floats and the reach is a root, both rounded far below it. It only lets an element be
+/// tried whose own test then decides; smaller, one touching at the rim could be left out.
+constexpr double kReachBoxRoomMm = 0.0001;
+
 /// Whether an element of the box (min x, min y, max x, max y, top) can hold the tool above
 /// `best` at q: the test of CanReach, inlined into the query loop.
 inline bool reaches(const IofContactPoint& t, float xmin, float ymin, float xmax, float ymax, float top,
@@ -85,12 +92,12 @@ inline bool reaches(const IofContactPoint& t, float xmin, float ymin, float xmax
             return true;
         if (b > t.m_dConeHeight)
             return true;
-        c = t.m_dTangentRad + b * (t.m_dReachRad - t.m_dTangentRad) / t.m_dConeHeight + 0.0001;
+        c = t.m_dTangentRad + b * (t.m_dReachRad - t.m_dTangentRad) / t.m_dConeHeight + kReachBoxRoomMm;
     } else {
         const double s = t.m_dCornerRad2 - b * b;
         if (s < 0)
             return false;
-        c = t.m_dToolRadF + std::sqrt(s) + 0.0001;
+        c = t.m_dToolRadF + std::sqrt(s) + kReachBoxRoomMm;
     }
     return xmin <= q[0] + c && xmax >= q[0] - c && ymin <= q[1] + c && ymax >= q[1] - c;
 }
@@ -206,7 +213,7 @@ int IofContactPoint::FaceContact(const IofFace* f, const double q[2], double bes
         z = h;
         return 0;
     }
-    constexpr double g = 0.0001;
+    constexpr double g = kFaceBoxGrowMm;
     if (cp[0] < f->box[0] - g || cp[0] > f->box[3] + g || cp[1] < f->box[1] - g || cp[1] > f->box[4] + g ||
         cp[2] < f->box[2] - g || cp[2] > f->box[5] + g)
         return 1;
@@ -340,6 +347,12 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
     // it stands square to it.
     constexpr double kSteepCorner = 1e-3;
     constexpr double kSquareLean = 1e-13;
+    // The lean (a dot product of unit vectors, the cosine of the angle between the normal and
+    // the edge) within which the normal stands nearly square: an end there answers by itself,
+    // and a bracket with such a point is looked at once more in its middle. The corner
+    // centre's height there differs from the square point's by about r lean^2 / 2 (some 1e-6
+    // mm for a 5 mm corner), far under a path's bound, and the lean's rounding far under it.
+    constexpr double kNearSquareLean = 0.001;
     if (f.w > Rt)
         return 1;
     const bool level = std::fabs(f.bz - f.az) / f.L3 < kLevelEdge;
@@ -385,7 +398,7 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
         lean = dot;
         rise = vz;
         out = hz + slope * u + vz;
-        near = std::fabs(dot) < 0.001;
+        near = std::fabs(dot) < kNearSquareLean;
         return dot > 0 ? 1 : (dot < 0 ? 2 : 0); // EXACT: square to the edge
     };
 
@@ -692,7 +705,8 @@ private:
     bool outside(const CellEntry& ce) const { return ce.xmin > qx1 || ce.xmax < qx0 || ce.ymin > qy1 || ce.ymax < qy0; }
     bool vertexOutside(const IofVertex* v) const
     {
-        return v->x < qx0 - 0.0001 || v->x > qx1 + 0.0001 || v->y < qy0 - 0.0001 || v->y > qy1 + 0.0001;
+        return v->x < qx0 - kVertexBoxRoomMm || v->x > qx1 + kVertexBoxRoomMm || v->y < qy0 - kVertexBoxRoomMm ||
+               v->y > qy1 + kVertexBoxRoomMm;
     }
 
     /// The hint's element stands in the cell's lists, so the height found here is at least its
@@ -765,8 +779,8 @@ private:
     bool vertexBlockOutside(const CellBlock& b) const
     {
         auto slack = [](float v) { return kFloatRoundingPerMm * (1.0 + std::fabs(static_cast<double>(v))); };
-        return b.xmax + slack(b.xmax) < qx0 - 0.0001 || b.xmin - slack(b.xmin) > qx1 + 0.0001 ||
-               b.ymax + slack(b.ymax) < qy0 - 0.0001 || b.ymin - slack(b.ymin) > qy1 + 0.0001;
+        return b.xmax + slack(b.xmax) < qx0 - kVertexBoxRoomMm || b.xmin - slack(b.xmin) > qx1 + kVertexBoxRoomMm ||
+               b.ymax + slack(b.ymax) < qy0 - kVertexBoxRoomMm || b.ymin - slack(b.ymin) > qy1 + kVertexBoxRoomMm;
     }
     /// 0: go on with the run's first entry, 1: pass over the run, 2: end the list.
     __attribute__((always_inline)) int runVerdict(const CellBlock& b, std::size_t k, bool vertexRun) const

@@ -23,6 +23,7 @@
 namespace {
 
 using iofcontact::kEdgeEndMm;
+using iofcontact::kFaceBoxGrowMm;
 using iofcontact::kFloatRoundingPerMm;
 using iofcontact::kKeyRoomMm;
 using iofcontact::kLevelNormal;
@@ -33,6 +34,7 @@ using iofcontact::kSkipRoomMm;
 using iofcontact::kSkipRoomPerMm;
 using iofcontact::kSteepNormal;
 using iofcontact::kUnitNormal;
+using iofcontact::kVertexBoxRoomMm;
 using iofcontact::kVerticalEdge;
 /// Room for the rounding of a product with a length, a part of it.
 constexpr double kRelativeRounding = 1e-9;
@@ -45,9 +47,6 @@ constexpr double kEdgeAboveTopMm = 1e-5;
 /// The room of an edge's key on how far its touch point may lie off the segment (mm), for the
 /// ends it keeps as floats and the rounding of the query's sums on them.
 constexpr double kEdgeKeyRoomMm = 1e-4;
-/// The growth of a face's box within which the face's contact point must lie (mm), as the
-/// face's contact test grows it.
-constexpr double kFaceBoxGrow = 0.0001;
 
 double sq(double v)
 {
@@ -258,7 +257,7 @@ private:
         if (nearest(ce.xmin, ce.ymin, ce.xmax, ce.ymax) > R + 0.1)
             return true;
         const double rise = kLevelSideRise * ((ce.xmax - ce.xmin) + (ce.ymax - ce.ymin));
-        return low > -HUGE_VAL && ce.zmax + r * (1 + kRelativeRounding) + kFaceBoxGrow + rise < low;
+        return low > -HUGE_VAL && ce.zmax + r * (1 + kRelativeRounding) + kFaceBoxGrowMm + rise < low;
     }
     /// Calls `take` with each entry to look at of a list of `count`: the parent's (its index
     /// range [begin, end)), or all of the cell's.
@@ -346,10 +345,10 @@ private:
             const double sx = shift * n[0], sy = shift * n[1];
             const double slack = kRoundingMm * (1 + std::fabs(f->box[0]) + std::fabs(f->box[1]) + shift);
             tile.faceKey.insert(tile.faceKey.end(),
-                                {up(bound + kRoundingMm - o[2]), down(f->box[0] - kFaceBoxGrow + sx - slack - o[0]),
-                                 down(f->box[1] - kFaceBoxGrow + sy - slack - o[1]),
-                                 up(f->box[3] + kFaceBoxGrow + sx + slack - o[0]),
-                                 up(f->box[4] + kFaceBoxGrow + sy + slack - o[1])});
+                                {up(bound + kRoundingMm - o[2]), down(f->box[0] - kFaceBoxGrowMm + sx - slack - o[0]),
+                                 down(f->box[1] - kFaceBoxGrowMm + sy - slack - o[1]),
+                                 up(f->box[3] + kFaceBoxGrowMm + sx + slack - o[0]),
+                                 up(f->box[4] + kFaceBoxGrowMm + sy + slack - o[1])});
         }
     }
     /// The face's highest contact over the tile into `bound`; false where it is out of reach of
@@ -357,7 +356,7 @@ private:
     bool faceBound(const IofFace* f, double nxy, bool level, double& bound) const
     {
         const double* n = f->plane;
-        constexpr double g = kFaceBoxGrow;
+        constexpr double g = kFaceBoxGrowMm;
         // The highest contact: the contact point lies under the top of the face's box (grown by
         // 0.0001), r n_z under the reference point (a level face: r).
         const double top = level ? f->box[5] + g + r + kRoundingMm * (1 + Rb)
@@ -455,7 +454,8 @@ private:
     {
         const CellEntry& ce = cell.vertices[k];
         const auto* v = static_cast<const IofVertex*>(ce.item);
-        if (v->x < x0 - R - 0.0001 || v->x > x1 + R + 0.0001 || v->y < y0 - R - 0.0001 || v->y > y1 + R + 0.0001)
+        if (v->x < x0 - R - kVertexBoxRoomMm || v->x > x1 + R + kVertexBoxRoomMm || v->y < y0 - R - kVertexBoxRoomMm ||
+            v->y > y1 + R + kVertexBoxRoomMm)
             return;
         const double nearMm = std::max(0.0, nearest(v->x, v->y, v->x, v->y) - kRoundingMm);
         if (nearMm > R)

@@ -594,7 +594,9 @@ int IofCutMeshModel::MergeSmallLoops(std::vector<IofHoPolyline>& list) const
 {
     const double d = m_pMesh->m_dToolDiameter;
     const double r = m_pMesh->m_dCornerRadius;
-    double c = m_pMesh->m_nToolKind != 0 ? d / 2 - r : 2 * std::sqrt(r * r - (r - 0.001) * (r - 0.001));
+    double c = m_pMesh->m_nToolKind != 0
+                   ? d / 2 - r
+                   : 2 * std::sqrt(r * r - (r - ioftol::kBallFootHeightMm) * (r - ioftol::kBallFootHeightMm));
     c = std::min(c, 0.09);
     const auto dist = [](const IofPoint2d& a, const IofPoint2d& b) { return std::hypot(a.x - b.x, a.y - b.y); };
     const auto overlap = [](const double* a, const double* b, double m) {

@@ -26,9 +26,49 @@ constexpr double kCos20 = 0.9396926207859084;
 constexpr double kTan3 = 0.0524077792830412;
 constexpr double kTan2 = 0.03492076949174773;
 constexpr double kTan20 = 0.36397023426620234;
-/// How far over a concave corner's height a point of its legs may lie before the legs are
-/// taken to cross the material.
-constexpr double kLegInMaterialMm = 0.001;
+/// mm: how far over the contour's height an exact height may lie and its point still count as
+/// off the material: a concave corner's legs cross the material where a point lies higher, and
+/// a convex corner takes a point nearer its chord only where it lies no higher. Half the
+/// tightest bound a path keeps (0.002 mm), and far over the exact heights' rounding.
+constexpr double kOffMaterialMm = 0.001;
+/// mm: the least tenth of a walk's step: what a walk leaves off a segment's ends, and the step
+/// it refines a hit by. Half the tightest bound, so nothing it skips can be seen; smaller, a
+/// fine step would ask for many more exact heights for nothing.
+constexpr double kLeastStepTenthMm = 0.001;
+/// mm: a walk refines its hit between two steps only when they are longer than this, the
+/// tightest bound; on a shorter step its own point already lies within it.
+constexpr double kRefinedStepMm = 0.002;
+/// mm: a coarse cell smaller than this has no size: the mesh has no coarse grid to test on.
+constexpr double kLeastCoarseCellMm = 0.0001;
+/// mm: how near a cell's side a segment may end and still cross it.
+constexpr double kCellSideCrossMm = 0.0001;
+/// mm: where the segment from a point to a candidate leaves the point's cell, the candidate
+/// is brought back kIntoCellMm inside from the crossing, but only on a side crossed farther
+/// than kLeastCrossingMm (the tightest bound) from the point: the moved candidate then stays
+/// on the point's side of it, half the bound inside the cell and away from the side's rounding.
+constexpr double kLeastCrossingMm = 0.002;
+constexpr double kIntoCellMm = 0.001;
+/// mm: a corner's point on a coarse grid line is moved this far off it, square to the line,
+/// so that it falls in one cell and not on the border of two.
+constexpr double kOffGridLineMm = 0.0001;
+/// mm: a concave corner whose moved point lies within this of its legs' crossing gives no
+/// point of its own: half the tightest bound, a move no path could show.
+constexpr double kLeastPullMm = 0.001;
+/// mm: a concave corner's leg points closer than this in X and in Y to the last one kept are
+/// one: the tightest bound, as the legs' thinning that follows (kLegThinMm).
+constexpr double kSameLegPointMm = 0.002;
+/// mm: how far a concave corner's points may lie from the chords that thin them: first the
+/// tightest bound, then half of it for the smoothed points.
+constexpr double kLegThinMm = 0.002;
+constexpr double kSmoothThinMm = 0.001;
+/// mm and radians: the thinning of a detailed contour before its corners are checked drops
+/// only points within 0.0001 mm of the chord (the polylines' merge distance) whose turn is
+/// under about 1 degree, so it removes the refinement's doubled points and never a corner.
+constexpr double kCheckThinMm = 0.0001;
+constexpr double kCheckThinRad = 0.017;
+/// mm: a sharp corner whose neighbours lie closer than this to each other is replaced by
+/// their middle: a tenth of the tightest bound, a spike of no width.
+constexpr double kSpikeBaseMm = 0.0002;
 /// None: a direction whose x (or y) is under this runs along the other axis.
 constexpr double kAxisDir = 1e-10;
 /// mm: boxes this close still overlap, so a segment that ends on a block's side is tested
@@ -116,7 +156,7 @@ int IofCutMeshModel::DivideSegment(int mode, IofPoint2d& a, IofPoint2d& b, IofPo
 {
     double l = len(sub(b, a));
     d = l > ioftol::kUnitLengthMm ? unit(sub(b, a)) : sub(b, a);
-    const double m = std::max(step / 10, 0.001);
+    const double m = std::max(step / 10, kLeastStepTenthMm);
     if (l < m)
         return 1;
     if (mode == 1 || mode == 3) {
@@ -158,9 +198,9 @@ int IofCutMeshModel::GetContactPntDown(Walk& w)
         if (!hit)
             continue;
         w.out = p;
-        if (w.refine && i > 0 && w.step > 0.002) {
+        if (w.refine && i > 0 && w.step > kRefinedStepMm) {
             const IofPoint2d prev = add(a, mul(d, (i - 1) * w.step));
-            const int k = static_cast<int>(w.step / std::max(w.step / 10, 0.001)) + 1;
+            const int k = static_cast<int>(w.step / std::max(w.step / 10, kLeastStepTenthMm)) + 1;
             for (int j = 1; j < k; ++j) {
                 const IofPoint2d q = add(prev, mul(d, j * w.step / k));
                 const bool subHit = below(q, status);
@@ -201,8 +241,8 @@ int IofCutMeshModel::GetContactPntUp(Walk& w)
     if (last < 0)
         return 1;
     w.out = add(a, mul(d, last * w.step));
-    if (last < count && w.refine && w.step > 0.002) {
-        const int k = static_cast<int>(w.step / std::max(w.step / 10, 0.001)) + 1;
+    if (last < count && w.refine && w.step > kRefinedStepMm) {
+        const int k = static_cast<int>(w.step / std::max(w.step / 10, kLeastStepTenthMm)) + 1;
         for (int j = 1; j < k; ++j) {
             const IofPoint2d q = add(w.out, mul(d, w.step / k));
             double z = 0;
@@ -263,7 +303,7 @@ bool IofCutMeshModel::IsOnCoarseGridLine(const IofPoint2d& p, const IofPoint2d& 
 int IofCutMeshModel::CheckContCalcPnt(const IofPoint2d& p, IofPoint2d& q)
 {
     const double g = CoarseCell();
-    if (g < 0.0001) {
+    if (g < kLeastCoarseCellMm) {
         m_log << "### IofCutMeshModel::CheckContCalcPnt : status = -1\n";
         return -1;
     }
@@ -283,8 +323,8 @@ int IofCutMeshModel::CheckContCalcPnt(const IofPoint2d& p, IofPoint2d& q)
             std::max(s.m_box[1], pq.m_box[1]) > std::min(s.m_box[4], pq.m_box[4]) + kBoxTouchMm)
             continue;
         IofPoint2d x;
-        if (IntersectSegments2d(pq, s, x, true, 0.0001) == 1 && len(sub(p, x)) > 0.002) {
-            q = add(x, mul(unit(sub(p, x)), 0.001));
+        if (IntersectSegments2d(pq, s, x, true, kCellSideCrossMm) == 1 && len(sub(p, x)) > kLeastCrossingMm) {
+            q = add(x, mul(unit(sub(p, x)), kIntoCellMm));
             return 0;
         }
     }
@@ -310,7 +350,7 @@ int IofCutMeshModel::GetContDetailPntTotu(const IofPoint2d& p0, const IofPoint2d
             m_log << "### IofCutMeshModel::GetContDetailPntTotu : status = -2\n";
             return -2;
         }
-        if (status == 1 || h < z + 0.001) {
+        if (status == 1 || h < z + kOffMaterialMm) {
             chosen = c;
             break;
         }
@@ -335,8 +375,8 @@ int IofCutMeshModel::GetContDetailPntHeko1(const IofPoint2d& p0, const IofPoint2
     if (!intersect(p0, db, x1, q, s))
         return fail(-2);
     if (IsOnCoarseGridLine(p0, db))
-        s = add(s, mul(IofPoint2d{db.y, -db.x}, 0.0001));
-    if (len(sub(s, x1)) < 0.001)
+        s = add(s, mul(IofPoint2d{db.y, -db.x}, kOffGridLineMm));
+    if (len(sub(s, x1)) < kLeastPullMm)
         return 1;
     IofPoint2d inside = x1;
     const int check = CheckContCalcPnt(s, inside);
@@ -415,10 +455,11 @@ int IofCutMeshModel::GetContDetailPntHeko2(const IofPoint2d& p0, const IofPoint2
                     m_log << "### IofCutMeshModel::GetContDetailPntHeko2 : status = -2\n";
                     return -2;
                 }
-                if (status == 0 && h > z + kLegInMaterialMm)
+                if (status == 0 && h > z + kOffMaterialMm)
                     return 1;
             }
-            if (!out.empty() && std::fabs(out.back().x - pt.x) < 0.002 && std::fabs(out.back().y - pt.y) < 0.002)
+            if (!out.empty() && std::fabs(out.back().x - pt.x) < kSameLegPointMm &&
+                std::fabs(out.back().y - pt.y) < kSameLegPointMm)
                 continue;
             if (out.size() == 100) {
                 m_log << "### IofCutMeshModel::GetContDetailPntHeko2 : status = -1\n";
@@ -523,10 +564,11 @@ int IofCutMeshModel::GetContDetailPntHeko(const IofPoint2d& p0, const IofPoint2d
         v.resize(static_cast<std::size_t>(count));
         return true;
     };
-    if (!thin(buf[0], 0.002, 1.0))
+    if (!thin(buf[0], kLegThinMm, 1.0))
         return fail(-4);
     for (int pass = 0; pass < 2; ++pass) {
-        if (GetContDetailPntHeko3(buf[pass], da, dc, z, step, buf[1 - pass]) != 0 || !thin(buf[1 - pass], 0.001, 0.785))
+        if (GetContDetailPntHeko3(buf[pass], da, dc, z, step, buf[1 - pass]) != 0 ||
+            !thin(buf[1 - pass], kSmoothThinMm, 0.785))
             return fail(pass == 0 ? -5 : -6);
     }
     const std::vector<IofPoint2d>& final = buf[0];
@@ -690,7 +732,7 @@ int IofCutMeshModel::CheckDetailContour(IofHoPolyline* contour, double z)
     for (int pass = 0; pass < 10; ++pass) {
         const bool closed = contour->IsClosed(ioftol::kPolylinePointMm);
         int count = contour->m_nCount;
-        if (ReducePoints2d(contour->m_pPoints, count, 0.0001, 0.017, closed) != 0)
+        if (ReducePoints2d(contour->m_pPoints, count, kCheckThinMm, kCheckThinRad, closed) != 0)
             return fail(-2);
         contour->m_nCount = count;
         if (count < 3)
@@ -723,7 +765,7 @@ int IofCutMeshModel::CheckDetailContour(IofHoPolyline* contour, double z)
             IofPoint2d target = m;
             const bool hasBefore = closed || i - 3 >= 0;
             const bool hasAfter = closed || i + 1 < count;
-            if (len(sub(c, t)) < 0.0002) {
+            if (len(sub(c, t)) < kSpikeBaseMm) {
                 corner = m;
                 moved = true;
                 if (closed && i - 1 == 0)

@@ -22,6 +22,15 @@ constexpr double kCollinearMm2 = 1e-6;
 /// A border line's step shorter than this (mm) has no direction: no Z-map of a positive pitch
 /// makes one.
 constexpr double kNoStepMm = 1e-6;
+/// The bounds of the plane tolerance, a twentieth of the pitch (mm): never under the tightest
+/// bound a path keeps (0.002 mm), so that the rounding of the dots' heights never breaks a flat
+/// face into slanted ones; never over 0.005 mm, so that on a coarse pitch a slope a path can
+/// see stays a slope.
+constexpr double kLeastPlaneTolMm = 0.002;
+constexpr double kMostPlaneTolMm = 0.005;
+/// A planar square face whose box, grown by IofMeshBox::kMarginMm at either end, is lower than
+/// this (mm) is level: its corners lie within 0.0002 mm in height, a tenth of the tightest bound.
+constexpr double kLevelBoxHeightMm = 0.0004;
 
 int countFaces(const IofFaceList* list)
 {
@@ -252,7 +261,7 @@ int IofMeshModel::CreateMesh()
     }
     IofMeshBlock& b = *m_pActive;
     const double p = m_dPitch[0];
-    m_dPlaneTol = std::clamp(0.05 * p, 0.002, 0.005);
+    m_dPlaneTol = std::clamp(0.05 * p, kLeastPlaneTolMm, kMostPlaneTolMm);
     m_dHorizontalTol = m_dPlaneTol;
     const int n = m_levelCells[0];
     b.cellsX = (m_nDotX - 1) / n;
@@ -1075,8 +1084,8 @@ int IofMeshModel::SetSquareFace(SquareTarget& t, int level, bool planar, int col
         }
     }
     for (int i = 0; i < 3; ++i) {
-        box.v[i] = static_cast<float>(lo[i] - 0.0001);
-        box.v[i + 3] = static_cast<float>(hi[i] + 0.0001);
+        box.v[i] = static_cast<float>(lo[i] - IofMeshBox::kMarginMm);
+        box.v[i + 3] = static_cast<float>(hi[i] + IofMeshBox::kMarginMm);
     }
     if (planar && box.v[5] - box.v[2] < m_dHorizontalTol)
         b.faces[face].kindLevel = static_cast<std::uint8_t>(b.faces[face].kindLevel + 10);
@@ -1149,7 +1158,7 @@ int IofMeshModel::SetDetailSquareFace(SquareTarget& t, int level, int col, int r
                 return -4;
             }
             if (planeDistance(plane, q[3].x, q[3].y, q[3].z) < m_dPlaneTol)
-                b.faces[face].kindLevel = box.v[5] - box.v[2] < 0.0004 ? 20 : 10;
+                b.faces[face].kindLevel = box.v[5] - box.v[2] < kLevelBoxHeightMm ? 20 : 10;
             b.faceRefs.push_back(face);
         }
     }

@@ -31,6 +31,20 @@ constexpr double kParallelCross = 1e-14;
 // None: below this two nearly parallel directions' crossing is checked from the second line
 // too, since rounding moves it along them.
 constexpr double kNearParallelCross = 1e-10;
+// None: a grid segment whose unit direction rises by less than this is flat (a rise of 0.0001
+// mm a millimetre): only the rounding of equal heights stays under it.
+constexpr double kFlatRise = 0.0001;
+// mm: a candidate divides its edge only where it lies more than this under the straight model
+// (the lines through the dots): half the tightest bound a path keeps (0.002 mm), so a bend the
+// model already holds within it adds no vertex, and one a path could see always does.
+constexpr double kUnderModelMm = 0.001;
+// mm: a flat end's candidate beside a steep grid edge divides it while it lies no more than
+// this over the dot's height next to it: a flat's contact stays at that height up to the
+// wall, and a tenth of the tightest bound is far over the heights' rounding.
+constexpr double kFlatOverDotMm = 0.0002;
+// mm: the least distance along a grid edge between a concave corner's point and the edge's dots
+// or another candidate: the tightest bound, below which a point adds nothing a path could see.
+constexpr double kLeastSpacingMm = 0.002;
 
 /// Whether a face on either side of edge `e` of block `b` lies off the level `levelFilter` asks
 /// for: its detail is left then.
@@ -99,8 +113,8 @@ void dividingPoints(const IofPoint3d q[4], const IofPoint3d u[3], const int g[3]
                     std::vector<IofPoint3d>& out)
 {
     const bool steep = g[1] != 0;
-    const bool flatBefore = std::fabs(u[0].z) < 0.0001;
-    const bool flatAfter = std::fabs(u[2].z) < 0.0001;
+    const bool flatBefore = std::fabs(u[0].z) < kFlatRise;
+    const bool flatAfter = std::fabs(u[2].z) < kFlatRise;
     const double tau = steep ? kCos1 : kCos3;
     const std::size_t first = out.size();
     if (n == 1) {
@@ -805,8 +819,8 @@ double IofMeshModel::GetSteepBound(bool upward, const IofPoint3d& c, const IofPo
 {
     const double k = m_dPitch[0] > m_dCornerRadius ? 0.8 : 0.4;
     if (!upward)
-        return m_nToolKind == 1 ? q1.z + 0.0002 : q1.z - (along(c, axis) - along(q1, axis)) * k;
-    return m_nToolKind == 1 ? q2.z + 0.0002 : q2.z - (along(q2, axis) - along(c, axis)) * k;
+        return m_nToolKind == 1 ? q1.z + kFlatOverDotMm : q1.z - (along(c, axis) - along(q1, axis)) * k;
+    return m_nToolKind == 1 ? q2.z + kFlatOverDotMm : q2.z - (along(q2, axis) - along(c, axis)) * k;
 }
 
 bool IofMeshModel::IntersectLinesInPlane(const IofPoint3d& p, const IofPoint3d& d, const IofPoint3d& q,
@@ -858,10 +872,10 @@ int IofMeshModel::GetDetailPntHeko(int axis, const IofPoint3d q[4], const IofPoi
     }
     const double a1 = along(q[1], axis);
     const double a2 = along(q[2], axis);
-    if (along(k, axis) < a1 + 0.002)
-        k = shifted(k, axis, a1 + 0.002 - along(k, axis));
-    else if (along(k, axis) > a2 - 0.002)
-        k = shifted(k, axis, a2 - 0.002 - along(k, axis));
+    if (along(k, axis) < a1 + kLeastSpacingMm)
+        k = shifted(k, axis, a1 + kLeastSpacingMm - along(k, axis));
+    else if (along(k, axis) > a2 - kLeastSpacingMm)
+        k = shifted(k, axis, a2 - kLeastSpacingMm - along(k, axis));
     const double o = along(k, axis) - a1;
     const double v = a2 - along(k, axis);
     const double p = m_dPitch[0];
@@ -884,7 +898,7 @@ int IofMeshModel::GetDetailPntHeko(int axis, const IofPoint3d q[4], const IofPoi
             if (i == 3 || i == 5 || i == 7)
                 continue;
             const IofPoint3d s = shifted(q[1], axis, i * p / 10);
-            if (std::fabs(along(s, axis) - along(k, axis)) >= 0.002)
+            if (std::fabs(along(s, axis) - along(k, axis)) >= kLeastSpacingMm)
                 c.push_back(s);
         }
     } else if (mild) {
@@ -934,7 +948,7 @@ int IofMeshModel::GetDetailPntHeko(int axis, const IofPoint3d q[4], const IofPoi
     }
     for (const auto& pt : c) {
         const double bound =
-            g[1] != 0 ? GetSteepBound(g[1] > 0, pt, q[1], q[2], axis) : lineZ(q[1], u[1], pt, axis) - 0.001;
+            g[1] != 0 ? GetSteepBound(g[1] > 0, pt, q[1], q[2], axis) : lineZ(q[1], u[1], pt, axis) - kUnderModelMm;
         if (bound > pt.z)
             out.push_back(pt);
     }
@@ -973,7 +987,7 @@ int IofMeshModel::GetDetailPntTotu(int axis, const IofPoint3d q[4], const IofPoi
         c.push_back(shifted(q[2], axis, -p / 3));
     }
     const auto bound = [&](const IofPoint3d& pt) {
-        return std::min(lineZ(q[1], u[0], pt, axis), lineZ(q[2], u[2], pt, axis)) - 0.001;
+        return std::min(lineZ(q[1], u[0], pt, axis), lineZ(q[2], u[2], pt, axis)) - kUnderModelMm;
     };
     return KeepCandidates("GetDetailPntTotu", axis, q, g, c, bound, out);
 }
@@ -1017,7 +1031,7 @@ int IofMeshModel::GetDetailPntOreSE(int axis, const IofPoint3d q[4], const IofPo
     }
     const auto bound = [&](const IofPoint3d& pt) {
         const double line = concave ? lineZ(q[2], u[2], pt, axis) : lineZ(q[1], u[0], pt, axis);
-        return std::min(line, std::max(q[1].z, q[2].z)) - 0.001;
+        return std::min(line, std::max(q[1].z, q[2].z)) - kUnderModelMm;
     };
     return KeepCandidates("GetDetailPntOreSE", axis, q, g, c, bound, out);
 }
@@ -1036,7 +1050,9 @@ int IofMeshModel::GetDetailPntOreS(int axis, const IofPoint3d q[4], const IofPoi
             c.push_back(shifted(q[1], axis, p / 2));
         }
     }
-    const auto bound = [&](const IofPoint3d& pt) { return lineZ(q[1], concave ? u[1] : u[0], pt, axis) - 0.001; };
+    const auto bound = [&](const IofPoint3d& pt) {
+        return lineZ(q[1], concave ? u[1] : u[0], pt, axis) - kUnderModelMm;
+    };
     return KeepCandidates("GetDetailPntOreS", axis, q, g, c, bound, out);
 }
 
@@ -1055,7 +1071,9 @@ int IofMeshModel::GetDetailPntOreE(int axis, const IofPoint3d q[4], const IofPoi
             c.push_back(shifted(q[2], axis, -p / 4));
         }
     }
-    const auto bound = [&](const IofPoint3d& pt) { return lineZ(q[2], concave ? u[1] : u[2], pt, axis) - 0.001; };
+    const auto bound = [&](const IofPoint3d& pt) {
+        return lineZ(q[2], concave ? u[1] : u[2], pt, axis) - kUnderModelMm;
+    };
     return KeepCandidates("GetDetailPntOreE", axis, q, g, c, bound, out);
 }
 

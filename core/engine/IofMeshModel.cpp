@@ -200,8 +200,8 @@ void IofMeshModel::AddFacesToBands(bool widenBoxes)
                         const IofMeshEdge& e = b.edges[b.edgeRefs[f.ring + i]];
                         const float z1 = b.vertices[e.start].z;
                         const float z2 = b.vertices[e.end].z;
-                        box.v[2] = std::min(box.v[2], static_cast<float>(std::min(z1, z2) - 0.0001));
-                        box.v[5] = std::max(box.v[5], static_cast<float>(std::max(z1, z2) + 0.0001));
+                        box.v[2] = std::min(box.v[2], static_cast<float>(std::min(z1, z2) - IofMeshBox::kMarginMm));
+                        box.v[5] = std::max(box.v[5], static_cast<float>(std::max(z1, z2) + IofMeshBox::kMarginMm));
                     }
                 const auto [first, last] = bandsOf(box);
                 for (int k = first; k <= last; ++k)
@@ -596,9 +596,9 @@ int IofMeshModel::GetHorizontalZ(std::vector<double>& heights, double tolerance)
                 const IofMeshFace& f = b.faces[k];
                 const IofMeshBox& box = b.boxes[f.box];
                 if (f.Kind() == 2) {
-                    out.push_back(box.v[5] - 0.0001);
+                    out.push_back(box.v[5] - IofMeshBox::kMarginMm);
                 } else if (f.kindLevel == m_nLevelCount) {
-                    const double z0 = box.v[2] + 0.0001;
+                    const double z0 = box.v[2] + IofMeshBox::kMarginMm;
                     double length = 0.0;
                     for (int i = 0; i < f.edgeCount; ++i) {
                         const IofMeshEdge& e = b.edges[b.edgeRefs[f.ring + i]];

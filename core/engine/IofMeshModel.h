@@ -63,17 +63,23 @@ struct IofMeshVertex {
 static_assert(sizeof(IofMeshFace) == 16 && sizeof(IofMeshEdge) == 24 && sizeof(IofMeshVertex) == 16);
 
 struct IofMeshBox {
+    /// mm. How far a box reaches past its points on every side, so that a point on a face's
+    /// border, and the face's own float box (rounded by some 1e-5 mm at 100 mm), still lie in
+    /// it. A twentieth of the tightest bound a path keeps (0.002 mm): no face it lets into a
+    /// band or a query changes what a path can see.
+    static constexpr double kMarginMm = 0.0001;
+
     float v[6] = {1e9f, 1e9f, 1e9f, -1e9f, -1e9f, -1e9f};
 
-    /// Grows the box over `p` widened by 0.0001 on every side.
+    /// Grows the box over `p` widened by kMarginMm on every side.
     void Add(const IofPoint3d& p)
     {
-        v[0] = std::min(v[0], static_cast<float>(p.x - 0.0001));
-        v[1] = std::min(v[1], static_cast<float>(p.y - 0.0001));
-        v[2] = std::min(v[2], static_cast<float>(p.z - 0.0001));
-        v[3] = std::max(v[3], static_cast<float>(p.x + 0.0001));
-        v[4] = std::max(v[4], static_cast<float>(p.y + 0.0001));
-        v[5] = std::max(v[5], static_cast<float>(p.z + 0.0001));
+        v[0] = std::min(v[0], static_cast<float>(p.x - kMarginMm));
+        v[1] = std::min(v[1], static_cast<float>(p.y - kMarginMm));
+        v[2] = std::min(v[2], static_cast<float>(p.z - kMarginMm));
+        v[3] = std::max(v[3], static_cast<float>(p.x + kMarginMm));
+        v[4] = std::max(v[4], static_cast<float>(p.y + kMarginMm));
+        v[5] = std::max(v[5], static_cast<float>(p.z + kMarginMm));
     }
 };
 

@@ -95,11 +95,13 @@ public:
     /// to draw them). About 0.006 degrees from upright: smaller, a face under rounding noise of
     /// upright would give a normal of that noise, and a side of a plumb wall, whose corners'
     /// coordinates round by up to 2e-5 mm, a direction of that noise.
-    double m_dFlatTol = 0.0001;
+    static constexpr double kFlatTol = 0.0001;
+    double m_dFlatTol = kFlatTol;
     /// mm: corners closer than this in each coordinate are one vertex, and a triangle with two
     /// such corners has no area. A model's written coordinates (six digits) round by far less;
     /// a thousandth of a millimetre is under every bound a path keeps.
-    double m_dPointTol = 0.001;
+    static constexpr double kPointTolMm = 0.001;
+    double m_dPointTol = kPointTolMm;
     /// Threads that merge a large model's corners into vertices, find its edges and read its
     /// faces for a box query that covers most of it: 0 every core the process may run on, 1 the
     /// reading one triangle after another. The shape and the lists are the same.

@@ -51,4 +51,11 @@ inline constexpr double kToolSizeMm = 0.0001;
 /// rounded on its way through a file must not turn into a cone.
 inline constexpr double kLeastTaperRad = 0.0016;
 
+/// mm. The height over a ball's tip at which its footprint is taken for the least loop a
+/// contour keeps: a closed loop narrower than the ball's chord there, 2 sqrt(r^2 - (r - h)^2)
+/// (0.2 mm for a 10 mm ball), is merged with its neighbours or left out. The ball's tip sinks
+/// into such a loop by this at most, half the tightest bound a path keeps (0.002 mm), so
+/// merging or leaving it out moves no path by what a bound can see.
+inline constexpr double kBallFootHeightMm = 0.001;
+
 } // namespace ioftol

@@ -9,7 +9,12 @@
 
 namespace {
 constexpr double kPi = std::numbers::pi;
-}
+/// mm: a side of a steep face hangs a skirt only where it runs across the face's normal by more
+/// than this (its cross product with the normal's horizontal part, about the side's length
+/// times the sine between them): a side that faces the normal, or runs along it within this,
+/// leaves no sliver a dot could fall into. Half the tightest bound a path keeps (0.002 mm).
+constexpr double kLeastSkirtSideMm = 0.001;
+} // namespace
 
 namespace {
 
@@ -58,7 +63,7 @@ int IofDrawBallFace(IofZmapBackend& be)
         for (int i = 0; i < 3; ++i) {
             const double* P = p[i];
             const double* Q = p[(i + 1) % 3];
-            if ((Q[0] - P[0]) * n[1] - (Q[1] - P[1]) * n[0] <= 0.001)
+            if ((Q[0] - P[0]) * n[1] - (Q[1] - P[1]) * n[0] <= kLeastSkirtSideMm)
                 continue;
             be.Begin(IofZmapBackend::QUAD_STRIP);
             be.Vertex(P[0] - b * u[0], P[1] - b * u[1], P[2]);
@@ -142,7 +147,7 @@ int IofDrawTaperFace(IofZmapBackend& be)
         for (int i = 0; i < 3; ++i) {
             const double* P = p[i];
             const double* Q = p[(i + 1) % 3];
-            if ((Q[0] - P[0]) * n[1] - (Q[1] - P[1]) * n[0] <= 0.001)
+            if ((Q[0] - P[0]) * n[1] - (Q[1] - P[1]) * n[0] <= kLeastSkirtSideMm)
                 continue;
             be.Begin(IofZmapBackend::QUAD_STRIP);
             be.Vertex(P[0] - be.skirt * u[0], P[1] - be.skirt * u[1], P[2]);

@@ -24,6 +24,17 @@ namespace {
 constexpr double kGlMargin = 0.003490658503988659;   // 0.2 degrees
 constexpr double kGlMerge = 0.017453292519943295;    // 1 degree
 constexpr double kSoftMerge = 0.0017453292519943296; // 0.1 degree
+// mm: how far the OpenGL frame widens vertex strips and the top disc, and how wide it hangs the
+// skirt under a steep taper face, so that pieces drawn in floats overlap and no dot between
+// two is left undrawn. A quarter of the tightest bound a path keeps (0.002 mm).
+constexpr double kGlWidenMm = 0.0005;
+constexpr double kGlSkirtMm = 0.0005;
+// mm: the software frame's own, smaller room: its angular margin is this arc at the tool's
+// radius, and its strips and skirt are widened by these. They too only close the seams between
+// pieces, each a tenth of the tightest bound or less.
+constexpr double kSoftMarginArcMm = 0.0001;
+constexpr double kSoftWidenMm = 0.0001;
+constexpr double kSoftSkirtMm = 0.0002;
 
 class GlBackend : public IofZmapBackend {
 public:
@@ -107,14 +118,14 @@ IofZmapBackend::IofZmapBackend(IofZmap& zmap, int d) : z(zmap), digit(d)
         margin = kGlMargin;
         flatVertexMargin = kGlMargin;
         mergeTol = kGlMerge;
-        widen = 0.0005;
-        skirt = 0.0005;
+        widen = kGlWidenMm;
+        skirt = kGlSkirtMm;
     } else {
-        margin = zmap.m_dToolRad > 0 ? 0.0001 / zmap.m_dToolRad : 0.0;
+        margin = zmap.m_dToolRad > 0 ? kSoftMarginArcMm / zmap.m_dToolRad : 0.0;
         flatVertexMargin = 0.0;
         mergeTol = kSoftMerge;
-        widen = 0.0001;
-        skirt = 0.0002;
+        widen = kSoftWidenMm;
+        skirt = kSoftSkirtMm;
     }
 }
 

@@ -10,6 +10,13 @@ namespace contour {
 
 namespace {
 
+/// None (parameters on a segment, 0 at its start, 1 at its end): a link run bends at the one
+/// point X where its first and last segments' lines cross when X lies on the first from this
+/// parameter on (its end, less a five-thousandth) and before the last's start by more than
+/// the second: then the two legs A-X and X-B run the way the run does.
+constexpr double kFirstCrossParam = 0.9998;
+constexpr double kLastCrossParam = -0.0002;
+
 Pnt StartOf(const Contour& c, int i)
 {
     Pnt s, t;
@@ -132,7 +139,7 @@ int StraightenLinkRun(double tolerance, const Contour& in, Contour& out)
     double dist = 0.0, t1 = 0.0, t2 = 0.0;
     Pnt X;
     int r = CrossLines(a0, a1, b0, b1, dist, X, t1, t2);
-    if ((r == 1 || r == 2) && t1 > 0.9998 && t2 < -0.0002 && Dot(a1 - a0, b1 - b0) > 0.0) {
+    if ((r == 1 || r == 2) && t1 > kFirstCrossParam && t2 < kLastCrossParam && Dot(a1 - a0, b1 - b0) > 0.0) {
         int code = 0, index = 0;
         Pnt near;
         double d = 0.0;

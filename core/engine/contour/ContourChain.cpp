@@ -473,6 +473,9 @@ int JoinElems(double tolerance, int ka, ContElem& a, int kb, const ContElem& b)
 
 int JoinTagRuns(int tag, int& n, int* kinds, ContElem* elems, int* tags)
 {
+    // mm: two runs of the tag join into one element where the second lies off the first's line
+    // or arc by no more than this: the tightest bound a path keeps, so the joined element
+    // stands for both within what a bound can see.
     constexpr double kJoinTol = 0.002;
     int out = 0;
     for (int i = 0; i < n;) {

@@ -584,9 +584,11 @@ int GetNearestContPnt(Pnt p, int n, const int* kinds, const ContElem* elems, int
 
 namespace {
 
-// The point 0.001 from a vertex along an element: backwards from its end or forwards from its start.
+// The point kStep from a vertex along an element: backwards from its end or forwards from its start.
 Pnt ProbeOnElem(int kind, const ContElem& e, bool fromEnd)
 {
+    // mm: far over the points' coincidence (kTol), so the probe stands off the vertex, and
+    // half the tightest bound a path keeps, so it lies on the element's stretch next to it.
     constexpr double kStep = 0.001;
     Pnt a, b;
     GetElemEndPnts(kind, e, a, b);
@@ -998,6 +1000,12 @@ void GetArcBoxByQuadrants(const ContElem& arc, Box& out)
         return;
     }
     out = Box{};
+    // None (the parameter on the arc's range, 0 at its start, 1 at its end): an axis direction
+    // up to a five-hundredth of the range past either end still widens the box, so one that
+    // the parameter's rounding puts just past an end is still taken; the box grows by a hair
+    // at most for it.
+    constexpr double kAxisParamFrom = -0.002;
+    constexpr double kAxisParamTo = 1.002;
     auto take = [&](Pnt p) {
         out.xmin = std::min(out.xmin, p.x);
         out.xmax = std::max(out.xmax, p.x);
@@ -1009,7 +1017,7 @@ void GetArcBoxByQuadrants(const ContElem& arc, Box& out)
     for (int k = 0; k < 4; ++k) {
         double a = k * kHalfPi;
         double t = GetArcParam(a, 0, range);
-        if (t >= -0.002 && t <= 1.002)
+        if (t >= kAxisParamFrom && t <= kAxisParamTo)
             take(ArcPnt(arc.centre(), R, a));
     }
 }

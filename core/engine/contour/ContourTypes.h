@@ -24,13 +24,18 @@ constexpr double kTol = 1e-6;
 constexpr double kAxisTol = 7.07106781186545e-7;
 /// Closure of a contour in `IsContOpen`.
 constexpr double kCloseTol = 5e-5;
-/// Degenerate areas, short arcs of move output, probe step of point location.
+/// Degenerate areas, short arcs of move output, probe step of point location: a length (mm),
+/// area (mm^2) or angle (radians) under this is none. The tightest bound a path keeps
+/// (0.002 mm): an element, pitch or tool that small has nothing a path could show, and the
+/// passes built on it would divide by noise.
 constexpr double kDegenerate = 0.002;
 /// Tangency in the fine intersection variants.
 constexpr double kFineTol = 1e-8;
 /// Start value of minimum searches and boxes.
 constexpr double kHuge = 1e20;
-/// Clean-up tolerance before an offset.
+/// mm: the clean-up tolerance before an offset: elements shorter than this go and neighbours
+/// within it merge. A tenth of the tightest bound, so nothing a path could show is lost, and
+/// far over kTol, so the offset meets no sliver whose direction is rounding noise.
 constexpr double kCleanTol = 0.0002;
 /// mm along a contour: two crossings whose distances from the contour's start differ by less
 /// than this are one crossing, and one this near the contour's length lies at its start. Five

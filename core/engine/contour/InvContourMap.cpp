@@ -481,7 +481,8 @@ const IofHoPolyline* holdingParent(const std::vector<IofHoPolyline*>& parents, c
     return parent;
 }
 
-/// mm: the spacing below which a clip's loops drop points.
+/// mm: the spacing below which a clip's loops drop points: half the tightest bound a path
+/// keeps (0.002 mm), so a dropped point moves no path by what a bound can see.
 constexpr double kClipSpacingMm = 0.001;
 
 } // namespace

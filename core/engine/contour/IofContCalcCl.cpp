@@ -96,13 +96,18 @@ double distance(const IofPoint2d& a, const IofPoint2d& b)
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
-// M moved towards `to` by 0.001, or by half the distance when that is shorter.
+// mm: a zigzag's short middle segment is pulled in to its middle, its ends left this far from
+// it along their neighbours: half the tightest bound a path keeps (0.002 mm), so the two ends
+// stay apart (their segment keeps a direction) and the path moves by no more than a bound sees.
+constexpr double kZigzagEndMm = 0.001;
+
+// M moved towards `to` by kZigzagEndMm, or by half the distance when that is shorter.
 IofPoint2d stepTowards(const IofPoint2d& m, const IofPoint2d& to)
 {
     const double d = distance(m, to);
     if (d <= 0)
         return m;
-    const double h = d < 0.001 ? d / 2 : 0.001;
+    const double h = d < kZigzagEndMm ? d / 2 : kZigzagEndMm;
     return {m.x + h * (to.x - m.x) / d, m.y + h * (to.y - m.y) / d};
 }
 

@@ -24,7 +24,15 @@ namespace {
 constexpr double kPieceEndsMm = 0.0003;
 
 constexpr double kGap = 1.0;
-constexpr double kTol = 0.0001;
+/// mm: the room of the knots' crossings (the boxes that may meet, a crossing at a segment's
+/// end) and of a chain's end on the area's border. The polylines' merge distance, the same
+/// value (ioftol::kPolylinePointMm): a twentieth of the tightest bound (0.002 mm), so no two
+/// things a path keeps apart are taken for one, and far over the rounding of crossings.
+constexpr double kJoinTolMm = 0.0001;
+/// mm: how far past the middle of two crossings a point that untangles a loop is moved along
+/// the bisector, first the nearer try, then the farther: a few times the tightest bound, so the
+/// moved segments clear each other by more than the crossings' tolerance.
+constexpr double kUntangleMm[2] = {0.005, 0.01};
 constexpr int kConsumed = INT_MIN;
 
 double distance(const IofPoint2d& a, const IofPoint2d& b)
@@ -127,10 +135,10 @@ bool boxesOverlap(const IofPoint2d* p, int i, int k)
 {
     auto lo = [](double a, double b) { return std::min(a, b); };
     auto hi = [](double a, double b) { return std::max(a, b); };
-    return lo(p[i].x, p[i + 1].x) <= hi(p[k].x, p[k + 1].x) + kTol &&
-           lo(p[k].x, p[k + 1].x) <= hi(p[i].x, p[i + 1].x) + kTol &&
-           lo(p[i].y, p[i + 1].y) <= hi(p[k].y, p[k + 1].y) + kTol &&
-           lo(p[k].y, p[k + 1].y) <= hi(p[i].y, p[i + 1].y) + kTol;
+    return lo(p[i].x, p[i + 1].x) <= hi(p[k].x, p[k + 1].x) + kJoinTolMm &&
+           lo(p[k].x, p[k + 1].x) <= hi(p[i].x, p[i + 1].x) + kJoinTolMm &&
+           lo(p[i].y, p[i + 1].y) <= hi(p[k].y, p[k + 1].y) + kJoinTolMm &&
+           lo(p[k].y, p[k + 1].y) <= hi(p[i].y, p[i + 1].y) + kJoinTolMm;
 }
 
 IofPoint2d unit(const IofPoint2d& a, const IofPoint2d& b)
@@ -149,12 +157,13 @@ IofPoint2d unit(const IofPoint2d& a, const IofPoint2d& b)
 void removeKnots(std::vector<IofPoint2d>& pts)
 {
     const int m = static_cast<int>(pts.size()) - 1;
-    const bool closed = std::fabs(pts[0].x - pts[m].x) < kTol && std::fabs(pts[0].y - pts[m].y) < kTol;
+    const bool closed = std::fabs(pts[0].x - pts[m].x) < ioftol::kPolylinePointMm &&
+                        std::fabs(pts[0].y - pts[m].y) < ioftol::kPolylinePointMm;
     const std::vector<IofPoint2d> orig = pts; // the segments are built once
     const IofPoint2d* p = orig.data();
     // Only segments whose boxes meet can cross: they are found in a grid, in ascending order
     // as a scan over all would meet them.
-    const IofSegmentGrid grid(p, static_cast<std::size_t>(m), kTol);
+    const IofSegmentGrid grid(p, static_cast<std::size_t>(m), kJoinTolMm);
     std::vector<std::size_t> near;
     for (int k = 0; k < m; ++k) {
         if (!closed && k == m - 1)
@@ -169,22 +178,21 @@ void removeKnots(std::vector<IofPoint2d>& pts)
             if (i == prev || i == k || i == g || !boxesOverlap(p, i, k))
                 continue;
             IofPoint2d x1;
-            if (IofCutMeshModel::IntersectSegments2d(segment(p, k), segment(p, i), x1, true, kTol) != 1)
+            if (IofCutMeshModel::IntersectSegments2d(segment(p, k), segment(p, i), x1, true, kJoinTolMm) != 1)
                 continue;
             const int before = i > 0 ? i - 1 : (closed ? m - 1 : -1);
             const int candidates[2] = {before, i};
-            const double offsets[2] = {0.005, 0.01};
             for (int t = 0; t < 2 && !moved; ++t) {
                 const int G = candidates[t];
                 if (G < 0 || G == after)
                     continue;
                 IofPoint2d x2;
-                if (IofCutMeshModel::IntersectSegments2d(segment(p, g), segment(p, G), x2, true, kTol) != 1)
+                if (IofCutMeshModel::IntersectSegments2d(segment(p, g), segment(p, G), x2, true, kJoinTolMm) != 1)
                     continue;
                 const IofPoint2d ug = unit(p[g], p[g + 1]);
                 const IofPoint2d uk = unit(p[k], p[k + 1]);
                 const IofPoint2d d = unit({0, 0}, {ug.x - uk.x, ug.y - uk.y});
-                const IofPoint2d to{(x1.x + x2.x) / 2 + offsets[t] * d.x, (x1.y + x2.y) / 2 + offsets[t] * d.y};
+                const IofPoint2d to{(x1.x + x2.x) / 2 + kUntangleMm[t] * d.x, (x1.y + x2.y) / 2 + kUntangleMm[t] * d.y};
                 pts[static_cast<std::size_t>(g)] = to;
                 if (closed && g == 0)
                     pts[static_cast<std::size_t>(m)] = to;
@@ -240,21 +248,21 @@ int IofContCalcCl::ConcatChains(const IofMeshModel& mesh, std::list<Chain>& chai
     double size = 0.05;
     if (mesh.m_nToolKind == 0) {
         const double r = mesh.m_dCornerRadius;
-        size = 2 * std::sqrt(std::max(r * r - (r - 0.001) * (r - 0.001), 0.0));
+        size = 2 * std::sqrt(std::max(r * r - (r - ioftol::kBallFootHeightMm) * (r - ioftol::kBallFootHeightMm), 0.0));
     } else {
         size = std::max(0.05 * (mesh.m_dToolDiameter / 2 - mesh.m_dCornerRadius), 0.05);
     }
     const double x0 = mesh.m_box[0], y0 = mesh.m_box[1], x1 = mesh.m_box[3], y1 = mesh.m_box[4];
     auto onAreaBox = [&](const IofPoint2d& q) {
-        return std::fabs(q.x - x0) < kTol || std::fabs(q.x - x1) < kTol || std::fabs(q.y - y0) < kTol ||
-               std::fabs(q.y - y1) < kTol;
+        return std::fabs(q.x - x0) < kJoinTolMm || std::fabs(q.x - x1) < kJoinTolMm ||
+               std::fabs(q.y - y0) < kJoinTolMm || std::fabs(q.y - y1) < kJoinTolMm;
     };
     int status = 0;
     for (Chain& chain : chains) {
         IofHoPolyline* poly = status == 0 ? ConcatContourOnce(chain) : nullptr;
         if (poly) {
             bool keep = false;
-            if (poly->IsClosed(kTol)) {
+            if (poly->IsClosed(ioftol::kPolylinePointMm)) {
                 keep = IsPolylineWiderThan(poly, size);
             } else if (poly->m_nCount < 1) {
                 m_log << "### IofContCalcCl::ConcatContour : status = -4\n";
@@ -543,9 +551,10 @@ int IofContCalcCl::JoinOrderContInfo(IofCutMeshModel* cut, std::list<Chain>& cha
             auto joint = std::make_unique<IofHoPolyline>(z, 20);
             auto append = [&](const IofPoint2d* pts, int from, int to) {
                 for (int i = from; i < to; ++i) {
-                    const bool repeat = joint->m_nCount > 0 &&
-                                        std::fabs(joint->m_pPoints[joint->m_nCount - 1].x - pts[i].x) < kTol &&
-                                        std::fabs(joint->m_pPoints[joint->m_nCount - 1].y - pts[i].y) < kTol;
+                    const bool repeat =
+                        joint->m_nCount > 0 &&
+                        std::fabs(joint->m_pPoints[joint->m_nCount - 1].x - pts[i].x) < ioftol::kPolylinePointMm &&
+                        std::fabs(joint->m_pPoints[joint->m_nCount - 1].y - pts[i].y) < ioftol::kPolylinePointMm;
                     if (!repeat)
                         joint->AddPoint(pts[i], false, 0.0);
                 }

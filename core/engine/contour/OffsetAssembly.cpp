@@ -320,6 +320,9 @@ int AssembleOffsetLoops(int side, int direction, const OffsetPieces& pieces, std
     PieceEnds ends(pieces);
     const PointBins startBins(ends.starts); // the candidates are sorted below
     const bool inward = (direction == 0 && side == 0) || (direction == 1 && side == 1);
+    // mm: the growth of the pieces' boxes for the overlap test that picks the next candidates:
+    // ten thousand times the ends' matching (kTol), so no piece whose end matches is passed
+    // over, and small against a piece, so few others are read.
     constexpr double kBoxGrowth = 0.01;
     std::vector<int> cand;
     int scanFrom = 0;
