@@ -16,9 +16,9 @@ class PmList;
 class KQ_EXPORT KQWorkPiece : public PmObject {
 public:
     static constexpr int kTypeId = 6003;
-    /// Millimetres: a work piece measures at least this on every axis (ten times the 0.001 mm
-    /// a machine resolves: a thinner one has no stock to cut) and at most kMaxSize (ten metres,
-    /// far beyond any bench machine's travel); Create refuses other sizes.
+    /// Millimetres, on every axis: the thinnest and the largest block of stock. A block ten
+    /// micrometres thin is already too thin to clamp and cut, and ten metres is far more than
+    /// a benchtop mill travels; outside them a size is a slip of the keyboard.
     static constexpr double kMinSize = 0.01;
     static constexpr double kMaxSize = 10000.0;
 
@@ -35,7 +35,7 @@ public:
     int loadPart(PrFile* file) override;
     PmObject* duplicate() const override;
 
-    /// -1 when a size is below 0.01, -2 when above 10000 (checked in that order), else 0.
+    /// -1 when a size is below kMinSize, -2 when above kMaxSize (checked in that order), else 0.
     virtual int Create(int id, const char* name, const double* size, const double* position);
     virtual void SetName(const char* name);
     virtual void SetBoundary(const double* min, const double* max);
